@@ -20,6 +20,7 @@
 #include "ocr/base/tools/SizeHistogram.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -185,6 +186,57 @@ int adopt_blocks(DocNode* root, DocNode* scratch) {
     return 0;
 }
 
+// A ruled line as the pairing sees it: horizontal or not, its position
+// across (the middle of its two ends) and its extent along.
+struct LineSpan {
+    bool horizontal;
+    int across2;  // twice the position across
+    int from, to;
+};
+LineSpan span_of(const OcrBox& b) {
+    const bool h = std::abs(b.x2 - b.x1) >= std::abs(b.y2 - b.y1);
+    return h ? LineSpan{true, b.y1 + b.y2, std::min(b.x1, b.x2), std::max(b.x1, b.x2)}
+             : LineSpan{false, b.x1 + b.x2, std::min(b.y1, b.y2), std::max(b.y1, b.y2)};
+}
+
+// The twin of each line of a among the lines of b (twin[i], an index into
+// b's lines): the one line of the same direction within the tolerance
+// across and twice that along, each line of b the twin of one line of a,
+// and the lines of each direction in the same order across in both. False
+// when a line has no such twin, so the grid would not be the same.
+bool pair_lines(const DocBlock& a, const DocBlock& b, int tolerance, std::vector<uint32_t>& twin) {
+    if (a.ruled_line_count != b.ruled_line_count || !a.ruled_line_count || !a.ruled_lines || !b.ruled_lines)
+        return false;
+    const uint32_t n = a.ruled_line_count;
+    std::vector<LineSpan> sa(n), sb(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!a.ruled_lines[i] || !b.ruled_lines[i]) return false;
+        sa[i] = span_of(a.ruled_lines[i]->box);
+        sb[i] = span_of(b.ruled_lines[i]->box);
+    }
+    twin.assign(n, 0);
+    std::vector<uint8_t> taken(n, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        int found = -1;
+        for (uint32_t k = 0; k < n; ++k) {
+            if (sb[k].horizontal != sa[i].horizontal || std::abs(sb[k].across2 - sa[i].across2) > 2 * tolerance ||
+                std::abs(sb[k].from - sa[i].from) > 2 * tolerance || std::abs(sb[k].to - sa[i].to) > 2 * tolerance)
+                continue;
+            if (found >= 0) return false;  // two lines would do: not sure which
+            found = static_cast<int>(k);
+        }
+        if (found < 0 || taken[found]) return false;
+        taken[found] = 1;
+        twin[i] = static_cast<uint32_t>(found);
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t k = 0; k < n; ++k)
+            if (sa[i].horizontal == sa[k].horizontal && sa[i].across2 < sa[k].across2 &&
+                sb[twin[i]].across2 > sb[twin[k]].across2)
+                return false;
+    return true;
+}
+
 int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate* cand, int count, AreaSet* set) {
     const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
     const int row_bytes = static_cast<int>(ctx.page->resolution_rowbytes >> 16);
@@ -217,8 +269,44 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                 // extraction for grey and colour pages has no candidate for a
                 // grid of dots, where the 1-bit one finds it by its dots.
                 const void* dib = dotted ? nullptr : ctx.dib;
+                const uint32_t first_block = ctx.root->block_count;
                 rc = get_table_frame(dib, ctx.table_bits, row_bytes * 8, rows, dpi, c1, c2, &n, &recs, 1, 0, 0,
                                      ctx.root, ctx.cells, ctx.engine, ctx.options);
+                if (rc == 0 && n && ctx.full && dib && ctx.root->block_count > first_block) {
+                    // The grey and colour path records each line from the top
+                    // left of its box to the bottom right whichever way the
+                    // rule slopes, and on the working page's pixels: on a
+                    // skewed page the cells' sides at their middles lie
+                    // several pixels off. The 1-bit extraction at the input
+                    // resolution follows the rules; where it gives the same
+                    // grid (each line one twin of the same direction within
+                    // about half a millimetre, in the same order) the lines
+                    // take their twins' ends. Nothing else changes: the cells
+                    // keep their lines, so their rows, columns and spans, and
+                    // the lines their kinds. Any other outcome, a failing
+                    // call too, keeps the blocks as they were.
+                    DocNode* scratch = nullptr;
+                    uint32_t fn = 0;
+                    TableFrameRecord* frecs = nullptr;
+                    const uint32_t frc = frame_at_full_resolution(ctx, c, &scratch, &fn, &frecs);
+                    free_table_frame_records(fn, frecs);
+                    const uint32_t added = ctx.root->block_count - first_block;
+                    const int tolerance = std::max(2, dpi / 50);
+                    std::vector<std::vector<uint32_t>> twins(added);
+                    bool same = frc == 0 && scratch && scratch->block_count == added;
+                    for (uint32_t k = 0; same && k < added; ++k) {
+                        const DocBlock* a = ctx.root->blocks[first_block + k];
+                        const DocBlock* b = scratch->blocks[k];
+                        same = a && b && a->kind == b->kind && pair_lines(*a, *b, tolerance, twins[k]);
+                    }
+                    for (uint32_t k = 0; same && k < added; ++k) {
+                        DocBlock& a = *ctx.root->blocks[first_block + k];
+                        const DocBlock& b = *scratch->blocks[k];
+                        for (uint32_t l = 0; l < a.ruled_line_count; ++l)
+                            a.ruled_lines[l]->box = b.ruled_lines[twins[k][l]]->box;
+                    }
+                    free_layout_tree(nullptr, scratch);
+                }
             }
             if (rc != 0 && rc != 3 && rc != 8) {
                 free_table_frame_records(n, recs);
