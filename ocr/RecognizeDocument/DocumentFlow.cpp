@@ -599,8 +599,10 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     // A reduced page's table steps (the flow's own and node recognition's)
     // also get the page's 1-bit form at its input resolution, binarised
     // there as the working page is: on the working page a dotted rule's dots
-    // are too small for a dotted line, and a grid of dots gave no table. It
-    // is held until node recognition is done.
+    // are too small for a dotted line, so a grid of dots gave no table, and
+    // the grey path's lines run from their boxes' top left to bottom right
+    // whichever way the rules slope (TableFigureColor.cpp). It is held until
+    // node recognition is done; out of memory fails the page as elsewhere.
     OcrBitImage full_bits{};
     struct FullHold {
         OcrBitImage& bits;
