@@ -201,7 +201,9 @@ LineSpan span_of(const OcrBox& b) {
 
 // The twin of each line of a among the lines of b (twin[i], an index into
 // b's lines): the one line of the same direction within the tolerance
-// across and twice that along, each line of b the twin of one line of a,
+// across and four times that at each end along (the two paths end a frame
+// side at a skewed corner some pixels apart), each line of b the twin of
+// one line of a,
 // and the lines of each direction in the same order across in both. False
 // when a line has no such twin, so the grid would not be the same.
 bool pair_lines(const DocBlock& a, const DocBlock& b, int tolerance, std::vector<uint32_t>& twin) {
@@ -220,7 +222,7 @@ bool pair_lines(const DocBlock& a, const DocBlock& b, int tolerance, std::vector
         int found = -1;
         for (uint32_t k = 0; k < n; ++k) {
             if (sb[k].horizontal != sa[i].horizontal || std::abs(sb[k].across2 - sa[i].across2) > 2 * tolerance ||
-                std::abs(sb[k].from - sa[i].from) > 2 * tolerance || std::abs(sb[k].to - sa[i].to) > 2 * tolerance)
+                std::abs(sb[k].from - sa[i].from) > 4 * tolerance || std::abs(sb[k].to - sa[i].to) > 4 * tolerance)
                 continue;
             if (found >= 0) return false;  // two lines would do: not sure which
             found = static_cast<int>(k);
@@ -280,8 +282,8 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // several pixels off. The 1-bit extraction at the input
                     // resolution follows the rules; where it gives the same
                     // grid (each line one twin of the same direction within
-                    // about half a millimetre, in the same order) the lines
-                    // take their twins' ends. Nothing else changes: the cells
+                    // about half a millimetre across, in the same order) the
+                    // lines take their twins' ends. Nothing else changes: the cells
                     // keep their lines, so their rows, columns and spans, and
                     // the lines their kinds. Any other outcome, a failing
                     // call too, keeps the blocks as they were.
