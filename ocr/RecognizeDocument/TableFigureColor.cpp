@@ -123,15 +123,16 @@ void box_to_working(OcrBox& b, int s) {
 
 // Every position of a table block read at the input resolution moved onto
 // the working page: its box, its lines, its cells' nodes (with the boxes
-// they leave out) and its frames. Its image, the result patch, is no page
-// position and is kept as it came.
+// they leave out; the closing entry is no position, as when the blocks are
+// placed) and its frames. Its image, the result patch, is no page position
+// and is kept as it came.
 void block_to_working(DocBlock* b, int s) {
     box_to_working(b->box, s);
     for (uint32_t i = 0; b->ruled_lines && i < b->ruled_line_count; ++i)
         if (b->ruled_lines[i]) box_to_working(b->ruled_lines[i]->box, s);
     for (uint32_t i = 0; b->sub_nodes && i < b->sub_node_count; ++i) {
         DocNode* n = b->sub_nodes[i];
-        if (!n) continue;
+        if (!n || n->flags == 0x80000000u) continue;
         box_to_working(n->box, s);
         for (int e = 0; n->exclusions && e < static_cast<int16_t>(n->exclusion_count & 0xFFFF); ++e)
             box_to_working(n->exclusions[e], s);
