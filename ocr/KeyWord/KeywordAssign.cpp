@@ -146,8 +146,18 @@ void check_value_path(const DocumentStructure* doc, KeywordSpec* keyword, const 
 void keep_nearest_direction(KeywordSpec* keyword, const NumberTbl* t) {
     for (int32_t k = 0; k < keyword->item_count; ++k) {
         KeywordPattern& p = keyword->items[k];
-        for (int32_t o = 0; o < p.occurrence_count; ++o)
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            // A number on the label's own line, its path clear, is the label's
+            // value; one on the line above or below belongs to that line (the
+            // next label's sum, a date). The gap between two lines is smaller
+            // than the gap between a label and its value along the line, so the
+            // two gaps are not weighed against each other: with a value left or
+            // right the directions up and down are dropped, and the nearest of
+            // what remains is kept as before. A label whose value stands only
+            // above or below (a delivery note) keeps it.
+            if (p.values[0][o] >= 0 || p.values[1][o] >= 0) p.values[2][o] = p.values[3][o] = -1;
             KeepNearest(p, o, [&](int32_t g) { return t->group_boxes[g][0]; });
+        }
     }
 }
 

@@ -60,11 +60,33 @@ int MatchWords(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
     if (count <= 0) return 0;
     if (const int rc = label_pattern_chars(doc, patterns, count, 2)) return rc;
     if (const int rc = estimate_consistency(doc, resolution, patterns, count, blocks, 0, 1000)) return rc;
-    reject_irregular_pitch(doc, patterns, count);
-    if (mixed_blocks) reject_mixed_blocks(doc, patterns, count, blocks);
-    reject_intruded_matches(doc, patterns, count, 0, 0);
-    reject_short_matches(patterns, count, 1, 500);
+    auto filter = [&](KeywordPattern* p, int32_t n) {
+        reject_irregular_pitch(doc, p, n);
+        if (mixed_blocks) reject_mixed_blocks(doc, p, n, blocks);
+        reject_intruded_matches(doc, p, n, 0, 0);
+        reject_short_matches(p, n, 1, 500);
+    };
+    auto kept = [](const KeywordPattern& p) {
+        int32_t n = 0;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) n += p.scores[o] > 0;
+        return n;
+    };
+    filter(patterns, count);
+    kwtext::TrackedList<int32_t> before;
+    for (int32_t k = 0; k < count; ++k)
+        if (!before.Push(kept(patterns[k]))) return 0x10001;
     reject_partials_inside_words(doc, patterns, count, resolution);
+    // With no whole label on the page only the longest matches are kept; when
+    // every one of them was part of another word ("?ATE" of "STATEMENT" above
+    // the label "DATE" read "D??E"), the label's own shorter match had been
+    // set aside for them. Such a label is matched once more keeping every
+    // match of at least the minimum share, each filtered as before.
+    for (int32_t k = 0; k < count; ++k) {
+        if (before[static_cast<size_t>(k)] == 0 || kept(patterns[k]) > 0) continue;
+        if (const int rc = estimate_consistency(doc, resolution, &patterns[k], 1, blocks, 0, 500)) return rc;
+        filter(&patterns[k], 1);
+        reject_partials_inside_words(doc, &patterns[k], 1, resolution);
+    }
     return set_keyword_area(patterns, count, doc);
 }
 

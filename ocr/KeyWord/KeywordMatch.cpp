@@ -454,6 +454,26 @@ void reject_mixed_blocks(const DocumentStructure*, KeywordPattern* patterns, int
     }
 }
 
+namespace {
+
+// The characters of the page standing between two characters of a line:
+// right of the first, left of the second, and overlapping both vertically.
+int32_t CharsBetween(const DocumentStructure* doc, int32_t a, int32_t b) {
+    const OcrBox& A = MatchBox(doc, a);
+    const OcrBox& B = MatchBox(doc, b);
+    int32_t n = 0;
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        const DocChar* ch = doc->chars[i];
+        if (!ch || static_cast<int32_t>(i) == a || static_cast<int32_t>(i) == b) continue;
+        const OcrBox& c = ch->box;
+        const int32_t mid = (c.x1 + c.x2) / 2;
+        n += mid > A.x2 && mid < B.x1 && c.y2 >= A.y1 && c.y1 <= A.y2 && c.y2 >= B.y1 && c.y1 <= B.y2;
+    }
+    return n;
+}
+
+}  // namespace
+
 // A label matched in part within a longer word ("TE" of "DATE", "AX" of
 // "FAX") is no label: with the whole label not on the page the consistency
 // keeps the partial matches, and the minimum match lets two characters of
@@ -499,6 +519,19 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 if (prev >= 0)
                     apart = MatchBox(doc, m).x1 - MatchBox(doc, p.chars[prev].matched_index[o]).x2 >
                             height * (1 + 2 * (c - prev - 1));
+                prev = c;
+            }
+            // A missing letter stands for one character place, or two where it
+            // is read in pieces: more characters than that between two matched
+            // letters are the rest of a longer word. TEL's "T?L" on "TOTAL"
+            // read "T○I笈L" in a serif face (its O, T and A misread, so TOTAL
+            // itself is not found) has three characters for its one missing
+            // letter, and took the total for a left-out TEL.
+            for (int32_t c = first, prev = -1; c <= last && !apart; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                if (prev >= 0 && c - prev > 1)
+                    apart = CharsBetween(doc, p.chars[prev].matched_index[o], m) > 2 * (c - prev - 1);
                 prev = c;
             }
             if (apart) {

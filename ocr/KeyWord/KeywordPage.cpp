@@ -464,8 +464,10 @@ bool NumberPunctuation(uint16_t code) {
     // the hyphen itself a later candidate, which the number segmentation
     // reads: in a gothic face at 12 points "03-4755-3650" gave its hyphens
     // as ｰ and ー, one 23 and one 21 pixels wide, and the narrower was lost.
+    // Or as a low line (_, ＿): a mincho face's hyphen at 12 points, 19 by 3
+    // pixels at the middle of its digits, read "_" first and "-" second.
     return w == 0x8143 || w == ',' || w == 0x8144 || w == '.' || w == 0x817C || w == '-' || w == 0x815B ||
-           w == 0x00B0 || w == 0x815C || w == 0x815D;
+           w == 0x00B0 || w == 0x815C || w == 0x815D || w == 0x8151 || w == '_';
 }
 
 struct Recogniser {

@@ -31,6 +31,17 @@ namespace {
 // the "44" of a serif face at 12 points became one character. Taken without
 // the sample beside it, single pixels of a sans face's outlines at 12 points
 // were darkened and its hyphens no longer read.)
+//
+// A stroke one pixel thick that runs down aslant (the tail of a comma) leaves
+// a single skipped pixel on each sampled row it crosses, with no stroke
+// pixel skipped beside the sample above or below, so the stem rule leaves
+// it: Sawarabi Mincho's comma at 10 points reached the text image as its dot
+// alone and read ".". Such a pixel stands for its sample too where it has
+// ink on both sides of it across the sampled row (the stroke goes on through
+// it); the tip of a stroke, or a lone pixel of an outline's steps, has ink on
+// one side only and is left. (The same along a sampled column, for a stroke
+// running across aslant, read the tails of a mincho 9 but changed the
+// hairlines of serif Latin faces enough that their labels were misread.)
 struct PageRows {
     const uint8_t* bits;
     int64_t stride;
@@ -53,6 +64,22 @@ struct PageRows {
             if (dark(s + k * step) < pick_dark) pick = s + k * step, pick_dark = dark(pick);
         if (!pick || (from + scale < limit && pick_dark >= dark(s + scale * step))) return nullptr;
         return pick;
+    }
+    // Whether `pick`, the pixel that `skipped` gave along the row from the
+    // sample at (x, y), lies on a stroke that goes on through that row: ink
+    // among the three pixels above it and among the three below it, darker
+    // than the midpoint between it and the sample.
+    bool crossing(int x, int y, const uint8_t* pick) const {
+        const uint8_t* s = row(y) + 3 * x;
+        const int px = x + static_cast<int>((pick - s) / 3);
+        const int mid = (dark(pick) + dark(s)) / 2;
+        for (const int qy : {y - 1, y + 1}) {
+            bool ink = false;
+            for (int qx = px - 1; qx <= px + 1 && !ink; ++qx)
+                ink = qx >= 0 && qy >= 0 && qx < width && qy < rows && dark(row(qy) + 3 * qx) < mid;
+            if (!ink) return false;
+        }
+        return true;
     }
 };
 
@@ -77,8 +104,11 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
             if (const uint8_t* b = p.skipped(x, y, true); b && (p.skipped(x - scale, y, true) || p.skipped(x + scale, y, true)))
                 best = b;
             // A stem: skipped along the row from this sample and from one above or below it.
-            if (const uint8_t* b = p.skipped(x, y, false); b && (p.skipped(x, y - scale, false) || p.skipped(x, y + scale, false)))
-                if (!best || PageRows::dark(b) < PageRows::dark(best)) best = b;
+            const uint8_t* stem = p.skipped(x, y, false);
+            if (stem && (p.skipped(x, y - scale, false) || p.skipped(x, y + scale, false)))
+                if (!best || PageRows::dark(stem) < PageRows::dark(best)) best = stem;
+            // A stroke one pixel thick through the sampled row, aslant.
+            if (!best && stem && p.crossing(x, y, stem)) best = stem;
             if (best) std::memcpy(d + 3 * i, best, 3);
         }
     }

@@ -97,6 +97,64 @@ int clear_corner_pieces(uint8_t* L, int rb, int x0, int y0, int cw, int ch, int 
     return rc == 1 ? 1 : 0;
 }
 
+inline bool dotted_kind(const DocRuledLine* b) { return b && (b->kind == 1 || b->kind == 3 || b->kind == 7); }
+
+// The band of a dotted or dashed border on the page: the line through its
+// two end points, widened on each side by its weight and resolution / 50
+// (the position of a line the library gives without its slant may lie that
+// far off its dots at the cell).
+struct DotBand {
+    bool across_y;  // a top or bottom border: the band is across y
+    int a1, a2;     // its extent along the line
+    double c1;      // the line's position across at a1
+    double slope;   // and its change per pixel along
+    int tol;
+    bool holds(int x, int y) const {
+        const int a = across_y ? x : y, c = across_y ? y : x;
+        if (a < a1 - tol || a > a2 + tol) return false;
+        const double at = c1 + slope * (a - a1);
+        return c >= at - tol && c <= at + tol;
+    }
+};
+
+int dot_bands(const DocRuledLine* const borders[4], int resolution, DotBand* bands) {
+    int n = 0;
+    for (int s = 0; s < 4; ++s) {
+        const DocRuledLine* b = borders[s];
+        if (!dotted_kind(b)) continue;
+        DotBand& d = bands[n++];
+        d.across_y = s < 2;
+        int a1 = d.across_y ? b->box.x1 : b->box.y1, c1 = d.across_y ? b->box.y1 : b->box.x1;
+        int a2 = d.across_y ? b->box.x2 : b->box.y2, c2 = d.across_y ? b->box.y2 : b->box.x2;
+        if (a2 < a1) std::swap(a1, a2), std::swap(c1, c2);
+        d.a1 = a1, d.a2 = a2, d.c1 = c1;
+        d.slope = a2 > a1 ? static_cast<double>(c2 - c1) / (a2 - a1) : 0.0;
+        d.tol = static_cast<int>(b->weight + 0.5f) + resolution / 50;
+    }
+    return n;
+}
+
+// Whether component c (window coordinates; the window's first pixel at ox,
+// oy on the page) is a dot or dash of the dotted borders, or a piece where
+// two of them cross: no wider than resolution / 6 and no taller than
+// resolution / 12 (the table library's own bound for a dot of a dotted
+// line, 50 x 25 pixels at 300 dpi), and each of its pixels inside the band
+// of one of them.
+bool on_dotted_borders(const LabelRect& c, const uint16_t* map, int w, const DotBand* bands, int count, int ox, int oy,
+                       int resolution) {
+    if (c.x2 - c.x1 + 1 > resolution / 6 || c.y2 - c.y1 + 1 > resolution / 12) return false;
+    for (int y = c.y1; y <= c.y2; ++y) {
+        const uint16_t* row = map + static_cast<size_t>(y) * w;
+        for (int x = c.x1; x <= c.x2; ++x) {
+            if (row[x] != c.id) continue;
+            bool held = false;
+            for (int k = 0; k < count && !held; ++k) held = bands[k].holds(x + ox, y + oy);
+            if (!held) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace remove_line_impl
 
 void add_cell_to_line(DocRuledLine* line, DocNode* node) {
@@ -158,11 +216,32 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
             int inner_count = 0;
             long best = -1;
             std::vector<char> is_inner(count, 0);
+            const DocRuledLine* const borders[4] = {node->border_top, node->border_bottom, node->border_left,
+                                                    node->border_right};
+            DotBand bands[4];
+            const int band_count = dot_bands(borders, resolution, bands);
             for (uint16_t i = 0; i < count; ++i) {
                 const LabelRect& c = rects[i];
                 const int cw = c.x2 - c.x1 + 1, chh = c.y2 - c.y1 + 1;
                 const long area = static_cast<long>(cw) * chh;
                 const bool inside = c.x1 >= fr.x1 && c.y1 >= fr.y1 && c.x2 <= fr.x2 && c.y2 <= fr.y2;
+                // Added to the split: the dots and dashes of a dotted or
+                // dashed border are small components inside the frame, so
+                // they were inner and read as characters of the cell's text.
+                // The second pass below clears them by rows and columns
+                // around the frame box's edges only, and on a skewed page
+                // the frame box (the lines' whole extents) lies off the
+                // line at the cell. A component of dot size lying on the
+                // borders' own lines (each pixel within a border's band) is
+                // erased from both copies here; it counts neither as inner
+                // nor towards the line box.
+                if (band_count &&
+                    on_dotted_borders(c, map, w, bands, band_count, g->origin_x, g->origin_y, resolution)) {
+                    erase_component(T, rb, map, w, c);
+                    erase_component(L, rb, map, w, c);
+                    is_inner[i] = 2;
+                    continue;
+                }
                 if (area < g->area_limit && cw < g->width_limit && chh < g->height_limit && inside) {
                     is_inner[i] = 1;
                     ++inner_count;
@@ -176,7 +255,8 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
             const long frame_area = static_cast<long>(fr.x2 - fr.x1 + 1) * (fr.y2 - fr.y1 + 1);
             if (best < 0 || frame_area >= best) line_box = fr;
             if (inner_count && inner_count < count)
-                for (uint16_t i = 0; i < count; ++i) erase_component(is_inner[i] ? L : T, rb, map, w, rects[i]);
+                for (uint16_t i = 0; i < count; ++i)
+                    if (is_inner[i] != 2) erase_component(is_inner[i] ? L : T, rb, map, w, rects[i]);
             if (inner_count)
                 in = {std::min(in.x1, found.x1), std::min(in.y1, found.y1), std::max(in.x2, found.x2),
                       std::max(in.y2, found.y2)};
@@ -286,6 +366,7 @@ int remove_frame_lines(const OcrBitImage& page, OcrImageWindow* window, DocNode*
     auto shift = [&](FrameBox b) { return FrameBox{b.x1 - P.x1, b.y1 - P.y1, b.x2 - P.x1, b.y2 - P.y1}; };
     g.window = shift(P);
     g.frame = shift(g.frame);
+    g.origin_x = P.x1, g.origin_y = P.y1;
     const FrameBox cur = shift({window->origin_x, window->origin_y, window->origin_x + window->width - 1,
                                 window->origin_y + window->rows - 1});
     const int cw = cur.x2 - cur.x1 + 1, ch = cur.y2 - cur.y1 + 1;

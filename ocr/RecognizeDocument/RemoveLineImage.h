@@ -20,6 +20,7 @@ struct FrameGeometry {
     FrameBox inner;   // the interior sought
     int r;            // resolution / 20
     int area_limit, width_limit, height_limit;
+    int origin_x = 0, origin_y = 0;  // the processing window's first pixel on the page
 };
 
 // Cleans the cell window of the inner node (with its four borders). 0, or
@@ -30,7 +31,9 @@ struct FrameGeometry {
 int remove_frame_lines(const OcrBitImage& page, OcrImageWindow* window, DocNode* node, uint8_t** owned);
 
 // The stripping on a byte-aligned copy (bit 0 = window x 0): the final
-// interior goes to geometry->inner. 0, or 0x10001 out of memory.
+// interior goes to geometry->inner. The dots and dashes of a dotted or
+// dashed border (kinds 1, 3 and 7) are erased as components lying on the
+// borders' own lines. 0, or 0x10001 out of memory.
 int strip_frame_lines(uint8_t* bits, int width, int height, int row_bytes, int resolution, FrameGeometry* geometry,
                       DocNode* node);
 

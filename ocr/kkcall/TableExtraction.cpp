@@ -489,6 +489,16 @@ int kkcall_table_region(const uint8_t* image, int row_bytes, int height, int res
                                         option_b == 1 ? 1 : 0, &patch, option_a, option_b);
     trace_noop("kkcallsub_SEL_kkcall", plat::GetTickCount() - started, 0);
     if (rc != 0) return rc;
+    // One record per frame gave a grid drawn in dots or dashes as several
+    // records (its rules are pieces from crossing to crossing, so the frame
+    // walk closes runs of cells), and the table and figure layout made a
+    // table block of each. Its frames are joined into one record, as in
+    // kkcall_extract_table; a table with a solid line keeps its records.
+    if (option_b != 1 && !kkcall_join_dotted_frames(&set)) {
+        OCR_FREE(patch.pixels);
+        kkcall_free_table_set(&set);
+        return 1;
+    }
     return RegionRecords(&set, &patch, w, count, records, post_filter, x_offset, y_offset,
                          static_cast<TableResultList*>(cell_list), &kkcall_free_table_set);
 }

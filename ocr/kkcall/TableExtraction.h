@@ -38,7 +38,9 @@ bool kkcall_remove_containing_cells(KkTable* table);
 // cover at most 64 % of the region kind 2. cell_list, when not null, is the
 // TableResultList the region's image patch is appended to; options holds
 // option A in its low and option B in its high half (B = 1: one record per
-// library table, else one per frame). Returns 0, 1 out of memory, or the
+// library table, else one per frame, the frames of a library table whose
+// ruled lines are all dotted or dashed joined into one as by
+// kkcall_join_dotted_frames). Returns 0, 1 out of memory, or the
 // library call's code (3 and 8: nothing found); *count and *records are 0
 // and null first.
 int kkcall_table_region(const uint8_t* image, int row_bytes, int height, int resolution, uint32_t top_left,

@@ -335,23 +335,29 @@ TEST_F(FieldForms, TheThinBarsOfAMinchoFaceReachTheRecogniser) {
 TEST_F(FieldForms, ALeftOutKeyTakesNothingFromWithinAnotherWord) {
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    // In DejaVu Serif at 12 points the English invoice's "TOTAL" reads
+    // "T○I笈L": TOTAL is not found, and TEL's "T?L" on it took the total.
+    const ocrtest::PageDrawer serif("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     ASSERT_TRUE(ja.ok());
     ASSERT_TRUE(en.ok());
+    ASSERT_TRUE(serif.ok());
     struct Case {
         Layout layout;
         double points;
+        const ocrtest::PageDrawer* latin;
         bool everyFieldRight;  // the recognition reads every drawn field of these forms
     };
     const Case cases[] = {
-        {Layout::InvoiceEn, 10, true},
-        {Layout::InvoiceEn, 12, true},
-        {Layout::ListEn, 12, true},
-        {Layout::CardJa, 10, false},
+        {Layout::InvoiceEn, 10, &en, true},
+        {Layout::InvoiceEn, 12, &en, true},
+        {Layout::ListEn, 12, &en, true},
+        {Layout::CardJa, 10, &en, false},
+        {Layout::InvoiceEn, 12, &serif, false},
     };
     for (const Case& c : cases) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             const FieldForm form =
-                fieldtest::MakeFieldForm(c.layout, seed, fieldtest::IsJapanese(c.layout) ? ja : en, c.points, 300);
+                fieldtest::MakeFieldForm(c.layout, seed, fieldtest::IsJapanese(c.layout) ? ja : *c.latin, c.points, 300);
             DocumentStructure* doc = Extract(form.page);
             ASSERT_NE(doc, nullptr);
             std::string log;
@@ -486,6 +492,135 @@ TEST_F(FieldForms, ADatesNumberReadThroughLaterCandidatesOnlyStaysInTheDate) {
         }
     }
     EXPECT_GT(ones, 1);
+    EXPECT_EQ(misses, "");
+}
+
+// A label read in part under a title that holds more of it: in DejaVu Serif
+// at 12 points the English list's "DATE" reads "D??E" (its A a kanji, its T
+// "r" first), and the title "STATEMENT" holds "ATE", the longer match, which
+// is part of the word and dropped; the label's own match had been set aside
+// for it, and the date came back missing. Tuning seeds whose label reads so,
+// as no test seed's does.
+TEST_F(FieldForms, ALabelReadInPartIsFoundBelowATitleHoldingMoreOfIt) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    ASSERT_TRUE(en.ok());
+    for (uint32_t seed : {113u, 132u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, seed, en, 12, 300);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Dated)].present);
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr);
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        const std::string at = "seed " + std::to_string(seed) + ":\n" + log;
+        EXPECT_EQ(score.right, score.fields) << at;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+    }
+}
+
+// A label's value on its own line is taken before a number on the next
+// line. On the Japanese invoice a date or the next label's sum stands a line
+// below the label, and the gap down to it is smaller than the gap to the
+// value on the right: seed 3's 合計 took the date "2023年11月3日" below it,
+// read "2023113", in every face tried. Every drawn field must come back.
+TEST_F(FieldForms, AValueBesideItsLabelIsTakenBeforeANumberOnTheNextLine) {
+    struct Case {
+        const char* face;
+        double points;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10},
+        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer ja(c.face);
+        ASSERT_TRUE(ja.ok());
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceJa, seed, ja, c.points, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const std::string at = std::string(c.face) + " seed " + std::to_string(seed) + ":\n" + log;
+            EXPECT_EQ(score.right, score.fields) << at;
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+        }
+    }
+}
+
+// A comma's tail one pixel thick runs aslant between the samples of the 2:1
+// reduction, and on the page reduced by nearest sampling the comma came as
+// its dot alone: in Sawarabi Mincho and Noto Serif CJK at 10 points sums
+// read "55.106" or "3,874.217". Every sum of the Japanese forms must read
+// with its commas, and no left-out field be filled.
+TEST_F(FieldForms, ACommasTailAslantReachesTheRecogniser) {
+    int commas = 0;
+    std::string misses;
+    for (const char* face : {"/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf",
+                             "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc"}) {
+        const ocrtest::PageDrawer ja(face);
+        ASSERT_TRUE(ja.ok()) << face;
+        for (Layout layout : {Layout::InvoiceJa, Layout::OrderCellsJa, Layout::DeliveryJa, Layout::ListJa}) {
+            for (uint32_t seed : {1u, 2u, 3u, 21u}) {
+                const FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 10, 300);
+                for (const fieldtest::Field& f : form.fields)
+                    commas += f.present && (f.key == Key::Total || f.key == Key::Tax) &&
+                              f.value.find(U',') != std::u32string::npos;
+                DocumentStructure* doc = Extract(form.page);
+                ASSERT_NE(doc, nullptr);
+                std::string log;
+                const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+                free_(doc, nullptr);
+                const std::string at = std::string(face) + " " + fieldtest::LayoutName(layout) + " seed " + std::to_string(seed);
+                for (size_t from = 0, eol; (eol = log.find('\n', from)) != std::string::npos; from = eol + 1) {
+                    const std::string line = log.substr(from, eol - from);
+                    if ((line.rfind("  TOTAL ", 0) == 0 || line.rfind("  TAX ", 0) == 0) &&
+                        line.find('.', line.find(" read ")) != std::string::npos)
+                        misses += at + ":" + line + "\n";
+                }
+                EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
+            }
+        }
+    }
+    EXPECT_GT(commas, 8);
+    EXPECT_EQ(misses, "");
+}
+
+// A hyphen read first as a low line: in IPA Mincho at 12 points the hyphen
+// of "04-8117-3619", 19 by 3 pixels at the middle of the digits, reads "_"
+// first and "-" second on one phase of the 2:1 reduction, and a mark that
+// small was dropped from the line unless read first as a hyphen, comma,
+// point or dash. No form of the test seeds draws that number; the line is
+// drawn alone on the four phases, and the phone number must keep both its
+// hyphens on every one.
+TEST_F(FieldForms, AHyphenReadFirstAsALowLineStaysInItsPhoneNumber) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(ja.ok());
+    std::string misses;
+    for (int dx = 0; dx < 2; ++dx)
+        for (int dy = 0; dy < 2; ++dy) {
+            FieldForm form;
+            form.layout = Layout::OrderCellsJa;
+            ocrtest::DrawnPage& p = form.page;
+            p.width = 1200, p.height = 300, p.row_bytes = (p.width + 31) / 32 * 4;
+            p.bits.assign(static_cast<size_t>(p.row_bytes) * p.height, 0);
+            form.fields.resize(fieldtest::kKeyCount);
+            for (int k = 0; k < fieldtest::kKeyCount; ++k) form.fields[static_cast<size_t>(k)].key = static_cast<Key>(k);
+            fieldtest::Field& tel = form.fields[static_cast<size_t>(Key::Tel)];
+            tel.present = true;
+            tel.value = U"04-8117-3619";
+            int end = 0;
+            ja.Put(p, 100 + dx, 100 + dy, U"TEL", 12, &end);
+            for (const ocrtest::InkBox& b : ja.Put(p, end + 120, 100 + dy, tel.value, 12)) tel.box.Add(b), tel.ink.Add(b);
+            DocumentStructure* doc = Extract(p);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            if (score.right != 1 || score.leftEmpty != score.leftOut)
+                misses += "phase " + std::to_string(dx) + ", " + std::to_string(dy) + ":" + log;
+        }
     EXPECT_EQ(misses, "");
 }
 

@@ -85,14 +85,48 @@ std::set<Clique> BruteForce(int32_t n, const std::vector<int32_t>& m) {
     return out;
 }
 
+// The keyword page's 2:1 reduction of a square colour page drawn from `ink`
+// (rows from the top, '#' black), its rows stored from the top or from the
+// bottom, as rows of '#' and '.'; the samples are rows and columns 0, 2, ...
+std::vector<std::string> Reduced(const std::vector<std::string>& ink, bool top_down) {
+    const int size = static_cast<int>(ink.size());
+    const int stride = (size * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * size, 255);
+    const int32_t header[] = {40, size, top_down ? -size : size};
+    std::memcpy(dib.data(), header, sizeof header);
+    const uint16_t planes_depth[] = {1, 24};
+    std::memcpy(dib.data() + 12, planes_depth, sizeof planes_depth);
+    std::memset(dib.data() + 16, 0, 24);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (ink[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+                std::memset(dib.data() + 40 + static_cast<size_t>(top_down ? y : size - 1 - y) * stride + 3 * x, 0, 3);
+    void* reduced = recognize_document_convert_dib(dib.data(), 2);
+    if (!reduced) return {};
+    int32_t w = 0, h = 0;
+    std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
+    std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
+    std::vector<std::string> out;
+    if (w == size / 2 && h == size / 2) {
+        // The copy's rows are stored from the top.
+        const uint8_t* bits = bmi_bits(static_cast<const void*>(reduced));
+        const int64_t out_stride = bmi_stride(reduced);
+        for (int y = 0; y < h; ++y) {
+            std::string row;
+            for (int x = 0; x < w; ++x) row += bits[y * out_stride + 3 * x] < 128 ? '#' : '.';
+            out.push_back(row);
+        }
+    }
+    bmi_free(reduced);
+    return out;
+}
+
 // The keyword page's 2:1 reduction of a colour page, rows stored from the
 // top or from the bottom: a bar one pixel thick on a row the sampling skips
 // and a stem one pixel wide on a skipped column are kept; a gap of two pixels
 // between strokes stays open and a lone dot on a skipped row and column
 // stays dropped, every other pixel as sampled.
 TEST(KeywordPageReduction, KeepsThinStrokesBetweenTheSamples) {
-    constexpr int kSize = 16;
-    // Rows from the top; the samples are rows and columns 0, 2, ...
     const std::vector<std::string> ink = {
         "................",
         "..........#.....",  // a dot on a skipped row and column
@@ -112,35 +146,36 @@ TEST(KeywordPageReduction, KeepsThinStrokesBetweenTheSamples) {
         "................"};
     const std::vector<std::string> want = {"........", "#####...", "........", ".....#..",
                                            ".....#..", "###.##..", "###.##..", "........"};
-    const int stride = (kSize * 3 + 3) / 4 * 4;
-    for (const bool top_down : {true, false}) {
-        std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * kSize, 255);
-        const int32_t header[] = {40, kSize, top_down ? -kSize : kSize};
-        std::memcpy(dib.data(), header, sizeof header);
-        const uint16_t planes_depth[] = {1, 24};
-        std::memcpy(dib.data() + 12, planes_depth, sizeof planes_depth);
-        std::memset(dib.data() + 16, 0, 24);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                if (ink[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
-                    std::memset(dib.data() + 40 + static_cast<size_t>(top_down ? y : kSize - 1 - y) * stride + 3 * x, 0, 3);
-        void* reduced = recognize_document_convert_dib(dib.data(), 2);
-        ASSERT_NE(reduced, nullptr);
-        int32_t w = 0, h = 0;
-        std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
-        std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
-        ASSERT_EQ(w, kSize / 2);
-        ASSERT_EQ(h, kSize / 2);
-        // The copy's rows are stored from the top.
-        const uint8_t* bits = bmi_bits(static_cast<const void*>(reduced));
-        const int64_t out_stride = bmi_stride(reduced);
-        for (int y = 0; y < h; ++y) {
-            std::string row;
-            for (int x = 0; x < w; ++x) row += bits[y * out_stride + 3 * x] < 128 ? '#' : '.';
-            EXPECT_EQ(row, want[static_cast<size_t>(y)]) << "row " << y << (top_down ? ", top-down" : ", bottom-up");
-        }
-        bmi_free(reduced);
-    }
+    for (const bool top_down : {true, false})
+        EXPECT_EQ(Reduced(ink, top_down), want) << (top_down ? "top-down" : "bottom-up");
+}
+
+// A stroke one pixel thick running down aslant (a comma's tail) steps onto a
+// skipped column on every other sampled row, and nearest sampling broke it
+// there: each sampled row it crosses keeps a pixel of it, and the stroke's
+// tip on a skipped column, with ink on one side only, stays dropped.
+TEST(KeywordPageReduction, KeepsAStrokeAslantOnePixelThick) {
+    const std::vector<std::string> steep = {
+        "................",
+        ".............#..",
+        ".............#..",
+        "............#...",
+        "............#...",
+        "...........#....",
+        "...........#....",
+        "..........#.....",
+        "..........#.....",
+        ".........#......",
+        ".........#......",
+        "........#.......",
+        "........#.......",
+        ".......#........",  // the tip: on a skipped column, nothing below
+        ".......#........",
+        "................"};
+    const std::vector<std::string> want = {"........", "......#.", "......#.", ".....#..",
+                                           ".....#..", "....#...", "....#...", "........"};
+    for (const bool top_down : {true, false})
+        EXPECT_EQ(Reduced(steep, top_down), want) << (top_down ? "top-down" : "bottom-up");
 }
 
 TEST(MaxCliques, MatchTheMaximalCliquesOfEveryGraph) {
@@ -627,13 +662,14 @@ struct Keyword {
 };
 
 TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
-    {  // Right (gap 60) and below (gap 30): below is kept; the regions are written.
+    {  // Right (gap 60) and below (gap 30): the number on the label's own line
+       // is kept, the nearer one on the next line is not; the regions are written.
         Doc doc;
         doc.Run({kGo, kKei}, 100, 100);
         doc.Run({D(1), D(2)}, 250, 100);
         doc.Run({D(3), D(4)}, 100, 170);
         Keyword kw({kGo, kKei});
-        EXPECT_EQ(kw.Run(doc), kGapDown);
+        EXPECT_EQ(kw.Run(doc), kGapRight);
         int32_t labels = 0, values = 0;
         ASSERT_EQ(set_word_matching_result(&kw.k, 1, doc.d, &labels), 0);
         ASSERT_EQ(set_area_result(&kw.k, &kw.k.numbers, 1, doc.d, &values), 0);
@@ -643,8 +679,23 @@ TEST(ValueAssignment, TheNearestClearNumberInOneDirection) {
         const DocBlock* v = doc.d->root->blocks[1];
         EXPECT_EQ(v->kind, kRegionKeywordValue);
         ASSERT_EQ(v->char_count, 2u);
-        EXPECT_EQ(v->chars[0]->result[0], D(3));
-        EXPECT_EQ(v->box.y1, 170);
+        EXPECT_EQ(v->chars[0]->result[0], D(1));
+        EXPECT_EQ(v->box.y1, 100);
+        // With a foreign mark between the label and the number on its line,
+        // the number below is the label's.
+        doc.Add('#', 200, 110, 230, 130);
+        Keyword blocked({kGo, kKei});
+        EXPECT_EQ(blocked.Run(doc), kGapDown);
+        EXPECT_EQ(blocked.k.numbers.group_boxes[blocked.word.p.values[kGapDown][0]][0][1], 170);
+    }
+    {  // Above (gap 30) and below (gap 20), nothing beside: the nearer is kept.
+        Doc doc;
+        doc.Run({kGo, kKei}, 100, 100);
+        doc.Run({D(1), D(2)}, 100, 30);
+        doc.Run({D(3), D(4)}, 100, 160);
+        Keyword kw({kGo, kKei});
+        kw.k.limits[kUp] = -1;
+        EXPECT_EQ(kw.Run(doc), kGapDown);
     }
     {  // A zero read as O, o and only then 0 stays in its number, and the
        // value's copy reads it as the digit; the page's character is unchanged.
@@ -961,9 +1012,10 @@ const char kLatinKeys[] = "4\n"
                           "TEL\nR\nnum10\nhyp10\n0\n1\nTEL\n0\n1\n:\n";
 
 // The value each key of kLatinKeys takes from a line of text, letters 30
-// pixels wide 4 apart, words 24 apart ("" where it takes none): a label
-// matched in part inside another word or on another key's label takes
-// nothing, a label with a letter misread or lost still takes its value.
+// pixels wide 4 apart, words 24 apart, lines 100 apart ("" where it takes
+// none): a label matched in part inside another word or on another key's
+// label takes nothing, a label with a letter misread or lost still takes its
+// value.
 TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     struct Case {
         const char* line;
@@ -975,6 +1027,9 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         {"TFL 03-1234", {"", "", "", "03-1234"}},           // E misread
         {"T0TAL 1,234", {"1,234", "", "", ""}},             // O misread: TOTAL, not TEL
         {"TE 03-1234", {"", "", "", "03-1234"}},            // L lost
+        // A and T misread: the longer "?ATE" of the title is another word, and
+        // the label's own "D??E" is taken in its place.
+        {"STATEMENT\nD#?E 2026-01-02", {"", "", "2026-01-02", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
@@ -983,14 +1038,18 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     for (const Case& c : cases) {
         Doc doc;
-        int x = 100;
+        int x = 100, y = 100;
         for (const char* t = c.line; *t; ++t) {
             if (*t == ' ') {
                 x += 20;
                 continue;
             }
+            if (*t == '\n') {
+                x = 100, y += 100;
+                continue;
+            }
             const bool narrow = *t == ',' || *t == '-';
-            doc.Add(static_cast<uint8_t>(*t), x, narrow ? 120 : 100, x + (narrow ? 9 : 29), narrow ? 125 : 139);
+            doc.Add(static_cast<uint8_t>(*t), x, y + (narrow ? 20 : 0), x + (narrow ? 9 : 29), y + (narrow ? 25 : 39));
             x += (narrow ? 10 : 30) + 4;
         }
         DocumentStructure none{};

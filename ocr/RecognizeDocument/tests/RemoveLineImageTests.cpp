@@ -2,6 +2,7 @@
 // framed by four ruled lines with text inside, touching a border or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
@@ -109,6 +110,47 @@ TEST(RemoveFrameLines, TextStaysAndBordersGo) {
         } else {
             EXPECT_EQ(Ink(win), 10 * 41 + 31 * 10);
         }
+        OCR_FREE(owned);
+    }
+}
+
+// A cell of a slanted dotted grid: its four borders are the grid's whole
+// lines, dropping 30 pixels over the page's width (leaning 15 pixels over
+// its height), in dots of 3 x 3 pixels every 12, so the frame box (the
+// lines' whole extents) lies well off each line at the cell. Every dot
+// goes, also the ones beside the frame box's edges; the text, and a speck
+// off the lines, stay.
+TEST(RemoveFrameLines, DotsOfSlantedDottedBordersGo) {
+    for (const uint32_t kind : {1u, 7u}) {
+        SCOPED_TRACE(kind);
+        CellPage p(20, 20, 179, 139);
+        std::fill(p.bits.begin(), p.bits.end(), 0);
+        const auto slanted = [&](DocRuledLine& l, int x1, int y1, int x2, int y2) {
+            l.box = {uint16_t(x1), uint16_t(y1), uint16_t(x2), uint16_t(y2)};
+            l.kind = kind;
+            l.weight = 2.0f;
+            const bool across = y2 - y1 < x2 - x1;
+            for (int a = 0; a < (across ? p.w : p.h) - 2; a += 12) {
+                const int x = across ? a : x1 + (x2 - x1) * a / (y2 - y1);
+                const int y = across ? y1 + (y2 - y1) * a / (x2 - x1) : a;
+                p.Fill(x, y, x + 2, y + 2);
+            }
+        };
+        slanted(p.top, 0, 10, 199, 40);
+        slanted(p.bottom, 0, 116, 199, 146);
+        slanted(p.left, 30, 0, 15, 159);
+        slanted(p.right, 185, 0, 170, 159);
+        p.node.box = {40, 45, 160, 110};
+        p.Fill(60, 60, 69, 100);  // text
+        p.Fill(100, 70, 130, 79);
+        p.Fill(90, 102, 92, 104);  // a speck of ink between the lines
+        OcrBitImage page = p.Page();
+        OcrImageWindow win = p.Window();
+        uint8_t* owned = nullptr;
+        ASSERT_EQ(remove_frame_lines(page, &win, &p.node, &owned), 0);
+        ASSERT_NE(owned, nullptr);
+        EXPECT_TRUE(At(win, 60, 60) && At(win, 69, 100) && At(win, 130, 79) && At(win, 91, 103));
+        EXPECT_EQ(Ink(win), 10 * 41 + 31 * 10 + 9);
         OCR_FREE(owned);
     }
 }

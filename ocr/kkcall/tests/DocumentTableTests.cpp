@@ -430,8 +430,9 @@ using FreeLayoutFn = void (*)(OcrLayoutResult*);
 // the layout asked the table library about none and the page had no table
 // (the table and figure export answered 0x40008, the document flow gave no
 // table block). The dotted grid is now a candidate of its own: the export
-// gives the table's blocks over the drawn table, and the document flow one
-// table block whose cells hold the drawn cells, one each.
+// gives one table block over the drawn table (it gave one a frame, two to
+// eighteen), and the document flow one table block whose cells hold the
+// drawn cells, one each.
 TEST_F(DocumentTable, ADottedOrDashedGridGivesItsTableThroughTheLayoutAndTheDocument) {
     const auto tablefigure = engine_->Entry<LayoutFn>("yobl_ocr_tablefigure");
     const auto free_layout = engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result");
@@ -449,13 +450,18 @@ TEST_F(DocumentTable, ADottedOrDashedGridGivesItsTableThroughTheLayoutAndTheDocu
             OcrLayoutResult layout{};
             ASSERT_EQ(tablefigure(image, &layout), 0u);
             OcrBox tables{0xFFFF, 0xFFFF, 0, 0};
+            int table_blocks = 0;
             for (int b = 0; b < layout.block_count; ++b)
                 if (layout.blocks[b].kind == 1) {
                     const OcrBox& t = layout.blocks[b].box;
                     tables = {std::min(tables.x1, t.x1), std::min(tables.y1, t.y1), std::max(tables.x2, t.x2),
                               std::max(tables.y2, t.y2)};
+                    ++table_blocks;
                 }
             free_layout(&layout);
+            // One block for the grid, not one for each frame the library's
+            // frame walk closed.
+            EXPECT_EQ(table_blocks, 1);
             EXPECT_NEAR(tables.x1, std::min(form.x0, form.x1), 12);
             EXPECT_NEAR(tables.y1, form.y0, 12);
             EXPECT_NEAR(tables.x2, std::max(form.x0, form.x1), 12);
@@ -659,6 +665,77 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
             EXPECT_GE(sides, held * 2 / 3) << sides << " of " << held;
         }
     }
+}
+
+// The code a character reads as, full-width letters and digits folded to
+// ASCII; 0 for a space or line end.
+uint16_t FoldedCode(const DocChar* c) {
+    const uint16_t code = c->result[0];
+    if (code >= 0x8260 && code <= 0x8279) return static_cast<uint16_t>('A' + code - 0x8260);
+    if (code >= 0x824F && code <= 0x8258) return static_cast<uint16_t>('0' + code - 0x824F);
+    return code == 0x8140 || code <= ' ' ? 0 : code;
+}
+
+// Dotted and dashed grids (seeds 7 and 8, 1 bit, slanted a little), a word
+// in each cell, through the document flow: nearly every cell reads its word
+// and nothing else. The borders' dots and dashes inside a cell were read as
+// marks around its word (0x81A1 and the like): the cell clean-up cleared a
+// dotted border by rows and columns at the frame box's edges, and on a
+// slanted page the frame box (the lines' whole extents) lies off the line
+// at the cell. Without that, 75 of the 158 words were read.
+TEST_F(DocumentTable, TheDocumentFlowReadsTheWordsOfADottedOrDashedGridWithoutItsDots) {
+    const ocrtest::PageDrawer drawer(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(drawer.ok());
+    const std::u32string words[] = {U"NAME", U"CODE", U"TOTAL", U"DATE", U"PRICE", U"ITEM",
+                                    U"42",   U"2026", U"UNIT",  U"TAX",  U"NOTE",  U"FORM"};
+    for (const tabletest::FormKind kind : {tabletest::FormKind::Dotted, tabletest::FormKind::Dashed})
+        for (const unsigned seed : {7u, 8u}) {
+            SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed));
+            tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, 1, false);
+            std::vector<std::string> put(form.truth.size());
+            for (size_t i = 0; i < form.truth.size(); ++i) {
+                const std::u32string& word = words[(i * 5 + static_cast<size_t>(kind)) % 12];
+                const DrawnPage w = drawer.Draw({word}, 11, 300, false);
+                ASSERT_FALSE(w.lines.empty());
+                const InkBox& b = w.lines[0];
+                const int ww = b.x2 - b.x1 + 1, wh = b.y2 - b.y1 + 1, rb = (ww + 7) / 8;
+                std::vector<uint8_t> bits(static_cast<size_t>(rb) * wh, 0);
+                for (int y = 0; y < wh; ++y)
+                    for (int x = 0; x < ww; ++x)
+                        if (w.bits[static_cast<size_t>(b.y1 + y) * w.row_bytes + (b.x1 + x) / 8] & (0x80 >> ((b.x1 + x) % 8)))
+                            bits[static_cast<size_t>(y) * rb + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                const std::string text(word.begin(), word.end());
+                if (tabletest::PutCellWord(form, i, text, bits.data(), ww, wh, rb)) put[i] = text;
+            }
+            const DrawnPage page = FormBits(form);
+            form_.page = page;
+            DocumentStructure* doc = nullptr;
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", Dib1(page), 15, &doc), 0u);
+            ASSERT_NE(doc, nullptr);
+            size_t placed = 0, read = 0;
+            for (size_t i = 0; i < form.truth.size(); ++i) {
+                if (put[i].empty()) continue;
+                ++placed;
+                const tabletest::FormCell& c = form.truth[i];
+                const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+                const DocNode* cell = nullptr;
+                for (uint32_t b = 0; b < doc->block_count; ++b)
+                    for (uint32_t k = 0; doc->blocks[b]->kind == kDocBlockTable && k < doc->blocks[b]->sub_node_count; ++k) {
+                        const DocNode* n = doc->blocks[b]->sub_nodes[k];
+                        if (n->flags != 0x80000000u && mx >= n->box.x1 && mx <= n->box.x2 && my >= n->box.y1 &&
+                            my <= n->box.y2)
+                            cell = n;
+                    }
+                std::string text;
+                for (const DocChar* ch : cell ? CellChars(cell) : std::vector<const DocChar*>{})
+                    if (const uint16_t code = FoldedCode(ch)) text += code < 128 ? static_cast<char>(code) : '?';
+                read += text == put[i];
+                if (text != put[i]) std::printf("  cell %zu: %s read as %s\n", i, put[i].c_str(), text.c_str());
+            }
+            EXPECT_GT(placed, form.truth.size() * 9 / 10);
+            EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
+            free_(doc, nullptr);
+        }
 }
 
 }  // namespace

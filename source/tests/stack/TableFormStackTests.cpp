@@ -784,27 +784,15 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             if (goals.eachTable) {
                 EXPECT_EQ(docTables, 1);
             }
-            // The table export's lines on the layout's table region.
+            // The table export's lines on the layout's table region: one
+            // table block, also for a grid of dots or dashes (whose frames
+            // the library's frame walk closes as runs of cells).
             const EnginePage page(pages[n]);
-            // A dotted grid's table comes from the layout as the blocks of
-            // its frames (its rules are pieces from crossing to crossing,
-            // so the frames are the runs of cells they close); the export
-            // is given the box of them all.
             const std::vector<OcrBox> regions = LayoutTables(engine, page.image);
-            const bool dotted = form.kind == FormKind::Dotted || form.kind == FormKind::Dashed;
-            if (dotted) {
-                EXPECT_GE(regions.size(), 1u);
-            } else {
-                EXPECT_EQ(regions.size(), 1u);
-            }
+            EXPECT_EQ(regions.size(), 1u);
             std::vector<ExportLine> lines;
             if (!regions.empty()) {
-                OcrBox region = regions[0];
-                for (const OcrBox& b : regions) {
-                    region.x1 = std::min(region.x1, b.x1), region.y1 = std::min(region.y1, b.y1);
-                    region.x2 = std::max(region.x2, b.x2), region.y2 = std::max(region.y2, b.y2);
-                }
-                EXPECT_TRUE(ReadTableExport(engine, page.image, region, &lines));
+                EXPECT_TRUE(ReadTableExport(engine, page.image, regions[0], &lines));
             }
             FormRecords r = ScoreRecords(depth, kind, truth, words, docCells, &lines);
             EXPECT_EQ(r.boxes.matched, r.doc.boxes);
@@ -948,15 +936,14 @@ fieldtest::FieldScore PageFields(const Engine& engine, const fieldtest::FieldFor
 // The layout's table steps find such a grid by its dots, and its table is
 // asked for in both records on each page with the goal of the dotted kinds,
 // 90%: in both scans the document flow's table block with the cells
-// numbered as drawn (on grey the flow works on the page at half its
-// resolution, where a dotted rule's dots are too small for a dotted line:
-// the grid is looked for and read on the scan binarised at its own
-// resolution), and the table export on both forms, its cells numbered and
-// their words read (a grid of dashes comes back from the library as several
-// frames of one table, joined again into one table). The rest is printed,
-// not asked: the flow in black and white reads the dotted rules' dots
-// inside a cell as characters of its text (the table library's working
-// image keeps them).
+// numbered as drawn and their words read (on grey the flow works on the
+// page at half its resolution, where a dotted rule's dots are too small for
+// a dotted line: the grid is looked for and read on the scan binarised at
+// its own resolution; in black and white the borders' dots and dashes are
+// not read as text), and one table block of the layout and the table export
+// on it, its cells numbered and their words read (a grid of dashes comes
+// back from the library as several frames of one table, joined again into
+// one table).
 TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -973,6 +960,7 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
         SCOPED_TRACE(std::string(k.grey ? "grey " : "black and white ") + tabletest::FormKindName(k.kind));
         EXPECT_EQ(k.docTables, 1);
         EXPECT_GE(k.doc.numbered, k.doc.cells * 90 / 100);
+        EXPECT_GE(k.doc.read, k.doc.words * 90 / 100);
         EXPECT_GE(k.exported.numbered, k.exported.cells * 90 / 100);
         EXPECT_GE(k.exported.read, k.exported.words * 90 / 100);
     }
