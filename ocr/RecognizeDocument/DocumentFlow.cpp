@@ -452,6 +452,30 @@ void reduce_working_input(WorkingInput& w, int scale, int width, int height) {
 
 int dib_depth_of(const void* dib) { return dib_info(dib).depth; }
 
+// The 1-bit form of the page at its input resolution for the table steps of
+// a reduced page: its region binarised as the working page's is (the same
+// Niblack call, on a copy with its rows from the top, released at once)
+// into rows of (width + 7) / 8 bytes. 0, 1 out of memory, 8 binarisation
+// failure; the pixels are the caller's to free, on failure too.
+uint32_t make_full_resolution_page(const void* page, int resolution, const OcrBox& region, OcrBitImage* bits) {
+    *bits = OcrBitImage{};
+    void* dib = prepare_dib(page, 1);
+    if (!dib) return 1;
+    const DibInfo d = dib_info(dib);
+    const int row_bytes = (d.width + 7) / 8;
+    auto* px = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row_bytes) * d.height, 1));
+    if (!px) {
+        OCR_FREE(dib);
+        return 1;
+    }
+    bits->resolution_rowbytes = static_cast<uint32_t>(resolution & 0xFFFF) | static_cast<uint32_t>(row_bytes) << 16;
+    bits->rows = static_cast<uint32_t>(d.height & 0xFFFF);
+    bits->pixels = px;
+    const uint32_t rc = niblack_box_into_flow(dib, region, px, row_bytes, d.height, false);
+    OCR_FREE(dib);
+    return rc;
+}
+
 // Six page-edge strips of the root (corner squares, left and right strips).
 bool add_edge_strips(DocNode* root) {
     const OcrBox b = root->box;
@@ -484,6 +508,7 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     uint16_t* g = w.image.region;
     const bool whole_page = g[0] == 0 && g[1] == 0 && g[2] == d.width - 1 && g[3] == page_h - 1;
     const int input_resolution = w.image.resolution;
+    const OcrBox input_region{g[0], g[1], g[2], g[3]};
     int scale = 1;
     int resolution = input_resolution;
     if (d.depth != 1) {
@@ -571,9 +596,32 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     }
     DocumentOptions& o = w.options;
     int32_t stop = 0;
+    // A reduced page's table steps (the flow's own and node recognition's)
+    // also get the page's 1-bit form at its input resolution, binarised
+    // there as the working page is: on the working page a dotted rule's dots
+    // are too small for a dotted line, so a grid of dots gave no table, and
+    // the grey path's lines run from their boxes' top left to bottom right
+    // whichever way the rules slope (TableFigureColor.cpp). It is held until
+    // node recognition is done; out of memory fails the page as elsewhere.
+    OcrBitImage full_bits{};
+    struct FullHold {
+        OcrBitImage& bits;
+        void release() {
+            OCR_FREE(const_cast<uint8_t*>(bits.pixels));
+            bits = OcrBitImage{};
+        }
+        ~FullHold() { release(); }
+    } full_hold{full_bits};
+    const bool table_lookup = (o.flags & 0x40) ? tableocr_module != nullptr : (o.flags & 0x1) != 0;
+    if (scale >= 2 && table_lookup) {
+        rc = make_full_resolution_page(w.image.dib, input_resolution, input_region, &full_bits);
+        if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
+    }
+    const FullResolutionPage full_page{&full_bits, scale};
+    const FullResolutionPage* full = full_bits.pixels ? &full_page : nullptr;
     if ((o.flags & 0x40) && tableocr_module) {
         profile_begin("表認識");
-        rc = new_table_cell_step(dib, *bilevel, nullptr, &o, root, &stop, &cells, nullptr, 1);
+        rc = new_table_cell_step(dib, *bilevel, nullptr, &o, root, &stop, &cells, nullptr, 1, full);
         profile_end("表認識");
         if (rc) return fail(rc);
         if (stop) return fail(0);
@@ -603,9 +651,11 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
                                   second_generation,
                                   input_resolution,
                                   scale,
-                                  &stamp_page};
+                                  &stamp_page,
+                                  full};
     times.node_time = plat::GetTickCount();
     rc = recognize_node(in, root, 0);
+    full_hold.release();
     free_image(contrast_free);
     free_image(subpixel);
     if (rc) return fail(rc);

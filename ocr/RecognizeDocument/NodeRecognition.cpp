@@ -419,7 +419,7 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
         const uint32_t t0 = plat::GetTickCount();
         profile_begin(label);
         const uint32_t rc = table_figure_color(in.dib, rec, o, node, in.stop, in.cells, nullptr,
-                                               stamps == &own ? &own.boxes : nullptr, figures_only ? 2 : 0);
+                                               stamps == &own ? &own.boxes : nullptr, figures_only ? 2 : 0, in.full);
         profile_end(label);
         g_times.table_time += plat::GetTickCount() - t0;
         ++g_times.table_calls;

@@ -11,6 +11,7 @@ struct DocChar;
 struct DocNode;
 struct DocumentImage;
 struct DocumentOptions;
+struct FullResolutionPage;
 struct OcrBitImage;
 struct OcrBox;
 struct StampList;
@@ -53,6 +54,7 @@ struct NodeRecognitionInput {
     int input_resolution;
     int scale;                       // the reduction of the prepared page
     void** stamp_page;               // out: the stamp-removed page (or null)
+    const FullResolutionPage* full;  // the page at its input resolution for the table step, or null
 };
 
 // The node's work (see the file's head). 0, an error code, or 0 with

@@ -20,6 +20,7 @@
 #include "ocr/base/tools/SizeHistogram.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -112,6 +113,133 @@ int dominant_region_size(const LabelRect* boxes, uint16_t count, int* size, uint
     return 0;
 }
 
+// A working-page coordinate from one of the page at its input resolution
+// (scale s), to the nearest: the document multiplies it by s again.
+inline uint16_t to_working(int v, int s) { return static_cast<uint16_t>((v + s / 2) / s); }
+void box_to_working(OcrBox& b, int s) {
+    b.x1 = to_working(b.x1, s), b.y1 = to_working(b.y1, s);
+    b.x2 = to_working(b.x2, s), b.y2 = to_working(b.y2, s);
+}
+
+// Every position of a table block read at the input resolution moved onto
+// the working page: its box, its lines, its cells' nodes (with the boxes
+// they leave out; the closing entry is no position, as when the blocks are
+// placed) and its frames. Its image, the result patch, is no page position
+// and is kept as it came.
+void block_to_working(DocBlock* b, int s) {
+    box_to_working(b->box, s);
+    for (uint32_t i = 0; b->ruled_lines && i < b->ruled_line_count; ++i)
+        if (b->ruled_lines[i]) box_to_working(b->ruled_lines[i]->box, s);
+    for (uint32_t i = 0; b->sub_nodes && i < b->sub_node_count; ++i) {
+        DocNode* n = b->sub_nodes[i];
+        if (!n || n->flags == 0x80000000u) continue;
+        box_to_working(n->box, s);
+        for (int e = 0; n->exclusions && e < static_cast<int16_t>(n->exclusion_count & 0xFFFF); ++e)
+            box_to_working(n->exclusions[e], s);
+    }
+    for (uint32_t i = 0; b->cells && i < b->cell_count; ++i)
+        if (b->cells[i]) box_to_working(b->cells[i]->box, s);
+}
+
+// The candidate read by the table call on the 1-bit page at its input
+// resolution, its blocks under a node of their own at working positions
+// (*scratch, null when out of memory; free_layout_tree releases it). No
+// cell list: the result patch's cells would stand at input positions in
+// the working page's list (which the flow does not read). The call's code.
+uint32_t frame_at_full_resolution(const TableFigureContext& ctx, const AreaCandidate& c, DocNode** scratch,
+                                  uint32_t* n, TableFrameRecord** recs) {
+    *n = 0;
+    *recs = nullptr;
+    const FullResolutionPage& f = *ctx.full;
+    const int s = f.scale;
+    const int dpi = static_cast<int16_t>(f.bits->resolution_rowbytes & 0xFFFF);
+    const int row_bytes = static_cast<int>(f.bits->resolution_rowbytes >> 16);
+    const int rows = static_cast<int16_t>(f.bits->rows & 0xFFFF);
+    *scratch = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
+    if (!*scratch) return 1;
+    const int x1 = (c.x1 + ctx.origin_x) * s, y1 = (c.y1 + ctx.origin_y) * s;
+    const int x2 = std::min((c.x2 + ctx.origin_x + 1) * s - 1, row_bytes * 8 - 1);
+    const int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1, rows - 1);
+    const uint32_t c1 = static_cast<uint32_t>(x1) | static_cast<uint32_t>(y1) << 16;
+    const uint32_t c2 = static_cast<uint32_t>(x2) | static_cast<uint32_t>(y2) << 16;
+    const uint32_t rc = get_table_frame(nullptr, f.bits->pixels, row_bytes * 8, rows, dpi, c1, c2, n, recs, 1, 0, 0,
+                                        *scratch, nullptr, ctx.engine, ctx.options);
+    for (uint32_t i = 0; i < (*scratch)->block_count; ++i)
+        if ((*scratch)->blocks[i]) block_to_working((*scratch)->blocks[i], s);
+    return rc;
+}
+
+// The blocks of the scratch node moved to the end of the root's list. 0, 1
+// out of memory (the scratch node keeps them).
+int adopt_blocks(DocNode* root, DocNode* scratch) {
+    if (!scratch->block_count) return 0;
+    auto** grown = static_cast<DocBlock**>(
+        OCR_REALLOC(root->blocks, (static_cast<size_t>(root->block_count) + scratch->block_count) * sizeof(DocBlock*)));
+    if (!grown) return 1;
+    root->blocks = grown;
+    for (uint32_t i = 0; i < scratch->block_count; ++i) {
+        DocBlock* b = scratch->blocks[i];
+        if (b) b->node = root;
+        root->blocks[root->block_count++] = b;
+        scratch->blocks[i] = nullptr;
+    }
+    scratch->block_count = 0;
+    return 0;
+}
+
+// A ruled line as the pairing sees it: horizontal or not, its position
+// across (the middle of its two ends) and its extent along.
+struct LineSpan {
+    bool horizontal;
+    int across2;  // twice the position across
+    int from, to;
+};
+LineSpan span_of(const OcrBox& b) {
+    const bool h = std::abs(b.x2 - b.x1) >= std::abs(b.y2 - b.y1);
+    return h ? LineSpan{true, b.y1 + b.y2, std::min(b.x1, b.x2), std::max(b.x1, b.x2)}
+             : LineSpan{false, b.x1 + b.x2, std::min(b.y1, b.y2), std::max(b.y1, b.y2)};
+}
+
+// The twin of each line of a among the lines of b (twin[i], an index into
+// b's lines): the one line of the same direction within the tolerance
+// across and four times that at each end along (the two paths end a frame
+// side at a skewed corner some pixels apart), each line of b the twin of
+// one line of a,
+// and the lines of each direction in the same order across in both. False
+// when a line has no such twin, so the grid would not be the same.
+bool pair_lines(const DocBlock& a, const DocBlock& b, int tolerance, std::vector<uint32_t>& twin) {
+    if (a.ruled_line_count != b.ruled_line_count || !a.ruled_line_count || !a.ruled_lines || !b.ruled_lines)
+        return false;
+    const uint32_t n = a.ruled_line_count;
+    std::vector<LineSpan> sa(n), sb(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!a.ruled_lines[i] || !b.ruled_lines[i]) return false;
+        sa[i] = span_of(a.ruled_lines[i]->box);
+        sb[i] = span_of(b.ruled_lines[i]->box);
+    }
+    twin.assign(n, 0);
+    std::vector<uint8_t> taken(n, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        int found = -1;
+        for (uint32_t k = 0; k < n; ++k) {
+            if (sb[k].horizontal != sa[i].horizontal || std::abs(sb[k].across2 - sa[i].across2) > 2 * tolerance ||
+                std::abs(sb[k].from - sa[i].from) > 4 * tolerance || std::abs(sb[k].to - sa[i].to) > 4 * tolerance)
+                continue;
+            if (found >= 0) return false;  // two lines would do: not sure which
+            found = static_cast<int>(k);
+        }
+        if (found < 0 || taken[found]) return false;
+        taken[found] = 1;
+        twin[i] = static_cast<uint32_t>(found);
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t k = 0; k < n; ++k)
+            if (sa[i].horizontal == sa[k].horizontal && sa[i].across2 < sa[k].across2 &&
+                sb[twin[i]].across2 > sb[twin[k]].across2)
+                return false;
+    return true;
+}
+
 int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate* cand, int count, AreaSet* set) {
     const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
     const int row_bytes = static_cast<int>(ctx.page->resolution_rowbytes >> 16);
@@ -127,13 +255,66 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
         if (ctx.engine != 2) {
             const uint32_t c1 = static_cast<uint32_t>(c.x1 + ctx.origin_x) | static_cast<uint32_t>(c.y1 + ctx.origin_y) << 16;
             const uint32_t c2 = static_cast<uint32_t>(c.x2 + ctx.origin_x) | static_cast<uint32_t>(c.y2 + ctx.origin_y) << 16;
-            // A dotted grid's candidate is read on the 1-bit page: the
-            // extraction for grey and colour pages has no candidate for a
-            // grid of dots, where the 1-bit one finds it by its dots.
-            const void* dib = c.spare == kDottedGridCandidate ? nullptr : ctx.dib;
-            const uint32_t rc = get_table_frame(dib, ctx.table_bits, row_bytes * 8, rows, dpi, c1, c2, &n, &recs, 1, 0,
-                                                0, ctx.root, ctx.cells, ctx.engine, ctx.options);
-            if (rc != 0 && rc != 3 && rc != 8) return static_cast<int>(rc);
+            const bool dotted = c.spare == kDottedGridCandidate;
+            uint32_t rc = 0;
+            if (dotted && ctx.full) {
+                // A dotted grid found on the page at its input resolution
+                // (the working page's dots are too small for a dotted line)
+                // is read there, on its 1-bit form, and its blocks moved to
+                // the working page.
+                DocNode* scratch = nullptr;
+                rc = frame_at_full_resolution(ctx, c, &scratch, &n, &recs);
+                if (scratch && (rc == 0 || rc == 3 || rc == 8) && adopt_blocks(ctx.root, scratch)) rc = 1;
+                free_layout_tree(nullptr, scratch);
+                if (!scratch) rc = 1;
+            } else {
+                // A dotted grid's candidate is read on the 1-bit page: the
+                // extraction for grey and colour pages has no candidate for a
+                // grid of dots, where the 1-bit one finds it by its dots.
+                const void* dib = dotted ? nullptr : ctx.dib;
+                const uint32_t first_block = ctx.root->block_count;
+                rc = get_table_frame(dib, ctx.table_bits, row_bytes * 8, rows, dpi, c1, c2, &n, &recs, 1, 0, 0,
+                                     ctx.root, ctx.cells, ctx.engine, ctx.options);
+                if (rc == 0 && n && ctx.full && dib && ctx.root->block_count > first_block) {
+                    // The grey and colour path records each line from the top
+                    // left of its box to the bottom right whichever way the
+                    // rule slopes, and on the working page's pixels: on a
+                    // skewed page the cells' sides at their middles lie
+                    // several pixels off. The 1-bit extraction at the input
+                    // resolution follows the rules; where it gives the same
+                    // grid (each line one twin of the same direction within
+                    // about half a millimetre across, in the same order) the
+                    // lines take their twins' ends. Nothing else changes: the cells
+                    // keep their lines, so their rows, columns and spans, and
+                    // the lines their kinds. Any other outcome, a failing
+                    // call too, keeps the blocks as they were.
+                    DocNode* scratch = nullptr;
+                    uint32_t fn = 0;
+                    TableFrameRecord* frecs = nullptr;
+                    const uint32_t frc = frame_at_full_resolution(ctx, c, &scratch, &fn, &frecs);
+                    free_table_frame_records(fn, frecs);
+                    const uint32_t added = ctx.root->block_count - first_block;
+                    const int tolerance = std::max(2, dpi / 50);
+                    std::vector<std::vector<uint32_t>> twins(added);
+                    bool same = frc == 0 && scratch && scratch->block_count == added;
+                    for (uint32_t k = 0; same && k < added; ++k) {
+                        const DocBlock* a = ctx.root->blocks[first_block + k];
+                        const DocBlock* b = scratch->blocks[k];
+                        same = a && b && a->kind == b->kind && pair_lines(*a, *b, tolerance, twins[k]);
+                    }
+                    for (uint32_t k = 0; same && k < added; ++k) {
+                        DocBlock& a = *ctx.root->blocks[first_block + k];
+                        const DocBlock& b = *scratch->blocks[k];
+                        for (uint32_t l = 0; l < a.ruled_line_count; ++l)
+                            a.ruled_lines[l]->box = b.ruled_lines[twins[k][l]]->box;
+                    }
+                    free_layout_tree(nullptr, scratch);
+                }
+            }
+            if (rc != 0 && rc != 3 && rc != 8) {
+                free_table_frame_records(n, recs);
+                return static_cast<int>(rc);
+            }
         }
         if (n) append_entry(set->lists[0], c, c.index);
         else if (is_figure(c, dpi)) append_entry(set->lists[2], c, c.index);
@@ -200,19 +381,28 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     // (by the grid's dots) that no candidate covers by half are candidates
     // after the others; a page without such a grid keeps its candidates.
     {
-        const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
-        const int row_bytes = static_cast<int>(ctx.page->resolution_rowbytes >> 16);
-        const int rows = static_cast<int16_t>(ctx.page->rows & 0xFFFF);
+        // With the page at its input resolution the grid is looked for
+        // there: on the working page of a reduced grey or colour page a
+        // dotted rule's dots are too small for a dotted line. The window
+        // goes at that resolution and the tables come back at working
+        // positions.
+        const OcrBitImage* bits = ctx.full ? ctx.full->bits : ctx.page;
+        const int s = ctx.full ? ctx.full->scale : 1;
+        const int dpi = static_cast<int16_t>(bits->resolution_rowbytes & 0xFFFF);
+        const int row_bytes = static_cast<int>(bits->resolution_rowbytes >> 16);
+        const int rows = static_cast<int16_t>(bits->rows & 0xFFFF);
+        const uint8_t* image = ctx.full ? ctx.full->bits->pixels : ctx.table_bits;
         int total = n > 0 ? n : 0;
         if (total == 0) {
             OCR_FREE(cand);
             cand = nullptr;
         }
+        const int x2 = std::min((ctx.origin_x + ctx.window_width) * s - 1, row_bytes * 8 - 1);
+        const int y2 = std::min((ctx.origin_y + ctx.window_rows) * s - 1, rows - 1);
         const int rc = ctx.engine == 2 ? 0
-                                       : add_dotted_grid_candidates(
-                                             ctx.table_bits, row_bytes, rows, dpi, ctx.origin_x, ctx.origin_y,
-                                             ctx.origin_x + ctx.window_width - 1, ctx.origin_y + ctx.window_rows - 1,
-                                             ctx.origin_x, ctx.origin_y, &cand, &total);
+                                       : add_dotted_grid_candidates(image, row_bytes, rows, dpi, ctx.origin_x * s,
+                                                                    ctx.origin_y * s, x2, y2, s, ctx.origin_x,
+                                                                    ctx.origin_y, &cand, &total);
         if (rc) {
             OCR_FREE(cand);
             return rc;
@@ -328,7 +518,7 @@ int tablefigure_color_extract(const TableFigureContext& ctx, const LabelRect* co
 
 uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const DocumentOptions* options, DocNode* root,
                             int32_t* stop, TableResultList* cells, const OcrBitImage* second, OcrBox** stamps,
-                            int engine) {
+                            int engine, const FullResolutionPage* full) {
     *stop = 0;
     if (stamps) *stamps = nullptr;
     if (!page.pixels) return 8;
@@ -378,7 +568,8 @@ uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const Docu
                                  window.origin_x,
                                  window.origin_y,
                                  window.width,
-                                 window.rows};
+                                 window.rows,
+                                 full && full->bits && full->bits->pixels && full->scale >= 2 ? full : nullptr};
     rc = static_cast<uint32_t>(tablefigure_color_extract(ctx, rects, count));
     if (rc == 8) {
         // Nothing to classify; stamps are still looked for below.
@@ -395,12 +586,12 @@ uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const Docu
 
 uint32_t new_table_cell_step(const void* dib, const OcrBitImage& page, const OcrBitImage* second,
                              const DocumentOptions* options, DocNode* root, int32_t* stop, TableResultList* cells,
-                             OcrBox** stamps, int engine) {
+                             OcrBox** stamps, int engine, const FullResolutionPage* full) {
     const OcrBitImage page_copy = page;
     const OcrBitImage second_copy = second ? *second : OcrBitImage{};
     profile_begin("新表・罫線・セル抽出");
     const uint32_t rc = table_figure_color(dib, page_copy, options, root, stop, cells, second ? &second_copy : nullptr,
-                                           stamps, engine);
+                                           stamps, engine, full);
     profile_end("新表・罫線・セル抽出");
     if ((rc & 0xFFFF) != 0 && (rc & 0xFFFF) != 8) return rc;
     if (!*stop) *stop = notify_progress(options, root);

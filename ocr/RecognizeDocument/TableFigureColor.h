@@ -17,6 +17,14 @@ struct PtrList;
 struct SeparatorSet;
 struct TableResultList;
 
+// The page at its input resolution, where the document flow works on a
+// reduced copy: its 1-bit form (rows of row bytes, top first); scale is the
+// input pixels per working pixel.
+struct FullResolutionPage {
+    const OcrBitImage* bits;
+    int scale;
+};
+
 // The inputs every stage of the step shares.
 struct TableFigureContext {
     const void* dib;              // the colour page (rows top to bottom)
@@ -29,16 +37,19 @@ struct TableFigureContext {
     int engine;                   // 0 first generation, 1 grid engine, 2 no table look-up
     int origin_x, origin_y;       // page position of the labelled window
     int window_width, window_rows;
+    const FullResolutionPage* full;  // null, or the page at its input resolution
 };
 
 // The whole step on the page record's region. The second binary record,
 // when it has pixels, is the image the table library reads. With flag 0x20
 // on the page root *stamps gets the stamp boxes (detect_red_stamps). 0
 // (also after a stop, with *stop set), 8 nothing to classify, an error
-// folded with 0x40000, or 0x10001 out of memory.
+// folded with 0x40000, or 0x10001 out of memory. With the page at its input
+// resolution (full), the dotted-grid tables are looked for and read there,
+// their blocks given at working positions.
 uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const DocumentOptions* options, DocNode* root,
                             int32_t* stop, TableResultList* cells, const OcrBitImage* second, OcrBox** stamps,
-                            int engine);
+                            int engine, const FullResolutionPage* full = nullptr);
 
 // The document flow's call: table_figure_color in the profiler section
 // "新表・罫線・セル抽出", then one more progress question whose answer goes to
@@ -46,7 +57,7 @@ uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const Docu
 // unchanged; else 0.
 uint32_t new_table_cell_step(const void* dib, const OcrBitImage& page, const OcrBitImage* second,
                              const DocumentOptions* options, DocNode* root, int32_t* stop, TableResultList* cells,
-                             OcrBox** stamps, int engine);
+                             OcrBox** stamps, int engine, const FullResolutionPage* full = nullptr);
 
 // The blocks of the labelled components (window coordinates): 0, 1 out of
 // memory, 8 nothing to classify, or an error.

@@ -30,8 +30,8 @@ bool covers(const AreaCandidate& c, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 int add_dotted_grid_candidates(const uint8_t* image, int row_bytes, int height, int resolution, int x1, int y1, int x2,
-                               int y2, int dx, int dy, AreaCandidate** candidates, int* count) {
-    if (!image || x2 < x1 || y2 < y1 || !engine_drivers().table_region) return 0;
+                               int y2, int scale, int dx, int dy, AreaCandidate** candidates, int* count) {
+    if (!image || x2 < x1 || y2 < y1 || scale < 1 || !engine_drivers().table_region) return 0;
     uint32_t n = 0;
     TableRegion* records = nullptr;
     const uint32_t tl = static_cast<uint32_t>(x1) | static_cast<uint32_t>(y1) << 16;
@@ -72,8 +72,9 @@ int add_dotted_grid_candidates(const uint8_t* image, int row_bytes, int height, 
             tx2 = std::max<int>(tx2, t.box.x2), ty2 = std::max<int>(ty2, t.box.y2);
         }
         if (!dotted || lines < 4 || cells == 0) continue;
-        const int bx1 = std::max(x1, tx1 - margin) - dx, by1 = std::max(y1, ty1 - margin) - dy;
-        const int bx2 = std::min(x2, tx2 + margin) - dx, by2 = std::min(y2, ty2 + margin) - dy;
+        const int bx1 = std::max(x1, tx1 - margin) / scale - dx, by1 = std::max(y1, ty1 - margin) / scale - dy;
+        const int bx2 = std::min((std::min(x2, tx2 + margin) + scale - 1) / scale, x2 / scale) - dx;
+        const int by2 = std::min((std::min(y2, ty2 + margin) + scale - 1) / scale, y2 / scale) - dy;
         if (bx1 < 0 || by1 < 0 || bx2 < bx1 || by2 < by1) continue;
         bool taken = false;
         for (int k = 0; k < first && !taken; ++k) taken = covers((*candidates)[k], bx1, by1, bx2, by2);

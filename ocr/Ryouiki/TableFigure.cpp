@@ -308,7 +308,7 @@ int tablefigure_classify(const uint8_t* image, int width, int height, const Labe
         }
         ix2 = std::min(ix2, width - 1), iy2 = std::min(iy2, height - 1);
         if (ix1 <= ix2 && iy1 <= iy2)
-            if (int rc = add_dotted_grid_candidates(image, (width + 7) / 8, height, resolution, ix1, iy1, ix2, iy2, 0, 0,
+            if (int rc = add_dotted_grid_candidates(image, (width + 7) / 8, height, resolution, ix1, iy1, ix2, iy2, 1, 0, 0,
                                                     &w.candidates, &candidates))
                 return rc;
     }

@@ -732,7 +732,7 @@ TEST(NodeOnSubpixel, CellTextBlocksInTreeCoordinates) {
     TextImgPara para{};
     para.scale = 2;
     const NodeRecognitionInput in{&w.image, page.dib.data(), &bilevel, nullptr, &para, &options, nullptr, 0, nullptr,
-                                  &stop, nullptr, 0, nullptr, sub, 0, 150, 1, nullptr};
+                                  &stop, nullptr, 0, nullptr, sub, 0, 150, 1, nullptr, nullptr};
     ASSERT_EQ(recognize_node(in, inner, 1), 0u);
     ASSERT_GE(inner->block_count, 1u);
     OcrBox all{0xFFFF, 0xFFFF, 0, 0};
@@ -805,7 +805,7 @@ TEST(NodeRecognitionDepth, TablesAreEnteredWithinTheBudget) {
         options.table_depth = c.depth;
         int32_t stop = 0;
         const NodeRecognitionInput in{nullptr, nullptr, nullptr, nullptr, nullptr, &options, nullptr, 0, nullptr,
-                                      &stop, nullptr, 0, nullptr, nullptr, 0, 150, 1, nullptr};
+                                      &stop, nullptr, 0, nullptr, nullptr, 0, 150, 1, nullptr, nullptr};
         layout_node_call_count() = 0;
         EXPECT_EQ(recognize_node(in, root, 0), 0u);
         EXPECT_EQ(layout_node_call_count(), c.calls);

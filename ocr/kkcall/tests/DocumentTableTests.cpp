@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -562,6 +563,109 @@ TEST_F(DocumentTable, TheTableExportNumbersTheCellsOfADottedOrDashedGridAsDrawn)
 }  // namespace
 
 namespace {
+
+// The page as a bottom-up 8-bit grey DIB: ink at 64 on paper at 240.
+std::vector<uint8_t> GreyDib(const DrawnPage& p) {
+    const size_t stride = static_cast<size_t>((p.width + 3) / 4 * 4);
+    std::vector<uint8_t> dib(40 + 1024 + stride * p.height);
+    const int32_t v[] = {40, p.width, p.height};
+    std::memcpy(dib.data(), v, sizeof v);
+    dib[12] = 1, dib[14] = 8;
+    for (int i = 0; i < 256; ++i) dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = static_cast<uint8_t>(i);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            dib[40 + 1024 + stride * (p.height - 1 - y) + x] =
+                p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8)) ? 64 : 240;
+    return dib;
+}
+
+// Where a ruled line of the document crosses the given position: its row
+// at column `at` for a horizontal line, its column at row `at` for a
+// vertical one (the line from the first corner of its box to the second).
+double LineAt(const DocRuledLine* l, double at, bool horizontal) {
+    const double a1 = horizontal ? l->box.x1 : l->box.y1, a2 = horizontal ? l->box.x2 : l->box.y2;
+    const double b1 = horizontal ? l->box.y1 : l->box.x1, b2 = horizontal ? l->box.y2 : l->box.x2;
+    return a2 == a1 ? (b1 + b2) / 2 : b1 + (b2 - b1) * (at - a1) / (a2 - a1);
+}
+
+// Drawn forms as grey pages (300 dpi, skewed) through the document flow,
+// which reads a grey page at half its resolution.
+// - Grids all in dots or dashes (seeds 7 and 8): a dotted rule's dots are
+//   too small for a dotted line there, so the dotted form gave no table and
+//   the dashed one lost cells. The grid is now looked for and read on the
+//   page binarised at its own resolution: one table block whose cells hold
+//   nine in ten drawn cells, one each.
+// - Solid grids (seeds 8, 10 and 11): the grey path gave each line from its
+//   box's top left to its bottom right whichever way the rule sloped, so
+//   most cells' sides lay several pixels off at their middles (15 of 71
+//   cells with all four within 2 pixels); now two in three.
+// The flow's time on each page is printed.
+TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
+    struct Case {
+        tabletest::FormKind kind;
+        std::vector<unsigned> seeds;
+    };
+    const Case cases[] = {{tabletest::FormKind::Dotted, {7, 8}},
+                          {tabletest::FormKind::Dashed, {7, 8}},
+                          {tabletest::FormKind::Solid, {8, 10, 11}}};
+    for (const Case& k : cases) {
+        size_t cells = 0, held = 0, sides = 0;
+        for (const unsigned seed : k.seeds) {
+            SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(seed));
+            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, seed, 300, 1, true);
+            form_.page = FormBits(form);
+            const std::vector<uint8_t> dib = GreyDib(form_.page);
+            DocumentStructure* doc = nullptr;
+            const auto t0 = std::chrono::steady_clock::now();
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
+            std::printf("  %s seed %u: grey A4 page through the flow in %lld ms\n", tabletest::FormKindName(k.kind),
+                        seed,
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now() - t0)
+                                                   .count()));
+            ASSERT_NE(doc, nullptr);
+            struct Release {
+                FreeDocFn free;
+                DocumentStructure* doc;
+                ~Release() { free(doc, nullptr); }
+            } release{free_, doc};
+            std::vector<const DocBlock*> blocks;
+            for (uint32_t i = 0; i < doc->block_count; ++i)
+                if (doc->blocks[i]->kind == kDocBlockTable) blocks.push_back(doc->blocks[i]);
+            EXPECT_EQ(blocks.size(), 1u);
+            size_t page_held = 0;
+            for (const tabletest::FormCell& c : form.truth) {
+                const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+                for (const DocBlock* t : blocks)
+                    for (uint32_t i = 0; i < t->sub_node_count; ++i) {
+                        const DocNode* n = t->sub_nodes[i];
+                        if (n->flags == 0x80000000u || mx < n->box.x1 || mx > n->box.x2 || my < n->box.y1 ||
+                            my > n->box.y2)
+                            continue;
+                        int middles = 0;
+                        for (const tabletest::FormCell& o : form.truth) {
+                            const double ox = (o.x0 + o.x1) / 2, oy = (o.y0 + o.y1) / 2;
+                            middles += ox >= n->box.x1 && ox <= n->box.x2 && oy >= n->box.y1 && oy <= n->box.y2;
+                        }
+                        if (middles != 1) continue;
+                        ++page_held;
+                        sides += n->border_left && n->border_top && n->border_right && n->border_bottom &&
+                                 std::abs(LineAt(n->border_left, my, false) - c.x0) <= 2 &&
+                                 std::abs(LineAt(n->border_right, my, false) - c.x1) <= 2 &&
+                                 std::abs(LineAt(n->border_top, mx, true) - c.y0) <= 2 &&
+                                 std::abs(LineAt(n->border_bottom, mx, true) - c.y1) <= 2;
+                    }
+            }
+            EXPECT_GE(page_held, form.truth.size() * 9 / 10) << page_held << " of " << form.truth.size();
+            cells += form.truth.size(), held += page_held;
+        }
+        std::printf("  %s: %zu of %zu cells held, %zu with their sides within 2 px\n", tabletest::FormKindName(k.kind),
+                    held, cells, sides);
+        if (k.kind == tabletest::FormKind::Solid) {
+            EXPECT_GE(sides, held * 2 / 3) << sides << " of " << held;
+        }
+    }
+}
 
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.

@@ -636,6 +636,7 @@ struct TableForms::RecordGoals {
     int exportRead = 95;    // words read in the table export
     int flowReadGrey = 85;  // words read in the document flow on grey
     int innerBoxes = 95;    // in black and white, cells off the frame within 2 pixels
+    int innerBoxesGrey = 0; // in grey, the same (not asked by default)
     bool eachTable = true;  // one table block of the document flow on each page
 };
 
@@ -824,9 +825,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             EXPECT_GE(s->read, s->words * least / 100) << (s == &docAll ? "document" : "table export");
         }
         EXPECT_EQ(docAll.boxesNumbered, docAll.boxes);
-        if (!grey) {
-            EXPECT_GE(docAll.innerBoxes, docAll.innerCells * goals.innerBoxes / 100);
-        }
+        EXPECT_GE(docAll.innerBoxes, docAll.innerCells * (grey ? goals.innerBoxesGrey : goals.innerBoxes) / 100);
     }
 }
 
@@ -855,8 +854,9 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
 // straight frame sides, not along the skewed rules; in grey the table step
 // reads the half-resolution page on the library's path for colour pages,
 // which gives each line from its box's top left to its bottom right
-// whichever way the rule slopes. Those boxes are not asked for: the
-// figures are printed.)
+// whichever way the rule slopes, and the lines take the ends the 1-bit
+// extraction finds on the scan at its own resolution only where that gives
+// the same grid. The grey boxes are printed, not asked for here.)
 TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
@@ -877,8 +877,11 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
 // cells and count in the flow's figures, numbered among themselves. Asked
 // for as above; the table export reads a rounded corner cell without the
 // patch cut off at its corner (read alone, the patch gave the corner's arc
-// and the cell's word was lost). Dotted and dashed grids have a test of
-// their own (below).
+// and the cell's word was lost), and in grey 70% of the cells off the frame
+// within 2 pixels (the grey path's lines take the ends the 1-bit extraction
+// finds at the scan's resolution where it gives the same grid; the rounded
+// form's grid differs there and keeps the grey path's). Dotted and dashed
+// grids have a test of their own (below).
 TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -886,7 +889,9 @@ TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
     const WordForms w =
         MakeWordForms({FormKind::Double, FormKind::Nested, FormKind::Frameless, FormKind::Rounded}, 8, latin, japanese);
     ASSERT_GT(w.placed, 100u);
-    CheckCellRecords(w, RecordGoals{});
+    RecordGoals goals;
+    goals.innerBoxesGrey = 70;
+    CheckCellRecords(w, goals);
 }
 
 // The keyword export's fields of a page: the page as the 24-bit DIB the
@@ -930,15 +935,15 @@ fieldtest::FieldScore PageFields(const Engine& engine, const fieldtest::FieldFor
 // The dotted and dashed forms the same way (P052 and IPAex Gothic, seed 8).
 // The layout's table steps find such a grid by its dots, and its table is
 // asked for in both records on each page with the goal of the dotted kinds,
-// 90%: in black and white the document flow's table block with the cells
-// numbered as drawn and their words read (the borders' dots and dashes are
-// not read as text); in both scans one table block of the layout and the
-// table export on it, its cells numbered and their words read (a grid of
-// dashes comes back from the library as several frames of one table,
-// joined again into one table). The rest is printed, not asked: the
-// document flow on grey reads the page at half its resolution, where the
-// dotted form's dots are too small for a dotted line (no table), and the
-// dashed form loses a row or two of cells.
+// 90%: in both scans the document flow's table block with the cells
+// numbered as drawn and their words read (on grey the flow works on the
+// page at half its resolution, where a dotted rule's dots are too small for
+// a dotted line: the grid is looked for and read on the scan binarised at
+// its own resolution; in black and white the borders' dots and dashes are
+// not read as text), and one table block of the layout and the table export
+// on it, its cells numbered and their words read (a grid of dashes comes
+// back from the library as several frames of one table, joined again into
+// one table).
 TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -953,11 +958,9 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
     ASSERT_EQ(kinds.size(), 4u);
     for (const KindRecords& k : kinds) {
         SCOPED_TRACE(std::string(k.grey ? "grey " : "black and white ") + tabletest::FormKindName(k.kind));
-        if (!k.grey) {
-            EXPECT_EQ(k.docTables, 1);
-            EXPECT_GE(k.doc.numbered, k.doc.cells * 90 / 100);
-            EXPECT_GE(k.doc.read, k.doc.words * 90 / 100);
-        }
+        EXPECT_EQ(k.docTables, 1);
+        EXPECT_GE(k.doc.numbered, k.doc.cells * 90 / 100);
+        EXPECT_GE(k.doc.read, k.doc.words * 90 / 100);
         EXPECT_GE(k.exported.numbered, k.exported.cells * 90 / 100);
         EXPECT_GE(k.exported.read, k.exported.words * 90 / 100);
     }
