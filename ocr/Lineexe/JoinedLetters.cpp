@@ -86,8 +86,10 @@ bool InkRows(const uint8_t* image, int stride, int x1, int x2, int y1, int y2, i
 }  // namespace
 
 int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles, int u, const uint8_t* image,
-                                int image_width, int image_height, OverhangPieces* pieces, int* cut) {
+                                int image_width, int image_height, OverhangPieces* pieces, int* cut,
+                                int16_t** origin) {
     *cut = 0;
+    *origin = nullptr;
     const int count = line->count;
     if (count <= 0 || !line->chars) return REC_OK;
     const int stride = (image_width + 7) / 8;
@@ -116,11 +118,13 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     const int new_count = count + added;
     if (new_count > 0x7FFF) return REC_OK;
     auto* boxes = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(new_count), sizeof(CharBoxNode)));
+    auto* from = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
     int16_t* piece_of = nullptr;
     if (pieces->piece_of)
         piece_of = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
-    if (!boxes || (pieces->piece_of && !piece_of)) {
+    if (!boxes || !from || (pieces->piece_of && !piece_of)) {
         OCR_FREE(boxes);
+        OCR_FREE(from);
         OCR_FREE(piece_of);
         return REC_NO_MEMORY;
     }
@@ -135,6 +139,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         }
         if (!n) {
             if (piece_of) piece_of[made] = own;
+            from[made] = static_cast<int16_t>(k);
             boxes[made++] = b;
             continue;
         }
@@ -149,6 +154,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             if (InkRows(image, stride, left, right, y1, y2, &top, &bottom))
                 nb.y = static_cast<int16_t>(top), nb.height = static_cast<int16_t>(bottom - top + 1);
             if (piece_of) piece_of[made] = -1;
+            from[made] = -1;
             ++made;
             left = right + 1;
         }
@@ -157,13 +163,15 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // begins inside it; an insertion sort carries the overhang pieces along.
     for (int k = 1; k < made; ++k) {
         const CharBoxNode b = boxes[k];
-        const int16_t p = piece_of ? piece_of[k] : int16_t{-1};
+        const int16_t p = piece_of ? piece_of[k] : int16_t{-1}, o = from[k];
         int j = k;
         for (; j > 0 && boxes[j - 1].x > b.x; --j) {
             boxes[j] = boxes[j - 1];
+            from[j] = from[j - 1];
             if (piece_of) piece_of[j] = piece_of[j - 1];
         }
         boxes[j] = b;
+        from[j] = o;
         if (piece_of) piece_of[j] = p;
     }
     for (int k = 0; k < made; ++k) {
@@ -178,5 +186,6 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         pieces->piece_of = piece_of;
         pieces->box_count = made;
     }
+    *origin = from;
     return REC_OK;
 }

@@ -26,7 +26,10 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // at its column of least ink at least max(3, u/4) from either side (at most
 // four cuts a box). The line's array and count are
 // replaced (sorted and linked) and the overhang pieces' box indexes follow.
-// `cut` is set to the number of boxes cut. REC_OK or REC_NO_MEMORY (the line
-// then keeps its boxes).
+// `cut` is set to the number of boxes cut; when it is not 0, `origin` is a
+// tracked block (the caller frees it) holding per box of the new array the
+// index of the same box before, or -1 for a piece. REC_OK or REC_NO_MEMORY
+// (the line then keeps its boxes).
 int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles, int u, const uint8_t* image,
-                                int image_width, int image_height, OverhangPieces* pieces, int* cut);
+                                int image_width, int image_height, OverhangPieces* pieces, int* cut,
+                                int16_t** origin);

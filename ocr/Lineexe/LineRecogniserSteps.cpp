@@ -83,11 +83,24 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
     // Latin lines: boxes that read poorly as one character and may hold
     // joined letters are cut (JoinedLetters.h), and the line's hypotheses
     // are made again over the pieces; lines without such boxes take one
-    // round.
+    // round. A box that was not cut keeps its first reading when the line's
+    // greatest height stays (its frame reaches to the same neighbours'
+    // edges: the pieces span the cut box), so only the pieces are read again.
     const bool joined_cuts = !vertical && overhang_split_applies(work->global->category_word);
     const int char_size = vertical ? f.group_width[grp] : f.group_height[grp];
     int singles = 0, merged = 0, max_height = 0;
     int32_t r = REC_OK;
+    struct EarlierReading {
+        CutHypothesis* hyps = nullptr;
+        CandidatePair* slots = nullptr;
+        int16_t* origin = nullptr;
+        int max_height = 0;
+        ~EarlierReading() {
+            OCR_FREE(hyps);
+            OCR_FREE(slots);
+            OCR_FREE(origin);
+        }
+    } earlier;
     for (int round = 0;; ++round) {
         singles = line->count > 0 ? hyp_single_boxes(hyps, line->chars) : 0;
         out->singles = singles;
@@ -125,18 +138,41 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         else if (merge_status != REC_OK)
             return merge_status;
         out->merged = merged;
-        r = hyp_classify(hyps, singles, *single_slots, *line, ncand, image, static_cast<uint16_t>(width),
-                                 char_size, max_height, filter, work, &pieces);
-        if (r != REC_OK) return r;
+        if (round == 0 || max_height != earlier.max_height) {
+            r = hyp_classify(hyps, singles, *single_slots, *line, ncand, image, static_cast<uint16_t>(width),
+                             char_size, max_height, filter, work, &pieces);
+            if (r != REC_OK) return r;
+        } else {
+            for (int h = 0; h < singles; ++h) {
+                CandidatePair* slots = *single_slots + static_cast<size_t>(h) * HYP_CANDIDATES;
+                const int o = earlier.origin[h];
+                if (o < 0) {
+                    r = hyp_classify(hyps + h, 1, slots, *line, ncand, image, static_cast<uint16_t>(width), char_size,
+                                     max_height, filter, work, &pieces);
+                    if (r != REC_OK) return r;
+                    continue;
+                }
+                const CutHypothesis& e = earlier.hyps[o];
+                std::memcpy(slots, earlier.slots + static_cast<size_t>(o) * HYP_CANDIDATES,
+                            HYP_CANDIDATES * sizeof(CandidatePair));
+                hyps[h].cands = slots;
+                hyps[h].score = e.score;
+                hyps[h].fx1 = e.fx1, hyps[h].fy1 = e.fy1, hyps[h].fx2 = e.fx2, hyps[h].fy2 = e.fy2;
+            }
+        }
         if (round > 0 || !joined_cuts) break;
         int cut = 0;
         r = joined_letters_cut_line(line, hyps, std::max<int>(f.group_height[grp], 5), image, width, rows, &pieces,
-                                    &cut);
+                                    &cut, &earlier.origin);
         if (r != REC_OK) return r;
         if (!cut) break;
-        std::memset(hyps, 0, static_cast<size_t>(singles + merged) * sizeof(CutHypothesis));
-        OCR_FREE(*single_slots);
+        earlier.hyps = static_cast<CutHypothesis*>(OCR_MALLOC(static_cast<size_t>(singles) * sizeof(CutHypothesis)));
+        if (!earlier.hyps) return REC_NO_MEMORY;
+        std::memcpy(earlier.hyps, hyps, static_cast<size_t>(singles) * sizeof(CutHypothesis));
+        earlier.slots = *single_slots;
+        earlier.max_height = max_height;
         *single_slots = nullptr;
+        std::memset(hyps, 0, static_cast<size_t>(singles + merged) * sizeof(CutHypothesis));
     }
     *merged_slots = static_cast<CandidatePair*>(
         OCR_CALLOC(static_cast<size_t>(std::max(merged, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
