@@ -107,16 +107,16 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         *single_slots = static_cast<CandidatePair*>(
             OCR_CALLOC(static_cast<size_t>(std::max(singles, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
         if (!*single_slots) return REC_NO_MEMORY;
-        // The line's greatest box height is the reference size of every cell. In
-        // a column it is the height of the tallest box along it, which a long box
-        // (a tall frame, a run of touching marks) can make several characters
-        // tall, and every character of the column is then read against that
-        // size (a whole column came back as unrelated kanji). A column's
-        // characters are about as tall as the column is wide: boxes past 1.5
-        // times the column's width give way to the greatest height among the
-        // others, at least the column's width. A column of one box (a lone
-        // character, a word of a turned view), or whose boxes are all that tall,
-        // keeps its greatest height.
+        // The line's greatest box height is the reference size of every cell.
+        // In a column it is the height of the tallest box along it, which a
+        // long box (a tall frame, a run of touching marks) can make several
+        // characters tall, and every character of the column is then read
+        // against that size (a whole column came back as unrelated kanji). A
+        // column's characters are about as tall as the column is wide: boxes
+        // past 1.5 times the column's width give way to the greatest height
+        // among the others, at least the column's width. A column of one box
+        // (a lone character, a word of a turned view), or whose boxes are all
+        // that tall, keeps its greatest height.
         max_height = checkchar_line_max_height(line);
         const int across = line->x2 - line->x1 + 1;
         if (vertical && line->count > 1 && across > 0 && max_height * 2 > across * 3) {
@@ -130,9 +130,9 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         out->max_height = max_height;
         int32_t merge_status = REC_OK;
         merged = singles > 0 ? kdseg_merge_hypotheses(hyps + singles, line->chars, vertical,
-                                                          static_cast<uint16_t>(max_height),
-                                                          static_cast<uint16_t>(max_height), singles, &merge_status, work)
-                                 : 0;
+                                                      static_cast<uint16_t>(max_height),
+                                                      static_cast<uint16_t>(max_height), singles, &merge_status, work)
+                             : 0;
         if (merge_status == REC_LIMIT && keep_singles_at_limit)
             merged = 0;  // the line goes on with its single boxes
         else if (merge_status != REC_OK)
