@@ -4,6 +4,7 @@
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/GapThreshold.h"
+#include "ocr/Lineexe/JoinedLetters.h"
 #include "ocr/Lineexe/LineBaselines.h"
 #include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/OverhangSplit.h"
@@ -79,46 +80,100 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         const int32_t split = overhang_split_line(line, image, width, rows, checkchar_line_max_height(line), &pieces);
         if (split != REC_OK) return split;
     }
-    const int singles = line->count > 0 ? hyp_single_boxes(hyps, line->chars) : 0;
-    out->singles = singles;
-    *single_slots = static_cast<CandidatePair*>(
-        OCR_CALLOC(static_cast<size_t>(std::max(singles, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
-    if (!*single_slots) return REC_NO_MEMORY;
-    // The line's greatest box height is the reference size of every cell. In
-    // a column it is the height of the tallest box along it, which a long box
-    // (a tall frame, a run of touching marks) can make several characters
-    // tall, and every character of the column is then read against that
-    // size (a whole column came back as unrelated kanji). A column's
-    // characters are about as tall as the column is wide: boxes past 1.5
-    // times the column's width give way to the greatest height among the
-    // others, at least the column's width. A column of one box (a lone
-    // character, a word of a turned view), or whose boxes are all that tall,
-    // keeps its greatest height.
-    int max_height = checkchar_line_max_height(line);
-    const int across = line->x2 - line->x1 + 1;
-    if (vertical && line->count > 1 && across > 0 && max_height * 2 > across * 3) {
-        int usual = 0;
-        for (int i = 0; i < line->count; ++i) {
-            const int h = line->chars[i].height;
-            if (h * 2 <= across * 3) usual = std::max(usual, h);
+    // Latin lines: boxes that read poorly as one character and may hold
+    // joined letters are cut (JoinedLetters.h), and the line's hypotheses
+    // are made again over the pieces; lines without such boxes take one
+    // round. A box that was not cut keeps its first reading when the line's
+    // greatest height stays (its frame reaches to the same neighbours'
+    // edges: the pieces span the cut box), so only the pieces are read again.
+    const bool joined_cuts = !vertical && overhang_split_applies(work->global->category_word);
+    const int char_size = vertical ? f.group_width[grp] : f.group_height[grp];
+    int singles = 0, merged = 0, max_height = 0;
+    int32_t r = REC_OK;
+    struct EarlierReading {
+        CutHypothesis* hyps = nullptr;
+        CandidatePair* slots = nullptr;
+        int16_t* origin = nullptr;
+        int max_height = 0;
+        ~EarlierReading() {
+            OCR_FREE(hyps);
+            OCR_FREE(slots);
+            OCR_FREE(origin);
         }
-        if (usual > 0) max_height = std::max(across, usual);
-    }
-    out->max_height = max_height;
-    int32_t merge_status = REC_OK;
-    int merged = singles > 0 ? kdseg_merge_hypotheses(hyps + singles, line->chars, vertical,
+    } earlier;
+    for (int round = 0;; ++round) {
+        singles = line->count > 0 ? hyp_single_boxes(hyps, line->chars) : 0;
+        out->singles = singles;
+        *single_slots = static_cast<CandidatePair*>(
+            OCR_CALLOC(static_cast<size_t>(std::max(singles, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
+        if (!*single_slots) return REC_NO_MEMORY;
+        // The line's greatest box height is the reference size of every cell.
+        // In a column it is the height of the tallest box along it, which a
+        // long box (a tall frame, a run of touching marks) can make several
+        // characters tall, and every character of the column is then read
+        // against that size (a whole column came back as unrelated kanji). A
+        // column's characters are about as tall as the column is wide: boxes
+        // past 1.5 times the column's width give way to the greatest height
+        // among the others, at least the column's width. A column of one box
+        // (a lone character, a word of a turned view), or whose boxes are all
+        // that tall, keeps its greatest height.
+        max_height = checkchar_line_max_height(line);
+        const int across = line->x2 - line->x1 + 1;
+        if (vertical && line->count > 1 && across > 0 && max_height * 2 > across * 3) {
+            int usual = 0;
+            for (int i = 0; i < line->count; ++i) {
+                const int h = line->chars[i].height;
+                if (h * 2 <= across * 3) usual = std::max(usual, h);
+            }
+            if (usual > 0) max_height = std::max(across, usual);
+        }
+        out->max_height = max_height;
+        int32_t merge_status = REC_OK;
+        merged = singles > 0 ? kdseg_merge_hypotheses(hyps + singles, line->chars, vertical,
                                                       static_cast<uint16_t>(max_height),
                                                       static_cast<uint16_t>(max_height), singles, &merge_status, work)
                              : 0;
-    if (merge_status == REC_LIMIT && keep_singles_at_limit)
-        merged = 0;  // the line goes on with its single boxes
-    else if (merge_status != REC_OK)
-        return merge_status;
-    out->merged = merged;
-    const int char_size = vertical ? f.group_width[grp] : f.group_height[grp];
-    int32_t r = hyp_classify(hyps, singles, *single_slots, *line, ncand, image, static_cast<uint16_t>(width),
+        if (merge_status == REC_LIMIT && keep_singles_at_limit)
+            merged = 0;  // the line goes on with its single boxes
+        else if (merge_status != REC_OK)
+            return merge_status;
+        out->merged = merged;
+        if (round == 0 || max_height != earlier.max_height) {
+            r = hyp_classify(hyps, singles, *single_slots, *line, ncand, image, static_cast<uint16_t>(width),
                              char_size, max_height, filter, work, &pieces);
-    if (r != REC_OK) return r;
+            if (r != REC_OK) return r;
+        } else {
+            for (int h = 0; h < singles; ++h) {
+                CandidatePair* slots = *single_slots + static_cast<size_t>(h) * HYP_CANDIDATES;
+                const int o = earlier.origin[h];
+                if (o < 0) {
+                    r = hyp_classify(hyps + h, 1, slots, *line, ncand, image, static_cast<uint16_t>(width), char_size,
+                                     max_height, filter, work, &pieces);
+                    if (r != REC_OK) return r;
+                    continue;
+                }
+                const CutHypothesis& e = earlier.hyps[o];
+                std::memcpy(slots, earlier.slots + static_cast<size_t>(o) * HYP_CANDIDATES,
+                            HYP_CANDIDATES * sizeof(CandidatePair));
+                hyps[h].cands = slots;
+                hyps[h].score = e.score;
+                hyps[h].fx1 = e.fx1, hyps[h].fy1 = e.fy1, hyps[h].fx2 = e.fx2, hyps[h].fy2 = e.fy2;
+            }
+        }
+        if (round > 0 || !joined_cuts) break;
+        int cut = 0;
+        r = joined_letters_cut_line(line, hyps, std::max<int>(f.group_height[grp], 5), image, width, rows, &pieces,
+                                    &cut, &earlier.origin);
+        if (r != REC_OK) return r;
+        if (!cut) break;
+        earlier.hyps = static_cast<CutHypothesis*>(OCR_MALLOC(static_cast<size_t>(singles) * sizeof(CutHypothesis)));
+        if (!earlier.hyps) return REC_NO_MEMORY;
+        std::memcpy(earlier.hyps, hyps, static_cast<size_t>(singles) * sizeof(CutHypothesis));
+        earlier.slots = *single_slots;
+        earlier.max_height = max_height;
+        *single_slots = nullptr;
+        std::memset(hyps, 0, static_cast<size_t>(singles + merged) * sizeof(CutHypothesis));
+    }
     *merged_slots = static_cast<CandidatePair*>(
         OCR_CALLOC(static_cast<size_t>(std::max(merged, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
     if (!*merged_slots) return REC_NO_MEMORY;

@@ -434,6 +434,42 @@ TEST(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
     }
 }
 
+// Letters whose strokes meet form one component narrower than the
+// touching split takes: FreeSerif's a reaches the next letter's foot at
+// 10 pt ("al" read as J, "ar" as a quote), and Breip joins its letters as
+// handwriting does. Such a box that reads poorly as one character is cut at
+// its joints and read letter by letter.
+TEST(OcrTextPages, JoinedLettersAreReadApart) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    struct Case {
+        const char* face;
+        double points;
+        std::vector<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10,
+         {"the union of all other parties", "far and clear the manual shall apply"}},
+        {"/usr/share/fonts/truetype/breip/Breip.ttf", 12,
+         {"the union of all other parties", "far and clear the manual shall apply"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, c.text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kLatin, c.text.size(), &read));
+        for (size_t l = 0; l < c.text.size(); ++l) {
+            std::string got, want;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            for (char ch : c.text[l])
+                if (ch != ' ') want += ch;
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
 // A full stop is a small ring like the sound mark ゜, which sits high in
 // its cell after katakana: its position, not its shape, makes a ゜ of it.
 // A mark at most 0.35 of its frame is read among the symbols only; a wider

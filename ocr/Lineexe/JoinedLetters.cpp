@@ -1,0 +1,191 @@
+#include "ocr/Lineexe/JoinedLetters.h"
+
+#include "ocr/Lineexe/OverhangSplit.h"
+#include "ocr/base/LineRecords.h"
+#include "ocr/base/OcrStatus.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Columns of one box read at most; wider boxes are left whole.
+constexpr int kMaxBoxWidth = 512;
+constexpr int kMaxCuts = 4;
+
+bool Bit(const uint8_t* row, int x) { return row[x >> 3] >> (7 - (x & 7)) & 1; }
+
+// Black pixels and runs of black pixels per column of the box (clipped to
+// the image) into counts and runs.
+void Projection(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, uint16_t* counts, uint8_t* runs) {
+    std::fill(counts, counts + (x2 - x1 + 1), uint16_t{0});
+    std::fill(runs, runs + (x2 - x1 + 1), uint8_t{0});
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
+        const uint8_t* above = y > y1 ? row - stride : nullptr;
+        for (int x = x1; x <= x2;) {
+            if ((x & 7) == 0 && x + 7 <= x2 && row[x >> 3] == 0) {
+                x += 8;
+                continue;
+            }
+            if (Bit(row, x)) {
+                ++counts[x - x1];
+                if ((!above || !Bit(above, x)) && runs[x - x1] < 255) ++runs[x - x1];
+            }
+            ++x;
+        }
+    }
+}
+
+// The cut columns (relative to the box) of a projection of w columns: in
+// each run of thin columns (at most a quarter of the fullest column's ink,
+// one stroke across) that touches neither side of the box, the column of
+// least ink at least `margin` from either side. The inside of a bowl (two
+// strokes across) is no joint.
+int FindCuts(const uint16_t* counts, const uint8_t* runs, int w, int margin, int16_t* cuts) {
+    int fullest = 0;
+    for (int i = 0; i < w; ++i) fullest = std::max<int>(fullest, counts[i]);
+    const int thin = std::max(1, fullest / 4);
+    auto joint = [&](int i) { return counts[i] <= thin && runs[i] <= 1; };
+    int n = 0;
+    for (int i = 0; i < w && n < kMaxCuts;) {
+        if (!joint(i)) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end + 1 < w && joint(end + 1)) ++end;
+        const int lo = std::max(i, margin), hi = std::min(end, w - 1 - margin);
+        if (i > 0 && end < w - 1 && lo <= hi) {
+            int best = lo;
+            for (int j = lo; j <= hi; ++j)
+                if (counts[j] < counts[best]) best = j;
+            cuts[n++] = static_cast<int16_t>(best);
+        }
+        i = end + 1;
+    }
+    return n;
+}
+
+// Rows of ink of columns x1..x2 within y1..y2: the first and last, or false.
+bool InkRows(const uint8_t* image, int stride, int x1, int x2, int y1, int y2, int* top, int* bottom) {
+    *top = -1;
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = x1; x <= x2; ++x)
+            if (Bit(row, x)) {
+                if (*top < 0) *top = y;
+                *bottom = y;
+                break;
+            }
+    }
+    return *top >= 0;
+}
+
+}  // namespace
+
+int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles, int u, const uint8_t* image,
+                                int image_width, int image_height, OverhangPieces* pieces, int* cut,
+                                int16_t** origin) {
+    *cut = 0;
+    *origin = nullptr;
+    const int count = line->count;
+    if (count <= 0 || !line->chars) return REC_OK;
+    const int stride = (image_width + 7) / 8;
+    const int margin = std::max(3, u / 10);
+    uint16_t counts[kMaxBoxWidth];
+    uint8_t runs[kMaxBoxWidth];
+    int16_t cuts[kMaxCuts];
+    auto clip = [&](const CharBoxNode& b, int* x1, int* y1, int* x2, int* y2) {
+        *x1 = std::max<int>(b.x, 0), *y1 = std::max<int>(b.y, 0);
+        *x2 = std::min(b.x + b.width - 1, image_width - 1), *y2 = std::min(b.y + b.height - 1, image_height - 1);
+        return *x1 <= *x2 && *y1 <= *y2 && *x2 - *x1 + 1 <= kMaxBoxWidth;
+    };
+    auto selected = [&](int k) {
+        const CharBoxNode& b = line->chars[k];
+        return b.width > 2 * margin && b.height * 3 > u && singles[k].score >= kJoinedLettersPoorScore;
+    };
+    // First pass: how many pieces the line gains.
+    int added = 0;
+    for (int k = 0; k < count; ++k) {
+        int x1, y1, x2, y2;
+        if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
+        Projection(image, stride, x1, y1, x2, y2, counts, runs);
+        added += FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+    }
+    if (!added) return REC_OK;
+    const int new_count = count + added;
+    if (new_count > 0x7FFF) return REC_OK;
+    auto* boxes = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(new_count), sizeof(CharBoxNode)));
+    auto* from = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
+    int16_t* piece_of = nullptr;
+    if (pieces->piece_of)
+        piece_of = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
+    if (!boxes || !from || (pieces->piece_of && !piece_of)) {
+        OCR_FREE(boxes);
+        OCR_FREE(from);
+        OCR_FREE(piece_of);
+        return REC_NO_MEMORY;
+    }
+    int made = 0;
+    for (int k = 0; k < count; ++k) {
+        const CharBoxNode& b = line->chars[k];
+        const int16_t own = pieces->piece_of ? pieces->piece_of[k] : int16_t{-1};
+        int x1, y1, x2, y2, n = 0;
+        if (selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
+            Projection(image, stride, x1, y1, x2, y2, counts, runs);
+            n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        }
+        if (!n) {
+            if (piece_of) piece_of[made] = own;
+            from[made] = static_cast<int16_t>(k);
+            boxes[made++] = b;
+            continue;
+        }
+        ++*cut;
+        int left = x1;
+        for (int c = 0; c <= n; ++c) {
+            const int right = c < n ? x1 + cuts[c] : x2;
+            CharBoxNode& nb = boxes[made];
+            nb = b;
+            nb.x = static_cast<int16_t>(left), nb.width = static_cast<int16_t>(right - left + 1);
+            int top, bottom;
+            if (InkRows(image, stride, left, right, y1, y2, &top, &bottom))
+                nb.y = static_cast<int16_t>(top), nb.height = static_cast<int16_t>(bottom - top + 1);
+            if (piece_of) piece_of[made] = -1;
+            from[made] = -1;
+            ++made;
+            left = right + 1;
+        }
+    }
+    // Along the line by left edge: the pieces of a box may pass a box that
+    // begins inside it; an insertion sort carries the overhang pieces along.
+    for (int k = 1; k < made; ++k) {
+        const CharBoxNode b = boxes[k];
+        const int16_t p = piece_of ? piece_of[k] : int16_t{-1}, o = from[k];
+        int j = k;
+        for (; j > 0 && boxes[j - 1].x > b.x; --j) {
+            boxes[j] = boxes[j - 1];
+            from[j] = from[j - 1];
+            if (piece_of) piece_of[j] = piece_of[j - 1];
+        }
+        boxes[j] = b;
+        from[j] = o;
+        if (piece_of) piece_of[j] = p;
+    }
+    for (int k = 0; k < made; ++k) {
+        boxes[k].next = k + 1 < made ? &boxes[k + 1] : nullptr;
+        boxes[k].prev = k ? &boxes[k - 1] : nullptr;
+    }
+    OCR_FREE(line->chars);
+    line->chars = boxes;
+    line->count = static_cast<int16_t>(made);
+    if (piece_of) {
+        OCR_FREE(pieces->piece_of);
+        pieces->piece_of = piece_of;
+        pieces->box_count = made;
+    }
+    *origin = from;
+    return REC_OK;
+}

@@ -1,0 +1,36 @@
+// Cuts of joined letters in Latin lines: two letters whose strokes meet (a
+// tail at the baseline reaching the next letter's foot, a handwriting
+// connector) form one component that is narrower than the touching split's
+// bound and reads as one poor character ("al" as J). Such a box is cut at
+// the thin columns of its ink projection; the pieces become ordinary boxes,
+// so the hypothesis stage can read them alone and merged, and the path
+// search keeps whichever reads better (the whole box is one of the merges).
+#pragma once
+
+#include <cstdint>
+
+struct TextLineNode;
+struct OverhangPieces;
+struct CutHypothesis;
+
+// Distance of a single box's first candidate from which the box counts as
+// poorly read; well-read boxes are never cut.
+inline constexpr int kJoinedLettersPoorScore = 2000;
+
+// Cuts the poorly read boxes of the sorted horizontal line: `singles` are
+// the line's classified single-box hypotheses (by index of line->chars), u
+// is the line's character width along the line. A box is cut when it is
+// taller than u/3, scores at least kJoinedLettersPoorScore and has a joint:
+// a run of columns of one stroke across (at most a quarter of the box's
+// fullest column) that touches neither side of the box; the cut lies at the
+// run's column of least ink at least max(3, u/10) from either side (at most
+// four cuts a box). The pieces are read from the page, also those of an
+// overhang piece (the column cut parts its letters). The line's array and
+// count are replaced (sorted and linked) and the overhang pieces' box
+// indexes follow. `cut` is set to the number of boxes cut; when it is not 0,
+// `origin` is a tracked block (the caller frees it) holding per box of the
+// new array the index of the same box before, or -1 for a piece. REC_OK or
+// REC_NO_MEMORY (the line then keeps its boxes).
+int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles, int u, const uint8_t* image,
+                                int image_width, int image_height, OverhangPieces* pieces, int* cut,
+                                int16_t** origin);
