@@ -202,7 +202,7 @@ bool RingForO(uint16_t want, uint16_t read) {
     return w == 0x819B || w == 0x81FC || w == 0x819D;  // ○ ◯ ◎
 }
 
-int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int ranks, bool rings) {
+int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int ranks, bool item_words) {
     const int32_t n = static_cast<int32_t>(doc->char_count);
     auto fail = [&]() {
         for (int32_t k = 0; k < count; ++k) free_pattern_candidates(&patterns[k]);
@@ -214,13 +214,20 @@ int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
         for (int32_t c = 0; c < p.char_count; ++c) {
             PatternChar& pc = p.chars[c];
             const uint16_t want = to_fullwidth_char(pc.code);
+            // The keyword export's item words compare a Latin letter through
+            // three candidates, as the extended extraction's mode 4 does (a
+            // departure from the two of the keyword flow): in DejaVu Serif at
+            // 12 points the T of "TAX" reads "I", "Ｉ", then "Ｔ", its A a kanji
+            // with no A among its candidates, so the label kept one letter of
+            // three and was lost. A kana or kanji label compares two, as before.
+            const int compared = item_words && IsLatin(pc.code) ? 3 : ranks;
             kwtext::TrackedList<uint16_t> found;
             kwtext::TrackedList<int32_t> found_ranks;
             for (int32_t i = 0; i < n && found.size() < 0xFFFF; ++i) {
                 const DocChar* ch = doc->chars[i];
                 if (!ch) continue;
-                for (int r = 0; r < ranks; ++r) {
-                    if (to_fullwidth_char(ch->result[2 * r]) != want && !(rings && RingForO(want, ch->result[2 * r])))
+                for (int r = 0; r < compared; ++r) {
+                    if (to_fullwidth_char(ch->result[2 * r]) != want && !(item_words && RingForO(want, ch->result[2 * r])))
                         continue;
                     if (!found.Push(static_cast<uint16_t>(i)) || !found_ranks.Push(r)) return fail();
                     break;

@@ -552,6 +552,28 @@ TEST_F(FieldForms, ALabelsOReadAsARingIsTheLabelsO) {
     }
 }
 
+// A label's letter read through its third candidate: in DejaVu Serif at 12
+// points the English invoice's "TAX" reads "I笈Ｘ", its T "I", "Ｉ", then "Ｔ"
+// and its A a kanji with no A among its candidates, so the label kept one
+// letter of three and the tax was not found. Tuning seeds whose label reads
+// so, as no test seed's does.
+TEST_F(FieldForms, ALabelsLetterReadThroughItsThirdCandidateIsTheLabelsLetter) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    ASSERT_TRUE(en.ok());
+    for (uint32_t seed : {132u, 135u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceEn, seed, en, 12, 300);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Tax)].present);
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr);
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        const std::string at = "seed " + std::to_string(seed) + ":\n" + log;
+        EXPECT_EQ(score.right, score.fields) << at;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+    }
+}
+
 // A label's value on its own line is taken before a number on the next
 // line. On the Japanese invoice a date or the next label's sum stands a line
 // below the label, and the gap down to it is smaller than the gap to the
