@@ -58,7 +58,7 @@ bool Admits(const KeywordSpec& k, uint16_t w, bool large) {
 int MatchWords(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int32_t resolution,
                const int32_t* blocks, bool mixed_blocks) {
     if (count <= 0) return 0;
-    if (const int rc = label_pattern_chars(doc, patterns, count, 2)) return rc;
+    if (const int rc = label_item_word_chars(doc, patterns, count)) return rc;
     if (const int rc = estimate_consistency(doc, resolution, patterns, count, blocks, 0, 1000)) return rc;
     auto filter = [&](KeywordPattern* p, int32_t n) {
         reject_irregular_pitch(doc, p, n);

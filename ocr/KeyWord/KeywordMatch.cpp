@@ -186,8 +186,23 @@ void clear_pattern_results(KeywordPattern* pattern) {
     pattern->longest = 0;
 }
 
-int label_pattern_chars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int32_t mode) {
-    const int ranks = mode == 4 ? 3 : 2;
+namespace {
+
+// A ring read for a label's capital O. On the half-resolution keyword page
+// a serif face's O is a plain ring: the O of "TOTAL" in DejaVu Serif and the
+// row's O of "ORDER" in FreeSerif read "○" first, "◎" or "◯" next and O
+// fourth or not at all, beyond the two candidates the item words compare,
+// so the label kept too few letters or only a title's "ORDER" held it. The
+// keyword export's item words take such a ring as the O (a departure from
+// the plain comparison of candidates; the trees' word extraction compares
+// as before). A ring is no character of these forms' labels or values.
+bool RingForO(uint16_t want, uint16_t read) {
+    if (want != to_fullwidth_char('O')) return false;
+    const uint16_t w = to_fullwidth_char(read);
+    return w == 0x819B || w == 0x81FC || w == 0x819D;  // ○ ◯ ◎
+}
+
+int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int ranks, bool item_words) {
     const int32_t n = static_cast<int32_t>(doc->char_count);
     auto fail = [&]() {
         for (int32_t k = 0; k < count; ++k) free_pattern_candidates(&patterns[k]);
@@ -199,13 +214,21 @@ int label_pattern_chars(const DocumentStructure* doc, KeywordPattern* patterns, 
         for (int32_t c = 0; c < p.char_count; ++c) {
             PatternChar& pc = p.chars[c];
             const uint16_t want = to_fullwidth_char(pc.code);
+            // The keyword export's item words compare a Latin letter through
+            // three candidates, as the extended extraction's mode 4 does (a
+            // departure from the two of the keyword flow): in DejaVu Serif at
+            // 12 points the T of "TAX" reads "I", "Ｉ", then "Ｔ", its A a kanji
+            // with no A among its candidates, so the label kept one letter of
+            // three and was lost. A kana or kanji label compares two, as before.
+            const int compared = item_words && IsLatin(pc.code) ? 3 : ranks;
             kwtext::TrackedList<uint16_t> found;
             kwtext::TrackedList<int32_t> found_ranks;
             for (int32_t i = 0; i < n && found.size() < 0xFFFF; ++i) {
                 const DocChar* ch = doc->chars[i];
                 if (!ch) continue;
-                for (int r = 0; r < ranks; ++r) {
-                    if (to_fullwidth_char(ch->result[2 * r]) != want) continue;
+                for (int r = 0; r < compared; ++r) {
+                    if (to_fullwidth_char(ch->result[2 * r]) != want && !(item_words && RingForO(want, ch->result[2 * r])))
+                        continue;
                     if (!found.Push(static_cast<uint16_t>(i)) || !found_ranks.Push(r)) return fail();
                     break;
                 }
@@ -232,6 +255,16 @@ int label_pattern_chars(const DocumentStructure* doc, KeywordPattern* patterns, 
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int label_pattern_chars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int32_t mode) {
+    return LabelChars(doc, patterns, count, mode == 4 ? 3 : 2, false);
+}
+
+int label_item_word_chars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count) {
+    return LabelChars(doc, patterns, count, 2, true);
 }
 
 void compat_horizontal(const DocumentStructure* doc, const KeywordPattern* pattern, int32_t tolerance,

@@ -13,6 +13,10 @@ struct DocumentStructure;
 // Candidate lists of every pattern character (three recognition candidates
 // compared in mode 4, two otherwise). 0 or 0x10001 (all lists freed).
 int label_pattern_chars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int32_t mode);
+// The keyword export's item words: a Latin letter compared through three
+// candidates, another character through two, and a capital O of the label
+// also taken where a ring ("○", "◯", "◎") is read.
+int label_item_word_chars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count);
 // Occurrences by maximal cliques, threshold per mille of the characters.
 int estimate_consistency(const DocumentStructure* doc, int32_t resolution, KeywordPattern* patterns, int32_t count,
                          const int32_t* block_numbers, int32_t vertical, int32_t threshold);

@@ -336,7 +336,7 @@ TEST_F(FieldForms, ALeftOutKeyTakesNothingFromWithinAnotherWord) {
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     // In DejaVu Serif at 12 points the English invoice's "TOTAL" reads
-    // "T○I笈L": TOTAL is not found, and TEL's "T?L" on it took the total.
+    // "T○I笈L": TOTAL was not found, and TEL's "T?L" on it took the total.
     const ocrtest::PageDrawer serif("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     ASSERT_TRUE(ja.ok());
     ASSERT_TRUE(en.ok());
@@ -507,6 +507,62 @@ TEST_F(FieldForms, ALabelReadInPartIsFoundBelowATitleHoldingMoreOfIt) {
     for (uint32_t seed : {113u, 132u}) {
         const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, seed, en, 12, 300);
         ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Dated)].present);
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr);
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        const std::string at = "seed " + std::to_string(seed) + ":\n" + log;
+        EXPECT_EQ(score.right, score.fields) << at;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+    }
+}
+
+// A label's O read as a ring: on the half-resolution page of a serif face
+// the O of a label reads "○" (or "◎", "◯") first, O no better than fourth.
+// In DejaVu Serif at 12 points "TOTAL" read "T○I笈L", two letters of five,
+// and TOTAL was not found; in FreeSerif at 10 points the order form's row
+// "ORDER" read "○RDER" and only the title "PURCHASE ORDER" held the label
+// whole, so the order number was not found. Every drawn field comes back.
+TEST_F(FieldForms, ALabelsOReadAsARingIsTheLabelsO) {
+    struct Case {
+        Layout layout;
+        const char* face;
+        double points;
+    };
+    const Case cases[] = {
+        {Layout::InvoiceEn, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 12},
+        {Layout::OrderCellsEn, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer en(c.face);
+        ASSERT_TRUE(en.ok()) << c.face;
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(c.layout, seed, en, c.points, 300);
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const std::string at = std::string(fieldtest::LayoutName(c.layout)) + " in " + c.face + ", seed " +
+                                   std::to_string(seed) + ":\n" + log;
+            EXPECT_EQ(score.right, score.fields) << at;
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+        }
+    }
+}
+
+// A label's letter read through its third candidate: in DejaVu Serif at 12
+// points the English invoice's "TAX" reads "I笈Ｘ", its T "I", "Ｉ", then "Ｔ"
+// and its A a kanji with no A among its candidates, so the label kept one
+// letter of three and the tax was not found. Tuning seeds whose label reads
+// so, as no test seed's does.
+TEST_F(FieldForms, ALabelsLetterReadThroughItsThirdCandidateIsTheLabelsLetter) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    ASSERT_TRUE(en.ok());
+    for (uint32_t seed : {132u, 135u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceEn, seed, en, 12, 300);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Tax)].present);
         DocumentStructure* doc = Extract(form.page);
         ASSERT_NE(doc, nullptr);
         std::string log;
