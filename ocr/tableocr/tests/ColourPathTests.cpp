@@ -9,6 +9,7 @@
 #include "ocr/tableocr/colour/LineBinarize.h"
 #include "ocr/tableocr/colour/LineSegments.h"
 #include "ocr/tableocr/colour/SegmentChains.h"
+#include "ocr/tableocr/gen1/TableDriver.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 #include "ocr/tableocr/tests/TablePages.h"
 #include "platform/base/Bitmap.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -221,6 +223,186 @@ TEST(ColourBinarize, PagesNarrowerThanABlock) {
             EXPECT_TRUE(!Bit(bits, W, x, y) || y == 12) << x << " " << y;
         }
     EXPECT_GT(set, 0);
+}
+
+// Grey pages for comparing the binarisers with the plain pixel tests: noise
+// over the full range, and drawn ones (a light, uneven background with dark
+// rules, a faint rule, an all-black and an all-white patch) so that every
+// branch of the tests is met.
+std::vector<uint8_t> GreyPage(int W, int H, unsigned seed, bool drawn) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> g(static_cast<size_t>(W) * H);
+    if (!drawn) {
+        for (uint8_t& v : g) v = static_cast<uint8_t>(rng() & 255);
+        return g;
+    }
+    for (uint8_t& v : g) v = static_cast<uint8_t>(200 + rng() % 56);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint8_t& v = g[static_cast<size_t>(W) * y + x];
+            if (y % 11 == 3 || x % 9 == 0) v = static_cast<uint8_t>(rng() % 80);
+            if (y % 13 == 7) v = static_cast<uint8_t>(100 + rng() % 25);
+            if (x >= W / 2 && x < W / 2 + 6 && y < 6) v = 0;
+            if (x < 6 && y >= H / 2 && y < H / 2 + 6) v = 255;
+        }
+    return g;
+}
+
+// The plain form of a run: the pixel test on the window around each pixel.
+int PlainRun(const uint8_t* grey, int W, int H, bool horizontal, int fixed, int first, int last, int step, int misses,
+             float k, std::vector<uint8_t>& bits) {
+    for (int p = first; step > 0 ? p <= last : p >= last; p += step) {
+        const int x = horizontal ? p : fixed, y = horizontal ? fixed : p;
+        if (Bit(bits, W, x, y)) continue;
+        if (niblack_pixel_test(grey, W, H, GreyWindow{x - 2, y - 2, x + 2, y + 2}, k, x, y)) {
+            bits[static_cast<size_t>((W + 7) / 8) * y + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            continue;
+        }
+        if (--misses <= 0) return 0;
+    }
+    return 1;
+}
+
+TEST(ColourBinarize, RunsAndBoxesMatchThePlainPixelTests) {
+    const std::array<std::array<int, 2>, 6> sizes{{{5, 5}, {6, 4}, {7, 9}, {13, 6}, {37, 23}, {64, 17}}};
+    unsigned seed = 1;
+    for (const auto& [W, H] : sizes)
+        for (bool drawn : {false, true})
+            for (float k : {-0.3f, 0.0f, 0.3f}) {
+                const std::vector<uint8_t> grey = GreyPage(W, H, seed++, drawn);
+                const size_t bytes = static_cast<size_t>((W + 7) / 8) * H;
+                const auto where = [&] {
+                    return ::testing::Message() << W << "x" << H << " drawn " << drawn << " k " << k;
+                };
+                // Every pixel by rows rightwards and by columns upwards, with
+                // misses enough for none to stop a run.
+                std::vector<uint8_t> rows(bytes, 0), columns(bytes, 0), plain(bytes, 0);
+                for (int y = 0; y < H; ++y) ASSERT_EQ(run_test_right(grey.data(), W, H, 0, W - 1, y, 5, W * H + 1, k, rows.data()), 1);
+                for (int x = 0; x < W; ++x) ASSERT_EQ(run_test_up(grey.data(), W, H, x, H - 1, 0, 5, W * H + 1, k, columns.data()), 1);
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        if (niblack_pixel_test(grey.data(), W, H, GreyWindow{x - 2, y - 2, x + 2, y + 2}, k, x, y))
+                            plain[static_cast<size_t>((W + 7) / 8) * y + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+                EXPECT_EQ(rows, plain) << where();
+                EXPECT_EQ(columns, plain) << where();
+                // Short runs with 4 misses in all four directions stop where
+                // the plain runs stop and leave the same bits.
+                std::vector<uint8_t> fast(bytes, 0);
+                plain.assign(bytes, 0);
+                for (int y = 0; y < H; ++y)
+                    for (int x0 = 0; x0 < W; x0 += 7) {
+                        const int x1 = std::min(W - 1, x0 + 9);
+                        EXPECT_EQ(run_test_right(grey.data(), W, H, x0, x1, y, 5, 4, k, fast.data()),
+                                  PlainRun(grey.data(), W, H, true, y, x0, x1, 1, 4, k, plain));
+                        EXPECT_EQ(run_test_left(grey.data(), W, H, x1, x0, y, 5, 4, k, fast.data()),
+                                  PlainRun(grey.data(), W, H, true, y, x1, x0, -1, 4, k, plain));
+                    }
+                for (int x = 0; x < W; ++x)
+                    for (int y0 = 0; y0 < H; y0 += 5) {
+                        const int y1 = std::min(H - 1, y0 + 9);
+                        EXPECT_EQ(run_test_down(grey.data(), W, H, x, y0, y1, 5, 4, k, fast.data()),
+                                  PlainRun(grey.data(), W, H, false, x, y0, y1, 1, 4, k, plain));
+                        EXPECT_EQ(run_test_up(grey.data(), W, H, x, y1, y0, 5, 4, k, fast.data()),
+                                  PlainRun(grey.data(), W, H, false, x, y1, y0, -1, 4, k, plain));
+                    }
+                EXPECT_EQ(fast, plain) << where();
+                // The box binariser over the whole page and over an inner box.
+                for (const std::array<int, 4>& box : {std::array<int, 4>{-3, -3, W + 3, H + 3},
+                                                      std::array<int, 4>{1, 2, W - 3, H - 2}}) {
+                    std::vector<uint8_t> boxed(bytes, 0), expected(bytes, 0);
+                    binarize_box(grey.data(), W, H, 5, 5, box[0], box[1], box[2], box[3], k, boxed.data());
+                    for (int y = std::max(box[1], 0); y <= std::min(box[3], H - 1); ++y)
+                        for (int x = std::max(box[0], 0); x <= std::min(box[2], W - 1); ++x)
+                            if (contrast_pixel_test(grey.data(), W, H, GreyWindow{x - 2, y - 2, x + 2, y + 2}, k, x, y))
+                                expected[static_cast<size_t>((W + 7) / 8) * y + (x >> 3)] |=
+                                    static_cast<uint8_t>(0x80 >> (x & 7));
+                    EXPECT_EQ(boxed, expected) << where() << " box " << box[0];
+                }
+            }
+}
+
+// The plain vertical detection: each band's column counts read bit by bit.
+std::vector<LineSegment> PlainVertical(const uint8_t* grey, const std::vector<uint8_t>& bits, int W, int H) {
+    std::vector<LineSegment> out;
+    const bool single = H - 27 < 2;
+    const int strong = single ? (98 * H - 392) / 100 : 24, weak = single ? (92 * H - 368) / 100 : 23;
+    for (int start = 2;; start += 4) {
+        int a0 = start, a1 = start + 24;
+        const bool last = single || a1 >= H - 3;
+        if (single) a0 = 2, a1 = H - 3;
+        else if (last) a0 = H - 27, a1 = H - 3;
+        if (a1 < a0) break;
+        bool open = false;
+        for (int c = 0; c < W; ++c) {
+            int n = 0;
+            for (int y = a0; y <= a1; ++y) n += Bit(bits, W, c, y);
+            const int strip[4] = {c, a0, c, a1};
+            const bool line = n >= weak && ((n >= strong && line_edge_test(grey, W, H, strip, 0)) ||
+                                            line_edge_test(grey, W, H, strip, 1));
+            if (!line) open = false;
+            else if (open) out.back().x1 = c;
+            else out.push_back(LineSegment{0, 0, c, a0, c, a1}), open = true;
+        }
+        if (last) break;
+    }
+    return out;
+}
+
+TEST(ColourSegments, VerticalDetectionMatchesThePlainColumnCounts) {
+    // Heights of one band, of a last band cut short and of many; widths
+    // that end inside a byte; rules of 1 to 3 columns, a break, a rule at
+    // the right edge and noise bits.
+    for (const auto& [W, H] : std::array<std::array<int, 2>, 4>{{{21, 20}, {45, 61}, {83, 130}, {64, 97}}}) {
+        std::mt19937 rng(static_cast<unsigned>(W * 1000 + H));
+        std::vector<uint8_t> grey(static_cast<size_t>(W) * H, 235), bits(static_cast<size_t>((W + 7) / 8) * H, 0);
+        const auto black = [&](int x, int y) {
+            grey[static_cast<size_t>(W) * y + x] = 20;
+            bits[static_cast<size_t>((W + 7) / 8) * y + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        };
+        for (int y = 0; y < H; ++y) {
+            black(3, y);
+            if (y < H / 2 || y > H / 2 + 3) black(10, y), black(11, y);
+            for (int x = 16; x < std::min(W, 19); ++x) black(x, y);
+            black(W - 1, y);
+            if (rng() % 7 == 0) black(static_cast<int>(rng() % static_cast<unsigned>(W)), y);
+        }
+        std::vector<LineSegment> segs(static_cast<size_t>(W) * H / 8 + 1);
+        int count = -1;
+        ASSERT_EQ(detect_vertical_segments(grey.data(), bits.data(), W, H, segs.data(), static_cast<int>(segs.size()),
+                                           &count),
+                  1);
+        const std::vector<LineSegment> plain = PlainVertical(grey.data(), bits, W, H);
+        ASSERT_EQ(count, static_cast<int>(plain.size())) << W << "x" << H;
+        EXPECT_GT(count, 0);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(std::memcmp(&segs[static_cast<size_t>(i)], &plain[static_cast<size_t>(i)], sizeof(LineSegment)) == 0)
+                << W << "x" << H << " segment " << i;
+    }
+}
+
+TEST(ColourGrey, ShrinkingAveragesEachBoxAsThePlainLoop) {
+    // Odd and even sizes, reductions by 2 and 3, and an output wider than
+    // the page (its boxes past the page are white).
+    for (const auto& [W, H] : std::array<std::array<int, 2>, 3>{{{7, 5}, {16, 4}, {33, 9}}})
+        for (int w : {2, 3}) {
+            std::mt19937 rng(static_cast<unsigned>(W * 10 + w));
+            std::vector<uint8_t> px(static_cast<size_t>(W) * H);
+            for (uint8_t& v : px) v = static_cast<uint8_t>(rng() & 255);
+            uint8_t head[12] = {};
+            std::memcpy(head + 4, &W, 4);
+            std::memcpy(head + 8, &H, 4);
+            const int n = (W + w - 1) / w + 1, m = (H + w - 1) / w;
+            std::vector<uint8_t> out(static_cast<size_t>(n) * m, 0);
+            ASSERT_EQ(tbl_shrink_grey(head, px.data(), out.data(), n, m, w), 0);
+            for (int y = 0; y < m; ++y)
+                for (int x = 0; x < n; ++x) {
+                    int sum = 0, count = 0;
+                    for (int yy = y * w; yy < std::min(y * w + w, H); ++yy)
+                        for (int xx = x * w; xx < std::min(x * w + w, W); ++xx) sum += px[static_cast<size_t>(W) * yy + xx], ++count;
+                    EXPECT_EQ(out[static_cast<size_t>(n) * y + x], count ? sum / count : 255)
+                        << W << "x" << H << " by " << w << " at " << x << "," << y;
+                }
+        }
 }
 
 // ---------------------------------------------------------------------------
