@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -380,6 +381,22 @@ TEST(ColourSegments, VerticalDetectionMatchesThePlainColumnCounts) {
     }
 }
 
+TEST(ColourSegments, SpanCountsMatchBitByBit) {
+    // Every span of a 27-byte row of random bytes (spans within one byte,
+    // across a few and across more than eight).
+    std::mt19937 rng(7);
+    std::vector<uint8_t> row(27);
+    for (uint8_t& v : row) v = static_cast<uint8_t>(rng() & 255);
+    row[3] = 0xFF, row[4] = 0;
+    const int W = 27 * 8;
+    for (int x0 = 0; x0 < W; ++x0)
+        for (int x1 = x0 - 1; x1 < W; ++x1) {
+            int n = 0;
+            for (int x = x0; x <= x1; ++x) n += Bit(row, W, x, 0);
+            ASSERT_EQ(count_bits_in_span(row.data(), x0, x1), n) << x0 << "-" << x1;
+        }
+}
+
 TEST(ColourGrey, ShrinkingAveragesEachBoxAsThePlainLoop) {
     // Odd and even sizes, reductions by 2 and 3, and an output wider than
     // the page (its boxes past the page are white).
@@ -503,6 +520,74 @@ TEST(ColourChains, TouchingSegmentsChain) {
             EXPECT_EQ(chains[0].x1, 113);
         }
     }
+}
+
+// The plain chaining: every later segment is tried against the chain's
+// current one.
+int PlainChain(bool horizontal, std::vector<LineSegment>& segs, bool dropShort, std::vector<LineChain>& chains) {
+    const auto joins = [&](const LineSegment& s, const LineSegment& c) {
+        return horizontal ? s.x0 <= c.x1 + 1 && s.x1 >= c.x0 - 1 && s.y0 <= c.y1 + 1 && s.y1 >= c.y0 - 1
+                          : s.y0 <= c.y1 + 1 && s.y1 >= c.y0 && s.x0 <= c.x1 + 1 && s.x1 >= c.x0 - 1;
+    };
+    chains.clear();
+    for (LineSegment& g : segs) g.flags &= ~1;
+    for (size_t i = 0; i < segs.size() && chains.size() < static_cast<size_t>(kMaxLineChains); ++i) {
+        if (segs[i].flags & 17) continue;
+        LineChain c{0, 0, segs[i].x0, segs[i].y0, segs[i].x1, segs[i].y1};
+        segs[i].flags |= 1;
+        std::vector<size_t> members{i};
+        for (size_t j = i + 1; j < segs.size(); ++j) {
+            if ((segs[j].flags & 17) || !joins(segs[j], segs[members.back()])) continue;
+            if (horizontal) c.x1 = segs[j].x1, c.y0 = std::min(c.y0, segs[j].y0), c.y1 = std::max(c.y1, segs[j].y1);
+            else c.y1 = segs[j].y1, c.x0 = std::min(c.x0, segs[j].x0), c.x1 = std::max(c.x1, segs[j].x1);
+            segs[j].flags |= 1;
+            members.push_back(j);
+        }
+        if (dropShort && (horizontal ? c.x1 - c.x0 + 1 < 75 : c.y1 - c.y0 + 1 < 38)) {
+            for (size_t m : members) segs[m].flags |= 16;
+            continue;
+        }
+        for (size_t k = 0; k < members.size(); ++k)
+            segs[members[k]].link = k + 1 < members.size() ? static_cast<int32_t>(members[k + 1]) + 1 : 0;
+        c.first = static_cast<int32_t>(i) + 1;
+        chains.push_back(c);
+    }
+    return static_cast<int>(chains.size());
+}
+
+TEST(ColourChains, ChainingMatchesThePlainSearch) {
+    // Band-ordered segments as the detection writes them (with rejected
+    // ones among them), and the same segments out of order.
+    std::mt19937 rng(11);
+    for (bool horizontal : {true, false})
+        for (bool shuffled : {false, true})
+            for (bool dropShort : {false, true}) {
+                std::vector<LineSegment> segs;
+                // Starts some steps apart, so that pieces overlap, touch end
+                // to end or leave a gap of one.
+                const int band = horizontal ? 52 : 25;
+                for (int start = 2; start < 600; start += 1 + static_cast<int>(rng() % static_cast<unsigned>(band + 3)))
+                    for (int k = 0; k < 4; ++k) {
+                        const int across = static_cast<int>(rng() % 40), thick = static_cast<int>(rng() % 3);
+                        const int flags = rng() % 9 == 0 ? 16 : 0;
+                        segs.push_back(horizontal ? LineSegment{0, flags, start, across, start + band - 1, across + thick}
+                                                  : LineSegment{0, flags, across, start, across + thick, start + band - 1});
+                    }
+                if (shuffled) std::shuffle(segs.begin(), segs.end(), rng);
+                std::vector<LineSegment> plain = segs;
+                std::vector<LineChain> expected, chains(static_cast<size_t>(kMaxLineChains));
+                const int want = PlainChain(horizontal, plain, dropShort, expected);
+                int n = -1;
+                const int rc = horizontal ? chain_horizontal_segments(static_cast<int>(segs.size()), segs.data(), &n,
+                                                                      chains.data(), dropShort)
+                                          : chain_vertical_segments(static_cast<int>(segs.size()), segs.data(), &n,
+                                                                    chains.data(), dropShort);
+                ASSERT_EQ(rc, 1);
+                ASSERT_EQ(n, want) << horizontal << shuffled << dropShort;
+                EXPECT_GT(n, 1);
+                EXPECT_EQ(std::memcmp(chains.data(), expected.data(), sizeof(LineChain) * static_cast<size_t>(n)), 0);
+                EXPECT_EQ(std::memcmp(segs.data(), plain.data(), sizeof(LineSegment) * segs.size()), 0);
+            }
 }
 
 TEST(ColourChains, ShortChainsAreDroppedInTheFinalChaining) {
