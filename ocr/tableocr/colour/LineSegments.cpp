@@ -106,7 +106,20 @@ int Variation(const uint8_t* grey, int width, int height, const int s[4], bool h
     long sum = 0;
     const int lo = horizontal ? s[1] : s[0], hi = horizontal ? s[3] : s[2];
     const int limit = (horizontal ? width : height) - 1;
-    for (int c = horizontal ? s[0] : s[1]; c <= (horizontal ? s[2] : s[3]) - 3; ++c) {
+    int c = horizontal ? s[0] : s[1];
+    const int cLast = (horizontal ? s[2] : s[3]) - 3;
+    if (lo == hi && c >= 0) {
+        // A strip one pixel across (as the detection's strips are): walk it
+        // with a pointer while c + 4 stays on the page; the rest is clamped
+        // below.
+        const size_t stride = horizontal ? 1 : static_cast<size_t>(width);
+        const uint8_t* p = horizontal ? grey + static_cast<size_t>(width) * lo : grey + lo;
+        for (; c <= std::min(cLast, limit - 4); ++c) {
+            const uint8_t* q = p + stride * static_cast<size_t>(c);
+            sum += std::abs((q[0] - q[3 * stride]) + (q[stride] - q[4 * stride]));
+        }
+    }
+    for (; c <= cLast; ++c) {
         int best = 1 << 30;
         for (int r = lo; r <= hi; ++r) {
             const auto at = [&](int along) {

@@ -381,6 +381,39 @@ TEST(ColourSegments, VerticalDetectionMatchesThePlainColumnCounts) {
     }
 }
 
+TEST(ColourSegments, StripVariationMatchesThePlainSums) {
+    // Strips one and three pixels across, along rows and columns, inside
+    // the page and running to its last column or row (where the reads are
+    // held at the edge).
+    const int W = 31, H = 23;
+    std::mt19937 rng(5);
+    std::vector<uint8_t> grey(static_cast<size_t>(W) * H);
+    for (uint8_t& v : grey) v = static_cast<uint8_t>(rng() & 255);
+    const auto g = [&](int x, int y) { return static_cast<int>(grey[static_cast<size_t>(W) * y + x]); };
+    for (const std::array<int, 4>& s : {std::array<int, 4>{2, 5, 28, 5}, std::array<int, 4>{0, 22, 30, 22},
+                                        std::array<int, 4>{4, 7, 27, 9}, std::array<int, 4>{20, 3, 30, 3},
+                                        std::array<int, 4>{6, 0, 6, 22}, std::array<int, 4>{30, 2, 30, 20},
+                                        std::array<int, 4>{3, 1, 5, 19}, std::array<int, 4>{9, 4, 9, 6}}) {
+        const bool horizontal = s[2] - s[0] > s[3] - s[1];
+        const int len = horizontal ? s[2] - s[0] : s[3] - s[1];
+        long sum = 0;
+        for (int c = horizontal ? s[0] : s[1]; c <= (horizontal ? s[2] : s[3]) - 3; ++c) {
+            int best = 1 << 30;
+            for (int r = horizontal ? s[1] : s[0]; r <= (horizontal ? s[3] : s[2]); ++r) {
+                const auto at = [&](int a) {
+                    a = std::min(a, (horizontal ? W : H) - 1);
+                    return horizontal ? g(a, r) : g(r, a);
+                };
+                best = std::min(best, std::abs((at(c) - at(c + 3)) + (at(c + 1) - at(c + 4))));
+            }
+            sum += best;
+        }
+        const long n = 2L * (len - 2);
+        const int want = len <= 2 ? 0 : static_cast<int>((sum + n / 2) / n);
+        EXPECT_EQ(strip_along_variation(grey.data(), W, H, s.data()), want) << s[0] << "," << s[1] << "-" << s[2] << "," << s[3];
+    }
+}
+
 TEST(ColourSegments, SpanCountsMatchBitByBit) {
     // Every span of a 27-byte row of random bytes (spans within one byte,
     // across a few and across more than eight).
