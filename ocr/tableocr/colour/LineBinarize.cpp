@@ -69,7 +69,8 @@ void Background(const Gathered& g, int t, int* j, int32_t* sum, int32_t* squares
 // and 2-3 in one vector each, row 4 in the low half of a third; each row is
 // loaded 8 bytes wide and its 3 bytes past the window are masked to 0. The
 // sums and the background split are the ones of Gather and Background, so
-// the answers are those of the pixel tests.
+// the answers are those of the pixel tests; the squares are vector
+// multiplies here rather than the table, which gives the same integers.
 struct Window5 {
     __m128i a, b, c;
     int32_t sum, squares;
