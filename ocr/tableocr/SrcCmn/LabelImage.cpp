@@ -3,6 +3,7 @@
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -94,19 +95,38 @@ void tbl_bits_clear(uint8_t* row, int x0, int x1) {
 void tbl_bits_copy(uint8_t* dst, int dx, const uint8_t* src, int sx, int n) { BitsTransfer<false>(dst, dx, src, sx, n); }
 void tbl_bits_or(uint8_t* dst, int dx, const uint8_t* src, int sx, int n) { BitsTransfer<true>(dst, dx, src, sx, n); }
 
+namespace {
+
+// Bit counts of a byte, and of eight bytes at once: the build targets no
+// popcount instruction, and the compiler's own count is a library call.
+constexpr std::array<uint8_t, 256> kByteBits = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 1; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>((i & 1) + t[static_cast<size_t>(i >> 1)]);
+    return t;
+}();
+
+inline int EightByteBits(uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
+}  // namespace
+
 int tbl_bits_count(const uint8_t* row, int x0, int x1) {
     if (x0 > x1) return 0;
     const int b0 = x0 >> 3, b1 = x1 >> 3;
     const unsigned head = 0xFFu >> (x0 & 7), tail = (0xFFu << (7 - (x1 & 7))) & 0xFF;
-    if (b0 == b1) return __builtin_popcount(row[b0] & head & tail);
-    int n = __builtin_popcount(row[b0] & head) + __builtin_popcount(row[b1] & tail);
+    if (b0 == b1) return kByteBits[row[b0] & head & tail];
+    int n = kByteBits[row[b0] & head] + kByteBits[row[b1] & tail];
     int b = b0 + 1;
     for (; b + 8 <= b1; b += 8) {
         uint64_t v;
         std::memcpy(&v, row + b, 8);
-        n += __builtin_popcountll(v);
+        n += EightByteBits(v);
     }
-    for (; b < b1; ++b) n += __builtin_popcount(row[b]);
+    for (; b < b1; ++b) n += kByteBits[row[b]];
     return n;
 }
 

@@ -28,16 +28,29 @@ void dib_to_grey(const void* header, const uint8_t* bits, uint8_t* grey, int ste
                           : bpp == 4 ? static_cast<size_t>(((w + 1) / 2 + 3) / 4 * 4)
                           : bpp == 8 ? static_cast<size_t>((w + 3) / 4 * 4)
                                      : static_cast<size_t>((3 * w + 3) / 4 * 4);
+    // One loop a depth, so that the row loops carry no per-pixel switch and
+    // the full-resolution 24-bit loop can be vectorised.
     uint8_t* out = grey;
     for (int y = 0; y < rows; y += step) {
         const uint8_t* row = bits + stride * static_cast<size_t>(y);
-        for (int x = 0; x < w; x += step) {
-            switch (bpp) {
-                case 1: *out++ = table[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
-                case 4: *out++ = table[x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4]; break;
-                case 8: *out++ = table[row[x]]; break;
-                default: *out++ = GreyOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-            }
+        switch (bpp) {
+            case 1:
+                for (int x = 0; x < w; x += step) *out++ = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            case 4:
+                for (int x = 0; x < w; x += step) *out++ = table[x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4];
+                break;
+            case 8:
+                for (int x = 0; x < w; x += step) *out++ = table[row[x]];
+                break;
+            default:
+                if (step == 1) {
+                    for (int x = 0; x < w; ++x) out[x] = GreyOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                    out += w;
+                } else {
+                    for (int x = 0; x < w; x += step) *out++ = GreyOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                }
+                break;
         }
     }
 }

@@ -1,9 +1,11 @@
 #include "ocr/tableocr/colour/LineSegments.h"
 
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/SrcCmn/LabelImage.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -13,11 +15,47 @@ bool SegBit(const uint8_t* bits, int width, int x, int y) {
     return tbl_bit(bits + static_cast<size_t>((width + 7) / 8) * y, x);
 }
 
+// Adds sign (+1 or -1) to the count of every column whose bit is set in the
+// row; white stretches are skipped eight bytes at a time.
+void CountRow(const uint8_t* row, size_t rowBytes, int32_t* counts, int sign) {
+    size_t b = 0;
+    for (; b < rowBytes; ++b) {
+        if (b + 8 <= rowBytes && (b & 7) == 0) {
+            uint64_t eight;
+            std::memcpy(&eight, row + b, 8);
+            if (!eight) {
+                b += 7;
+                continue;
+            }
+        }
+        const unsigned v = row[b];
+        if (!v) continue;
+        int32_t* c = counts + 8 * b;
+        for (int i = 0; i < 8; ++i) c[i] += sign * static_cast<int32_t>((v >> (7 - i)) & 1);
+    }
+}
+
+// Brings the column counts of rows lo..hi to rows a0..a1: the rows that
+// leave are taken off and the rows that enter added, as the bands move down.
+void SlideCounts(const uint8_t* bits, size_t rowBytes, int32_t* counts, int* lo, int* hi, int a0, int a1) {
+    if (a0 < *lo || a0 > *hi || a1 < *hi) {
+        std::memset(counts, 0, sizeof(int32_t) * 8 * rowBytes);
+        for (int y = a0; y <= a1; ++y) CountRow(bits + rowBytes * y, rowBytes, counts, 1);
+    } else {
+        for (int y = *lo; y < a0; ++y) CountRow(bits + rowBytes * y, rowBytes, counts, -1);
+        for (int y = *hi + 1; y <= a1; ++y) CountRow(bits + rowBytes * y, rowBytes, counts, 1);
+    }
+    *lo = a0, *hi = a1;
+}
+
 // The detection over bands along one axis: rows (horizontal) or columns.
+// The vertical bands' column counts are kept from band to band in counts
+// (8 x the row's bytes); the horizontal ones count each row's span.
 template <bool kHorizontal>
 int Detect(const uint8_t* grey, const uint8_t* bits, int width, int height, LineSegment* segs, int capacity,
-           int* count) {
+           int* count, int32_t* counts) {
     *count = 0;
+    int lo = 0, hi = -1;
     const int along = kHorizontal ? width : height, across = kHorizontal ? height : width;
     const int band = kHorizontal ? 52 : 25, step = kHorizontal ? 8 : 4;
     int strong = kHorizontal ? 50 : 24, weak = kHorizontal ? 47 : 23;
@@ -34,13 +72,9 @@ int Detect(const uint8_t* grey, const uint8_t* bits, int width, int height, Line
         else if (last) a0 = along - band - 2, a1 = along - 3;
         if (a1 < a0) break;
         bool open = false;
+        if (!kHorizontal) SlideCounts(bits, rowBytes, counts, &lo, &hi, a0, a1);
         for (int c = 0; c < across; ++c) {
-            int n = 0;
-            if (kHorizontal) {
-                n = count_bits_in_span(bits + rowBytes * c, a0, a1);
-            } else {
-                for (int y = a0; y <= a1; ++y) n += SegBit(bits, width, c, y);
-            }
+            const int n = kHorizontal ? count_bits_in_span(bits + rowBytes * c, a0, a1) : counts[c];
             bool line = false;
             if (n >= weak) {
                 const int strip[4] = {kHorizontal ? a0 : c, kHorizontal ? c : a0, kHorizontal ? a1 : c,
@@ -72,7 +106,20 @@ int Variation(const uint8_t* grey, int width, int height, const int s[4], bool h
     long sum = 0;
     const int lo = horizontal ? s[1] : s[0], hi = horizontal ? s[3] : s[2];
     const int limit = (horizontal ? width : height) - 1;
-    for (int c = horizontal ? s[0] : s[1]; c <= (horizontal ? s[2] : s[3]) - 3; ++c) {
+    int c = horizontal ? s[0] : s[1];
+    const int cLast = (horizontal ? s[2] : s[3]) - 3;
+    if (lo == hi && c >= 0) {
+        // A strip one pixel across (as the detection's strips are): walk it
+        // with a pointer while c + 4 stays on the page; the rest is clamped
+        // below.
+        const size_t stride = horizontal ? 1 : static_cast<size_t>(width);
+        const uint8_t* p = horizontal ? grey + static_cast<size_t>(width) * lo : grey + lo;
+        for (; c <= std::min(cLast, limit - 4); ++c) {
+            const uint8_t* q = p + stride * static_cast<size_t>(c);
+            sum += std::abs((q[0] - q[3 * stride]) + (q[stride] - q[4 * stride]));
+        }
+    }
+    for (; c <= cLast; ++c) {
         int best = 1 << 30;
         for (int r = lo; r <= hi; ++r) {
             const auto at = [&](int along) {
@@ -94,12 +141,17 @@ int count_bits_in_span(const uint8_t* row, int x0, int x1) { return tbl_bits_cou
 
 int detect_horizontal_segments(const uint8_t* grey, const uint8_t* bits, int width, int height, LineSegment* segs,
                                int capacity, int* count) {
-    return Detect<true>(grey, bits, width, height, segs, capacity, count);
+    return Detect<true>(grey, bits, width, height, segs, capacity, count, nullptr);
 }
 
 int detect_vertical_segments(const uint8_t* grey, const uint8_t* bits, int width, int height, LineSegment* segs,
                              int capacity, int* count) {
-    return Detect<false>(grey, bits, width, height, segs, capacity, count);
+    *count = 0;
+    auto* counts = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>((width + 7) / 8) * 8, sizeof(int32_t)));
+    if (!counts) return 0;
+    const int rc = Detect<false>(grey, bits, width, height, segs, capacity, count, counts);
+    OCR_FREE(counts);
+    return rc;
 }
 
 int strip_along_variation(const uint8_t* grey, int width, int height, const int s[4]) {

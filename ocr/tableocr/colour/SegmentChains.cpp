@@ -18,12 +18,20 @@ namespace {
 constexpr int kChainFlag = 1, kRejected = 16;
 
 // Chains of one axis; `joins(segment, current)` is the touching rule, `grow`
-// widens the chain by a joining segment, `length` measures a chain.
-template <class Joins, class Grow, class Length>
+// widens the chain by a joining segment, `length` measures a chain. `start`
+// is a segment's first position along the axis and `past(segment, current)`
+// says that the segment starts beyond the current one's reach: when the
+// segments are in order of their starts (as the detection writes them, band
+// after band), no later one can join either, so the search stops there.
+template <class Joins, class Grow, class Length, class Start, class Past>
 int Chain(int segCount, LineSegment* segs, int* chainCount, LineChain* chains, bool dropShort, int shortLimit,
-          Joins joins, Grow grow, Length length) {
+          Joins joins, Grow grow, Length length, Start start, Past past) {
     *chainCount = 0;
-    for (int i = 0; i < segCount; ++i) segs[i].flags &= ~kChainFlag;
+    bool ordered = true;
+    for (int i = 0; i < segCount; ++i) {
+        segs[i].flags &= ~kChainFlag;
+        if (i > 0 && start(segs[i]) < start(segs[i - 1])) ordered = false;
+    }
     auto* members = static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * (static_cast<size_t>(segCount) + 1)));
     if (!members) return 0;
     for (int i = 0; i < segCount && *chainCount < kMaxLineChains; ++i) {
@@ -33,6 +41,7 @@ int Chain(int segCount, LineSegment* segs, int* chainCount, LineChain* chains, b
         int n = 0, current = i;
         members[n++] = i;
         for (int j = i + 1; j < segCount; ++j) {
+            if (ordered && past(segs[j], segs[current])) break;
             if (segs[j].flags & (kChainFlag | kRejected)) continue;
             if (!joins(segs[j], segs[current])) continue;
             grow(c, segs[j]);
@@ -125,7 +134,8 @@ int chain_horizontal_segments(int segCount, LineSegment* segs, int* chainCount, 
             c.y0 = std::min(c.y0, s.y0);
             c.y1 = std::max(c.y1, s.y1);
         },
-        [](const LineChain& c) { return c.x1 - c.x0 + 1; });
+        [](const LineChain& c) { return c.x1 - c.x0 + 1; }, [](const LineSegment& s) { return s.x0; },
+        [](const LineSegment& s, const LineSegment& c) { return s.x0 > c.x1 + 1; });
 }
 
 int chain_vertical_segments(int segCount, LineSegment* segs, int* chainCount, LineChain* chains, int dropShort) {
@@ -139,7 +149,8 @@ int chain_vertical_segments(int segCount, LineSegment* segs, int* chainCount, Li
             c.x0 = std::min(c.x0, s.x0);
             c.x1 = std::max(c.x1, s.x1);
         },
-        [](const LineChain& c) { return c.y1 - c.y0 + 1; });
+        [](const LineChain& c) { return c.y1 - c.y0 + 1; }, [](const LineSegment& s) { return s.y0; },
+        [](const LineSegment& s, const LineSegment& c) { return s.y0 > c.y1 + 1; });
 }
 
 void extend_horizontal_ends(const uint8_t* grey, const uint8_t* bits, int width, int, LineSegment* segs,

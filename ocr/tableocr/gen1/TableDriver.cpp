@@ -175,7 +175,18 @@ int tbl_shrink_grey(const void* header, const uint8_t* pixels, uint8_t* out, int
     height = std::abs(height);
     for (int y = 0; y < m; ++y) {
         const int y0 = y * w, y1 = std::min(y0 + w, static_cast<int>(height));
-        for (int x = 0; x < n; ++x) {
+        int x = 0;
+        if (w == 2 && y1 - y0 == 2) {
+            // Whole 2 x 2 boxes from two row pointers; the boxes cut by the
+            // page's right edge, and any past it, are taken below.
+            const uint8_t* r0 = pixels + static_cast<size_t>(width) * y0;
+            const uint8_t* r1 = r0 + width;
+            uint8_t* o = out + static_cast<size_t>(n) * y;
+            const int whole = std::min(n, static_cast<int>(width) / 2);
+            for (; x < whole; ++x)
+                o[x] = static_cast<uint8_t>((r0[2 * x] + r0[2 * x + 1] + r1[2 * x] + r1[2 * x + 1]) / 4);
+        }
+        for (; x < n; ++x) {
             const int x0 = x * w, x1 = std::min(x0 + w, static_cast<int>(width));
             int sum = 0, count = 0;
             for (int yy = y0; yy < y1; ++yy)

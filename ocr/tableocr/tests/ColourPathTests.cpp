@@ -9,15 +9,18 @@
 #include "ocr/tableocr/colour/LineBinarize.h"
 #include "ocr/tableocr/colour/LineSegments.h"
 #include "ocr/tableocr/colour/SegmentChains.h"
+#include "ocr/tableocr/gen1/TableDriver.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 #include "ocr/tableocr/tests/TablePages.h"
 #include "platform/base/Bitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -223,6 +226,235 @@ TEST(ColourBinarize, PagesNarrowerThanABlock) {
     EXPECT_GT(set, 0);
 }
 
+// Grey pages for comparing the binarisers with the plain pixel tests: noise
+// over the full range, and drawn ones (a light, uneven background with dark
+// rules, a faint rule, an all-black and an all-white patch) so that every
+// branch of the tests is met.
+std::vector<uint8_t> GreyPage(int W, int H, unsigned seed, bool drawn) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> g(static_cast<size_t>(W) * H);
+    if (!drawn) {
+        for (uint8_t& v : g) v = static_cast<uint8_t>(rng() & 255);
+        return g;
+    }
+    for (uint8_t& v : g) v = static_cast<uint8_t>(200 + rng() % 56);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint8_t& v = g[static_cast<size_t>(W) * y + x];
+            if (y % 11 == 3 || x % 9 == 0) v = static_cast<uint8_t>(rng() % 80);
+            if (y % 13 == 7) v = static_cast<uint8_t>(100 + rng() % 25);
+            if (x >= W / 2 && x < W / 2 + 6 && y < 6) v = 0;
+            if (x < 6 && y >= H / 2 && y < H / 2 + 6) v = 255;
+        }
+    return g;
+}
+
+// The plain form of a run: the pixel test on the window around each pixel.
+int PlainRun(const uint8_t* grey, int W, int H, bool horizontal, int fixed, int first, int last, int step, int misses,
+             float k, std::vector<uint8_t>& bits) {
+    for (int p = first; step > 0 ? p <= last : p >= last; p += step) {
+        const int x = horizontal ? p : fixed, y = horizontal ? fixed : p;
+        if (Bit(bits, W, x, y)) continue;
+        if (niblack_pixel_test(grey, W, H, GreyWindow{x - 2, y - 2, x + 2, y + 2}, k, x, y)) {
+            bits[static_cast<size_t>((W + 7) / 8) * y + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            continue;
+        }
+        if (--misses <= 0) return 0;
+    }
+    return 1;
+}
+
+TEST(ColourBinarize, RunsAndBoxesMatchThePlainPixelTests) {
+    const std::array<std::array<int, 2>, 6> sizes{{{5, 5}, {6, 4}, {7, 9}, {13, 6}, {37, 23}, {64, 17}}};
+    unsigned seed = 1;
+    for (const auto& [W, H] : sizes)
+        for (bool drawn : {false, true})
+            for (float k : {-0.3f, 0.0f, 0.3f}) {
+                const std::vector<uint8_t> grey = GreyPage(W, H, seed++, drawn);
+                const size_t bytes = static_cast<size_t>((W + 7) / 8) * H;
+                const auto where = [&] {
+                    return ::testing::Message() << W << "x" << H << " drawn " << drawn << " k " << k;
+                };
+                // Every pixel by rows rightwards and by columns upwards, with
+                // misses enough for none to stop a run.
+                std::vector<uint8_t> rows(bytes, 0), columns(bytes, 0), plain(bytes, 0);
+                for (int y = 0; y < H; ++y) ASSERT_EQ(run_test_right(grey.data(), W, H, 0, W - 1, y, 5, W * H + 1, k, rows.data()), 1);
+                for (int x = 0; x < W; ++x) ASSERT_EQ(run_test_up(grey.data(), W, H, x, H - 1, 0, 5, W * H + 1, k, columns.data()), 1);
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        if (niblack_pixel_test(grey.data(), W, H, GreyWindow{x - 2, y - 2, x + 2, y + 2}, k, x, y))
+                            plain[static_cast<size_t>((W + 7) / 8) * y + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+                EXPECT_EQ(rows, plain) << where();
+                EXPECT_EQ(columns, plain) << where();
+                // Short runs with 4 misses in all four directions stop where
+                // the plain runs stop and leave the same bits.
+                std::vector<uint8_t> fast(bytes, 0);
+                plain.assign(bytes, 0);
+                for (int y = 0; y < H; ++y)
+                    for (int x0 = 0; x0 < W; x0 += 7) {
+                        const int x1 = std::min(W - 1, x0 + 9);
+                        EXPECT_EQ(run_test_right(grey.data(), W, H, x0, x1, y, 5, 4, k, fast.data()),
+                                  PlainRun(grey.data(), W, H, true, y, x0, x1, 1, 4, k, plain));
+                        EXPECT_EQ(run_test_left(grey.data(), W, H, x1, x0, y, 5, 4, k, fast.data()),
+                                  PlainRun(grey.data(), W, H, true, y, x1, x0, -1, 4, k, plain));
+                    }
+                for (int x = 0; x < W; ++x)
+                    for (int y0 = 0; y0 < H; y0 += 5) {
+                        const int y1 = std::min(H - 1, y0 + 9);
+                        EXPECT_EQ(run_test_down(grey.data(), W, H, x, y0, y1, 5, 4, k, fast.data()),
+                                  PlainRun(grey.data(), W, H, false, x, y0, y1, 1, 4, k, plain));
+                        EXPECT_EQ(run_test_up(grey.data(), W, H, x, y1, y0, 5, 4, k, fast.data()),
+                                  PlainRun(grey.data(), W, H, false, x, y1, y0, -1, 4, k, plain));
+                    }
+                EXPECT_EQ(fast, plain) << where();
+                // The box binariser over the whole page and over an inner box.
+                for (const std::array<int, 4>& box : {std::array<int, 4>{-3, -3, W + 3, H + 3},
+                                                      std::array<int, 4>{1, 2, W - 3, H - 2}}) {
+                    std::vector<uint8_t> boxed(bytes, 0), expected(bytes, 0);
+                    binarize_box(grey.data(), W, H, 5, 5, box[0], box[1], box[2], box[3], k, boxed.data());
+                    for (int y = std::max(box[1], 0); y <= std::min(box[3], H - 1); ++y)
+                        for (int x = std::max(box[0], 0); x <= std::min(box[2], W - 1); ++x)
+                            if (contrast_pixel_test(grey.data(), W, H, GreyWindow{x - 2, y - 2, x + 2, y + 2}, k, x, y))
+                                expected[static_cast<size_t>((W + 7) / 8) * y + (x >> 3)] |=
+                                    static_cast<uint8_t>(0x80 >> (x & 7));
+                    EXPECT_EQ(boxed, expected) << where() << " box " << box[0];
+                }
+            }
+}
+
+// The plain vertical detection: each band's column counts read bit by bit.
+std::vector<LineSegment> PlainVertical(const uint8_t* grey, const std::vector<uint8_t>& bits, int W, int H) {
+    std::vector<LineSegment> out;
+    const bool single = H - 27 < 2;
+    const int strong = single ? (98 * H - 392) / 100 : 24, weak = single ? (92 * H - 368) / 100 : 23;
+    for (int start = 2;; start += 4) {
+        int a0 = start, a1 = start + 24;
+        const bool last = single || a1 >= H - 3;
+        if (single) a0 = 2, a1 = H - 3;
+        else if (last) a0 = H - 27, a1 = H - 3;
+        if (a1 < a0) break;
+        bool open = false;
+        for (int c = 0; c < W; ++c) {
+            int n = 0;
+            for (int y = a0; y <= a1; ++y) n += Bit(bits, W, c, y);
+            const int strip[4] = {c, a0, c, a1};
+            const bool line = n >= weak && ((n >= strong && line_edge_test(grey, W, H, strip, 0)) ||
+                                            line_edge_test(grey, W, H, strip, 1));
+            if (!line) open = false;
+            else if (open) out.back().x1 = c;
+            else out.push_back(LineSegment{0, 0, c, a0, c, a1}), open = true;
+        }
+        if (last) break;
+    }
+    return out;
+}
+
+TEST(ColourSegments, VerticalDetectionMatchesThePlainColumnCounts) {
+    // Heights of one band, of a last band cut short and of many; widths
+    // that end inside a byte; rules of 1 to 3 columns, a break, a rule at
+    // the right edge and noise bits.
+    for (const auto& [W, H] : std::array<std::array<int, 2>, 4>{{{21, 20}, {45, 61}, {83, 130}, {64, 97}}}) {
+        std::mt19937 rng(static_cast<unsigned>(W * 1000 + H));
+        std::vector<uint8_t> grey(static_cast<size_t>(W) * H, 235), bits(static_cast<size_t>((W + 7) / 8) * H, 0);
+        const auto black = [&](int x, int y) {
+            grey[static_cast<size_t>(W) * y + x] = 20;
+            bits[static_cast<size_t>((W + 7) / 8) * y + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        };
+        for (int y = 0; y < H; ++y) {
+            black(3, y);
+            if (y < H / 2 || y > H / 2 + 3) black(10, y), black(11, y);
+            for (int x = 16; x < std::min(W, 19); ++x) black(x, y);
+            black(W - 1, y);
+            if (rng() % 7 == 0) black(static_cast<int>(rng() % static_cast<unsigned>(W)), y);
+        }
+        std::vector<LineSegment> segs(static_cast<size_t>(W) * H / 8 + 1);
+        int count = -1;
+        ASSERT_EQ(detect_vertical_segments(grey.data(), bits.data(), W, H, segs.data(), static_cast<int>(segs.size()),
+                                           &count),
+                  1);
+        const std::vector<LineSegment> plain = PlainVertical(grey.data(), bits, W, H);
+        ASSERT_EQ(count, static_cast<int>(plain.size())) << W << "x" << H;
+        EXPECT_GT(count, 0);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(std::memcmp(&segs[static_cast<size_t>(i)], &plain[static_cast<size_t>(i)], sizeof(LineSegment)) == 0)
+                << W << "x" << H << " segment " << i;
+    }
+}
+
+TEST(ColourSegments, StripVariationMatchesThePlainSums) {
+    // Strips one and three pixels across, along rows and columns, inside
+    // the page and running to its last column or row (where the reads are
+    // held at the edge).
+    const int W = 31, H = 23;
+    std::mt19937 rng(5);
+    std::vector<uint8_t> grey(static_cast<size_t>(W) * H);
+    for (uint8_t& v : grey) v = static_cast<uint8_t>(rng() & 255);
+    const auto g = [&](int x, int y) { return static_cast<int>(grey[static_cast<size_t>(W) * y + x]); };
+    for (const std::array<int, 4>& s : {std::array<int, 4>{2, 5, 28, 5}, std::array<int, 4>{0, 22, 30, 22},
+                                        std::array<int, 4>{4, 7, 27, 9}, std::array<int, 4>{20, 3, 30, 3},
+                                        std::array<int, 4>{6, 0, 6, 22}, std::array<int, 4>{30, 2, 30, 20},
+                                        std::array<int, 4>{3, 1, 5, 19}, std::array<int, 4>{9, 4, 9, 6}}) {
+        const bool horizontal = s[2] - s[0] > s[3] - s[1];
+        const int len = horizontal ? s[2] - s[0] : s[3] - s[1];
+        long sum = 0;
+        for (int c = horizontal ? s[0] : s[1]; c <= (horizontal ? s[2] : s[3]) - 3; ++c) {
+            int best = 1 << 30;
+            for (int r = horizontal ? s[1] : s[0]; r <= (horizontal ? s[3] : s[2]); ++r) {
+                const auto at = [&](int a) {
+                    a = std::min(a, (horizontal ? W : H) - 1);
+                    return horizontal ? g(a, r) : g(r, a);
+                };
+                best = std::min(best, std::abs((at(c) - at(c + 3)) + (at(c + 1) - at(c + 4))));
+            }
+            sum += best;
+        }
+        const long n = 2L * (len - 2);
+        const int want = len <= 2 ? 0 : static_cast<int>((sum + n / 2) / n);
+        EXPECT_EQ(strip_along_variation(grey.data(), W, H, s.data()), want) << s[0] << "," << s[1] << "-" << s[2] << "," << s[3];
+    }
+}
+
+TEST(ColourSegments, SpanCountsMatchBitByBit) {
+    // Every span of a 27-byte row of random bytes (spans within one byte,
+    // across a few and across more than eight).
+    std::mt19937 rng(7);
+    std::vector<uint8_t> row(27);
+    for (uint8_t& v : row) v = static_cast<uint8_t>(rng() & 255);
+    row[3] = 0xFF, row[4] = 0;
+    const int W = 27 * 8;
+    for (int x0 = 0; x0 < W; ++x0)
+        for (int x1 = x0 - 1; x1 < W; ++x1) {
+            int n = 0;
+            for (int x = x0; x <= x1; ++x) n += Bit(row, W, x, 0);
+            ASSERT_EQ(count_bits_in_span(row.data(), x0, x1), n) << x0 << "-" << x1;
+        }
+}
+
+TEST(ColourGrey, ShrinkingAveragesEachBoxAsThePlainLoop) {
+    // Odd and even sizes, reductions by 2 and 3, and an output wider than
+    // the page (its boxes past the page are white).
+    for (const auto& [W, H] : std::array<std::array<int, 2>, 3>{{{7, 5}, {16, 4}, {33, 9}}})
+        for (int w : {2, 3}) {
+            std::mt19937 rng(static_cast<unsigned>(W * 10 + w));
+            std::vector<uint8_t> px(static_cast<size_t>(W) * H);
+            for (uint8_t& v : px) v = static_cast<uint8_t>(rng() & 255);
+            uint8_t head[12] = {};
+            std::memcpy(head + 4, &W, 4);
+            std::memcpy(head + 8, &H, 4);
+            const int n = (W + w - 1) / w + 1, m = (H + w - 1) / w;
+            std::vector<uint8_t> out(static_cast<size_t>(n) * m, 0);
+            ASSERT_EQ(tbl_shrink_grey(head, px.data(), out.data(), n, m, w), 0);
+            for (int y = 0; y < m; ++y)
+                for (int x = 0; x < n; ++x) {
+                    int sum = 0, count = 0;
+                    for (int yy = y * w; yy < std::min(y * w + w, H); ++yy)
+                        for (int xx = x * w; xx < std::min(x * w + w, W); ++xx) sum += px[static_cast<size_t>(W) * yy + xx], ++count;
+                    EXPECT_EQ(out[static_cast<size_t>(n) * y + x], count ? sum / count : 255)
+                        << W << "x" << H << " by " << w << " at " << x << "," << y;
+                }
+        }
+}
+
 // ---------------------------------------------------------------------------
 // Segments.
 
@@ -321,6 +553,74 @@ TEST(ColourChains, TouchingSegmentsChain) {
             EXPECT_EQ(chains[0].x1, 113);
         }
     }
+}
+
+// The plain chaining: every later segment is tried against the chain's
+// current one.
+int PlainChain(bool horizontal, std::vector<LineSegment>& segs, bool dropShort, std::vector<LineChain>& chains) {
+    const auto joins = [&](const LineSegment& s, const LineSegment& c) {
+        return horizontal ? s.x0 <= c.x1 + 1 && s.x1 >= c.x0 - 1 && s.y0 <= c.y1 + 1 && s.y1 >= c.y0 - 1
+                          : s.y0 <= c.y1 + 1 && s.y1 >= c.y0 && s.x0 <= c.x1 + 1 && s.x1 >= c.x0 - 1;
+    };
+    chains.clear();
+    for (LineSegment& g : segs) g.flags &= ~1;
+    for (size_t i = 0; i < segs.size() && chains.size() < static_cast<size_t>(kMaxLineChains); ++i) {
+        if (segs[i].flags & 17) continue;
+        LineChain c{0, 0, segs[i].x0, segs[i].y0, segs[i].x1, segs[i].y1};
+        segs[i].flags |= 1;
+        std::vector<size_t> members{i};
+        for (size_t j = i + 1; j < segs.size(); ++j) {
+            if ((segs[j].flags & 17) || !joins(segs[j], segs[members.back()])) continue;
+            if (horizontal) c.x1 = segs[j].x1, c.y0 = std::min(c.y0, segs[j].y0), c.y1 = std::max(c.y1, segs[j].y1);
+            else c.y1 = segs[j].y1, c.x0 = std::min(c.x0, segs[j].x0), c.x1 = std::max(c.x1, segs[j].x1);
+            segs[j].flags |= 1;
+            members.push_back(j);
+        }
+        if (dropShort && (horizontal ? c.x1 - c.x0 + 1 < 75 : c.y1 - c.y0 + 1 < 38)) {
+            for (size_t m : members) segs[m].flags |= 16;
+            continue;
+        }
+        for (size_t k = 0; k < members.size(); ++k)
+            segs[members[k]].link = k + 1 < members.size() ? static_cast<int32_t>(members[k + 1]) + 1 : 0;
+        c.first = static_cast<int32_t>(i) + 1;
+        chains.push_back(c);
+    }
+    return static_cast<int>(chains.size());
+}
+
+TEST(ColourChains, ChainingMatchesThePlainSearch) {
+    // Band-ordered segments as the detection writes them (with rejected
+    // ones among them), and the same segments out of order.
+    std::mt19937 rng(11);
+    for (bool horizontal : {true, false})
+        for (bool shuffled : {false, true})
+            for (bool dropShort : {false, true}) {
+                std::vector<LineSegment> segs;
+                // Starts some steps apart, so that pieces overlap, touch end
+                // to end or leave a gap of one.
+                const int band = horizontal ? 52 : 25;
+                for (int start = 2; start < 600; start += 1 + static_cast<int>(rng() % static_cast<unsigned>(band + 3)))
+                    for (int k = 0; k < 4; ++k) {
+                        const int across = static_cast<int>(rng() % 40), thick = static_cast<int>(rng() % 3);
+                        const int flags = rng() % 9 == 0 ? 16 : 0;
+                        segs.push_back(horizontal ? LineSegment{0, flags, start, across, start + band - 1, across + thick}
+                                                  : LineSegment{0, flags, across, start, across + thick, start + band - 1});
+                    }
+                if (shuffled) std::shuffle(segs.begin(), segs.end(), rng);
+                std::vector<LineSegment> plain = segs;
+                std::vector<LineChain> expected, chains(static_cast<size_t>(kMaxLineChains));
+                const int want = PlainChain(horizontal, plain, dropShort, expected);
+                int n = -1;
+                const int rc = horizontal ? chain_horizontal_segments(static_cast<int>(segs.size()), segs.data(), &n,
+                                                                      chains.data(), dropShort)
+                                          : chain_vertical_segments(static_cast<int>(segs.size()), segs.data(), &n,
+                                                                    chains.data(), dropShort);
+                ASSERT_EQ(rc, 1);
+                ASSERT_EQ(n, want) << horizontal << shuffled << dropShort;
+                EXPECT_GT(n, 1);
+                EXPECT_EQ(std::memcmp(chains.data(), expected.data(), sizeof(LineChain) * static_cast<size_t>(n)), 0);
+                EXPECT_EQ(std::memcmp(segs.data(), plain.data(), sizeof(LineSegment) * segs.size()), 0);
+            }
 }
 
 TEST(ColourChains, ShortChainsAreDroppedInTheFinalChaining) {
