@@ -3,17 +3,23 @@
 // comparison with the ruled-line baseline (compare-baseline.sh).
 //
 //   tableform_tool write DIR KIND|all FIRST LAST
-//   tableform_tool measure KIND|all FIRST LAST [main|main2|cells]
+//   tableform_tool measure KIND|all FIRST LAST [main|main2|cells|engine]
 //
 // measure prints one line a page: kind seed dpi depth truth found matched
 // seconds, the seconds those of the library's calls alone. cells is main
-// followed by the engine's nested segmentation: each found cell's inner box,
-// alone on white, is handed to TableMain again, and the tables found there
-// add their cells.
+// followed by a stand-in for the engine's nested segmentation: each found
+// cell's inner box, alone on white, is handed to TableMain again, and the
+// tables found there add their cells. engine reads the whole page (its DIB
+// at its depth) through the OCR engine's document flow as a caller does, the
+// engine started once with the build's dictionaries, and takes the cells of
+// every table block, those of the sub-tables in its cells included; its
+// seconds are those of the flow's call.
+#include "ocr/base/DocumentRecords.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
 #include "platform/module/Module.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +48,125 @@ std::vector<FormKind> Kinds(const char* arg) {
     return out;
 }
 
+// The OCR engine of the build, bound by name from its folder as the
+// orientation plug-in binds it, started with the folder's dictionaries.
+struct Engine {
+    using InitFn = uint32_t (*)(const char*, const char*, const char*, const char*, const char*, const char*,
+                                const char*, const char*, const char*, const char*, uint32_t);
+    using PathFn = uint32_t (*)(const char*);
+    using EndFn = uint32_t (*)();
+    using DocumentFn = uint32_t (*)(const DocumentInput*, const DocumentOptions*, DocumentStructure**);
+    using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
+    plat::HMODULE module = nullptr;
+    DocumentFn layoutStructure = nullptr;
+    FreeDocFn freeDocument = nullptr;
+    EndFn end = nullptr;
+    uint32_t started = 1;
+    explicit Engine(const std::string& dir) {
+        module = plat::LoadLibraryExA((dir + "/orientocr.dll").c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!module) return;
+        const auto init = reinterpret_cast<InitFn>(plat::GetProcAddress(module, "yobl_ocr_init"));
+        const auto mqdf = reinterpret_cast<PathFn>(plat::GetProcAddress(module, "yobl_ocr_init_mqdf"));
+        end = reinterpret_cast<EndFn>(plat::GetProcAddress(module, "yobl_ocr_end"));
+        layoutStructure =
+            reinterpret_cast<DocumentFn>(plat::GetProcAddress(module, "yobl_ocr_recognize_layout_structure"));
+        freeDocument = reinterpret_cast<FreeDocFn>(plat::GetProcAddress(module, "yobl_ocr_free_document_structure"));
+        if (!init || !mqdf || !end || !layoutStructure || !freeDocument) return;
+        std::vector<std::string> p;
+        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
+            p.push_back(dir + "/" + n);
+        started = init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                       p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
+        if (started == 0) started = mqdf((dir + "/3all_reduceM.mqdf").c_str());
+    }
+    ~Engine() {
+        if (end && started == 0) end();
+        if (module) plat::FreeLibrary(module);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+};
+
+// The page as the bottom-up DIB a caller hands the engine: 1 bit (palette
+// white, black) or the 8 or 24 bits of PageDib.
+std::vector<uint8_t> CallerDib(const FormSetPage& p) {
+    if (p.depth != 1) return PageDib(p.page, p.depth);
+    const Bitmap bits = PageBits(p.page);
+    const size_t stride = static_cast<size_t>(p.page.w + 31) / 32 * 4, used = static_cast<size_t>(p.page.w + 7) / 8;
+    std::vector<uint8_t> dib(48 + stride * static_cast<size_t>(p.page.h), 0);
+    const int32_t head[] = {40, p.page.w, p.page.h};
+    std::memcpy(dib.data(), head, sizeof head);
+    dib[12] = 1, dib[14] = 1;
+    dib[40] = dib[41] = dib[42] = 0xFF;
+    for (int y = 0; y < p.page.h; ++y) std::memcpy(&dib[48 + stride * static_cast<size_t>(p.page.h - 1 - y)], bits.Row(y), used);
+    return dib;
+}
+
+// The cells of a table block of the document flow as the tool's cell
+// records: the block's cell nodes given as a table of the library (each
+// node's box and its four bounding lines, the block's ruled lines as the
+// library's line records), read with ResultCells as the library's cells are.
+std::vector<FormCell> BlockCells(const DocBlock& table, int dpi) {
+    std::vector<const DocNode*> nodes;
+    for (uint32_t i = 0; i < table.sub_node_count; ++i)
+        if (table.sub_nodes[i] && table.sub_nodes[i]->flags != 0x80000000u) nodes.push_back(table.sub_nodes[i]);
+    std::vector<const DocRuledLine*> hl, vl;
+    const auto index = [](std::vector<const DocRuledLine*>& list, const DocRuledLine* l) {
+        if (!l) return -1;
+        const auto at = std::find(list.begin(), list.end(), l);
+        if (at != list.end()) return static_cast<int>(at - list.begin());
+        list.push_back(l);
+        return static_cast<int>(list.size()) - 1;
+    };
+    std::vector<HYOUCell> cells(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const DocNode& n = *nodes[i];
+        cells[i].box = HyouBox{n.box.x1, n.box.y1, n.box.x2, n.box.y2};
+        cells[i].lines[0] = index(vl, n.border_left), cells[i].lines[1] = index(hl, n.border_top);
+        cells[i].lines[2] = index(vl, n.border_right), cells[i].lines[3] = index(hl, n.border_bottom);
+    }
+    const auto records = [](const std::vector<const DocRuledLine*>& list) {
+        std::vector<HyouLine> out;
+        for (const DocRuledLine* l : list) out.push_back(HyouLine{HyouBox{l->box.x1, l->box.y1, l->box.x2, l->box.y2}, 0, l->weight});
+        return out;
+    };
+    std::vector<HyouLine> side1 = records(hl), side2 = records(vl);
+    HYOU h{};
+    h.cells = cells.data(), h.cell_count = static_cast<int32_t>(cells.size());
+    h.side1 = side1.data(), h.side1_count = static_cast<int32_t>(side1.size());
+    h.side2 = side2.data(), h.side2_count = static_cast<int32_t>(side2.size());
+    return ResultCells(h, 0, 0, dpi);
+}
+
+// The cells of every table block of a document: the page's blocks and the
+// table blocks in their cells (a sub-table is a table block of the cell
+// that holds it), each block once.
+std::vector<FormCell> DocumentCells(const DocumentStructure& doc, int dpi) {
+    std::vector<const DocBlock*> tables;
+    for (uint32_t b = 0; b < doc.block_count; ++b)
+        if (doc.blocks[b] && doc.blocks[b]->kind == kDocBlockTable) tables.push_back(doc.blocks[b]);
+    for (size_t t = 0; t < tables.size(); ++t)
+        for (uint32_t i = 0; i < tables[t]->sub_node_count; ++i)
+            for (uint32_t k = 0; tables[t]->sub_nodes[i] && k < tables[t]->sub_nodes[i]->block_count; ++k) {
+                const DocBlock* in = tables[t]->sub_nodes[i]->blocks[k];
+                if (in && in->kind == kDocBlockTable && std::find(tables.begin(), tables.end(), in) == tables.end())
+                    tables.push_back(in);
+            }
+    std::vector<FormCell> out;
+    for (const DocBlock* t : tables) {
+        if (std::getenv("TABLEFORM_LINES"))
+            for (uint32_t i = 0; i < t->ruled_line_count; ++i) {
+                const DocRuledLine& l = *t->ruled_lines[i];
+                std::fprintf(stderr, "  line %d,%d-%d,%d kind %u weight %.2f\n", l.box.x1, l.box.y1, l.box.x2, l.box.y2, l.kind,
+                             static_cast<double>(l.weight));
+            }
+        const std::vector<FormCell> cells = BlockCells(*t, dpi);
+        out.insert(out.end(), cells.begin(), cells.end());
+    }
+    return out;
+}
+
 bool WriteFile(const std::string& path, const void* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -53,7 +178,7 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
 
 int main(int argc, char** argv) {
     if (argc < 5 || (std::strcmp(argv[1], "write") && std::strcmp(argv[1], "measure"))) {
-        std::fprintf(stderr, "usage: %s write DIR KIND|all FIRST LAST | measure KIND|all FIRST LAST [main|main2|cells]\n",
+        std::fprintf(stderr, "usage: %s write DIR KIND|all FIRST LAST | measure KIND|all FIRST LAST [main|main2|cells|engine]\n",
                      argv[0]);
         return 2;
     }
@@ -82,8 +207,71 @@ int main(int argc, char** argv) {
             }
         return 0;
     }
-    const bool second = argc > a + 3 && !std::strcmp(argv[a + 3], "main2");
-    const bool cellPass = argc > a + 3 && !std::strcmp(argv[a + 3], "cells");
+    const char* mode = argc > a + 3 ? argv[a + 3] : "main";
+    const bool second = !std::strcmp(mode, "main2"), cellPass = !std::strcmp(mode, "cells"),
+               engineFlow = !std::strcmp(mode, "engine");
+    if (!second && !cellPass && !engineFlow && std::strcmp(mode, "main")) {
+        std::fprintf(stderr, "no such measure mode: %s\n", mode);
+        return 2;
+    }
+    if (engineFlow) {
+        const Engine engine(TABLEFORM_OCR_DIR);
+        if (!engine.module || engine.started != 0) {
+            std::fprintf(stderr, "cannot start the OCR engine of %s (%u)\n", TABLEFORM_OCR_DIR, engine.started);
+            return 1;
+        }
+        for (FormKind k : kinds)
+            for (unsigned s = first; s <= last; ++s) {
+                const FormSetPage p = MakeFormSetPage(k, s);
+                const int dpi = p.page.style.dpi;
+                const std::vector<uint8_t> dib = CallerDib(p);
+                const DocumentImage image{sizeof(DocumentImage),
+                                          dib.data(),
+                                          dpi,
+                                          {0, 0, static_cast<uint16_t>(p.page.w - 1), static_cast<uint16_t>(p.page.h - 1)},
+                                          nullptr,
+                                          0,
+                                          0};
+                const DocumentInput input{&image, nullptr, 0};
+                // Every category, the direction found by the engine, the
+                // whole flow (layout, tables, text, characters).
+                DocumentOptions options{};
+                options.size = sizeof options;
+                options.categories = 0x0201FFFF;
+                options.direction = 4;
+                options.flags = 15;
+                DocumentStructure* doc = nullptr;
+                const auto t0 = std::chrono::steady_clock::now();
+                const uint32_t rc = engine.layoutStructure(&input, &options, &doc);
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                if (rc != 0)
+                    std::fprintf(stderr, "%s %u: the document flow answered 0x%x\n", FormKindName(k), s, rc);
+                const std::vector<FormCell> found = rc == 0 && doc ? DocumentCells(*doc, dpi) : std::vector<FormCell>();
+                if (doc) engine.freeDocument(doc, nullptr);
+                std::vector<int> match;
+                const CellScore score = ScoreCells(p.truth, found, 2.0, nullptr, &match);
+                if (std::getenv("TABLEFORM_DEBUG")) {
+                    // Each truth cell beside the found cell nearest it.
+                    for (size_t i = 0; i < p.truth.size(); ++i) {
+                        const FormCell& t = p.truth[i];
+                        const FormCell* best = nullptr;
+                        double d = 1e18;
+                        for (const FormCell& c : found) {
+                            const double e = std::fabs(c.x0 - t.x0) + std::fabs(c.y0 - t.y0) + std::fabs(c.x1 - t.x1) +
+                                             std::fabs(c.y1 - t.y1);
+                            if (e < d) d = e, best = &c;
+                        }
+                        std::fprintf(stderr, "  %s r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f", match[i] >= 0 ? "matched" : "missed",
+                                     t.row, t.col, t.rowSpan, t.colSpan, t.x0, t.y0, t.x1, t.y1);
+                        if (best) std::fprintf(stderr, "  nearest %.1f,%.1f-%.1f,%.1f", best->x0, best->y0, best->x1, best->y1);
+                        std::fprintf(stderr, "\n");
+                    }
+                }
+                std::printf("%s %u %d %d %d %d %d %.4f\n", FormKindName(k), s, dpi, p.depth, score.truth, score.found,
+                            score.matched, seconds);
+            }
+        return 0;
+    }
     plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_TEST_LIBRARY);
     if (!lib) {
         std::fprintf(stderr, "cannot load %s\n", TABLEOCR_TEST_LIBRARY);

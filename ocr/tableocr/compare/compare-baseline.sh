@@ -7,20 +7,27 @@
 # comparison only) and a build with tableform_tool:
 #
 #   cmake --build build --target tableform_tool
-#   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS] [EXPORT]
+#   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS] [main|main2|cells|engine]
 #
 # The measured seeds, 1001 to 1010 (ten pages of each of the twelve kinds),
 # were fixed before any tuning; tuning uses seeds 1 to 20 only. CPUS (for
 # example 0,1) pins both sides to those processors with taskset. EXPORT is
 # the tool's measure mode for the library side: main (TableMain, the
-# default), main2 (TableMain2 in its own ruled-line mode, 3) or cells.
+# default), main2 (TableMain2 in its own ruled-line mode, 3), cells (main,
+# then TableMain again on each found cell: the tool's stand-in for the OCR
+# engine's pass over the cells) or engine. engine measures what a caller of
+# the OCR engine gets: the whole page, at its depth, through the engine's
+# document flow (the build's orientocr and dictionaries), the cells of every
+# table block and of the sub-tables in their cells; its seconds a page are
+# those of the flow's call, which also reads the page's text, so they are
+# not the table step's alone.
 set -eu
-build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS] [EXPORT]}
+build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS] [main|main2|cells|engine]}
 first=${2:-1001}
 last=${3:-1010}
 cpus=${4:-}
 export=${5:-main}
-case $export in main|main2|cells) ;; *) echo "no such export mode: $export" >&2; exit 2 ;; esac
+case $export in main|main2|cells|engine) ;; *) echo "no such export mode: $export" >&2; exit 2 ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 tool="$build/bench/tableform_tool"
 [ -x "$tool" ] || { echo "no $tool: build the tableform_tool target" >&2; exit 1; }
