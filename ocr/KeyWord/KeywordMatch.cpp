@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int32_t kChunk = 100;
+// The recognition candidates a document character holds (code and distance each).
+constexpr int kMaxReadRanks = 10;
 
 const OcrBox& MatchBox(const DocumentStructure* doc, int32_t i) { return doc->chars[i]->box; }
 
@@ -226,9 +228,24 @@ int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
             for (int32_t i = 0; i < n && found.size() < 0xFFFF; ++i) {
                 const DocChar* ch = doc->chars[i];
                 if (!ch) continue;
-                for (int r = 0; r < compared; ++r) {
-                    if (to_fullwidth_char(ch->result[2 * r]) != want && !(item_words && RingForO(want, ch->result[2 * r])))
+                // For the word extraction's labels (the logical trees' item
+                // words) a candidate that only repeats the one before it in
+                // its other width (a zero read "0" then "０") is the same
+                // reading and takes no rank of its own: the next candidate is
+                // compared in its place, so a letter O read "0", "０", "O" is
+                // still compared as O. Compared as the full-width form, the
+                // repeat could never match where its twin did not. The
+                // keyword export's item words compare their ranks as they
+                // stand.
+                const bool skip_repeats = !item_words;
+                int tried = 0;
+                for (int r = 0; r < kMaxReadRanks && tried < compared; ++r) {
+                    const uint16_t raw = ch->result[2 * r];
+                    if (skip_repeats && r > 0 && (raw == 0 || raw == kDocCodeEndOfList)) break;
+                    if (skip_repeats && r > 0 && to_fullwidth_char(raw) == to_fullwidth_char(ch->result[2 * r - 2]))
                         continue;
+                    ++tried;
+                    if (to_fullwidth_char(raw) != want && !(item_words && RingForO(want, raw))) continue;
                     if (!found.Push(static_cast<uint16_t>(i)) || !found_ranks.Push(r)) return fail();
                     break;
                 }

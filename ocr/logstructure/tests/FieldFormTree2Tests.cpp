@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -341,6 +342,50 @@ TEST_F(FieldFormTrees2, ALeadingZeroTakenAsADigitReadsAsTheDigitInTheDataNode) {
             fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
         EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
         EXPECT_EQ(s.misplacedRight, 0) << log;
+    }
+}
+
+// A label's letter O read first as the digit 0 and second as the full-width
+// zero (monospaced faces at 10 points: DejaVu Sans Mono's ORDER, Liberation
+// Mono's TOTAL): the second generation asks a Latin label with all its
+// letters, so a match without the O lost the field. Every drawn field comes
+// back, and every left-out one stays empty.
+TEST_F(FieldFormTrees2, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    const ocrtest::PageDrawer dejavu(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSansMono.ttf"}));
+    const ocrtest::PageDrawer liberation("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf");
+    ASSERT_TRUE(dejavu.ok() && liberation.ok());
+    struct Case {
+        const ocrtest::PageDrawer& face;
+        fieldtest::Layout layout;
+        uint32_t seed;
+        fieldtest::Key key;
+    };
+    const Case cases[] = {
+        {dejavu, fieldtest::Layout::InvoiceEn, 2, fieldtest::Key::Order},
+        {dejavu, fieldtest::Layout::OrderCellsEn, 2, fieldtest::Key::Order},
+        {liberation, fieldtest::Layout::OrderCellsEn, 21, fieldtest::Key::Total},
+        {liberation, fieldtest::Layout::ListEn, 21, fieldtest::Key::Total},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
+        RecognisedForm page(fieldtest::MakeFieldForm(c.layout, c.seed, c.face, 10, 300));
+        ASSERT_EQ(page.segmented, 0u);
+        const fieldtest::Field& f = page.form.fields[static_cast<size_t>(c.key)];
+        ASSERT_TRUE(f.present) << "the seed's field";
+        const SecondGenerationTree made(page, params);
+        const LogicalTree* tree = made.tree();
+        ASSERT_NE(tree, nullptr);
+        std::string want = fieldtest::Folded(f.value);
+        want.erase(std::remove(want.begin(), want.end(), ','), want.end());
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(c.key))), want);
+        std::string log;
+        const FieldScore s =
+            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+        EXPECT_EQ(s.right, s.fields) << log;
+        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -262,6 +263,48 @@ TEST_F(FieldFormTrees, ASumsLeadingOneBeforeItsCommaStaysWithTheSumInItsCell) {
         fieldtest::FieldScore score;
         std::string log;
         ASSERT_TRUE(read.ReadScore(form, def, 6, &score, &log));
+        EXPECT_EQ(score.right, score.fields) << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+    }
+}
+
+// In a monospaced face at 10 points the letter O of a label reads first as
+// the digit 0 and second as the full-width zero, the letter only third
+// (DejaVu Sans Mono's ORDER, Liberation Mono's TOTAL). The label is asked
+// whole, so a label matched without its O was dropped and its value lost;
+// the second reading, the first one in its other width, must not hide the
+// letter from the label's matching.
+TEST_F(FieldFormTrees, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
+    const TreeEntries& e = *entries_;
+    const ocrtest::PageDrawer dejavu(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSansMono.ttf"}));
+    const ocrtest::PageDrawer liberation("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf");
+    ASSERT_TRUE(dejavu.ok() && liberation.ok());
+    fieldtest::FirstGenerationDefinition def;
+    struct Case {
+        const ocrtest::PageDrawer& face;
+        fieldtest::Layout layout;
+        uint32_t seed;
+        fieldtest::Key key;  // the key whose label holds the O
+    };
+    const Case cases[] = {
+        {dejavu, fieldtest::Layout::InvoiceEn, 2, fieldtest::Key::Order},
+        {dejavu, fieldtest::Layout::OrderCellsEn, 2, fieldtest::Key::Order},
+        {liberation, fieldtest::Layout::OrderCellsEn, 21, fieldtest::Key::Total},
+        {liberation, fieldtest::Layout::ListEn, 21, fieldtest::Key::Total},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
+        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, c.face, 10, 300);
+        const fieldtest::Field& f = form.fields[static_cast<size_t>(c.key)];
+        ASSERT_TRUE(f.present) << "the seed's field";
+        FormRead read(e, form);
+        fieldtest::FieldScore score;
+        std::string log;
+        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
+        std::string want = fieldtest::Folded(f.value);
+        want.erase(std::remove(want.begin(), want.end(), ','), want.end());
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(c.key))),
+                  want);
         EXPECT_EQ(score.right, score.fields) << log;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
     }
