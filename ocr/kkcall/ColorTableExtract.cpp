@@ -129,8 +129,12 @@ DocRuledLine* pick(DocRuledLine** lines, uint32_t count, int32_t index) {
 // there and parts from it by half the skew's rise at the ends.
 bool lies_along(const OcrBox& line, const OcrBox& side, bool horizontal) {
     constexpr int kNear = 4;
-    const auto along = [horizontal](const OcrBox& b, int end) { return horizontal ? (end ? b.x2 : b.x1) : (end ? b.y2 : b.y1); };
-    const auto across = [horizontal](const OcrBox& b, int end) { return horizontal ? (end ? b.y2 : b.y1) : (end ? b.x2 : b.x1); };
+    const auto along = [horizontal](const OcrBox& b, int end) {
+        return horizontal ? (end ? b.x2 : b.x1) : (end ? b.y2 : b.y1);
+    };
+    const auto across = [horizontal](const OcrBox& b, int end) {
+        return horizontal ? (end ? b.y2 : b.y1) : (end ? b.x2 : b.x1);
+    };
     int lu1 = along(line, 0), lv1 = across(line, 0), lu2 = along(line, 1), lv2 = across(line, 1);
     int su1 = along(side, 0), sv1 = across(side, 0), su2 = along(side, 1), sv2 = across(side, 1);
     if (lu2 < lu1) std::swap(lu1, lu2), std::swap(lv1, lv2);
@@ -210,8 +214,14 @@ bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t, bool one_
         // rule's middle. The lines' order, and so the cells' rows, columns
         // and spans, stay as they are. The grey and colour paths give their
         // lines by box corners, not ends, and keep the frame's points.
-        const auto side = [&a, one_bit](DocRuledLine* l, int k) {
-            const OcrBox s{a.corners[4 * k], a.corners[4 * k + 1], a.corners[4 * k + 2], a.corners[4 * k + 3]};
+        // The frame box is widened by the frame record's points either way,
+        // so the frame and table boxes, and the regions later steps cut
+        // from them, stay as they were.
+        const auto points = [&a](int k) {
+            return OcrBox{a.corners[4 * k], a.corners[4 * k + 1], a.corners[4 * k + 2], a.corners[4 * k + 3]};
+        };
+        const auto side = [&points, one_bit](DocRuledLine* l, int k) {
+            const OcrBox s = points(k);
             if (l && !(one_bit && lies_along(l->box, s, k % 2 == 0))) l->box = s;
             return l;
         };
@@ -219,11 +229,10 @@ bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t, bool one_
         fr->border_right = side(pick(t->lines2, nv, a.lines[3]), 1);
         fr->border_bottom = side(pick(t->lines1, nh, a.lines[1]), 2);
         fr->border_left = side(pick(t->lines2, nv, a.lines[2]), 3);
-        if (fr->border_left) fr->box.x1 = std::min({fr->box.x1, fr->border_left->box.x1, fr->border_left->box.x2});
-        if (fr->border_top) fr->box.y1 = std::min({fr->box.y1, fr->border_top->box.y1, fr->border_top->box.y2});
-        if (fr->border_right) fr->box.x2 = std::max({fr->box.x2, fr->border_right->box.x1, fr->border_right->box.x2});
-        if (fr->border_bottom)
-            fr->box.y2 = std::max({fr->box.y2, fr->border_bottom->box.y1, fr->border_bottom->box.y2});
+        if (fr->border_left) fr->box.x1 = std::min({fr->box.x1, points(3).x1, points(3).x2});
+        if (fr->border_top) fr->box.y1 = std::min({fr->box.y1, points(0).y1, points(0).y2});
+        if (fr->border_right) fr->box.x2 = std::max({fr->box.x2, points(1).x1, points(1).x2});
+        if (fr->border_bottom) fr->box.y2 = std::max({fr->box.y2, points(2).y1, points(2).y2});
         fr->corner_flags = a.words[0] & 0xFFFF;
         fr->corner_value = a.words[0] >> 16;
         fr->flags = a.words[1] == 1 ? 1 : 0;
