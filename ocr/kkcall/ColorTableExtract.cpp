@@ -16,6 +16,7 @@
 #include "platform/module/Module.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace color_table_extract_impl {
@@ -120,9 +121,37 @@ DocRuledLine* pick(DocRuledLine** lines, uint32_t count, int32_t index) {
     return index >= 0 && static_cast<uint32_t>(index) < count ? lines[index] : nullptr;
 }
 
+// Whether a library line lies along a frame side given as two points: of
+// the side's direction (a slope under 1 in 8), its ends within a few pixels
+// of the side's ends along it, and crossing the side within a few pixels at
+// the side's middle. The library gives a frame side straight through the
+// middle of its rule, so on a skewed page the rule's own line meets it
+// there and parts from it by half the skew's rise at the ends.
+bool lies_along(const OcrBox& line, const OcrBox& side, bool horizontal) {
+    constexpr int kNear = 4;
+    const auto along = [horizontal](const OcrBox& b, int end) {
+        return horizontal ? (end ? b.x2 : b.x1) : (end ? b.y2 : b.y1);
+    };
+    const auto across = [horizontal](const OcrBox& b, int end) {
+        return horizontal ? (end ? b.y2 : b.y1) : (end ? b.x2 : b.x1);
+    };
+    int lu1 = along(line, 0), lv1 = across(line, 0), lu2 = along(line, 1), lv2 = across(line, 1);
+    int su1 = along(side, 0), sv1 = across(side, 0), su2 = along(side, 1), sv2 = across(side, 1);
+    if (lu2 < lu1) std::swap(lu1, lu2), std::swap(lv1, lv2);
+    if (su2 < su1) std::swap(su1, su2), std::swap(sv1, sv2);
+    const int run = lu2 - lu1;
+    if (run <= 0 || 8 * std::abs(lv2 - lv1) > run) return false;
+    if (std::abs(lu1 - su1) > kNear || std::abs(lu2 - su2) > kNear) return false;
+    const double middle = (su1 + su2) / 2.0;
+    const double side_at = su2 == su1 ? (sv1 + sv2) / 2.0 : sv1 + (sv2 - sv1) * (middle - su1) / (su2 - su1);
+    const double line_at = lv1 + static_cast<double>(lv2 - lv1) * (middle - lu1) / run;
+    return std::abs(line_at - side_at) <= kNear;
+}
+
 // One library table into t; false when memory runs out (t keeps what it
-// made, for the release of the set).
-bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t) {
+// made, for the release of the set). one_bit: the region came as a 1-bit
+// page (no colour area), whose lines the library gives by their two ends.
+bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t, bool one_bit) {
     t->region = index;
     const uint32_t nh = h.side1 && h.side1_count > 0 ? static_cast<uint32_t>(h.side1_count) : 0;
     const uint32_t nv = h.side2 && h.side2_count > 0 ? static_cast<uint32_t>(h.side2_count) : 0;
@@ -177,19 +206,33 @@ bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t) {
         }
         t->cells[t->cell_count++] = fr;
         fr->box = OcrBox{a.box.x1, a.box.y1, a.box.x2, a.box.y2};
-        const auto side = [&a](DocRuledLine* l, int k) {
-            if (l) l->box = OcrBox{a.corners[4 * k], a.corners[4 * k + 1], a.corners[4 * k + 2], a.corners[4 * k + 3]};
+        // A side's line takes the frame record's two points, but on a 1-bit
+        // page a line of the library that lies along the side keeps its own
+        // two ends: the frame record gives the side straight through the
+        // middle of a skewed rule, which put the outer side of every cell
+        // on the frame several pixels off its drawn rule away from the
+        // rule's middle. The lines' order, and so the cells' rows, columns
+        // and spans, stay as they are. The grey and colour paths give their
+        // lines by box corners, not ends, and keep the frame's points.
+        // The frame box is widened by the frame record's points either way,
+        // so the frame and table boxes, and the regions later steps cut
+        // from them, stay as they were.
+        const auto points = [&a](int k) {
+            return OcrBox{a.corners[4 * k], a.corners[4 * k + 1], a.corners[4 * k + 2], a.corners[4 * k + 3]};
+        };
+        const auto side = [&points, one_bit](DocRuledLine* l, int k) {
+            const OcrBox s = points(k);
+            if (l && !(one_bit && lies_along(l->box, s, k % 2 == 0))) l->box = s;
             return l;
         };
         fr->border_top = side(pick(t->lines1, nh, a.lines[0]), 0);
         fr->border_right = side(pick(t->lines2, nv, a.lines[3]), 1);
         fr->border_bottom = side(pick(t->lines1, nh, a.lines[1]), 2);
         fr->border_left = side(pick(t->lines2, nv, a.lines[2]), 3);
-        if (fr->border_left) fr->box.x1 = std::min({fr->box.x1, fr->border_left->box.x1, fr->border_left->box.x2});
-        if (fr->border_top) fr->box.y1 = std::min({fr->box.y1, fr->border_top->box.y1, fr->border_top->box.y2});
-        if (fr->border_right) fr->box.x2 = std::max({fr->box.x2, fr->border_right->box.x1, fr->border_right->box.x2});
-        if (fr->border_bottom)
-            fr->box.y2 = std::max({fr->box.y2, fr->border_bottom->box.y1, fr->border_bottom->box.y2});
+        if (fr->border_left) fr->box.x1 = std::min({fr->box.x1, points(3).x1, points(3).x2});
+        if (fr->border_top) fr->box.y1 = std::min({fr->box.y1, points(0).y1, points(0).y2});
+        if (fr->border_right) fr->box.x2 = std::max({fr->box.x2, points(1).x1, points(1).x2});
+        if (fr->border_bottom) fr->box.y2 = std::max({fr->box.y2, points(2).y1, points(2).y2});
         fr->corner_flags = a.words[0] & 0xFFFF;
         fr->corner_value = a.words[0] >> 16;
         fr->flags = a.words[1] == 1 ? 1 : 0;
@@ -363,7 +406,7 @@ int kkcall_color_table_extract(plat::HMODULE library, const void* dib, const uin
     bool ok = out->tables != nullptr;
     uint32_t cells = 0;
     for (int32_t i = 0; ok && i < result.tableCount; ++i) {
-        ok = convert_table(result.tables[i], static_cast<uint32_t>(i), &out->tables[i]);
+        ok = convert_table(result.tables[i], static_cast<uint32_t>(i), &out->tables[i], colour == nullptr);
         cells += out->tables[i].node_count ? out->tables[i].node_count - 1 : 0;  // without the end marker
         ++out->count;
     }

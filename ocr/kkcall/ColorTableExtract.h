@@ -69,6 +69,8 @@ namespace color_table_extract_impl {
 // One library table (number index) into linked records of t: cells with
 // their end marker and ordered bounding lines, lines, frames with their
 // cells and lines, the table box. False when memory runs out (t keeps what
-// was made, for kkcall_color_free_tables).
-bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t);
+// was made, for kkcall_color_free_tables). one_bit: the table came from a
+// 1-bit region, whose lines the library gives by their two ends; a frame
+// side's line that lies along the side then keeps its ends.
+bool convert_table(const HYOU& h, uint32_t index, ColorTableResult* t, bool one_bit = false);
 }  // namespace color_table_extract_impl

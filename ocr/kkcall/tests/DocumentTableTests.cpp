@@ -667,6 +667,71 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
     }
 }
 
+// Skewed 1-bit forms (300 dpi) through the document flow: the cells' four
+// sides lie within 2 pixels of their drawn rules at their middles. The
+// frame's sides came as straight lines through the middle of each skewed
+// rule, so the cells along the frame (and a sub-table's four cells) had an
+// outer side off by up to half the skew's rise.
+TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
+    struct Case {
+        tabletest::FormKind kind;
+        unsigned seed;
+    };
+    // Skews of 0.59 to 0.97 degree, both ways; before, half to three in five
+    // of the cells had their sides within 2 pixels (nested seed 1: 10 of 21).
+    // What still misses are sides some 2.2 pixels off on the library's own
+    // lines (the sub-table's left side, an inner rule), not the frame.
+    const Case cases[] = {{tabletest::FormKind::Solid, 12},
+                          {tabletest::FormKind::Thick, 1},
+                          {tabletest::FormKind::Merged, 1},
+                          {tabletest::FormKind::Nested, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed));
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, 300, 1, true);
+        const double skew = form.page.style.skewDegrees;
+        ASSERT_GE(std::abs(skew), 0.5);
+        form_.page = FormBits(form);
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", Dib1(form_.page), 15, &doc), 0u);
+        ASSERT_NE(doc, nullptr);
+        struct Release {
+            FreeDocFn free;
+            DocumentStructure* doc;
+            ~Release() { free(doc, nullptr); }
+        } release{free_, doc};
+        size_t held = 0, sides = 0;
+        for (const tabletest::FormCell& c : form.truth) {
+            const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+            // The smallest cell node holding the drawn cell's middle (a
+            // sub-table's cells lie in their host cell).
+            const DocNode* best = nullptr;
+            for (uint32_t b = 0; b < doc->block_count; ++b)
+                for (uint32_t i = 0; doc->blocks[b]->kind == kDocBlockTable && i < doc->blocks[b]->sub_node_count; ++i) {
+                    const DocNode* n = doc->blocks[b]->sub_nodes[i];
+                    if (n->flags == 0x80000000u || mx < n->box.x1 || mx > n->box.x2 || my < n->box.y1 || my > n->box.y2)
+                        continue;
+                    const auto area = [](const DocNode* d) {
+                        return static_cast<long>(d->box.x2 - d->box.x1) * (d->box.y2 - d->box.y1);
+                    };
+                    if (!best || area(n) < area(best)) best = n;
+                }
+            if (!best) continue;
+            ++held;
+            const bool on = best->border_left && best->border_top && best->border_right && best->border_bottom &&
+                            std::abs(LineAt(best->border_left, my, false) - c.x0) <= 2 &&
+                            std::abs(LineAt(best->border_right, my, false) - c.x1) <= 2 &&
+                            std::abs(LineAt(best->border_top, mx, true) - c.y0) <= 2 &&
+                            std::abs(LineAt(best->border_bottom, mx, true) - c.y1) <= 2;
+            sides += on;
+            if (!on) std::printf("  cell %d,%d off its rules\n", c.row, c.col);
+        }
+        std::printf("  %s seed %u, skew %.2f: %zu of %zu cells held, %zu with their sides within 2 px\n",
+                    tabletest::FormKindName(k.kind), k.seed, skew, held, form.truth.size(), sides);
+        EXPECT_GE(held, form.truth.size() * 95 / 100);
+        EXPECT_GE(sides, held * 4 / 5) << sides << " of " << held;
+    }
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {
