@@ -78,6 +78,18 @@ protected:
         return doc;
     }
 
+    // Reads a drawn form through the export and asks every drawn field right
+    // and every left-out field empty; `what` names the form in a failure.
+    void ExpectEveryField(const FieldForm& form, const std::string& what) {
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr) << what;
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        EXPECT_EQ(score.right, score.fields) << what << ":\n" << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << what << ":\n" << log;
+    }
+
     static inline ocrtest::Orientocr* engine_ = nullptr;
     static inline uint32_t started_ = 1;
     ExtractFn extract_ = nullptr;
@@ -448,14 +460,7 @@ TEST_F(FieldForms, ACommaReadFirstAsAPointReadsAsTheCommaInItsSum) {
     for (Layout layout : {Layout::InvoiceEn, Layout::ListEn}) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
-            DocumentStructure* doc = Extract(form.page);
-            ASSERT_NE(doc, nullptr);
-            std::string log;
-            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
-            free_(doc, nullptr);
-            const std::string at = std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) + ":\n" + log;
-            EXPECT_EQ(score.right, score.fields) << at;
-            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+            ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed));
             for (const fieldtest::Field& f : form.fields)
                 sums += f.present && f.value.find(U',') != std::u32string::npos;
         }
@@ -507,14 +512,7 @@ TEST_F(FieldForms, ALabelReadInPartIsFoundBelowATitleHoldingMoreOfIt) {
     for (uint32_t seed : {113u, 132u}) {
         const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, seed, en, 12, 300);
         ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Dated)].present);
-        DocumentStructure* doc = Extract(form.page);
-        ASSERT_NE(doc, nullptr);
-        std::string log;
-        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
-        free_(doc, nullptr);
-        const std::string at = "seed " + std::to_string(seed) + ":\n" + log;
-        EXPECT_EQ(score.right, score.fields) << at;
-        EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+        ExpectEveryField(form, "seed " + std::to_string(seed));
     }
 }
 
@@ -539,15 +537,7 @@ TEST_F(FieldForms, ALabelsOReadAsARingIsTheLabelsO) {
         ASSERT_TRUE(en.ok()) << c.face;
         for (uint32_t seed : {1u, 2u, 3u}) {
             const FieldForm form = fieldtest::MakeFieldForm(c.layout, seed, en, c.points, 300);
-            DocumentStructure* doc = Extract(form.page);
-            ASSERT_NE(doc, nullptr);
-            std::string log;
-            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
-            free_(doc, nullptr);
-            const std::string at = std::string(fieldtest::LayoutName(c.layout)) + " in " + c.face + ", seed " +
-                                   std::to_string(seed) + ":\n" + log;
-            EXPECT_EQ(score.right, score.fields) << at;
-            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+            ExpectEveryField(form, std::string(fieldtest::LayoutName(c.layout)) + " in " + c.face + ", seed " + std::to_string(seed));
         }
     }
 }
@@ -563,14 +553,7 @@ TEST_F(FieldForms, ALabelsLetterReadThroughItsThirdCandidateIsTheLabelsLetter) {
     for (uint32_t seed : {132u, 135u}) {
         const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceEn, seed, en, 12, 300);
         ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Tax)].present);
-        DocumentStructure* doc = Extract(form.page);
-        ASSERT_NE(doc, nullptr);
-        std::string log;
-        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
-        free_(doc, nullptr);
-        const std::string at = "seed " + std::to_string(seed) + ":\n" + log;
-        EXPECT_EQ(score.right, score.fields) << at;
-        EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+        ExpectEveryField(form, "seed " + std::to_string(seed));
     }
 }
 
@@ -593,14 +576,7 @@ TEST_F(FieldForms, AValueBesideItsLabelIsTakenBeforeANumberOnTheNextLine) {
         ASSERT_TRUE(ja.ok());
         for (uint32_t seed : {1u, 2u, 3u}) {
             const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceJa, seed, ja, c.points, 300);
-            DocumentStructure* doc = Extract(form.page);
-            ASSERT_NE(doc, nullptr);
-            std::string log;
-            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
-            free_(doc, nullptr);
-            const std::string at = std::string(c.face) + " seed " + std::to_string(seed) + ":\n" + log;
-            EXPECT_EQ(score.right, score.fields) << at;
-            EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+            ExpectEveryField(form, std::string(c.face) + " seed " + std::to_string(seed));
         }
     }
 }
