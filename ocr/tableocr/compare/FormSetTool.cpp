@@ -103,42 +103,6 @@ std::vector<uint8_t> CallerDib(const FormSetPage& p) {
     return dib;
 }
 
-// The cells of a table block of the document flow as the tool's cell
-// records: the block's cell nodes given as a table of the library (each
-// node's box and its four bounding lines, the block's ruled lines as the
-// library's line records), read with ResultCells as the library's cells are.
-std::vector<FormCell> BlockCells(const DocBlock& table, int dpi) {
-    std::vector<const DocNode*> nodes;
-    for (uint32_t i = 0; i < table.sub_node_count; ++i)
-        if (table.sub_nodes[i] && table.sub_nodes[i]->flags != 0x80000000u) nodes.push_back(table.sub_nodes[i]);
-    std::vector<const DocRuledLine*> hl, vl;
-    const auto index = [](std::vector<const DocRuledLine*>& list, const DocRuledLine* l) {
-        if (!l) return -1;
-        const auto at = std::find(list.begin(), list.end(), l);
-        if (at != list.end()) return static_cast<int>(at - list.begin());
-        list.push_back(l);
-        return static_cast<int>(list.size()) - 1;
-    };
-    std::vector<HYOUCell> cells(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const DocNode& n = *nodes[i];
-        cells[i].box = HyouBox{n.box.x1, n.box.y1, n.box.x2, n.box.y2};
-        cells[i].lines[0] = index(vl, n.border_left), cells[i].lines[1] = index(hl, n.border_top);
-        cells[i].lines[2] = index(vl, n.border_right), cells[i].lines[3] = index(hl, n.border_bottom);
-    }
-    const auto records = [](const std::vector<const DocRuledLine*>& list) {
-        std::vector<HyouLine> out;
-        for (const DocRuledLine* l : list) out.push_back(HyouLine{HyouBox{l->box.x1, l->box.y1, l->box.x2, l->box.y2}, 0, l->weight});
-        return out;
-    };
-    std::vector<HyouLine> side1 = records(hl), side2 = records(vl);
-    HYOU h{};
-    h.cells = cells.data(), h.cell_count = static_cast<int32_t>(cells.size());
-    h.side1 = side1.data(), h.side1_count = static_cast<int32_t>(side1.size());
-    h.side2 = side2.data(), h.side2_count = static_cast<int32_t>(side2.size());
-    return ResultCells(h, 0, 0, dpi);
-}
-
 // The cells of every table block of a document: the page's blocks and the
 // table blocks in their cells (a sub-table is a table block of the cell
 // that holds it), each block once.
@@ -161,7 +125,7 @@ std::vector<FormCell> DocumentCells(const DocumentStructure& doc, int dpi) {
                 std::fprintf(stderr, "  line %d,%d-%d,%d kind %u weight %.2f\n", l.box.x1, l.box.y1, l.box.x2, l.box.y2, l.kind,
                              static_cast<double>(l.weight));
             }
-        const std::vector<FormCell> cells = BlockCells(*t, dpi);
+        const std::vector<FormCell> cells = ReadDocumentBlock(*t, dpi).cells;
         out.insert(out.end(), cells.begin(), cells.end());
     }
     return out;

@@ -246,6 +246,38 @@ std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi) {
     return out;
 }
 
+DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int dpi) {
+    DocumentBlockGrid g;
+    for (uint32_t i = 0; i < table.sub_node_count; ++i)
+        if (table.sub_nodes[i] && table.sub_nodes[i]->flags != 0x80000000u) g.nodes.push_back(table.sub_nodes[i]);
+    const auto index = [](std::vector<const DocRuledLine*>& list, const DocRuledLine* l) {
+        if (!l) return -1;
+        const auto at = std::find(list.begin(), list.end(), l);
+        if (at != list.end()) return static_cast<int>(at - list.begin());
+        list.push_back(l);
+        return static_cast<int>(list.size()) - 1;
+    };
+    std::vector<HYOUCell> cells(g.nodes.size());
+    for (size_t i = 0; i < g.nodes.size(); ++i) {
+        const DocNode& n = *g.nodes[i];
+        cells[i].box = HyouBox{n.box.x1, n.box.y1, n.box.x2, n.box.y2};
+        cells[i].lines[0] = index(g.vertical, n.border_left), cells[i].lines[1] = index(g.horizontal, n.border_top);
+        cells[i].lines[2] = index(g.vertical, n.border_right), cells[i].lines[3] = index(g.horizontal, n.border_bottom);
+    }
+    const auto records = [](const std::vector<const DocRuledLine*>& list) {
+        std::vector<HyouLine> out;
+        for (const DocRuledLine* l : list) out.push_back(HyouLine{HyouBox{l->box.x1, l->box.y1, l->box.x2, l->box.y2}, 0, l->weight});
+        return out;
+    };
+    std::vector<HyouLine> side1 = records(g.horizontal), side2 = records(g.vertical);
+    HYOU h{};
+    h.cells = cells.data(), h.cell_count = static_cast<int32_t>(cells.size());
+    h.side1 = side1.data(), h.side1_count = static_cast<int32_t>(side1.size());
+    h.side2 = side2.data(), h.side2_count = static_cast<int32_t>(side2.size());
+    g.cells = ResultCells(h, 0, 0, dpi);
+    return g;
+}
+
 void NumberCells(std::vector<FormCell>& cells, double tol, double skewDegrees, double cx, double cy) {
     // Each edge at the middle of its side, turned back by the skew.
     const double a = skewDegrees * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);

@@ -8,6 +8,7 @@
 // the library returns are scored against it as the comparison does.
 #pragma once
 
+#include "ocr/base/DocumentRecords.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormPages.h"
 
@@ -63,6 +64,17 @@ std::string TruthText(const FormSetPage& p);
 // centre of its line at the middle of the cell; a side without a line at the
 // cell's box, moved out by the library's margin off the lines.
 std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi);
+// A table block of the engine's document flow read as a library table: its
+// cell nodes (the block's own, not its text), its ruled lines in the order
+// the cells first name them, horizontal (tops and bottoms) and vertical,
+// and each node's cell read with ResultCells from its box and four bounding
+// lines.
+struct DocumentBlockGrid {
+    std::vector<const DocNode*> nodes;
+    std::vector<const DocRuledLine*> horizontal, vertical;
+    std::vector<FormCell> cells;
+};
+DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int dpi);
 // Numbers the rows and columns of cells: the rank of each edge among the
 // distinct edges (within tol) of all the cells, spans likewise, the edges
 // turned back by the page's skew about (cx, cy) first.

@@ -466,37 +466,13 @@ int PositionRank(const std::vector<double>& positions, double v) {
 }
 
 std::vector<DocumentCell> DocumentTableCells(const DocBlock& table) {
-    std::vector<const DocNode*> nodes;
-    for (uint32_t i = 0; i < table.sub_node_count; ++i)
-        if (table.sub_nodes[i] && table.sub_nodes[i]->flags != 0x80000000u) nodes.push_back(table.sub_nodes[i]);
     // The table's lines as the library's line records, horizontal (the
-    // cells' tops and bottoms) and vertical.
-    std::vector<const DocRuledLine*> hl, vl;
-    const auto index = [](std::vector<const DocRuledLine*>& list, const DocRuledLine* l) {
-        if (!l) return -1;
-        const auto at = std::find(list.begin(), list.end(), l);
-        if (at != list.end()) return static_cast<int>(at - list.begin());
-        list.push_back(l);
-        return static_cast<int>(list.size()) - 1;
-    };
-    std::vector<HYOUCell> cells(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const DocNode& n = *nodes[i];
-        cells[i].box = HyouBox{n.box.x1, n.box.y1, n.box.x2, n.box.y2};
-        cells[i].lines[0] = index(vl, n.border_left), cells[i].lines[1] = index(hl, n.border_top);
-        cells[i].lines[2] = index(vl, n.border_right), cells[i].lines[3] = index(hl, n.border_bottom);
-    }
-    const auto records = [](const std::vector<const DocRuledLine*>& list) {
-        std::vector<HyouLine> out;
-        for (const DocRuledLine* l : list) out.push_back(HyouLine{HyouBox{l->box.x1, l->box.y1, l->box.x2, l->box.y2}, 0, l->weight});
-        return out;
-    };
-    std::vector<HyouLine> side1 = records(hl), side2 = records(vl);
-    HYOU h{};
-    h.cells = cells.data(), h.cell_count = static_cast<int32_t>(cells.size());
-    h.side1 = side1.data(), h.side1_count = static_cast<int32_t>(side1.size());
-    h.side2 = side2.data(), h.side2_count = static_cast<int32_t>(side2.size());
-    const std::vector<tabletest::FormCell> sides = tabletest::ResultCells(h, 0, 0, 300);
+    // cells' tops and bottoms) and vertical, and each node's sides.
+    const tabletest::DocumentBlockGrid grid = tabletest::ReadDocumentBlock(table, 300);
+    const std::vector<const DocNode*>& nodes = grid.nodes;
+    const std::vector<const DocRuledLine*>& hl = grid.horizontal;
+    const std::vector<const DocRuledLine*>& vl = grid.vertical;
+    const std::vector<tabletest::FormCell>& sides = grid.cells;
     // Each line's position at the middle of the table.
     const double cx = (table.box.x1 + table.box.x2) / 2.0, cy = (table.box.y1 + table.box.y2) / 2.0;
     const auto at = [](const DocRuledLine* l, bool horizontal, double along) {
