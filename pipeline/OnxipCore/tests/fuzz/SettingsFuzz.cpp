@@ -55,10 +55,14 @@ struct Core {
         BIND(InitCore) BIND(ShutdownCore) BIND(CreatePipeline) BIND(DeletePipeline) BIND(LoadPipelineSetting)
         BIND(GetPipelineParam) BIND(AcceptableImageKind)
 #undef BIND
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(TheCore().top, ec);
-        });
+    }
+
+    // The folder goes with the object at exit. (A handler given to atexit
+    // while the object was still being made would run after its destructor,
+    // with the path gone, and leave the folder behind.)
+    ~Core() {
+        std::error_code ec;
+        fs::remove_all(top, ec);
     }
 
     void Write(const std::string& name, const std::string& text) const {
