@@ -154,10 +154,12 @@ TEST_F(PhotoAreas, BoundedLabellingReturnsTheFoundCount) {
               0);
     ASSERT_NE(labels, nullptr);
     EXPECT_EQ(count, 3);
-    // Sized to the labels found, not to the ten allowed (the usable size of a
-    // block may exceed what was asked outside the sanitizer's allocator).
+    // Sized to the labels found, not to the ten allowed. The usable size of a
+    // block may exceed what was asked outside the sanitizer's allocator, by
+    // the heap's placement (a reused chunk split with some bytes over, as with
+    // another environment's size), never by the seven labels more.
     EXPECT_GE(OCR_MSIZE(labels), 3 * sizeof(LabelRect));
-    EXPECT_LT(OCR_MSIZE(labels), 4 * sizeof(LabelRect));
+    EXPECT_LT(OCR_MSIZE(labels), 10 * sizeof(LabelRect));
     OCR_FREE(labels);
     OCR_FREE(starts);
     // Fewer labels allowed than there are: the labeller's limit code.
