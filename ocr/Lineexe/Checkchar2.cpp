@@ -615,8 +615,10 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         // After a mark that ends a phrase as well: a flat bar after 、 or 。
         // in a column is 一, not a turned ｜. So it is after 〇, which lies
         // outside the kanji codes (〇一二〇), and after an opening bracket
-        // （ 「 『 (（一〇％）).
-        if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev) || KanjiNumeral(prev) || PhraseStart(prev))
+        // （ 「 『 (（一〇％）). After a colon or semicolon too: a column's
+        // lists and notices go on with a date or a count (お知らせ：一月).
+        if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev) || KanjiNumeral(prev) || PhraseStart(prev) ||
+            Checkchar2OneOf(prev, {0x8146, 0x8147}))
             c = (mask & CAT_KANJI) ? 0x88EA : c;
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         c = sym(hr > 0.5f ? 0x815F : 0x8141);
