@@ -272,6 +272,40 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 break;
             }
     }
+    // A kana's size in a column: see the size check of step 5.
+    const auto column_extent = [&] {
+        return Ratio(static_cast<float>(std::max(x2 - x1, y2 - y1) + 1), static_cast<float>(frame[2] - frame[0] + 1)) +
+               (cx.column_pitch > 0
+                    ? 0.5f * Ratio(static_cast<float>(cx.column_offset), static_cast<float>(cx.column_pitch))
+                    : 0.0f);
+    };
+    // In a column the classifier takes the katakana エ and the kanji 工 for
+    // each other either way (the second within 1.04-1.24 of the first's
+    // distance), and the rule above makes エ only after katakana: the エ that
+    // opens a katakana word after a kana or a comma (、エアコン, はエクセル)
+    // came back as 工, and 工 before a kanji after a kana (した工夫) as エ. A
+    // 工 with エ close behind it, before a katakana and after no kanji (加工デ
+    // stays), is エ; an エ of full size with 工 close behind it, before a
+    // kanji and after no katakana, is 工. A kana that the rule above made of
+    // a kanji after katakana still takes the column's size check below (the
+    // small ェ of チェック read as 工 came back as the large エ).
+    if (kind == 2 && path) {
+        const auto close_behind = [&](uint16_t code) {
+            for (int i = 1; i < n && list[i].code; ++i)
+                if (list[i].code == code) return list[i].dist <= 1.3 * list[0].dist;
+            return false;
+        };
+        if (c == 0x8D48 && list[0].code == 0x8D48 && (mask & CAT_FULL_KATAKANA) && cx.has_next && Katakana(cx.next) &&
+            !Kanji(prev) && close_behind(0x8347)) {
+            c = 0x8347;
+        } else if (c == 0x8347 && list[0].code == 0x8347 && (mask & CAT_KANJI) && cx.has_next && Kanji(cx.next) &&
+                   !KatakanaContext(prev) && checkchar_small_kana_by_extent(c, column_extent()) == c &&
+                   close_behind(0x8D48)) {
+            c = 0x8D48;
+            final_step = true;
+        }
+        if (final_step && ColumnKanaBound(c) > 0) final_step = false;
+    }
     if (!final_step) {
         // 2. A square between katakana or before kanji.
         if (path && c == 0x81A0) {
@@ -364,13 +398,8 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 // pitch (a small kana sits toward the top of its cell). Each
                 // pair has its bound; ゎ, which has none, keeps the position
                 // check.
-                const float extent = Ratio(static_cast<float>(std::max(x2 - x1, y2 - y1) + 1),
-                                           static_cast<float>(frame[2] - frame[0] + 1)) +
-                                     (cx.column_pitch > 0 ? 0.5f * Ratio(static_cast<float>(cx.column_offset),
-                                                                         static_cast<float>(cx.column_pitch))
-                                                          : 0.0f);
                 if (ColumnKanaBound(c) > 0)
-                    c = checkchar_small_kana_by_extent(c, extent);
+                    c = checkchar_small_kana_by_extent(c, column_extent());
                 else if (Checkchar2OneOf(c, {0x82C1, 0x82C2, 0x8362, 0x8363}) || Checkchar2In(c, 0x8383, 0x8388))
                     c = checkchar_small_kana_by_size(c, m.wr, 2);
                 else
