@@ -395,13 +395,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 // its large form, and a column of kana alone is narrower),
                 // less half the distance by which the ink's centre stands
                 // above the midpoint of its neighbours' centres, against their
-                // pitch (a small kana sits toward the top of its cell). Each
-                // pair has its bound; ゎ, which has none, keeps the position
-                // check.
+                // pitch (a small kana sits toward the top of its cell). This
+                // takes the place of a column's size check (っ ッ ャ ュ ョ by
+                // width) and position check (the rest by left) for every pair
+                // with a bound of its own; ゎ, which has none, keeps the
+                // position check.
                 if (ColumnKanaBound(c) > 0)
                     c = checkchar_small_kana_by_extent(c, column_extent());
-                else if (Checkchar2OneOf(c, {0x82C1, 0x82C2, 0x8362, 0x8363}) || Checkchar2In(c, 0x8383, 0x8388))
-                    c = checkchar_small_kana_by_size(c, m.wr, 2);
                 else
                     c = checkchar_small_kana_by_position(c, m.left, 2);
             }
