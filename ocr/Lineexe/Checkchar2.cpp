@@ -45,6 +45,19 @@ constexpr PairRow kVoicedSmallKana[5] = {
 constexpr PairRow kHalfSmallKana[12] = {{0xA7, 0xB1, 650}, {0xA8, 0xB2, 775}, {0xA9, 0xB3, 660}, {0xAA, 0xB4, 540},
                                         {0xAB, 0xB5, 660}, {0xAC, 0xD4, 775}, {0xAD, 0xD5, 610}, {0xAE, 0xD6, 610},
                                         {0xAF, 0xC2, 650}, {0xDC, 0xDC, 0},   {0xB6, 0xB6, 0},   {0xB9, 0xB9, 0}};
+// Small kana of a column against their large forms by the ink's longer side
+// over the column's width (thousandths): the small form below the bound.
+constexpr PairRow kColumnKanaExtent[21] = {
+    {0x829F, 0x82A0, 834}, {0x82A1, 0x82A2, 787}, {0x82A3, 0x82A4, 868}, {0x82A5, 0x82A6, 826}, {0x82A7, 0x82A8, 791},
+    {0x82C1, 0x82C2, 774}, {0x82E1, 0x82E2, 858}, {0x82E3, 0x82E4, 885}, {0x82E5, 0x82E6, 855}, {0x8340, 0x8341, 772},
+    {0x8342, 0x8343, 790}, {0x8344, 0x8345, 829}, {0x8346, 0x8347, 820}, {0x8348, 0x8349, 833}, {0x8362, 0x8363, 777},
+    {0x8383, 0x8384, 862}, {0x8385, 0x8386, 862}, {0x8387, 0x8388, 683}, {0x838E, 0x838F, 726}, {0x8395, 0x834A, 824},
+    {0x8396, 0x8350, 813}};
+int16_t ColumnKanaBound(uint16_t code) {
+    for (const PairRow& r : kColumnKanaExtent)
+        if (code == r.small || code == r.large) return r.threshold;
+    return 0;
+}
 
 float Thousandths(int t) { return static_cast<float>(t) / 1000.0f; }
 
@@ -153,6 +166,8 @@ struct Context {
     uint16_t next;
     int tight_gap;  // the smaller ink gap to the boxes beside it, -1 unknown
     int pitch;      // the smaller distance between its centre and theirs, doubled
+    int column_pitch = -1;  // in a column, half the distance between the centres of the boxes before and after
+    int column_offset = 0;  // in a column, its centre's distance from the midpoint of theirs, doubled
 };
 
 // The half-width letter, or its full-width twin when only that width is
@@ -257,6 +272,40 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 break;
             }
     }
+    // A kana's size in a column: see the size check of step 5.
+    const auto column_extent = [&] {
+        return Ratio(static_cast<float>(std::max(x2 - x1, y2 - y1) + 1), static_cast<float>(frame[2] - frame[0] + 1)) +
+               (cx.column_pitch > 0
+                    ? 0.5f * Ratio(static_cast<float>(cx.column_offset), static_cast<float>(cx.column_pitch))
+                    : 0.0f);
+    };
+    // In a column the classifier takes the katakana エ and the kanji 工 for
+    // each other either way (the second within 1.04-1.24 of the first's
+    // distance), and the rule above makes エ only after katakana: the エ that
+    // opens a katakana word after a kana or a comma (、エアコン, はエクセル)
+    // came back as 工, and 工 before a kanji after a kana (した工夫) as エ. A
+    // 工 with エ close behind it, before a katakana and after no kanji (加工デ
+    // stays), is エ; an エ of full size with 工 close behind it, before a
+    // kanji and after no katakana, is 工. A kana that the rule above made of
+    // a kanji after katakana still takes the column's size check below (the
+    // small ェ of チェック read as 工 came back as the large エ).
+    if (kind == 2 && path) {
+        const auto close_behind = [&](uint16_t code) {
+            for (int i = 1; i < n && list[i].code; ++i)
+                if (list[i].code == code) return list[i].dist <= 1.3 * list[0].dist;
+            return false;
+        };
+        if (c == 0x8D48 && list[0].code == 0x8D48 && (mask & CAT_FULL_KATAKANA) && cx.has_next && Katakana(cx.next) &&
+            !Kanji(prev) && close_behind(0x8347)) {
+            c = 0x8347;
+        } else if (c == 0x8347 && list[0].code == 0x8347 && (mask & CAT_KANJI) && cx.has_next && Kanji(cx.next) &&
+                   !KatakanaContext(prev) && checkchar_small_kana_by_extent(c, column_extent()) == c &&
+                   close_behind(0x8D48)) {
+            c = 0x8D48;
+            final_step = true;
+        }
+        if (final_step && ColumnKanaBound(c) > 0) final_step = false;
+    }
     if (!final_step) {
         // 2. A square between katakana or before kanji.
         if (path && c == 0x81A0) {
@@ -334,18 +383,25 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         } else if (kind == 2) {
             // 5. Vertical lines.
             if (Checkchar2In(c, 0x829F, 0x8396)) {
-                // The large つ of most faces spans 0.82-0.87 of a column's width,
-                // under the size bound (0.882), so every つ came back っ; the
-                // large ユ spans 0.87-0.94 against 0.952. A つ or ユ whose ink
-                // starts at the column's edge and spans most of it is the large
-                // one; the small っ and ュ, set toward the upper right, span
-                // under 0.8 and 0.82, and っ starts past 0.08 of the width.
-                if ((c == 0x82C1 || c == 0x82C2) && m.left < 0.07f && m.wr >= 0.8f)
-                    c = 0x82C2;
-                else if ((c == 0x8385 || c == 0x8386) && m.left < 0.07f && m.wr >= 0.85f)
-                    c = 0x8386;
-                else if (Checkchar2OneOf(c, {0x82C1, 0x82C2, 0x8362, 0x8363}) || Checkchar2In(c, 0x8383, 0x8388))
-                    c = checkchar_small_kana_by_size(c, m.wr, 2);
+                // A column's frame across is the column's ink and its frame
+                // along the column is squared up to that width around the
+                // ink, so the bounds of the size and position checks (width
+                // and left across the column) missed the small kana of most
+                // faces: ぃ ぅ ぇ ぉ read large in every face, and the small
+                // kana start at 0.03-0.30 of the width, around the bounds.
+                // What parts the two forms is their size and their place
+                // along the column: the ink's longer side against the
+                // column's width (0.50-0.86 for a small kana, 0.67-1.00 for
+                // its large form, and a column of kana alone is narrower),
+                // less half the distance by which the ink's centre stands
+                // above the midpoint of its neighbours' centres, against their
+                // pitch (a small kana sits toward the top of its cell). This
+                // takes the place of a column's size check (っ ッ ャ ュ ョ by
+                // width) and position check (the rest by left) for every pair
+                // with a bound of its own; ゎ, which has none, keeps the
+                // position check.
+                if (ColumnKanaBound(c) > 0)
+                    c = checkchar_small_kana_by_extent(c, column_extent());
                 else
                     c = checkchar_small_kana_by_position(c, m.left, 2);
             }
@@ -404,6 +460,12 @@ uint16_t checkchar_small_kana_by_position(uint16_t code, float value, int kind) 
     for (const KanaRow& r : kSmallKana)
         if (code == r.small || code == r.large)
             return value > Thousandths(kind == 1 ? r.h_pos : r.v_pos) ? r.small : r.large;
+    return code;
+}
+
+uint16_t checkchar_small_kana_by_extent(uint16_t code, float extent) {
+    for (const PairRow& r : kColumnKanaExtent)
+        if (code == r.small || code == r.large) return extent < Thousandths(r.threshold) ? r.small : r.large;
     return code;
 }
 
@@ -582,8 +644,10 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         // After a mark that ends a phrase as well: a flat bar after 、 or 。
         // in a column is 一, not a turned ｜. So it is after 〇, which lies
         // outside the kanji codes (〇一二〇), and after an opening bracket
-        // （ 「 『 (（一〇％）).
-        if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev) || KanjiNumeral(prev) || PhraseStart(prev))
+        // （ 「 『 (（一〇％）). After a colon or semicolon too: a column's
+        // lists and notices go on with a date or a count (お知らせ：一月).
+        if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev) || KanjiNumeral(prev) || PhraseStart(prev) ||
+            Checkchar2OneOf(prev, {0x8146, 0x8147}))
             c = (mask & CAT_KANJI) ? 0x88EA : c;
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         c = sym(hr > 0.5f ? 0x815F : 0x8141);
@@ -631,7 +695,12 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         gap = gap < 0 ? right : std::min(gap, right);
         pitch = pitch < 0 ? apart : std::min(pitch, apart);
     }
-    const Context cx{Prev(work), node.next != nullptr, next_code, gap, pitch};
+    Context cx{Prev(work), node.next != nullptr, next_code, gap, pitch};
+    if (kind == 2 && node.prev && node.next) {
+        const int before = 2 * node.prev->y + node.prev->height, after = 2 * node.next->y + node.next->height;
+        cx.column_pitch = (after - before) / 4;
+        cx.column_offset = 2 * node.y + node.height - (before + after) / 2;
+    }
     return Decide(node.x, node.y, node.x + node.width - 1, node.y + node.height - 1, frame, list, kind, n, size, image,
                   image_width, work, true, cx);
 }

@@ -47,6 +47,9 @@ uint16_t checkchar2_decide_path_code_gbk(const CharBoxNode& node, const Candidat
 uint16_t checkchar_case_by_height(uint16_t code, float hr, const RecognitionWork* work);
 uint16_t checkchar_small_kana_by_size(uint16_t code, float value, int kind);
 uint16_t checkchar_small_kana_by_position(uint16_t code, float value, int kind);
+// A small kana of a column or its large form by the ink's longer side over
+// the column's width.
+uint16_t checkchar_small_kana_by_extent(uint16_t code, float extent);
 uint16_t checkchar_voiced_small_kana(uint16_t code, float hr);
 uint16_t checkchar_half_small_kana(uint16_t code, float hr);
 // The twin of a kana of the small-kana tables (the 22 full-width rows, or

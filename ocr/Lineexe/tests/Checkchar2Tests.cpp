@@ -82,6 +82,13 @@ TEST_F(ShapeRules, DecidesTheFirstCodeFromShapeSizeAndNeighbours) {
         {"vertical comma long: backslash", 0x8141, {30, 0, 69, 59}, kWide, 2, kAll, CODE_NONE, 0x815F},
         {"vertical comma form short: vertical hyphen", 0x2E23, {30, 0, 69, 49}, kWide, 2, 0, CODE_NONE, 0x2E29},
         {"vertical small tsu by width", 0x82C2, {20, 20, 69, 79}, kWide, 2, kAll, CODE_NONE, 0x82C1},
+        // In a column a kana is small or large by its size against the column,
+        // wherever it lies across it; ゎ alone keeps the place across.
+        {"vertical small i at the left", 0x82A2, {5, 5, 74, 74}, kWide, 2, kAll, CODE_NONE, 0x82A1},
+        {"vertical large i off the left", 0x82A1, {25, 0, 99, 99}, kWide, 2, kAll, CODE_NONE, 0x82A2},
+        {"vertical small yo, flat and small", 0x8388, {20, 30, 84, 79}, kWide, 2, kAll, CODE_NONE, 0x8387},
+        {"vertical large yo", 0x8387, {15, 0, 84, 71}, kWide, 2, kAll, CODE_NONE, 0x8388},
+        {"vertical small wa by place", 0x82ED, {70, 0, 99, 40}, kWide, 2, kAll, CODE_NONE, 0x82EC},
     };
     for (const Case& c : cases) EXPECT_EQ(Decide(c.code, c.ink, c.size, c.kind, c.mask, c.prev), c.expected) << c.what;
 }
@@ -241,6 +248,7 @@ TEST_F(ShapeRules, MarkAndVerticalSymbolRows) {
         {0x2E2C, 0.9f, 0.2f, 0.0f, 0.4f, kTall, kAll, 0x82A0, 0x88EA},
         {0x2E2C, 0.1f, 0.9f, 0.4f, 0.0f, kTall, kAll, 0x815A, 0x88EA},     // after 〇
         {0x2E2C, 0.1f, 0.9f, 0.4f, 0.0f, kTall, kAll, 0x2E33, 0x88EA},     // after a column's （
+        {0x2E2C, 0.1f, 0.9f, 0.4f, 0.0f, kTall, kAll, 0x8146, 0x88EA},     // after a colon
         {0x2E2C, 0.1f, 0.9f, 0.4f, 0.0f, kTall, kAll, 0x8260, 0x2E2C},     // after a letter
         {0x8141, 0.6f, 0.3f, 0.0f, 0.0f, kTall, kAll, CODE_NONE, 0x815F},
         {0x815F, 0.4f, 0.3f, 0.0f, 0.0f, kTall, kAll, CODE_NONE, 0x8141},
