@@ -605,10 +605,11 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   within 2 pixels, merged seeds 2, 6, 11 and 19 2 of 75, and solid seeds 3
 //   and 12 at 200 dpi (read on the working page's own 1-bit image, the page
 //   not being reduced) 9 of 91. What still misses at 300 dpi are sides some
-//   2.2 pixels off on the library's own lines, as on 1-bit pages. (Thick
-//   seeds 4, 8 and 12 keep the grey path's lines: binarised at 300 dpi,
-//   their thick rules break into pieces, and the 1-bit reading loses the
-//   rows they bound.)
+//   2.2 pixels off on the library's own lines, as on 1-bit pages.
+// - Thick seed 8: binarised at 300 dpi its thick rules break into pieces
+//   and the 1-bit reading loses the rows they bound (21 of its 24 cells),
+//   so the page keeps the grey path's table, every cell held (its sides
+//   off, not asked).
 // The flow's time on each page is printed.
 TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
     struct Case {
@@ -616,11 +617,13 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
         std::vector<unsigned> seeds;
         int dpi;
         int sides;  // the share of held cells asked within 2 pixels, percent
+        int held = 90;  // the share of drawn cells asked held on each page, percent
     };
     const Case cases[] = {{tabletest::FormKind::Dotted, {7, 8}, 300, 0},
                           {tabletest::FormKind::Dashed, {7, 8}, 300, 0},
                           {tabletest::FormKind::Solid, {8, 10, 11}, 300, 80},
                           {tabletest::FormKind::Thick, {1}, 300, 60},
+                          {tabletest::FormKind::Thick, {8}, 300, 0, 100},
                           {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
                           {tabletest::FormKind::Solid, {3, 12}, 200, 90}};
     for (const Case& k : cases) {
@@ -675,7 +678,7 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
             }
             std::printf("    %zu of %zu cells held, %zu with their sides within 2 px\n", page_held, form.truth.size(),
                         sides - page_sides);
-            EXPECT_GE(page_held, form.truth.size() * 9 / 10) << page_held << " of " << form.truth.size();
+            EXPECT_GE(page_held * 100, form.truth.size() * k.held) << page_held << " of " << form.truth.size();
             cells += form.truth.size(), held += page_held;
         }
         std::printf("  %s at %d dpi: %zu of %zu cells held, %zu with their sides within 2 px\n",
