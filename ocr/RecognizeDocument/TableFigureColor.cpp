@@ -21,7 +21,6 @@
 #include "ocr/base/tools/SizeHistogram.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -198,81 +197,6 @@ int adopt_blocks(DocNode* root, DocNode* scratch) {
     return 0;
 }
 
-// A ruled line as the pairing sees it: horizontal or not, its position
-// across (the middle of its two ends) and its extent along.
-struct LineSpan {
-    bool horizontal;
-    int across2;  // twice the position across
-    int from, to;
-};
-LineSpan span_of(const OcrBox& b) {
-    const bool h = std::abs(b.x2 - b.x1) >= std::abs(b.y2 - b.y1);
-    return h ? LineSpan{true, b.y1 + b.y2, std::min(b.x1, b.x2), std::max(b.x1, b.x2)}
-             : LineSpan{false, b.x1 + b.x2, std::min(b.y1, b.y2), std::max(b.y1, b.y2)};
-}
-
-// The twin of each line of a among the lines of b (twin[i], an index into
-// b's lines): the one line of the same direction within the tolerance
-// across and four times that at each end along (the two paths end a frame
-// side at a skewed corner some pixels apart), each line of b the twin of
-// one line of a,
-// and the lines of each direction in the same order across in both. False
-// when a line has no such twin, so the grid would not be the same.
-bool pair_lines(const DocBlock& a, const DocBlock& b, int tolerance, std::vector<uint32_t>& twin) {
-    if (a.ruled_line_count != b.ruled_line_count || !a.ruled_line_count || !a.ruled_lines || !b.ruled_lines)
-        return false;
-    const uint32_t n = a.ruled_line_count;
-    std::vector<LineSpan> sa(n), sb(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!a.ruled_lines[i] || !b.ruled_lines[i]) return false;
-        sa[i] = span_of(a.ruled_lines[i]->box);
-        sb[i] = span_of(b.ruled_lines[i]->box);
-    }
-    twin.assign(n, 0);
-    std::vector<uint8_t> taken(n, 0);
-    for (uint32_t i = 0; i < n; ++i) {
-        int found = -1;
-        for (uint32_t k = 0; k < n; ++k) {
-            if (sb[k].horizontal != sa[i].horizontal || std::abs(sb[k].across2 - sa[i].across2) > 2 * tolerance ||
-                std::abs(sb[k].from - sa[i].from) > 4 * tolerance || std::abs(sb[k].to - sa[i].to) > 4 * tolerance)
-                continue;
-            if (found >= 0) return false;  // two lines would do: not sure which
-            found = static_cast<int>(k);
-        }
-        if (found < 0 || taken[found]) return false;
-        taken[found] = 1;
-        twin[i] = static_cast<uint32_t>(found);
-    }
-    for (uint32_t i = 0; i < n; ++i)
-        for (uint32_t k = 0; k < n; ++k)
-            if (sa[i].horizontal == sa[k].horizontal && sa[i].across2 < sa[k].across2 &&
-                sb[twin[i]].across2 > sb[twin[k]].across2)
-                return false;
-    return true;
-}
-
-
-// Where the 1-bit reading gives the same grid (as many blocks, each line
-// one twin of the same direction within the tolerance across, in the same
-// order), the lines of the blocks of root from `first` on take their
-// twins' ends; nothing else changes (cells keep their lines, so their rows,
-// columns and spans, and the lines their kinds).
-void take_twin_line_ends(DocNode* root, uint32_t first, const DocNode& one, int tolerance) {
-    const uint32_t added = root->block_count - first;
-    std::vector<std::vector<uint32_t>> twins(added);
-    bool same = one.block_count == added;
-    for (uint32_t k = 0; same && k < added; ++k) {
-        const DocBlock* a = root->blocks[first + k];
-        const DocBlock* b = one.blocks[k];
-        same = a && b && a->kind == b->kind && pair_lines(*a, *b, tolerance, twins[k]);
-    }
-    for (uint32_t k = 0; same && k < added; ++k) {
-        DocBlock& a = *root->blocks[first + k];
-        const DocBlock& b = *one.blocks[k];
-        for (uint32_t l = 0; l < a.ruled_line_count; ++l) a.ruled_lines[l]->box = b.ruled_lines[twins[k][l]]->box;
-    }
-}
-
 // A cell node that can hold text: the closing entry and the slivers no
 // character fits in (narrower or lower than `least` pixels: the grey path
 // gives such a row or column of cells between a rule's two edges, or
@@ -385,8 +309,9 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // column beside a frame's side, a cell split by a line
                     // that is not there), and slivers no character fits in
                     // are not counted at all. Any other outcome keeps the
-                    // grey path's blocks, whose lines take their 1-bit
-                    // twins' ends where the grid is the same.
+                    // grey path's blocks as they are. (Their lines took the
+                    // ends of their 1-bit twins where the whole grid paired
+                    // line for line; that case now takes the 1-bit blocks.)
                     DocNode* scratch = nullptr;
                     uint32_t fn = 0;
                     TableFrameRecord* frecs = nullptr;
@@ -401,8 +326,6 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
                         if (adopt_blocks(ctx.root, scratch)) rc = 1;
-                    } else if (frc == 0 && scratch) {
-                        take_twin_line_ends(ctx.root, first_block, *scratch, tolerance);
                     }
                     free_layout_tree(nullptr, scratch);
                     if (!scratch) rc = 1;
