@@ -13,6 +13,7 @@
 #include "ocr/Ryouiki/DottedGrids.h"
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
+#include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/Profiler.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -20,7 +21,6 @@
 #include "ocr/base/tools/SizeHistogram.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -141,30 +141,40 @@ void block_to_working(DocBlock* b, int s) {
         if (b->cells[i]) box_to_working(b->cells[i]->box, s);
 }
 
-// The candidate read by the table call on the 1-bit page at its input
-// resolution, its blocks under a node of their own at working positions
-// (*scratch, null when out of memory; free_layout_tree releases it). No
-// cell list: the result patch's cells would stand at input positions in
-// the working page's list (which the flow does not read). The call's code.
-uint32_t frame_at_full_resolution(const TableFigureContext& ctx, const AreaCandidate& c, DocNode** scratch,
-                                  uint32_t* n, TableFrameRecord** recs) {
+// The 1-bit page a candidate is read on by the 1-bit table call: the page
+// at its input resolution where the flow works on a reduced copy (scale
+// input pixels a working pixel), else the working page's own (scale 1).
+struct OneBitPage {
+    const uint8_t* pixels;
+    int row_bytes, rows, dpi, scale;
+};
+
+OneBitPage full_resolution_page(const FullResolutionPage& f) {
+    return OneBitPage{f.bits->pixels, static_cast<int>(f.bits->resolution_rowbytes >> 16),
+                      static_cast<int16_t>(f.bits->rows & 0xFFFF),
+                      static_cast<int16_t>(f.bits->resolution_rowbytes & 0xFFFF), f.scale};
+}
+
+// The candidate read by the 1-bit table call on that page, its blocks
+// under a node of their own at working positions (*scratch, null when out
+// of memory; free_layout_tree releases it). No cell list: the result
+// patch's cells would stand at input positions in the working page's list,
+// or twice in it (which the flow does not read). The call's code.
+uint32_t frame_on_one_bit_page(const TableFigureContext& ctx, const OneBitPage& p, const AreaCandidate& c,
+                               DocNode** scratch, uint32_t* n, TableFrameRecord** recs) {
     *n = 0;
     *recs = nullptr;
-    const FullResolutionPage& f = *ctx.full;
-    const int s = f.scale;
-    const int dpi = static_cast<int16_t>(f.bits->resolution_rowbytes & 0xFFFF);
-    const int row_bytes = static_cast<int>(f.bits->resolution_rowbytes >> 16);
-    const int rows = static_cast<int16_t>(f.bits->rows & 0xFFFF);
+    const int s = p.scale;
     *scratch = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
     if (!*scratch) return 1;
     const int x1 = (c.x1 + ctx.origin_x) * s, y1 = (c.y1 + ctx.origin_y) * s;
-    const int x2 = std::min((c.x2 + ctx.origin_x + 1) * s - 1, row_bytes * 8 - 1);
-    const int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1, rows - 1);
+    const int x2 = std::min((c.x2 + ctx.origin_x + 1) * s - 1, p.row_bytes * 8 - 1);
+    const int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1, p.rows - 1);
     const uint32_t c1 = static_cast<uint32_t>(x1) | static_cast<uint32_t>(y1) << 16;
     const uint32_t c2 = static_cast<uint32_t>(x2) | static_cast<uint32_t>(y2) << 16;
-    const uint32_t rc = get_table_frame(nullptr, f.bits->pixels, row_bytes * 8, rows, dpi, c1, c2, n, recs, 1, 0, 0,
+    const uint32_t rc = get_table_frame(nullptr, p.pixels, p.row_bytes * 8, p.rows, p.dpi, c1, c2, n, recs, 1, 0, 0,
                                         *scratch, nullptr, ctx.engine, ctx.options);
-    for (uint32_t i = 0; i < (*scratch)->block_count; ++i)
+    for (uint32_t i = 0; s > 1 && i < (*scratch)->block_count; ++i)
         if ((*scratch)->blocks[i]) block_to_working((*scratch)->blocks[i], s);
     return rc;
 }
@@ -187,56 +197,59 @@ int adopt_blocks(DocNode* root, DocNode* scratch) {
     return 0;
 }
 
-// A ruled line as the pairing sees it: horizontal or not, its position
-// across (the middle of its two ends) and its extent along.
-struct LineSpan {
-    bool horizontal;
-    int across2;  // twice the position across
-    int from, to;
-};
-LineSpan span_of(const OcrBox& b) {
-    const bool h = std::abs(b.x2 - b.x1) >= std::abs(b.y2 - b.y1);
-    return h ? LineSpan{true, b.y1 + b.y2, std::min(b.x1, b.x2), std::max(b.x1, b.x2)}
-             : LineSpan{false, b.x1 + b.x2, std::min(b.y1, b.y2), std::max(b.y1, b.y2)};
+// A cell node that can hold text: the closing entry and the slivers no
+// character fits in (narrower or lower than `least` pixels: the grey path
+// gives such a row or column of cells between a rule's two edges, or
+// beside a frame's side, where none is drawn) are left out.
+inline bool text_cell(const DocNode* n, int least) {
+    return n && n->flags != 0x80000000u && n->box.x2 - n->box.x1 + 1 >= least && n->box.y2 - n->box.y1 + 1 >= least;
 }
 
-// The twin of each line of a among the lines of b (twin[i], an index into
-// b's lines): the one line of the same direction within the tolerance
-// across and four times that at each end along (the two paths end a frame
-// side at a skewed corner some pixels apart), each line of b the twin of
-// one line of a,
-// and the lines of each direction in the same order across in both. False
-// when a line has no such twin, so the grid would not be the same.
-bool pair_lines(const DocBlock& a, const DocBlock& b, int tolerance, std::vector<uint32_t>& twin) {
-    if (a.ruled_line_count != b.ruled_line_count || !a.ruled_line_count || !a.ruled_lines || !b.ruled_lines)
-        return false;
-    const uint32_t n = a.ruled_line_count;
-    std::vector<LineSpan> sa(n), sb(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!a.ruled_lines[i] || !b.ruled_lines[i]) return false;
-        sa[i] = span_of(a.ruled_lines[i]->box);
-        sb[i] = span_of(b.ruled_lines[i]->box);
+// The table blocks of a node from `first` on: how many, their cells that
+// can hold text and the box they lie in together.
+struct TableSpan {
+    uint32_t tables = 0, cells = 0;
+    OcrBox box{0xFFFF, 0xFFFF, 0, 0};
+};
+TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
+    TableSpan t;
+    for (uint32_t i = first; node && i < node->block_count; ++i) {
+        const DocBlock* b = node->blocks[i];
+        if (!b || b->kind != kDocBlockTable) continue;
+        ++t.tables;
+        t.box = OcrBox{std::min(t.box.x1, b->box.x1), std::min(t.box.y1, b->box.y1), std::max(t.box.x2, b->box.x2),
+                       std::max(t.box.y2, b->box.y2)};
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) t.cells += text_cell(b->sub_nodes[k], least);
     }
-    twin.assign(n, 0);
-    std::vector<uint8_t> taken(n, 0);
-    for (uint32_t i = 0; i < n; ++i) {
-        int found = -1;
-        for (uint32_t k = 0; k < n; ++k) {
-            if (sb[k].horizontal != sa[i].horizontal || std::abs(sb[k].across2 - sa[i].across2) > 2 * tolerance ||
-                std::abs(sb[k].from - sa[i].from) > 4 * tolerance || std::abs(sb[k].to - sa[i].to) > 4 * tolerance)
-                continue;
-            if (found >= 0) return false;  // two lines would do: not sure which
-            found = static_cast<int>(k);
+    return t;
+}
+
+// True when the table blocks of `one` hold the table the blocks of `node`
+// from `first` on give: each of those blocks inside their common box and
+// the middle of each of its cells that can hold text inside one of them,
+// within `margin` pixels.
+bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin, int least) {
+    const TableSpan u = tables_from(&one, 0, least);
+    const auto within = [margin](const OcrBox& outer, int x1, int y1, int x2, int y2) {
+        return x1 >= outer.x1 - margin && y1 >= outer.y1 - margin && x2 <= outer.x2 + margin &&
+               y2 <= outer.y2 + margin;
+    };
+    for (uint32_t i = first; i < node.block_count; ++i) {
+        const DocBlock* b = node.blocks[i];
+        if (!b || b->kind != kDocBlockTable) continue;
+        if (!within(u.box, b->box.x1, b->box.y1, b->box.x2, b->box.y2)) return false;
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least)) continue;
+            const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
+            bool held = false;
+            for (uint32_t j = 0; !held && j < one.block_count; ++j) {
+                const DocBlock* t = one.blocks[j];
+                held = t && t->kind == kDocBlockTable && within(t->box, mx, my, mx, my);
+            }
+            if (!held) return false;
         }
-        if (found < 0 || taken[found]) return false;
-        taken[found] = 1;
-        twin[i] = static_cast<uint32_t>(found);
     }
-    for (uint32_t i = 0; i < n; ++i)
-        for (uint32_t k = 0; k < n; ++k)
-            if (sa[i].horizontal == sa[k].horizontal && sa[i].across2 < sa[k].across2 &&
-                sb[twin[i]].across2 > sb[twin[k]].across2)
-                return false;
     return true;
 }
 
@@ -244,6 +257,12 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
     const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
     const int row_bytes = static_cast<int>(ctx.page->resolution_rowbytes >> 16);
     const int rows = static_cast<int16_t>(ctx.page->rows & 0xFFFF);
+    // A grey or colour page's candidates are read again by the 1-bit call:
+    // at the input resolution where the flow works on a reduced copy, else
+    // (200 dpi and below) on the working page's own 1-bit image.
+    const bool grey = ctx.dib && dib_palette_size(ctx.dib) != 2;
+    const OneBitPage one_bit = ctx.full ? full_resolution_page(*ctx.full)
+                                        : OneBitPage{ctx.table_bits, row_bytes, rows, dpi, 1};
     for (int i = 0; i < count; ++i) {
         if (notify_progress(ctx.options, ctx.root)) {
             *ctx.stop = 1;
@@ -263,7 +282,7 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                 // is read there, on its 1-bit form, and its blocks moved to
                 // the working page.
                 DocNode* scratch = nullptr;
-                rc = frame_at_full_resolution(ctx, c, &scratch, &n, &recs);
+                rc = frame_on_one_bit_page(ctx, one_bit, c, &scratch, &n, &recs);
                 if (scratch && (rc == 0 || rc == 3 || rc == 8) && adopt_blocks(ctx.root, scratch)) rc = 1;
                 free_layout_tree(nullptr, scratch);
                 if (!scratch) rc = 1;
@@ -275,40 +294,41 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                 const uint32_t first_block = ctx.root->block_count;
                 rc = get_table_frame(dib, ctx.table_bits, row_bytes * 8, rows, dpi, c1, c2, &n, &recs, 1, 0, 0,
                                      ctx.root, ctx.cells, ctx.engine, ctx.options);
-                if (rc == 0 && n && ctx.full && dib && ctx.root->block_count > first_block) {
-                    // The grey and colour path records each line from the top
-                    // left of its box to the bottom right whichever way the
-                    // rule slopes, and on the working page's pixels: on a
-                    // skewed page the cells' sides at their middles lie
-                    // several pixels off. The 1-bit extraction at the input
-                    // resolution follows the rules; where it gives the same
-                    // grid (each line one twin of the same direction within
-                    // about half a millimetre across, in the same order) the
-                    // lines take their twins' ends. Nothing else changes: the cells
-                    // keep their lines, so their rows, columns and spans, and
-                    // the lines their kinds. Any other outcome, a failing
-                    // call too, keeps the blocks as they were.
+                if (rc == 0 && n && grey && !dotted && ctx.root->block_count > first_block) {
+                    // The grey and colour path records each line from the
+                    // top left of its box to the bottom right whichever way
+                    // the rule slopes: on a skewed page the cells' sides at
+                    // their middles lie several pixels off, a wrong result.
+                    // The 1-bit call follows the rules. Where its reading of
+                    // the candidate gives a table that holds this one (the
+                    // grey path's blocks and the middles of its cells inside
+                    // its blocks, no failure) with at least nine in ten as
+                    // many cells, its blocks stand in for the grey path's,
+                    // as a dotted grid's do. Nine in ten, not as many: the
+                    // grey path also gives cells where none is drawn (a
+                    // column beside a frame's side, a cell split by a line
+                    // that is not there), and slivers no character fits in
+                    // are not counted at all. Any other outcome keeps the
+                    // grey path's blocks as they are. (Their lines took the
+                    // ends of their 1-bit twins where the whole grid paired
+                    // line for line; that case now takes the 1-bit blocks.)
                     DocNode* scratch = nullptr;
                     uint32_t fn = 0;
                     TableFrameRecord* frecs = nullptr;
-                    const uint32_t frc = frame_at_full_resolution(ctx, c, &scratch, &fn, &frecs);
+                    const uint32_t frc = frame_on_one_bit_page(ctx, one_bit, c, &scratch, &fn, &frecs);
                     free_table_frame_records(fn, frecs);
-                    const uint32_t added = ctx.root->block_count - first_block;
                     const int tolerance = std::max(2, dpi / 50);
-                    std::vector<std::vector<uint32_t>> twins(added);
-                    bool same = frc == 0 && scratch && scratch->block_count == added;
-                    for (uint32_t k = 0; same && k < added; ++k) {
-                        const DocBlock* a = ctx.root->blocks[first_block + k];
-                        const DocBlock* b = scratch->blocks[k];
-                        same = a && b && a->kind == b->kind && pair_lines(*a, *b, tolerance, twins[k]);
-                    }
-                    for (uint32_t k = 0; same && k < added; ++k) {
-                        DocBlock& a = *ctx.root->blocks[first_block + k];
-                        const DocBlock& b = *scratch->blocks[k];
-                        for (uint32_t l = 0; l < a.ruled_line_count; ++l)
-                            a.ruled_lines[l]->box = b.ruled_lines[twins[k][l]]->box;
+                    const int least = dpi / 20;
+                    const TableSpan mine = tables_from(ctx.root, first_block, least);
+                    const TableSpan theirs = tables_from(scratch, 0, least);
+                    if (frc == 0 && fn && scratch && theirs.tables && theirs.cells * 10 >= mine.cells * 9 &&
+                        covers(*scratch, *ctx.root, first_block, 4 * tolerance, least)) {
+                        while (ctx.root->block_count > first_block)
+                            remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
+                        if (adopt_blocks(ctx.root, scratch)) rc = 1;
                     }
                     free_layout_tree(nullptr, scratch);
+                    if (!scratch) rc = 1;
                 }
             }
             if (rc != 0 && rc != 3 && rc != 8) {

@@ -588,32 +588,52 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
     return a2 == a1 ? (b1 + b2) / 2 : b1 + (b2 - b1) * (at - a1) / (a2 - a1);
 }
 
-// Drawn forms as grey pages (300 dpi, skewed) through the document flow,
-// which reads a grey page at half its resolution.
+// Drawn forms as grey pages (skewed) through the document flow, which reads
+// a grey page at 300 dpi at half its resolution.
 // - Grids all in dots or dashes (seeds 7 and 8): a dotted rule's dots are
 //   too small for a dotted line there, so the dotted form gave no table and
 //   the dashed one lost cells. The grid is now looked for and read on the
 //   page binarised at its own resolution: one table block whose cells hold
 //   nine in ten drawn cells, one each.
-// - Solid grids (seeds 8, 10 and 11): the grey path gave each line from its
-//   box's top left to its bottom right whichever way the rule sloped, so
-//   most cells' sides lay several pixels off at their middles (15 of 71
-//   cells with all four within 2 pixels); now two in three.
+// - Ruled grids: the grey path gave each line from its box's top left to
+//   its bottom right whichever way the rule sloped, so most cells' sides lay
+//   several pixels off at their middles. Its lines took their 1-bit twins'
+//   ends where the 1-bit call gave the same grid (solid seeds 8, 10 and 11:
+//   15 of 71 cells with all four sides within 2 pixels before that, 63
+//   since); now the 1-bit call's reading of the candidate stands in where it
+//   holds the grey path's table. Before, thick seed 1 had 0 of 33 held cells
+//   within 2 pixels, merged seeds 2, 6, 11 and 19 2 of 75, and solid seeds 3
+//   and 12 at 200 dpi (read on the working page's own 1-bit image, the page
+//   not being reduced) 9 of 91. What still misses at 300 dpi are sides some
+//   2.2 pixels off on the library's own lines, as on 1-bit pages.
+// - Thick seed 8: binarised at 300 dpi its thick rules break into pieces
+//   and the 1-bit reading loses the rows they bound (21 of its 24 cells),
+//   so the page keeps the grey path's table, every cell held (its sides
+//   off, not asked).
 // The flow's time on each page is printed.
 TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
     struct Case {
         tabletest::FormKind kind;
         std::vector<unsigned> seeds;
+        int dpi;
+        int sides;  // the share of held cells asked within 2 pixels, percent
+        int held = 90;  // the share of drawn cells asked held on each page, percent
     };
-    const Case cases[] = {{tabletest::FormKind::Dotted, {7, 8}},
-                          {tabletest::FormKind::Dashed, {7, 8}},
-                          {tabletest::FormKind::Solid, {8, 10, 11}}};
+    const Case cases[] = {{tabletest::FormKind::Dotted, {7, 8}, 300, 0},
+                          {tabletest::FormKind::Dashed, {7, 8}, 300, 0},
+                          {tabletest::FormKind::Solid, {8, 10, 11}, 300, 80},
+                          {tabletest::FormKind::Thick, {1}, 300, 60},
+                          {tabletest::FormKind::Thick, {8}, 300, 0, 100},
+                          {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
+                          {tabletest::FormKind::Solid, {3, 12}, 200, 90}};
     for (const Case& k : cases) {
         size_t cells = 0, held = 0, sides = 0;
         for (const unsigned seed : k.seeds) {
-            SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(seed));
-            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, seed, 300, 1, true);
+            SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(seed) + " at " +
+                         std::to_string(k.dpi));
+            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, seed, k.dpi, 1, true);
             form_.page = FormBits(form);
+            form_.page.dpi = k.dpi;
             const std::vector<uint8_t> dib = GreyDib(form_.page);
             DocumentStructure* doc = nullptr;
             const auto t0 = std::chrono::steady_clock::now();
@@ -633,7 +653,7 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
             for (uint32_t i = 0; i < doc->block_count; ++i)
                 if (doc->blocks[i]->kind == kDocBlockTable) blocks.push_back(doc->blocks[i]);
             EXPECT_EQ(blocks.size(), 1u);
-            size_t page_held = 0;
+            size_t page_held = 0, page_sides = sides;
             for (const tabletest::FormCell& c : form.truth) {
                 const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
                 for (const DocBlock* t : blocks)
@@ -656,14 +676,14 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
                                  std::abs(LineAt(n->border_bottom, mx, true) - c.y1) <= 2;
                     }
             }
-            EXPECT_GE(page_held, form.truth.size() * 9 / 10) << page_held << " of " << form.truth.size();
+            std::printf("    %zu of %zu cells held, %zu with their sides within 2 px\n", page_held, form.truth.size(),
+                        sides - page_sides);
+            EXPECT_GE(page_held * 100, form.truth.size() * k.held) << page_held << " of " << form.truth.size();
             cells += form.truth.size(), held += page_held;
         }
-        std::printf("  %s: %zu of %zu cells held, %zu with their sides within 2 px\n", tabletest::FormKindName(k.kind),
-                    held, cells, sides);
-        if (k.kind == tabletest::FormKind::Solid) {
-            EXPECT_GE(sides, held * 2 / 3) << sides << " of " << held;
-        }
+        std::printf("  %s at %d dpi: %zu of %zu cells held, %zu with their sides within 2 px\n",
+                    tabletest::FormKindName(k.kind), k.dpi, held, cells, sides);
+        EXPECT_GE(sides * 100, held * k.sides) << sides << " of " << held;
     }
 }
 
