@@ -204,6 +204,14 @@ bool RingForO(uint16_t want, uint16_t read) {
     return w == 0x819B || w == 0x81FC || w == 0x819D;  // ○ ◯ ◎
 }
 
+// The other case of a full-width Latin letter (Ａ-Ｚ, ａ-ｚ); 0 for any other
+// code.
+uint16_t OtherCase(uint16_t fullwidth) {
+    if (fullwidth >= 0x8260 && fullwidth <= 0x8279) return static_cast<uint16_t>(fullwidth + 0x21);
+    if (fullwidth >= 0x8281 && fullwidth <= 0x829A) return static_cast<uint16_t>(fullwidth - 0x21);
+    return 0;
+}
+
 int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int ranks, bool item_words) {
     const int32_t n = static_cast<int32_t>(doc->char_count);
     auto fail = [&]() {
@@ -223,6 +231,16 @@ int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
             // with no A among its candidates, so the label kept one letter of
             // three and was lost. A kana or kanji label compares two, as before.
             const int compared = item_words && IsLatin(pc.code) ? 3 : ranks;
+            // For the word extraction's labels (the logical trees' item
+            // words) a Latin letter is also matched by its other case among
+            // the compared candidates (a departure from comparing the codes
+            // as they stand): the O of "ORDER" in a bold serif face at 10
+            // points reads "０", then "o", the capital only third, so the
+            // letter was no candidate and the label, which the trees ask
+            // whole, was lost with its value. Only the case of a letter is
+            // let go; the count of compared candidates is as before. The
+            // keyword export's item words compare codes as they stand.
+            const uint16_t other = item_words ? 0 : OtherCase(want);
             kwtext::TrackedList<uint16_t> found;
             kwtext::TrackedList<int32_t> found_ranks;
             for (int32_t i = 0; i < n && found.size() < 0xFFFF; ++i) {
@@ -245,7 +263,8 @@ int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
                     if (skip_repeats && r > 0 && to_fullwidth_char(raw) == to_fullwidth_char(ch->result[2 * r - 2]))
                         continue;
                     ++tried;
-                    if (to_fullwidth_char(raw) != want && !(item_words && RingForO(want, raw))) continue;
+                    const uint16_t read = to_fullwidth_char(raw);
+                    if (read != want && !(other && read == other) && !(item_words && RingForO(want, raw))) continue;
                     if (!found.Push(static_cast<uint16_t>(i)) || !found_ranks.Push(r)) return fail();
                     break;
                 }

@@ -9,6 +9,10 @@
 // fields read right in their place, of left-out fields left empty, and the
 // seconds per page (for the trees: recognition, tree and verification).
 //   kvr_fieldcompare DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2]
+// FIELDCOMPARE_LOG=1 prints every field missed, seed by seed;
+// FIELDCOMPARE_KEYS=1 prints per layout, key by key, the fields lost (no
+// value found), read wrong, found off their place, and the left-out
+// fields filled.
 #include "ocr/KeyWord/tests/FieldForms.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/ArgumentChecks.h"
@@ -23,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +58,36 @@ std::vector<LogicalNode*> DataNodes(const LogicalTree* tree) {
     for (int32_t i = 0; i < tree->node_count; ++i)
         if (tree->nodes[i] && tree->nodes[i]->kind == kLogicalNodeData) out.push_back(tree->nodes[i]);
     return out;
+}
+
+// The log's missed fields counted key by key: each line of a miss starts
+// with two spaces and the key's name, and ends by what went wrong.
+void PrintKeyBreakdown(const std::string& log) {
+    struct Misses {
+        int lost = 0, wrong = 0, offPlace = 0, filled = 0;
+    };
+    std::map<std::string, Misses> keys;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  ", 0) != 0) continue;
+        const std::string key = line.substr(2, line.find(' ', 2) - 2);
+        Misses& m = keys[key];
+        const auto endsWith = [&](const char* tail) {
+            const std::string t(tail);
+            return line.size() >= t.size() && line.compare(line.size() - t.size(), t.size(), t) == 0;
+        };
+        if (line.find(" left out, filled with ") != std::string::npos)
+            ++m.filled;
+        else if (endsWith(", no string") || endsWith(", not found"))
+            ++m.lost;
+        else if (line.find(", off its place") != std::string::npos)
+            ++m.offPlace;
+        else
+            ++m.wrong;
+    }
+    for (const auto& [key, m] : keys)
+        std::printf("    %-6s lost %3d, read wrong %3d, off its place %3d; left out filled %3d\n", key.c_str(), m.lost,
+                    m.wrong, m.offPlace, m.filled);
 }
 
 }  // namespace
@@ -214,6 +250,7 @@ int main(int argc, char** argv) {
                     fieldtest::LayoutName(layout), s.right, s.fields, s.fields ? 100.0 * s.right / s.fields : 0.0, s.read,
                     s.placed, s.leftEmpty, s.leftOut);
         if (std::getenv("FIELDCOMPARE_LOG")) std::printf("%s", log.c_str());
+        if (std::getenv("FIELDCOMPARE_KEYS")) PrintKeyBreakdown(log);
         all.Add(s);
         allBefore.Add(sBefore);
     }

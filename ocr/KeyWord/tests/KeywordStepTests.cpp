@@ -444,6 +444,42 @@ TEST(WordPatterns, FindConsistentOccurrencesAndRejectImplausibleOnes) {
     }
 }
 
+// The word extraction's labelling of a Latin letter: a candidate in the
+// letter's other case is the letter, within the compared candidates only;
+// the keyword export's labelling compares codes as they stand.
+TEST(WordPatterns, ALabelLetterIsMatchedByItsOtherCaseAmongTheComparedCandidates) {
+    constexpr uint16_t kO = 0x826E, kSmallO = 0x828F, kZero = 0x824F;
+    struct Case {
+        std::vector<uint16_t> read;  // the character's candidates, in rank order
+        uint16_t label;
+        int rank;             // the word extraction's rank of the match, -1 none
+        bool export_matches;  // the keyword export's item words take it
+    } const cases[] = {
+        {{kZero, 'o'}, kO, 1, false},         // the bold serif O of ORDER
+        {{kZero, 'o', 'O'}, kO, 1, true},     // the export reaches the capital third
+        {{'o'}, kSmallO, 0, true},            // the same case, as before
+        {{'O'}, kSmallO, 0, false},           // a small label letter read as a capital
+        {{kZero, '8', 'o'}, kO, -1, false},   // the small letter beyond the two compared
+        {{'o'}, kZero, -1, false},            // a digit has no other case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "label " << std::hex << c.label << " read " << c.read[0] << " first");
+        Doc doc;
+        doc.Add(c.read[0], 100, 100, 139, 139);
+        for (size_t r = 1; r < c.read.size(); ++r) doc.d->chars[0]->result[2 * r] = c.read[r];
+        doc.d->chars[0]->result[2 * c.read.size()] = kDocCodeEndOfList;
+        Word w({c.label});
+        ASSERT_EQ(label_pattern_chars(doc.d, &w.p, 1, 2), 0);
+        ASSERT_EQ(w.p.candidate_total, c.rank < 0 ? 0 : 1);
+        if (c.rank >= 0) {
+            EXPECT_EQ(w.p.ranks[0], c.rank);
+        }
+        Word e({c.label});
+        ASSERT_EQ(label_item_word_chars(doc.d, &e.p, 1), 0);
+        EXPECT_EQ(e.p.candidate_total, c.export_matches ? 1 : 0);
+    }
+}
+
 TEST(MultiLinePatterns, JoinPiecesThatContinueOnTheNextLine) {
     constexpr uint16_t kChu = 0x928D, kBun = 0x95B6, kBan = 0x94D4, kGou = 0x8D86;
     auto run = [](Doc& doc, Word& w) {

@@ -389,6 +389,36 @@ TEST_F(FieldFormTrees2, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
     }
 }
 
+// A label's capital O read first as the full-width zero and second as the
+// small letter o (the English invoice's ORDER in DejaVu Serif Bold at 10
+// points): the second generation asks a Latin label with all its letters,
+// and the small letter is the label's O in its other case. Every drawn
+// field comes back, and every left-out one stays empty.
+TEST_F(FieldFormTrees2, ALabelsCapitalReadAsItsSmallLetterIsStillMatched) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    const ocrtest::PageDrawer bold(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSerif-Bold.ttf"}));
+    ASSERT_TRUE(bold.ok());
+    for (const uint32_t seed : {1u, 21u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        RecognisedForm page(fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, seed, bold, 10, 300));
+        ASSERT_EQ(page.segmented, 0u);
+        const fieldtest::Field& f = page.form.fields[static_cast<size_t>(fieldtest::Key::Order)];
+        ASSERT_TRUE(f.present) << "the seed's order number";
+        const SecondGenerationTree made(page, params);
+        const LogicalTree* tree = made.tree();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Order))),
+                  fieldtest::Folded(f.value));
+        std::string log;
+        const FieldScore s =
+            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+        EXPECT_EQ(s.right, s.fields) << log;
+        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+    }
+}
+
 // The cells of the Japanese list and order form in IPA Gothic at 10 points
 // through the second generation: a one-word cell the layout found horizontal
 // stays a row (合計 read as two stacked symbols in a column loses the total).

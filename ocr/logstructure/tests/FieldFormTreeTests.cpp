@@ -310,6 +310,32 @@ TEST_F(FieldFormTrees, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
     }
 }
 
+// In DejaVu Serif Bold at 10 points the O of the English invoice's ORDER
+// reads first as the full-width zero and second as the small letter o, the
+// capital only third. The label is asked whole, so a match without its O
+// was dropped and the order number lost; the small letter is the label's
+// letter in its other case.
+TEST_F(FieldFormTrees, ALabelsCapitalReadAsItsSmallLetterIsStillMatched) {
+    const TreeEntries& e = *entries_;
+    const ocrtest::PageDrawer bold(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSerif-Bold.ttf"}));
+    ASSERT_TRUE(bold.ok());
+    fieldtest::FirstGenerationDefinition def;
+    for (const uint32_t seed : {1u, 21u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, seed, bold, 10, 300);
+        const fieldtest::Field& f = form.fields[static_cast<size_t>(fieldtest::Key::Order)];
+        ASSERT_TRUE(f.present) << "the seed's order number";
+        FormRead read(e, form);
+        fieldtest::FieldScore score;
+        std::string log;
+        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))),
+                  fieldtest::Folded(f.value));
+        EXPECT_EQ(score.right, score.fields) << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+    }
+}
+
 // In IPA Mincho at 12 points a 0 reads first as the letter O, and the
 // post-check turns it into 0 after a digit. One number's digits stand 6 and
 // 7 pixels apart there, which the line's word-gap threshold once split into
