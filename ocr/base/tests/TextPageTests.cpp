@@ -470,6 +470,36 @@ TEST(OcrTextPages, JoinedLettersAreReadApart) {
     }
 }
 
+// A double quote is two strokes that each read closer as a single quote
+// than the pair reads as one double quote; two single quotes in a row cost
+// more than the merge, so the pair is read as one double quote.
+TEST(OcrTextPages, DoubleQuotesAreNotTwoSingleQuotes) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the \"Ledger\" and \"net 30 days\" said", "a \"NOTE\" on the \"Work\" as a whole"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 10},
+                 {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 10},
+                 {"/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::string got, want;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            for (char ch : text[l])
+                if (ch != ' ') want += ch;
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
 // A full stop is a small ring like the sound mark ゜, which sits high in
 // its cell after katakana: its position, not its shape, makes a ゜ of it.
 // A mark at most 0.35 of its frame is read among the symbols only; a wider
