@@ -530,6 +530,27 @@ TEST(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
     }
 }
 
+// The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
+// line of its own, which the line filter took for a speck before the small
+// strings could put it back on its stem: the stem alone read l.
+TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the notice against terminate", "jobs in this writing"};
+    const PageDrawer drawer("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    ASSERT_TRUE(drawer.ok());
+    const DrawnPage page = DrawLines(drawer, text, 12);
+    std::vector<std::vector<ReadChar>> read;
+    ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
+    for (size_t l = 0; l < text.size(); ++l) {
+        std::string got, want;
+        for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+        for (char ch : text[l])
+            if (ch != ' ') want += ch;
+        EXPECT_EQ(got, want);
+    }
+}
+
 // A full stop is a small ring like the sound mark ゜, which sits high in
 // its cell after katakana: its position, not its shape, makes a ゜ of it.
 // A mark at most 0.35 of its frame is read among the symbols only; a wider
