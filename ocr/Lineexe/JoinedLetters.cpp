@@ -85,9 +85,27 @@ bool InkRows(const uint8_t* image, int stride, int x1, int x2, int y1, int y2, i
 
 }  // namespace
 
+JoinedLettersBefore::~JoinedLettersBefore() {
+    OCR_FREE(chars);
+    OCR_FREE(piece_of);
+}
+
+void joined_letters_restore(TextLineNode* line, OverhangPieces* pieces, JoinedLettersBefore* before) {
+    OCR_FREE(line->chars);
+    line->chars = before->chars;
+    line->count = before->count;
+    before->chars = nullptr;
+    if (pieces->piece_of) {
+        OCR_FREE(pieces->piece_of);
+        pieces->piece_of = before->piece_of;
+        pieces->box_count = before->box_count;
+        before->piece_of = nullptr;
+    }
+}
+
 int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles, int u, const uint8_t* image,
-                                int image_width, int image_height, OverhangPieces* pieces, int* cut,
-                                int16_t** origin) {
+                                int image_width, int image_height, int capacity, OverhangPieces* pieces, int* cut,
+                                int16_t** origin, JoinedLettersBefore* before) {
     *cut = 0;
     *origin = nullptr;
     const int count = line->count;
@@ -106,17 +124,25 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         const CharBoxNode& b = line->chars[k];
         return b.width > 2 * margin && b.height * 3 > u && singles[k].score >= kJoinedLettersPoorScore;
     };
-    // First pass: how many pieces the line gains.
-    int added = 0;
+    // First pass: how many pieces the line gains, and the boxes that are cut
+    // (those before `stop`) so that the line keeps within its capacity: its
+    // boxes are its single hypotheses, which may not pass the hypothesis
+    // array, nor the box count its 16 bits.
+    const int room = std::min(capacity, 0x7FFF) - count;
+    int added = 0, stop = count;
     for (int k = 0; k < count; ++k) {
         int x1, y1, x2, y2;
         if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
-        added += FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        const int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        if (added + n > room) {
+            stop = k;
+            break;
+        }
+        added += n;
     }
-    if (!added) return REC_OK;
+    if (added <= 0) return REC_OK;
     const int new_count = count + added;
-    if (new_count > 0x7FFF) return REC_OK;
     auto* boxes = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(new_count), sizeof(CharBoxNode)));
     auto* from = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
     int16_t* piece_of = nullptr;
@@ -133,7 +159,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         const CharBoxNode& b = line->chars[k];
         const int16_t own = pieces->piece_of ? pieces->piece_of[k] : int16_t{-1};
         int x1, y1, x2, y2, n = 0;
-        if (selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
+        if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
             Projection(image, stride, x1, y1, x2, y2, counts, runs);
             n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
         }
@@ -178,11 +204,16 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         boxes[k].next = k + 1 < made ? &boxes[k + 1] : nullptr;
         boxes[k].prev = k ? &boxes[k - 1] : nullptr;
     }
-    OCR_FREE(line->chars);
+    OCR_FREE(before->chars);
+    OCR_FREE(before->piece_of);
+    before->chars = line->chars;
+    before->count = line->count;
+    before->piece_of = nullptr;
     line->chars = boxes;
     line->count = static_cast<int16_t>(made);
     if (piece_of) {
-        OCR_FREE(pieces->piece_of);
+        before->piece_of = pieces->piece_of;
+        before->box_count = pieces->box_count;
         pieces->piece_of = piece_of;
         pieces->box_count = made;
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct CharBoxNode;
 struct TextLineNode;
 struct OverhangPieces;
 struct CutHypothesis;
@@ -27,10 +28,27 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // four cuts a box). The pieces are read from the page, also those of an
 // overhang piece (the column cut parts its letters). The line's array and
 // count are replaced (sorted and linked) and the overhang pieces' box
-// indexes follow. `cut` is set to the number of boxes cut; when it is not 0,
-// `origin` is a tracked block (the caller frees it) holding per box of the
-// new array the index of the same box before, or -1 for a piece. REC_OK or
-// REC_NO_MEMORY (the line then keeps its boxes).
+// indexes follow; the line's boxes before are handed to `before` (the caller
+// gives them back with joined_letters_restore or frees them). The line has
+// at most `capacity` boxes afterwards: boxes are cut from the line's start
+// while their pieces fit, the rest stay whole. `cut` is set to the number of
+// boxes cut; when it is not 0, `origin` is a tracked block (the caller frees
+// it) holding per box of the new array the index of the same box before, or
+// -1 for a piece. REC_OK or REC_NO_MEMORY (the line then keeps its boxes).
+struct JoinedLettersBefore {
+    CharBoxNode* chars = nullptr;
+    int16_t count = 0;
+    int16_t* piece_of = nullptr;
+    int box_count = 0;
+    JoinedLettersBefore() = default;
+    JoinedLettersBefore(const JoinedLettersBefore&) = delete;
+    JoinedLettersBefore& operator=(const JoinedLettersBefore&) = delete;
+    ~JoinedLettersBefore();
+};
 int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles, int u, const uint8_t* image,
-                                int image_width, int image_height, OverhangPieces* pieces, int* cut,
-                                int16_t** origin);
+                                int image_width, int image_height, int capacity, OverhangPieces* pieces, int* cut,
+                                int16_t** origin, JoinedLettersBefore* before);
+
+// Gives the line and the overhang pieces back their boxes of before the cut
+// (the pieces' boxes are freed); `before` is left empty.
+void joined_letters_restore(TextLineNode* line, OverhangPieces* pieces, JoinedLettersBefore* before);

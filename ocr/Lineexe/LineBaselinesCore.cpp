@@ -3,6 +3,9 @@
 #include "ocr/Lineexe/CandidatePostCheck.h"
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/Checkchar2.h"
+#include "ocr/Lineexe/GapThreshold.h"
+#include "ocr/Lineexe/OverhangSplit.h"
+#include "ocr/base/OcrStatus.h"
 #include "ocr/base/LineRecords.h"
 #include "ocr/base/TextLineNode.h"
 #include "ocr/base/GlobalData.h"
@@ -382,9 +385,68 @@ uint16_t case_decide(int threshold, int value, uint16_t code, int letter_class, 
     return code;
 }
 
+namespace {
+
+bool HalfLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool HalfDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+
+bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
+
+// A 0, a bar | or a capital I read among letters. The classifier cannot
+// tell 0 from o and O, nor a bar or I from l, in the faces whose o is narrow
+// and whose l is a plain stroke (condensed and light sans faces: "0f",
+// "0nly", "|icense", "c|aims", "Iicense"), and a word of letters has no 0 or
+// bar. A 0 or | with a letter of the same word beside it (the gap to it under
+// the line's word-gap threshold, box to box) and no digit so beside it is
+// taken as the letter: the 0 as O above the line's x-height threshold and o
+// at or below it; the bar as l after a small letter, or after a capital
+// when a small letter follows, and at a word's start as l before a small
+// vowel (license, law, library against If, In, It), else as I. A capital I
+// at a word's start before a small vowel is l in the same way when the
+// classifier puts l close behind it (within 1.15 times its distance). Latin
+// lines only.
+uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask) {
+    const CandidatePair* list = line.cands[k].pairs;
+    const uint16_t code = list[0].code;
+    if (code != '0' && code != '|' && code != 'I') return code;
+    const CharBoxNode& c = line.chars[k];
+    uint16_t before = 0, after = 0;
+    for (int side = -1; side <= 1; side += 2) {
+        const int n = k + side;
+        if (n < 0 || n >= line.count) continue;
+        const CharBoxNode& o = line.chars[n];
+        const int gap = side < 0 ? c.x - (o.x + o.width) : o.x - (c.x + c.width);
+        const uint16_t nc = line.cands[n].pairs[0].code;
+        if (gap >= word_gap) continue;
+        if (HalfDigit(nc)) return code;
+        if (HalfLetter(nc)) (side < 0 ? before : after) = nc;
+    }
+    auto allowed = [&](uint16_t letter) {
+        return (mask & (letter >= 'a' ? CAT_HALF_LOWER : CAT_HALF_UPPER)) ? letter : code;
+    };
+    const bool small_after = after >= 'a' && after <= 'z';
+    if (code == 'I') {
+        if (before || !SmallVowel(after)) return code;
+        for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+            if (list[j].code == 'l')
+                return static_cast<int>(list[j].dist) * 100 <= static_cast<int>(list[0].dist) * 115 ? allowed('l')
+                                                                                                    : code;
+        return code;
+    }
+    if (!before && !after) return code;
+    if (code == '0') return allowed(c.height > t ? 'O' : 'o');
+    if (before >= 'a' && before <= 'z') return allowed('l');
+    if (before) return allowed(small_after ? 'l' : 'I');
+    return allowed(SmallVowel(after) ? 'l' : 'I');
+}
+
+}  // namespace
+
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
                     RecognitionWork* work, Promote promote) {
     if (!promote) promote = checkchar2_put_code_in_front;
+    const uint32_t mask = work && work->global ? work->global->category_word : 0;
+    const bool latin = !r.letters_only && overhang_split_applies(mask);
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         const LineBaseline& b = records[i];
@@ -392,7 +454,14 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         const int status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &t, mode);
         if (status) return status;
         if (t == 0) continue;
+        int word_gap = INT_MAX;
+        if (latin && line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
         for (int k = 0; k < line->count; ++k) {
+            if (latin) {
+                CandidatePair* list = line->cands[k].pairs;
+                const uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask);
+                if (letter != list[0].code) promote(list, kLineCandidates, letter);
+            }
             CharBoxNode& c = line->chars[k];
             CandidatePair* list = line->cands[k].pairs;
             const uint8_t cls = r.letter_class(list[0].code);

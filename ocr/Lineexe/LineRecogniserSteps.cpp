@@ -101,6 +101,8 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
             OCR_FREE(origin);
         }
     } earlier;
+    JoinedLettersBefore before;
+    int32_t first_merge_status = REC_OK;
     for (int round = 0;; ++round) {
         singles = line->count > 0 ? hyp_single_boxes(hyps, line->chars) : 0;
         out->singles = singles;
@@ -133,6 +135,18 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
                                                       static_cast<uint16_t>(max_height),
                                                       static_cast<uint16_t>(max_height), singles, &merge_status, work)
                              : 0;
+        if (round == 1 && merge_status == REC_LIMIT) {
+            // The pieces' merges would pass the hypothesis array where the
+            // whole boxes' did not: the line takes its boxes back and is read
+            // as in the first round (its readings kept, its merges made again).
+            OCR_FREE(*single_slots);
+            *single_slots = nullptr;
+            joined_letters_restore(line, &pieces, &before);
+            for (int h = 0; h < line->count; ++h) earlier.origin[h] = static_cast<int16_t>(h);
+            std::memset(hyps, 0, MAX_CUT_HYPOTHESES * sizeof(CutHypothesis));
+            continue;
+        }
+        if (round == 0) first_merge_status = merge_status;
         if (merge_status == REC_LIMIT && keep_singles_at_limit)
             merged = 0;  // the line goes on with its single boxes
         else if (merge_status != REC_OK)
@@ -160,10 +174,13 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
                 hyps[h].fx1 = e.fx1, hyps[h].fy1 = e.fy1, hyps[h].fx2 = e.fx2, hyps[h].fy2 = e.fy2;
             }
         }
-        if (round > 0 || !joined_cuts) break;
+        // A line with more boxes than single hypotheses, or whose merges
+        // already reach the limit, is not cut: the cut would read scores the
+        // line does not have, or add hypotheses it has no room for.
+        if (round > 0 || !joined_cuts || singles != line->count || first_merge_status != REC_OK) break;
         int cut = 0;
-        r = joined_letters_cut_line(line, hyps, std::max<int>(f.group_height[grp], 5), image, width, rows, &pieces,
-                                    &cut, &earlier.origin);
+        r = joined_letters_cut_line(line, hyps, std::max<int>(f.group_height[grp], 5), image, width, rows,
+                                    MAX_CUT_HYPOTHESES, &pieces, &cut, &earlier.origin, &before);
         if (r != REC_OK) return r;
         if (!cut) break;
         earlier.hyps = static_cast<CutHypothesis*>(OCR_MALLOC(static_cast<size_t>(singles) * sizeof(CutHypothesis)));

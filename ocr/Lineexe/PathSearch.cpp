@@ -1,6 +1,7 @@
 #include "ocr/Lineexe/PathSearch.h"
 
 #include "ocr/Lineexe/BigramTable.h"
+#include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 
@@ -48,6 +49,26 @@ constexpr uint16_t kHangulConfusable[] = {
 
 bool IsHangulSyllable(uint16_t c) { return c >= 0xB0A1 && c <= 0xC8FE; }
 
+// A half-width double quote is two strokes, each of which reads closer as a
+// single quote than the pair does as a double one (thin strokes: ' at 457
+// each against " at 917 for both), so the two single quotes came cheaper
+// than the merge in the sans faces. In Latin lines the merge read as " takes
+// the factor of the split strokes, as its full-width forms do (a merge of
+// two boxes or more in the line's upper half: a pair of joined letters read
+// as a quote is one box at the x-height), and two consecutive single quotes
+// cost three times, as two consecutive 一 do; no word of Latin prose has two
+// of them.
+bool LatinLine(const RecognitionWork* work) {
+    return work && work->global && overhang_split_applies(work->global->category_word);
+}
+bool LatinDoubleQuote(const CutHypothesis& h, const TextLineNode& line, const RecognitionWork* work) {
+    return FirstCode(h) == 0x0022 && h.last > h.first && 2 * (h.y2 - h.y1 + 1) <= line.y2 - line.y1 + 1 &&
+           LatinLine(work);
+}
+bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
+    return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
+}
+
 }  // namespace
 
 bool code_is_hangul_confusable(uint16_t code) {
@@ -74,7 +95,7 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = PathSearchScale(v, 0.85);
         if (c == 0x838B || c == 0x00D9)
             v = PathSearchScale(v, 0.6);
-        else if (InTable(c, kSplitStrokeCodes))
+        else if (InTable(c, kSplitStrokeCodes) || LatinDoubleQuote(h, line, work))
             v = PathSearchScale(v, 0.8);
     }
     const double penalty = (options & kOptWideMerge) ? 1.5 : 3.0;
@@ -152,7 +173,7 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
             int32_t step;
             if (euckr) {
                 step = path_cost_euckr(h, p);
-            } else if (sjis && FirstCode(h) == 0x88EA && FirstCode(p) == 0x88EA) {
+            } else if (sjis && ((FirstCode(h) == 0x88EA && FirstCode(p) == 0x88EA) || LatinQuotePair(h, p, work))) {
                 step = PathSearchScale(PlainCost(h), 3.0);
             } else {
                 if (!own_known) {

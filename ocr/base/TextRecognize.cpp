@@ -7,6 +7,7 @@
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/LeastForms.h"
+#include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/Lineexe/BigramUtils.h"
 #include "ocr/base/CharCategories.h"
@@ -486,13 +487,20 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         }
 
         // 18. Line filters and merging.
-        int r = filter_lines_either_extent(&call.lines, &call.line_count, line_size);
+        // Latin lines keep the dots of i and j through the first filter
+        // (TextLines.h) for the small strings' step, which puts them back on
+        // their stems; the dots it leaves apart are dropped after it as the
+        // filter drops them.
+        const bool dots = direction == 1 && overhang_split_applies(g->category_word);
+        int r = filter_lines_either_extent(&call.lines, &call.line_count, line_size, dots);
         if (r) return TextRecognizeFold(r, kOcrCatRecognition);
         if ((r = tools_merge_lines(&call.lines, call.line_count, direction))) return TextRecognizeFold(r, kOcrCatRecognition);
         for (int32_t i = 0; i < call.line_count; ++i)
             if ((r = merge_overlapping_rects(&call.lines[i]))) return TextRecognizeFold(r, kOcrCatRecognition);
         if ((r = integ_small_strings(&call.lines, &call.line_count, height, width, direction, a.image, a.mode,
                                      a.category, a.language, a.callback)))
+            return TextRecognizeFold(r, kOcrCatRecognition);
+        if (dots && (r = filter_lines_either_extent(&call.lines, &call.line_count, line_size)))
             return TextRecognizeFold(r, kOcrCatRecognition);
         if (!(category & kOptNoSecondFilter) && call.line_count >= 4 &&
             (r = filter_lines_both_extents(&call.lines, &call.line_count, line_size)))

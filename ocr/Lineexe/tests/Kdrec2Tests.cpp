@@ -5,6 +5,8 @@
 #include "ocr/Lineexe/Kdrec2.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/CutHypotheses.h"
+#include "ocr/Lineexe/JoinedLetters.h"
+#include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/RecogniserWork.h"
@@ -89,6 +91,74 @@ TEST_F(DefaultRecogniser, ABusyLineIsReadFromItsSingleBoxes) {
     EXPECT_EQ(Recognise(&line, d.rows, d.Stride() * 8, d.height, 1, 30, nullptr, &status), 601);
     EXPECT_EQ(status, REC_OK);
     EXPECT_EQ(line.count, 601);
+    Free(line);
+}
+
+// A line of 160 square combs: five bars of speckled ink (so that they read
+// poorly) joined by a thin foot, each a box
+// of one character's size, so the line has no merged hypotheses. Each comb
+// reads poorly and has four joints, so the joined-letter cut parts it into
+// five bars, whose runs of merges would pass the hypothesis limit.
+ocrtest::DrawnLine CombLine() {
+    constexpr int kCombs = 160, kBar = 6, kFoot = 3, kHeight = 40, kComb = 5 * kBar + 4 * kFoot, kGap = 14;
+    ocrtest::DrawnLine d;
+    d.width = 8 + kCombs * (kComb + kGap), d.height = kHeight + 8;
+    d.rows.assign(static_cast<size_t>(d.Stride()) * d.height, 0);
+    auto set = [&](int x, int y) {
+        d.rows[static_cast<size_t>(y) * d.Stride() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    };
+    for (int i = 0; i < kCombs; ++i) {
+        const int x0 = 4 + i * (kComb + kGap);
+        for (int x = x0; x < x0 + kComb; ++x) {
+            const bool bar = (x - x0) % (kBar + kFoot) < kBar;
+            for (int y = bar ? 4 : 4 + kHeight - 2; y < 4 + kHeight; ++y)
+                if (!bar || (x + y) % 2 == 0 || y >= 4 + kHeight - 2) set(x, y);
+        }
+        CharBoxNode b{};
+        b.x = static_cast<int16_t>(x0), b.y = 4, b.width = kComb, b.height = kHeight;
+        d.boxes.push_back(b);
+    }
+    d.Link(1);
+    return d;
+}
+
+TEST_F(DefaultRecogniser, CutJoinedLettersNeverPassTheHypothesisLimit) {
+    const ocrtest::DrawnLine d = CombLine();
+    const int combs = static_cast<int>(d.boxes.size());
+    TextLineNode line = Tracked(d.boxes, d.line);
+    int32_t status = -5;
+    // The combs read as they were, one character each, as if never cut.
+    EXPECT_EQ(Recognise(&line, d.rows, d.Stride() * 8, d.height, 1, 40, nullptr, &status), combs);
+    EXPECT_EQ(status, REC_OK);
+    ASSERT_EQ(line.count, combs);
+    for (int c = 0; c < combs; ++c) EXPECT_EQ(line.chars[c].x, d.boxes[static_cast<size_t>(c)].x) << c;
+    Free(line);
+}
+
+TEST_F(DefaultRecogniser, TheJoinedLetterCutKeepsTheLineWithinItsCapacity) {
+    const ocrtest::DrawnLine d = CombLine();
+    const int combs = static_cast<int>(d.boxes.size());
+    std::vector<CutHypothesis> singles(static_cast<size_t>(combs));
+    for (CutHypothesis& h : singles) h.score = kJoinedLettersPoorScore;
+    // Room for the pieces of ten combs (four more boxes each) and a half.
+    const int capacity = combs + 10 * 4 + 2;
+    TextLineNode line = Tracked(d.boxes, d.line);
+    OverhangPieces pieces;
+    JoinedLettersBefore before;
+    int cut = 0;
+    int16_t* origin = nullptr;
+    ASSERT_EQ(joined_letters_cut_line(&line, singles.data(), 40, d.rows.data(), d.Stride() * 8, d.height, capacity,
+                                      &pieces, &cut, &origin, &before),
+              REC_OK);
+    EXPECT_EQ(cut, 10);
+    ASSERT_EQ(line.count, combs + 40);
+    EXPECT_EQ(origin[0], -1);                 // a bar of the first comb
+    EXPECT_EQ(origin[50], 10);                // the eleventh comb, whole
+    EXPECT_EQ(line.chars[50].width, d.boxes[10].width);
+    OCR_FREE(origin);
+    joined_letters_restore(&line, &pieces, &before);
+    ASSERT_EQ(line.count, combs);
+    EXPECT_EQ(line.chars[10].x, d.boxes[10].x);
     Free(line);
 }
 

@@ -470,6 +470,87 @@ TEST(OcrTextPages, JoinedLettersAreReadApart) {
     }
 }
 
+// A double quote is two strokes that each read closer as a single quote
+// than the pair reads as one double quote; two single quotes in a row cost
+// more than the merge, so the pair is read as one double quote.
+TEST(OcrTextPages, DoubleQuotesAreNotTwoSingleQuotes) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the \"Ledger\" and \"net 30 days\" said", "a \"NOTE\" on the \"Work\" as a whole"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 10},
+                 {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 10},
+                 {"/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::string got, want;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            for (char ch : text[l])
+                if (ch != ' ') want += ch;
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
+// A condensed sans face's o is as narrow as its 0 and its l a plain stroke
+// like a bar or a capital I: among the letters of a word they are o (O at a
+// capital's height) and l, while a 0 beside digits stays a digit and an I
+// before a consonant stays I.
+TEST(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Order 88-1734 of this patent license only", "If the claims or limitations 30 200 In"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", 12},
+                 {"/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::string got, want;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            for (char ch : text[l])
+                if (ch != ' ') want += ch;
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
+// The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
+// line of its own, which the line filter took for a speck before the small
+// strings could put it back on its stem: the stem alone read l.
+TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the notice against terminate", "jobs in this writing"};
+    const PageDrawer drawer("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    ASSERT_TRUE(drawer.ok());
+    const DrawnPage page = DrawLines(drawer, text, 12);
+    std::vector<std::vector<ReadChar>> read;
+    ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
+    for (size_t l = 0; l < text.size(); ++l) {
+        std::string got, want;
+        for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+        for (char ch : text[l])
+            if (ch != ' ') want += ch;
+        EXPECT_EQ(got, want);
+    }
+}
+
 // A full stop is a small ring like the sound mark ゜, which sits high in
 // its cell after katakana: its position, not its shape, makes a ゜ of it.
 // A mark at most 0.35 of its frame is read among the symbols only; a wider

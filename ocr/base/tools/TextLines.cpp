@@ -113,10 +113,30 @@ int filter_lines_both_extents(TextLineNode** lines, int32_t* count, int referenc
     return FilterLines(lines, count, [T](const TextLineNode& l) { return Width(l) > T && Height(l) > T; });
 }
 
-int filter_lines_either_extent(TextLineNode** lines, int32_t* count, int reference) {
+int filter_lines_either_extent(TextLineNode** lines, int32_t* count, int reference, bool keep_dots) {
     int T = static_cast<int>(reference * 0.1);
     if (T < 5) T = 4;
-    return FilterLines(lines, count, [T](const TextLineNode& l) { return Width(l) > T || Height(l) > T; });
+    auto big = [T](const TextLineNode& l) { return Width(l) > T || Height(l) > T; };
+    if (!keep_dots) return FilterLines(lines, count, big);
+    // The dot of an i or j at 12 pt in a sans face is 4 pixels square and
+    // forms a line of its own, which the filter drops before the small
+    // strings' step can put it back on its stem. A small line just above a
+    // box of a line the filter keeps (across the box's columns, its bottom at
+    // most R / 2 above the box's top) is kept for that step.
+    const int n = static_cast<int16_t>(*count);
+    const TextLineNode* all = *lines;
+    auto dot = [&](const TextLineNode& l) {
+        for (int i = 0; i < n; ++i) {
+            const TextLineNode& o = all[i];
+            if (&o == &l || !big(o) || !o.chars || o.x2 < l.x1 || o.x1 > l.x2) continue;
+            for (int b = 0; b < o.count; ++b) {
+                const CharBoxNode& c = o.chars[b];
+                if (c.x <= l.x2 && c.x + c.width - 1 >= l.x1 && c.y > l.y2 && c.y - l.y2 <= reference / 2) return true;
+            }
+        }
+        return false;
+    };
+    return FilterLines(lines, count, [&](const TextLineNode& l) { return big(l) || dot(l); });
 }
 
 int tools_merge_lines(TextLineNode** lines, int count, int mode) {

@@ -24,8 +24,9 @@ int tools_fill_line_chars(const BoxNeighbours* records, const LabelRect* rects, 
 // line is kept (nothing changed); 1 when memory runs out (nothing changed).
 int filter_lines_both_extents(TextLineNode** lines, int32_t* count, int reference);
 // The same, keeping the lines whose width or height exceeds T (R x 0.1,
-// truncated, raised to 4 when below 5).
-int filter_lines_either_extent(TextLineNode** lines, int32_t* count, int reference);
+// truncated, raised to 4 when below 5). With keep_dots, also a smaller line
+// lying just above a character of a kept line (the dot of an i or j).
+int filter_lines_either_extent(TextLineNode** lines, int32_t* count, int reference, bool keep_dots = false);
 
 // Puts the lines into reading order in a new array: mode 1 (horizontal)
 // rows top to bottom, each row's lines by x2; other modes columns right to

@@ -127,6 +127,24 @@ TEST(TextLines, FiltersKeepLinesAboveTheThreshold) {
     FreeLines(lines, 3);
 }
 
+TEST(TextLines, TheEitherExtentFilterMayKeepTheDotsAboveCharacters) {
+    // R 40: T 4. Line 0 is a 4 x 4 dot 3 rows above the stem of line 1
+    // (columns 98-105, rows 7-36); line 2 a speck as small over no
+    // character; line 3 a dot over the stem but 21 rows above it (past R / 2).
+    const std::vector<std::array<int16_t, 4>> boxes = {
+        {100, 0, 103, 3}, {90, 0, 200, 36}, {300, 0, 303, 3}, {100, -18, 103, -15}};
+    for (const bool keep_dots : {false, true}) {
+        SCOPED_TRACE(keep_dots);
+        TextLineNode* lines = MakeLines(boxes);
+        lines[1].chars->x = 98, lines[1].chars->y = 7, lines[1].chars->width = 8, lines[1].chars->height = 30;
+        int32_t count = 4;
+        ASSERT_EQ(filter_lines_either_extent(&lines, &count, 40, keep_dots), 0);
+        const std::vector<int> kept = keep_dots ? std::vector<int>{0, 1} : std::vector<int>{1};
+        EXPECT_EQ(Numbers(lines, count), kept);
+        FreeLines(lines, count);
+    }
+}
+
 TEST(TextLines, ReadingOrderGroupsRowsAndColumns) {
     // Characters 20 high: dominant size 20, rows when y1 and y2 differ by
     // less than 10.
