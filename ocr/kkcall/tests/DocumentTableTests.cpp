@@ -676,7 +676,9 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
 // sides came as straight lines through the middle of each skewed rule, so
 // the cells along the frame (and a sub-table's four cells) had an outer
 // side off by up to half the skew's rise. Solid seed 3 and nested seed 9
-// are grey pages drawn in 1 bit.
+// are grey pages drawn in 1 bit. Nested seed 4: the library's column lines
+// of the sub-table alone ran some 6 pixels across over their 238 rows where
+// the rule runs 3, and two cells of its bottom row came 2 pixels off.
 TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
     struct Case {
         tabletest::FormKind kind;
@@ -686,7 +688,8 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
     // of the cells had their sides within 2 pixels (nested seed 1: 10 of 21).
     const Case cases[] = {{tabletest::FormKind::Solid, 12},  {tabletest::FormKind::Thick, 1},
                           {tabletest::FormKind::Merged, 1},  {tabletest::FormKind::Nested, 1},
-                          {tabletest::FormKind::Solid, 3},   {tabletest::FormKind::Nested, 9}};
+                          {tabletest::FormKind::Solid, 3},   {tabletest::FormKind::Nested, 9},
+                          {tabletest::FormKind::Nested, 4}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed));
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, 300, 1, true);
