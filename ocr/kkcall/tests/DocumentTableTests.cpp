@@ -687,11 +687,18 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
     }
 }
 
-// Skewed 1-bit forms (300 dpi) through the document flow: the cells' four
-// sides lie within 2 pixels of their drawn rules at their middles. The
-// frame's sides came as straight lines through the middle of each skewed
-// rule, so the cells along the frame (and a sub-table's four cells) had an
-// outer side off by up to half the skew's rise.
+// Skewed 1-bit forms (300 dpi) through the document flow: every drawn cell
+// comes back once, a sub-table's cells from the table block of the cell that
+// holds it, with its four sides within 2 pixels of its drawn rules at their
+// middles. The sides are read as the comparison reads the library's lines:
+// a line's ends name labelling pixels of two page pixels, whose centre (and
+// a quarter more, for the rounding down) is the rule's centre. The frame's
+// sides came as straight lines through the middle of each skewed rule, so
+// the cells along the frame (and a sub-table's four cells) had an outer
+// side off by up to half the skew's rise. Solid seed 3 and nested seed 9
+// are grey pages drawn in 1 bit. Nested seed 4: the library's column lines
+// of the sub-table alone ran some 6 pixels across over their 238 rows where
+// the rule runs 3, and two cells of its bottom row came 2 pixels off.
 TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
     struct Case {
         tabletest::FormKind kind;
@@ -699,12 +706,10 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
     };
     // Skews of 0.59 to 0.97 degree, both ways; before, half to three in five
     // of the cells had their sides within 2 pixels (nested seed 1: 10 of 21).
-    // What still misses are sides some 2.2 pixels off on the library's own
-    // lines (the sub-table's left side, an inner rule), not the frame.
-    const Case cases[] = {{tabletest::FormKind::Solid, 12},
-                          {tabletest::FormKind::Thick, 1},
-                          {tabletest::FormKind::Merged, 1},
-                          {tabletest::FormKind::Nested, 1}};
+    const Case cases[] = {{tabletest::FormKind::Solid, 12},  {tabletest::FormKind::Thick, 1},
+                          {tabletest::FormKind::Merged, 1},  {tabletest::FormKind::Nested, 1},
+                          {tabletest::FormKind::Solid, 3},   {tabletest::FormKind::Nested, 9},
+                          {tabletest::FormKind::Nested, 4}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed));
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, 300, 1, true);
@@ -719,36 +724,25 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
             DocumentStructure* doc;
             ~Release() { free(doc, nullptr); }
         } release{free_, doc};
-        size_t held = 0, sides = 0;
-        for (const tabletest::FormCell& c : form.truth) {
-            const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
-            // The smallest cell node holding the drawn cell's middle (a
-            // sub-table's cells lie in their host cell).
-            const DocNode* best = nullptr;
-            for (uint32_t b = 0; b < doc->block_count; ++b)
-                for (uint32_t i = 0; doc->blocks[b]->kind == kDocBlockTable && i < doc->blocks[b]->sub_node_count; ++i) {
-                    const DocNode* n = doc->blocks[b]->sub_nodes[i];
-                    if (n->flags == 0x80000000u || mx < n->box.x1 || mx > n->box.x2 || my < n->box.y1 || my > n->box.y2)
-                        continue;
-                    const auto area = [](const DocNode* d) {
-                        return static_cast<long>(d->box.x2 - d->box.x1) * (d->box.y2 - d->box.y1);
-                    };
-                    if (!best || area(n) < area(best)) best = n;
-                }
-            if (!best) continue;
-            ++held;
-            const bool on = best->border_left && best->border_top && best->border_right && best->border_bottom &&
-                            std::abs(LineAt(best->border_left, my, false) - c.x0) <= 2 &&
-                            std::abs(LineAt(best->border_right, my, false) - c.x1) <= 2 &&
-                            std::abs(LineAt(best->border_top, mx, true) - c.y0) <= 2 &&
-                            std::abs(LineAt(best->border_bottom, mx, true) - c.y1) <= 2;
-            sides += on;
-            if (!on) std::printf("  cell %d,%d off its rules\n", c.row, c.col);
+        const std::vector<const DocBlock*> tables = tabletest::DocumentTableBlocks(*doc);
+        std::vector<tabletest::FormCell> found;
+        for (const DocBlock* t : tables) {
+            const std::vector<tabletest::FormCell> cells = tabletest::ReadDocumentBlock(*t, 300).cells;
+            found.insert(found.end(), cells.begin(), cells.end());
         }
-        std::printf("  %s seed %u, skew %.2f: %zu of %zu cells held, %zu with their sides within 2 px\n",
-                    tabletest::FormKindName(k.kind), k.seed, skew, held, form.truth.size(), sides);
-        EXPECT_GE(held, form.truth.size() * 95 / 100);
-        EXPECT_GE(sides, held * 4 / 5) << sides << " of " << held;
+        std::vector<int> missed;
+        const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0, &missed);
+        for (const int i : missed) {
+            const tabletest::FormCell& c = form.truth[static_cast<size_t>(i)];
+            ADD_FAILURE() << "cell " << c.row << "," << c.col << " (" << c.x0 << "," << c.y0 << "-" << c.x1 << ","
+                          << c.y1 << ") off its rules";
+        }
+        EXPECT_EQ(score.found, score.truth) << tables.size() << " table blocks";
+        if (k.kind == tabletest::FormKind::Nested) {
+            EXPECT_EQ(tables.size(), 2u);
+        }
+        std::printf("  %s seed %u, skew %.2f: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind),
+                    k.seed, skew, score.matched, score.truth, score.found);
     }
 }
 

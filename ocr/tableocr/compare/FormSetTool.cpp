@@ -13,7 +13,8 @@
 // at its depth) through the OCR engine's document flow as a caller does, the
 // engine started once with the build's dictionaries, and takes the cells of
 // every table block, those of the sub-tables in its cells included; its
-// seconds are those of the flow's call.
+// seconds are those of the flow's call. TABLEFORM_DPI and TABLEFORM_DEPTH
+// (1, 8 or 24) draw every page at that resolution or depth.
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
@@ -107,18 +108,8 @@ std::vector<uint8_t> CallerDib(const FormSetPage& p) {
 // table blocks in their cells (a sub-table is a table block of the cell
 // that holds it), each block once.
 std::vector<FormCell> DocumentCells(const DocumentStructure& doc, int dpi) {
-    std::vector<const DocBlock*> tables;
-    for (uint32_t b = 0; b < doc.block_count; ++b)
-        if (doc.blocks[b] && doc.blocks[b]->kind == kDocBlockTable) tables.push_back(doc.blocks[b]);
-    for (size_t t = 0; t < tables.size(); ++t)
-        for (uint32_t i = 0; i < tables[t]->sub_node_count; ++i)
-            for (uint32_t k = 0; tables[t]->sub_nodes[i] && k < tables[t]->sub_nodes[i]->block_count; ++k) {
-                const DocBlock* in = tables[t]->sub_nodes[i]->blocks[k];
-                if (in && in->kind == kDocBlockTable && std::find(tables.begin(), tables.end(), in) == tables.end())
-                    tables.push_back(in);
-            }
     std::vector<FormCell> out;
-    for (const DocBlock* t : tables) {
+    for (const DocBlock* t : DocumentTableBlocks(doc)) {
         if (std::getenv("TABLEFORM_LINES"))
             for (uint32_t i = 0; i < t->ruled_line_count; ++i) {
                 const DocRuledLine& l = *t->ruled_lines[i];
@@ -129,6 +120,17 @@ std::vector<FormCell> DocumentCells(const DocumentStructure& doc, int dpi) {
         out.insert(out.end(), cells.begin(), cells.end());
     }
     return out;
+}
+
+// The page of a kind and seed, at the resolution and depth of
+// TABLEFORM_DPI and TABLEFORM_DEPTH when they are set (a grey seed forced
+// to 1 bit, say), else at its own.
+FormSetPage Page(FormKind k, unsigned s) {
+    const auto number = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::atoi(v) : 0;
+    };
+    return MakeFormSetPage(k, s, number("TABLEFORM_DPI"), number("TABLEFORM_DEPTH"));
 }
 
 bool WriteFile(const std::string& path, const void* data, size_t size) {
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
     if (write) {
         for (FormKind k : kinds)
             for (unsigned s = first; s <= last; ++s) {
-                const FormSetPage p = MakeFormSetPage(k, s);
+                const FormSetPage p = Page(k, s);
                 const std::string base = std::string(argv[2]) + "/" + FormKindName(k) + "-" + std::to_string(s);
                 const std::vector<uint8_t> image = PageNetpbm(p);
                 const std::string truth = TruthText(p);
@@ -186,7 +188,7 @@ int main(int argc, char** argv) {
         }
         for (FormKind k : kinds)
             for (unsigned s = first; s <= last; ++s) {
-                const FormSetPage p = MakeFormSetPage(k, s);
+                const FormSetPage p = Page(k, s);
                 const int dpi = p.page.style.dpi;
                 const std::vector<uint8_t> dib = CallerDib(p);
                 const DocumentImage image{sizeof(DocumentImage),
@@ -248,7 +250,7 @@ int main(int argc, char** argv) {
     if (!main1 || !main2 || !freeAll || !freeGrid) return 1;
     for (FormKind k : kinds)
         for (unsigned s = first; s <= last; ++s) {
-            const FormSetPage p = MakeFormSetPage(k, s);
+            const FormSetPage p = Page(k, s);
             const int dpi = p.page.style.dpi, m = dpi / 30;
             // The region the engine hands over: the table's box with a margin.
             const Bitmap bits = PageBits(p.page);

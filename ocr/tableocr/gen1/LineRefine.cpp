@@ -451,8 +451,19 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     // Whether each end is off its rule as read at its place.
     const bool off0 = r0.centre >= 0 && std::abs(r0.centre - *across0) >= step;
     const bool off1 = r1.centre >= 0 && std::abs(r1.centre - *across1) >= step;
+    // The slope is carried only from places at least as far apart as either
+    // end lies from its place: each middle is read to half a pixel, and
+    // between places closer than that the slope carries the half pixel to
+    // more than half a pixel at an end. On a short line (a sub-table's
+    // sides, some 115 labelling rows) the two places lay 31 rows apart and
+    // 42 rows in from the ends, and a half-pixel difference between them
+    // moved an end two columns off its rule: every column line of the
+    // sub-table ran 3 columns across where its rule ran less than one, and
+    // the cells of its bottom row came 2-3 pixels off. There the ends keep
+    // the reading at their places.
+    const int reach = std::max(std::abs(a0 - r0.at), std::abs(a1 - r1.at));
     bool carried = false;
-    if (r0.centre >= 0 && r1.centre >= 0 && r1.at != r0.at) {
+    if (r0.centre >= 0 && r1.centre >= 0 && r1.at != r0.at && std::abs(r1.at - r0.at) >= reach) {
         carried = true;
         const double slope = static_cast<double>(r1.twice - r0.twice) / (2.0 * (r1.at - r0.at));
         r0.centre = static_cast<int>(std::ceil(r0.twice / 2.0 + slope * (a0 - r0.at) - 0.5));

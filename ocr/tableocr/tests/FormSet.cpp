@@ -278,6 +278,20 @@ DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int dpi) {
     return g;
 }
 
+std::vector<const DocBlock*> DocumentTableBlocks(const DocumentStructure& doc) {
+    std::vector<const DocBlock*> tables;
+    for (uint32_t b = 0; b < doc.block_count; ++b)
+        if (doc.blocks[b] && doc.blocks[b]->kind == kDocBlockTable) tables.push_back(doc.blocks[b]);
+    for (size_t t = 0; t < tables.size(); ++t)
+        for (uint32_t i = 0; i < tables[t]->sub_node_count; ++i)
+            for (uint32_t k = 0; tables[t]->sub_nodes[i] && k < tables[t]->sub_nodes[i]->block_count; ++k) {
+                const DocBlock* in = tables[t]->sub_nodes[i]->blocks[k];
+                if (in && in->kind == kDocBlockTable && std::find(tables.begin(), tables.end(), in) == tables.end())
+                    tables.push_back(in);
+            }
+    return tables;
+}
+
 void NumberCells(std::vector<FormCell>& cells, double tol, double skewDegrees, double cx, double cy) {
     // Each edge at the middle of its side, turned back by the skew.
     const double a = skewDegrees * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);

@@ -75,6 +75,9 @@ struct DocumentBlockGrid {
     std::vector<FormCell> cells;
 };
 DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int dpi);
+// The table blocks of a document: the page's, then those in their cells (a
+// sub-table is a table block of the cell that holds it), each block once.
+std::vector<const DocBlock*> DocumentTableBlocks(const DocumentStructure& doc);
 // Numbers the rows and columns of cells: the rank of each edge among the
 // distinct edges (within tol) of all the cells, spans likewise, the edges
 // turned back by the page's skew about (cx, cy) first.

@@ -391,6 +391,16 @@ TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
                              {FormKind::Merged, 19, 0}});
 }
 
+TEST(FormSet, AShortSkewedRulesEndsKeepTheirOwnMiddles) {
+    // Skewed 200 dpi forms with merged cells, some of whose column lines stop
+    // at a merged cell a few rows down: on such a short line the middles
+    // read a stretch in from each end lay closer to each other than to the
+    // ends, and the slope between them, carrying the half pixel each middle
+    // is read to, moved an end a column off its rule (two cells off on each
+    // page). Grey, grey and black and white pages.
+    ExpectCellsOnTheirRules({{FormKind::Merged, 86, 0}, {FormKind::Merged, 98, 0}, {FormKind::Merged, 186, 0}});
+}
+
 TEST(FormSet, TableMainGivesADottedOrDashedGridsCellsOnTheirRules) {
     // Every rule drawn in dots or dashes, a word standing on its cell's
     // bottom rule in every other column. Once its dots are erased the grid
