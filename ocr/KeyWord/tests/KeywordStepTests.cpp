@@ -178,6 +178,67 @@ TEST(KeywordPageReduction, KeepsAStrokeAslantOnePixelThick) {
         EXPECT_EQ(Reduced(steep, top_down), want) << (top_down ? "top-down" : "bottom-up");
 }
 
+// The crown and foot of a light face's 0 are one pixel thick on a skipped
+// row, and the sampled row next to them meets the two sides with a pixel of
+// paper between them: the reduced ring must close at both ends, along rows
+// and, turned a quarter, down columns. A thick crown over a counter three
+// pixels wide (a gothic 0) keeps its counter open.
+TEST(KeywordPageReduction, ClosesARingsCrownAndFootOnePixelThick) {
+    const std::vector<std::string> light = {
+        "................",
+        ".....###........",  // the crown, on a skipped row
+        "...###.###......",
+        "..###...###.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..###...###.....",
+        "..###...###.....",
+        "...###.###......",
+        ".....###........",  // the foot
+        "................",
+        "................"};
+    const std::vector<std::string> thick = {
+        "................",
+        "....#####.......",
+        "...#######......",
+        "..#########.....",
+        "..###...###.....",  // the counter's tip under a crown three pixels thick
+        "..###...###.....",
+        "..###...###.....",
+        "..###...###.....",
+        "..###...###.....",
+        "..###...###.....",
+        "..###...###.....",
+        "..#########.....",
+        "...#######......",
+        "....#####.......",
+        "................",
+        "................"};
+    const auto turned = [](const std::vector<std::string>& rows) {
+        std::vector<std::string> out(rows.size(), std::string(rows.size(), '.'));
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < rows.size(); ++x) out[x][y] = rows[y][x];
+        return out;
+    };
+    const std::vector<std::string> closed = {"........", "..###...", ".#...#..", ".#...#..",
+                                             ".#...#..", ".##.##..", "..###...", "........"};
+    const std::vector<std::string> open = {"........", "..###...", ".##.##..", ".##.##..",
+                                           ".##.##..", ".##.##..", "..###...", "........"};
+    for (const bool top_down : {true, false}) {
+        EXPECT_EQ(Reduced(light, top_down), closed) << (top_down ? "top-down" : "bottom-up");
+        // Turned, the crown is a stem three pixels long on a skipped column,
+        // whose middle the rule of a stroke through a sampled row keeps too.
+        std::vector<std::string> side = turned(closed);
+        side[3][0] = '#';
+        EXPECT_EQ(Reduced(turned(light), top_down), side) << (top_down ? "top-down" : "bottom-up");
+        EXPECT_EQ(Reduced(thick, top_down), open) << (top_down ? "top-down" : "bottom-up");
+    }
+}
+
 TEST(MaxCliques, MatchTheMaximalCliquesOfEveryGraph) {
     EXPECT_EQ(Cliques(4, std::vector<int32_t>(16, 0)), (std::set<Clique>{{0}, {1}, {2}, {3}}));
     std::vector<int32_t> full(25, 1);
