@@ -56,6 +56,16 @@ namespace {
 // crown is three pixels thick) has ink beyond the closing row too and stays
 // open: asked without that, the gothic faces' zeros filled and read "8" or
 // nothing.
+//
+// Where such a ring's shoulder steps from one sampled row to the next, the
+// stroke runs for a few pixels on the skipped row between them, and the
+// samples it joins lie diagonal to each other two columns apart, with light
+// samples at the other two corners: the ring was broken there, and the 0 of
+// a light mincho at 11 points still read "(" and ")". The skipped pixel under
+// the sample between them stands for it when the stroke runs on through it
+// on both sides; likewise across a skipped column. A level hairline, whose
+// samples beside are both light or both dark, is left as it is (the column
+// form of the comma's rule, which took it too, changed serif Latin labels).
 struct PageRows {
     const uint8_t* bits;
     int64_t stride;
@@ -118,6 +128,32 @@ struct PageRows {
         }
         return nullptr;
     }
+    // The pixel that `skipped` gives after the sample at (x, y) (down the
+    // column when `down`, else along the row) when it lies on a stroke that
+    // runs on across on both sides of it and joins two darker samples
+    // diagonal to each other: the one beside this sample on one side and the
+    // one beside the next sample on the other, while the other two samples
+    // of those pairs are light (so nothing else joins them); else null.
+    const uint8_t* shoulder(int x, int y, bool down) const {
+        const uint8_t* b = skipped(x, y, down);
+        if (!b) return nullptr;
+        const int along = down ? y : x, limit = down ? rows : width;
+        const int across = down ? x : y, across_limit = down ? width : rows;
+        if (along + scale >= limit || across - scale < 0 || across + scale >= across_limit) return nullptr;
+        const uint8_t* s = row(y) + 3 * x;
+        const int64_t step = down ? (top_down ? stride : -stride) : 3;  // towards the next sample
+        const int64_t side = down ? 3 : (top_down ? stride : -stride);  // across
+        const int mid = (dark(b) + dark(s)) / 2;
+        if (dark(b - side) >= mid || dark(b + side) >= mid) return nullptr;
+        for (const int d : {-1, 1}) {
+            const uint8_t* here = s + d * scale * side;
+            const uint8_t* there = s - d * scale * side + scale * step;
+            const uint8_t* here_next = s + d * scale * side + scale * step;
+            const uint8_t* there_now = s - d * scale * side;
+            if (dark(here) < mid && dark(there) < mid && dark(here_next) >= mid && dark(there_now) >= mid) return b;
+        }
+        return nullptr;
+    }
 };
 
 void keep_skipped_strokes(const void* page, int scale, void* reduced) {
@@ -150,6 +186,10 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
             // on a skipped row or column beside the sample.
             if (!best) best = p.notch(x, y, false);
             if (!best) best = p.notch(x, y, true);
+            // A stroke one pixel thick stepping across a skipped row or column
+            // between two samples diagonal to each other.
+            if (!best) best = p.shoulder(x, y, true);
+            if (!best) best = p.shoulder(x, y, false);
             if (best) std::memcpy(d + 3 * i, best, 3);
         }
     }

@@ -620,11 +620,13 @@ TEST_F(FieldForms, ACommasTailAslantReachesTheRecogniser) {
 }
 
 // The crown and foot of a serif face's 0 at 9 points are one pixel thick on
-// a row the 2:1 reduction skips, and the reduced ring was open at both ends:
-// the 0 read as "(" and ")" or was dropped ("2026-02-25" read "226-02-25",
-// "09-1714-4018" "09-1714-418"). In training faces (IPA Mincho for the
-// Japanese forms, Liberation Serif for the English) no value read may lack
-// a zero, and no left-out field of the Japanese forms be filled.
+// a row the 2:1 reduction skips, and its shoulders step across one: the
+// reduced ring was open or broken, and the 0 read as "(" and ")" or was
+// dropped ("2026-02-25" read "226-02-25", "09-1714-4018" "09-1714-418"; a
+// DATED "2024-09-27" not found, its date then taken by the left-out TEL).
+// In training faces (IPA Mincho for the Japanese forms, Liberation Serif for
+// the English) no value read may lack a zero, and no left-out field be
+// filled.
 TEST_F(FieldForms, ASerifZerosCrownAndFootReachTheRecogniser) {
     const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
     const ocrtest::PageDrawer en("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
@@ -653,9 +655,7 @@ TEST_F(FieldForms, ASerifZerosCrownAndFootReachTheRecogniser) {
                 if (!got.empty() && std::count(got.begin(), got.end(), '0') < std::count(value.begin(), value.end(), '0'))
                     misses += at + ":" + line + "\n";
             }
-            if (fieldtest::IsJapanese(layout)) {
-                EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
-            }
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
         }
     }
     EXPECT_GT(zeros, 40);
