@@ -52,10 +52,10 @@ namespace {
 // lies between two darker samples on its row, and the row just above or
 // below it is dark under the sample and both pixels beside it while the row
 // beyond that is light again (a stroke one pixel thick closing the gap), that
-// stroke's pixel next to the sample stands for it; likewise down a column. The tip of a counter under a thick stroke (a gothic 0, whose
-// crown is three pixels thick) has ink beyond the closing row too and stays
-// open: asked without that, the gothic faces' zeros filled and read "8" or
-// nothing.
+// stroke's pixel next to the sample stands for it; likewise down a column.
+// The tip of a counter under a thick stroke (a gothic 0, whose crown is three
+// pixels thick) has ink beyond the closing row too and stays open: asked
+// without that, the gothic faces' zeros filled and read "8" or nothing.
 //
 // Where such a ring's shoulder steps from one sampled row to the next, the
 // stroke runs for a few pixels on the skipped row between them, and the
