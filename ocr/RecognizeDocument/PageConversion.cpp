@@ -6,6 +6,7 @@
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -42,6 +43,29 @@ namespace {
 // one side only and is left. (The same along a sampled column, for a stroke
 // running across aslant, read the tails of a mincho 9 but changed the
 // hairlines of serif Latin faces enough that their labels were misread.)
+//
+// The crown and the foot of a light face's round stroke (a mincho 0 at 9 or
+// 11 points) are one pixel thick, on a skipped row, and the sampled row next
+// to them meets the curve's two sides with a pixel of paper between them:
+// the reduced ring is open at both ends, and the line recogniser read the 0
+// as "(" and ")", or dropped it ("2020年" read "22年"). Where a light sample
+// lies between two darker samples on its row, and the row just above or
+// below it is dark under the sample and both pixels beside it while the row
+// beyond that is light again (a stroke one pixel thick closing the gap), that
+// stroke's pixel next to the sample stands for it; likewise down a column.
+// The tip of a counter under a thick stroke (a gothic 0, whose crown is three
+// pixels thick) has ink beyond the closing row too and stays open: asked
+// without that, the gothic faces' zeros filled and read "8" or nothing.
+//
+// Where such a ring's shoulder steps from one sampled row to the next, the
+// stroke runs for a few pixels on the skipped row between them, and the
+// samples it joins lie diagonal to each other two columns apart, with light
+// samples at the other two corners: the ring was broken there, and the 0 of
+// a light mincho at 11 points still read "(" and ")". The skipped pixel under
+// the sample between them stands for it when the stroke runs on through it
+// on both sides; likewise across a skipped column. A level hairline, whose
+// samples beside are both light or both dark, is left as it is (the column
+// form of the comma's rule, which took it too, changed serif Latin labels).
 struct PageRows {
     const uint8_t* bits;
     int64_t stride;
@@ -81,6 +105,55 @@ struct PageRows {
         }
         return true;
     }
+    // For a sample lighter than both samples beside it (along the row, or
+    // down the column when `down`): the page pixel just above or below it
+    // (beside it) when that pixel and its two neighbours along the row
+    // (column) are darker than the midpoint between the sample and the
+    // lighter of those samples, and the pixel beyond it is not (a stroke one
+    // pixel thick joining them); else null.
+    const uint8_t* notch(int x, int y, bool down) const {
+        const int along = down ? y : x, limit = down ? rows : width;
+        if (along - scale < 0 || along + scale >= limit) return nullptr;
+        const uint8_t* s = row(y) + 3 * x;
+        const int64_t step = down ? (top_down ? stride : -stride) : 3;
+        const int near = std::max(dark(s - scale * step), dark(s + scale * step));
+        if (near >= dark(s)) return nullptr;
+        const int mid = (near + dark(s)) / 2;
+        const int across = down ? x : y, across_limit = down ? width : rows;
+        const int64_t side = down ? 3 : (top_down ? stride : -stride);
+        for (const int d : {-1, 1}) {
+            if (across + 2 * d < 0 || across + 2 * d >= across_limit) continue;
+            const uint8_t* c = s + d * side;
+            if (dark(c - step) < mid && dark(c) < mid && dark(c + step) < mid && dark(c + d * side) >= mid) return c;
+        }
+        return nullptr;
+    }
+    // The pixel that `skipped` gives after the sample at (x, y) (down the
+    // column when `down`, else along the row) when it lies on a stroke that
+    // runs on across on both sides of it and joins two darker samples
+    // diagonal to each other: the one beside this sample on one side and the
+    // one beside the next sample on the other, while the other two samples
+    // of those pairs are light (so nothing else joins them); else null.
+    const uint8_t* shoulder(int x, int y, bool down) const {
+        const uint8_t* b = skipped(x, y, down);
+        if (!b) return nullptr;
+        const int along = down ? y : x, limit = down ? rows : width;
+        const int across = down ? x : y, across_limit = down ? width : rows;
+        if (along + scale >= limit || across - scale < 0 || across + scale >= across_limit) return nullptr;
+        const uint8_t* s = row(y) + 3 * x;
+        const int64_t step = down ? (top_down ? stride : -stride) : 3;  // towards the next sample
+        const int64_t side = down ? 3 : (top_down ? stride : -stride);  // across
+        const int mid = (dark(b) + dark(s)) / 2;
+        if (dark(b - side) >= mid || dark(b + side) >= mid) return nullptr;
+        for (const int d : {-1, 1}) {
+            const uint8_t* here = s + d * scale * side;
+            const uint8_t* there = s - d * scale * side + scale * step;
+            const uint8_t* here_next = s + d * scale * side + scale * step;
+            const uint8_t* there_now = s - d * scale * side;
+            if (dark(here) < mid && dark(there) < mid && dark(here_next) >= mid && dark(there_now) >= mid) return b;
+        }
+        return nullptr;
+    }
 };
 
 void keep_skipped_strokes(const void* page, int scale, void* reduced) {
@@ -109,6 +182,14 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
                 if (!best || PageRows::dark(stem) < PageRows::dark(best)) best = stem;
             // A stroke one pixel thick through the sampled row, aslant.
             if (!best && stem && p.crossing(x, y, stem)) best = stem;
+            // A notch one pixel wide in a curve, the stroke joining its sides
+            // on a skipped row or column beside the sample.
+            if (!best) best = p.notch(x, y, false);
+            if (!best) best = p.notch(x, y, true);
+            // A stroke one pixel thick stepping across a skipped row or column
+            // between two samples diagonal to each other.
+            if (!best) best = p.shoulder(x, y, true);
+            if (!best) best = p.shoulder(x, y, false);
             if (best) std::memcpy(d + 3 * i, best, 3);
         }
     }

@@ -619,6 +619,49 @@ TEST_F(FieldForms, ACommasTailAslantReachesTheRecogniser) {
     EXPECT_EQ(misses, "");
 }
 
+// The crown and foot of a serif face's 0 at 9 points are one pixel thick on
+// a row the 2:1 reduction skips, and its shoulders step across one: the
+// reduced ring was open or broken, and the 0 read as "(" and ")" or was
+// dropped ("2026-02-25" read "226-02-25", "09-1714-4018" "09-1714-418"; a
+// DATED "2024-09-27" not found, its date then taken by the left-out TEL).
+// In training faces (IPA Mincho for the Japanese forms, Liberation Serif for
+// the English) no value read may lack a zero, and no left-out field be
+// filled.
+TEST_F(FieldForms, ASerifZerosCrownAndFootReachTheRecogniser) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
+    ASSERT_TRUE(ja.ok());
+    ASSERT_TRUE(en.ok());
+    int zeros = 0;
+    std::string misses;
+    for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+        const Layout layout = static_cast<Layout>(l);
+        for (uint32_t seed : {1u, 2u, 3u, 21u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja : en, 9, 300);
+            for (const fieldtest::Field& f : form.fields)
+                if (f.present) zeros += static_cast<int>(std::count(f.value.begin(), f.value.end(), U'0'));
+            DocumentStructure* doc = Extract(form.page);
+            ASSERT_NE(doc, nullptr);
+            std::string log;
+            const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+            free_(doc, nullptr);
+            const std::string at = std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed);
+            // A value read wrong is logged as `  KEY "value" read "got"...`.
+            for (size_t from = 0, eol; (eol = log.find('\n', from)) != std::string::npos; from = eol + 1) {
+                const std::string line = log.substr(from, eol - from);
+                const size_t read = line.find("\" read \"");
+                if (read == std::string::npos) continue;
+                const std::string value = line.substr(0, read), got = line.substr(read + 8, line.find('"', read + 8) - read - 8);
+                if (!got.empty() && std::count(got.begin(), got.end(), '0') < std::count(value.begin(), value.end(), '0'))
+                    misses += at + ":" + line + "\n";
+            }
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
+        }
+    }
+    EXPECT_GT(zeros, 40);
+    EXPECT_EQ(misses, "");
+}
+
 // A hyphen read first as a low line: in IPA Mincho at 12 points the hyphen
 // of "04-8117-3619", 19 by 3 pixels at the middle of the digits, reads "_"
 // first and "-" second on one phase of the 2:1 reduction, and a mark that

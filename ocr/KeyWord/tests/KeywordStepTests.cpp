@@ -178,6 +178,160 @@ TEST(KeywordPageReduction, KeepsAStrokeAslantOnePixelThick) {
         EXPECT_EQ(Reduced(steep, top_down), want) << (top_down ? "top-down" : "bottom-up");
 }
 
+// The crown and foot of a light face's 0 are one pixel thick on a skipped
+// row, and the sampled row next to them meets the two sides with a pixel of
+// paper between them: the reduced ring must close at both ends, along rows
+// and, turned a quarter, down columns. A thick crown over a counter three
+// pixels wide (a gothic 0) keeps its counter open.
+TEST(KeywordPageReduction, ClosesARingsCrownAndFootOnePixelThick) {
+    const std::vector<std::string> light = {
+        "................",
+        ".....###........",  // the crown, on a skipped row
+        "...###.###......",
+        "..###...###.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..##.....##.....",
+        "..###...###.....",
+        "..###...###.....",
+        "...###.###......",
+        ".....###........",  // the foot
+        "................",
+        "................"};
+    const std::vector<std::string> thick = {
+        "................",
+        "....#####.......",
+        "...#######......",
+        "..#########.....",
+        "..###...###.....",  // the counter's tip under a crown three pixels thick
+        "..###...###.....",
+        "..###...###.....",
+        "..###...###.....",
+        "..###...###.....",
+        "..###...###.....",
+        "..###...###.....",
+        "..#########.....",
+        "...#######......",
+        "....#####.......",
+        "................",
+        "................"};
+    const auto turned = [](const std::vector<std::string>& rows) {
+        std::vector<std::string> out(rows.size(), std::string(rows.size(), '.'));
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < rows.size(); ++x) out[x][y] = rows[y][x];
+        return out;
+    };
+    const std::vector<std::string> closed = {"........", "..###...", ".#...#..", ".#...#..",
+                                             ".#...#..", ".##.##..", "..###...", "........"};
+    const std::vector<std::string> open = {"........", "..###...", ".##.##..", ".##.##..",
+                                           ".##.##..", ".##.##..", "..###...", "........"};
+    for (const bool top_down : {true, false}) {
+        EXPECT_EQ(Reduced(light, top_down), closed) << (top_down ? "top-down" : "bottom-up");
+        // Turned, the crown is a stem three pixels long on a skipped column,
+        // whose middle the rule of a stroke through a sampled row keeps too.
+        std::vector<std::string> side = turned(closed);
+        side[3][0] = '#';
+        EXPECT_EQ(Reduced(turned(light), top_down), side) << (top_down ? "top-down" : "bottom-up");
+        EXPECT_EQ(Reduced(thick, top_down), open) << (top_down ? "top-down" : "bottom-up");
+    }
+}
+
+// The pieces of a reduced image: its ink's 8-connected pieces and its
+// paper's 4-connected ones.
+std::pair<int, int> Pieces(const std::vector<std::string>& rows) {
+    std::pair<int, int> count{0, 0};
+    std::vector<std::string> seen = rows;
+    const int h = static_cast<int>(rows.size()), w = h ? static_cast<int>(rows[0].size()) : 0;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            const char kind = rows[y0][x0];
+            if (seen[y0][x0] == 'v') continue;
+            ++(kind == '#' ? count.first : count.second);
+            std::vector<std::pair<int, int>> todo{{x0, y0}};
+            seen[y0][x0] = 'v';
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if ((kind != '#' && dx && dy) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        if (seen[ny][nx] == 'v' || rows[ny][nx] != kind) continue;
+                        seen[ny][nx] = 'v';
+                        todo.push_back({nx, ny});
+                    }
+            }
+        }
+    return count;
+}
+
+// The 0 of a light mincho face at 11 points as drawn at 300 dpi: its
+// shoulders step from one sampled row to the next along a skipped row, and
+// its crown and foot are one pixel thick. On every phase of the sampling the
+// reduced 0 must stay one ring around its counter (it was broken into its
+// two sides, which read "(" and ")").
+TEST(KeywordPageReduction, KeepsTheRingOfALightZeroWhole) {
+    const std::vector<std::string> zero = {
+        "........................................",
+        "........................................",
+        "........................................",
+        "........................................",
+        ".............#####......................",
+        "...........####.####....................",
+        "..........##......###...................",
+        ".........##........###..................",
+        "........###.........###.................",
+        ".......###...........##.................",
+        ".......###...........###................",
+        ".......##............###................",
+        "......###.............##................",
+        "......###.............###...............",
+        "......###.............###...............",
+        "......###.............###...............",
+        ".....###..............###...............",
+        ".....###..............###...............",
+        ".....###...............##...............",
+        ".....###...............###..............",
+        ".....###...............###..............",
+        ".....###...............###..............",
+        ".....###...............###..............",
+        ".....###...............###..............",
+        ".....###...............##...............",
+        ".....###..............###...............",
+        ".....###..............###...............",
+        "......###.............###...............",
+        "......###.............###...............",
+        "......###.............###...............",
+        "......###.............##................",
+        ".......##............###................",
+        ".......###...........###................",
+        ".......###...........##.................",
+        "........###.........###.................",
+        ".........##........###..................",
+        "..........##......###...................",
+        "...........###..####....................",
+        ".............#####......................",
+        "........................................"};
+    for (int phase = 0; phase < 4; ++phase) {
+        std::vector<std::string> ink = zero;
+        if (phase & 1) {
+            ink.insert(ink.begin(), std::string(ink.size(), '.'));
+            ink.pop_back();
+        }
+        if (phase & 2)
+            for (std::string& row : ink) row = "." + row.substr(0, row.size() - 1);
+        for (const bool top_down : {true, false}) {
+            const std::vector<std::string> reduced = Reduced(ink, top_down);
+            std::string shown;
+            for (const std::string& row : reduced) shown += row + "\n";
+            EXPECT_EQ(Pieces(reduced), std::make_pair(1, 2)) << "phase " << phase << "\n" << shown;
+        }
+    }
+}
+
 TEST(MaxCliques, MatchTheMaximalCliquesOfEveryGraph) {
     EXPECT_EQ(Cliques(4, std::vector<int32_t>(16, 0)), (std::set<Clique>{{0}, {1}, {2}, {3}}));
     std::vector<int32_t> full(25, 1);
