@@ -826,13 +826,11 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
 // the document flow on grey, which reads a grey page at half its
 // resolution; in the document flow every cell found within 2 pixels
 // numbered as drawn, and in black and white 95% of the cells off the
-// frame found within 2 pixels. (The frame's sides come as the library's
-// straight frame sides, not along the skewed rules; in grey the table step
-// reads the half-resolution page on the library's path for colour pages,
-// which gives each line from its box's top left to its bottom right
-// whichever way the rule slopes, and the lines take the ends the 1-bit
-// extraction finds on the scan at its own resolution only where that gives
-// the same grid. The grey boxes are printed, not asked for here.)
+// frame found within 2 pixels, in grey 85% (the table step takes the grid
+// of the 1-bit reading of the scan at its own resolution where it covers the
+// grey path's table; a thick form's 1-bit rules come apart there, so that
+// form keeps the grey path's lines, which run from a box's top left to its
+// bottom right whichever way the rule slopes).
 TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
@@ -841,7 +839,9 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
                                        FormKind::Diagonal, FormKind::Touching},
                                       8, latin, japanese);
     ASSERT_GT(w.placed, 150u);
-    CheckCellRecords(w, RecordGoals{});
+    RecordGoals goals;
+    goals.innerBoxesGrey = 85;
+    CheckCellRecords(w, goals);
 }
 
 // The other kinds the same way (double rules, a nested sub-table, no outer
@@ -853,11 +853,9 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
 // cells and count in the flow's figures, numbered among themselves. Asked
 // for as above; the table export reads a rounded corner cell without the
 // patch cut off at its corner (read alone, the patch gave the corner's arc
-// and the cell's word was lost), and in grey 70% of the cells off the frame
-// within 2 pixels (the grey path's lines take the ends the 1-bit extraction
-// finds at the scan's resolution where it gives the same grid; the rounded
-// form's grid differs there and keeps the grey path's). Dotted and dashed
-// grids have a test of their own (below).
+// and the cell's word was lost), and in grey 95% of the cells off the frame
+// within 2 pixels (the grid of the 1-bit reading at the scan's resolution).
+// Dotted and dashed grids have a test of their own (below).
 TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -866,7 +864,7 @@ TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
         MakeWordForms({FormKind::Double, FormKind::Nested, FormKind::Frameless, FormKind::Rounded}, 8, latin, japanese);
     ASSERT_GT(w.placed, 100u);
     RecordGoals goals;
-    goals.innerBoxesGrey = 70;
+    goals.innerBoxesGrey = 95;
     CheckCellRecords(w, goals);
 }
 
