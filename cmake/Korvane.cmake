@@ -551,10 +551,12 @@ function(korvane_screenshot_test name)
   endif()
   # Each build tree looks for a free display from a number of its own, so
   # that the test runs of two trees on one machine do not start their display
-  # servers on the same number at the same moment.
+  # servers on the same number at the same moment. The numbers are spread
+  # over 100-9999: with a few hundred, two trees' searches (each stepping up
+  # from its start past the displays in use) met often enough to fail a run.
   string(MD5 tree_hash "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${tree_hash}" 0 4 tree_hash)
-  math(EXPR first_display "100 + 0x${tree_hash} % 800")
+  math(EXPR first_display "100 + 0x${tree_hash} % 9900")
   add_test(NAME ${test_name}
            COMMAND ${KORVANE_XVFB_RUN} -a -n ${first_display} ${KORVANE_LEAK_FILTER} $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 120 ENVIRONMENT
