@@ -473,13 +473,14 @@ inline unsigned grey_at(const uint8_t* p) {
 // black moved dashed rules by two or three pixels. A region whose
 // commonest grey is itself dark (under the middle) has no paper to measure
 // against and is left as it is. `run` holds a byte a region column, `mask`
-// target_row bytes. One pass for the histogram, one for the squares.
+// target_row bytes. A pass over every fourth row for the histogram, one
+// over all rows for the squares.
 template <int Bytes>
 void set_dark_areas_black(const uint8_t* bits, int64_t stride, const OcrBox& region, uint8_t* target, int target_row,
                           uint8_t* run, uint8_t* mask) {
     const int x1 = region.x1, x2 = region.x2, y1 = region.y1, y2 = region.y2;
     uint32_t histogram[256] = {};
-    for (int y = y1; y <= y2; ++y)
+    for (int y = y1; y <= y2; y += 4)  // every fourth row is enough for the paper
         for (const uint8_t *p = bits + y * stride + Bytes * x1, *end = p + Bytes * (x2 - x1 + 1); p < end; p += Bytes)
             ++histogram[grey_at<Bytes>(p)];
     uint64_t best = 0;
