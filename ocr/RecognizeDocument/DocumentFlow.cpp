@@ -525,9 +525,9 @@ void set_dark_areas_black(const uint8_t* bits, int64_t stride, const OcrBox& reg
 // into rows of (width + 7) / 8 bytes, and then every pixel much darker than
 // the paper in an area at least the Niblack window across set black
 // (set_dark_areas_black): the Niblack call leaves a rule thicker than its
-// window hollow, and a hollow rule is not the rule drawn. The working page the text is read from is not changed. 0, 1 out
-// of memory, 8 binarisation failure; the pixels are the caller's to free,
-// on failure too.
+// window hollow, and a hollow rule is not the rule drawn. The working page
+// the text is read from is not changed. 0, 1 out of memory, 8 binarisation
+// failure; the pixels are the caller's to free, on failure too.
 uint32_t make_full_resolution_page(const void* page, int resolution, const OcrBox& region, OcrBitImage* bits) {
     *bits = OcrBitImage{};
     void* dib = prepare_dib(page, 1);
