@@ -452,10 +452,81 @@ void reduce_working_input(WorkingInput& w, int scale, int width, int height) {
 
 int dib_depth_of(const void* dib) { return dib_info(dib).depth; }
 
+// The grey of the binarisation library at a pixel of an 8-bit (the index)
+// or 24-bit page ((306 R + 601 G + 117 B + 512) >> 10).
+template <int Bytes>
+inline unsigned grey_at(const uint8_t* p) {
+    if constexpr (Bytes == 1) return p[0];
+    else return (306u * p[2] + 601u * p[1] + 117u * p[0] + 512u) >> 10;
+}
+
+// Sets black, in the target (page-sized, rows of target_row bytes, the
+// region at its own place), every pixel of the region of the page (rows
+// from the top) that lies in a five-by-five square of pixels all darker
+// than half the paper's level, the paper being the commonest grey of the
+// region (a five-level window of its histogram). The Niblack call's window
+// is five pixels wide: inside a dark area as wide it sees no contrast, so a
+// solid rule thicker than the window came out as its two edges, hollow and
+// broken where the edge check dropped pieces, and the 1-bit table reading
+// lost the rows the rule bounds. Thinner marks (specks, dashes, most
+// strokes) are left as the Niblack call gave them: setting every dark pixel
+// black moved dashed rules by two or three pixels. A region whose
+// commonest grey is itself dark (under the middle) has no paper to measure
+// against and is left as it is. `run` holds a byte a region column, `mask`
+// target_row bytes. A pass over every fourth row for the histogram, one
+// over all rows for the squares.
+template <int Bytes>
+void set_dark_areas_black(const uint8_t* bits, int64_t stride, const OcrBox& region, uint8_t* target, int target_row,
+                          uint8_t* run, uint8_t* mask) {
+    const int x1 = region.x1, x2 = region.x2, y1 = region.y1, y2 = region.y2;
+    uint32_t histogram[256] = {};
+    for (int y = y1; y <= y2; y += 4)  // every fourth row is enough for the paper
+        for (const uint8_t *p = bits + y * stride + Bytes * x1, *end = p + Bytes * (x2 - x1 + 1); p < end; p += Bytes)
+            ++histogram[grey_at<Bytes>(p)];
+    uint64_t best = 0;
+    int paper = 0;
+    for (int v = 2; v < 254; ++v) {
+        const uint64_t n = static_cast<uint64_t>(histogram[v - 2]) + histogram[v - 1] + histogram[v] +
+                           histogram[v + 1] + histogram[v + 2];
+        if (n > best) best = n, paper = v;
+    }
+    if (paper < 128) return;
+    const unsigned dark = static_cast<unsigned>(paper / 2);
+    const int b1 = x1 >> 3, b2 = x2 >> 3;
+    for (int y = y1; y <= y2; ++y) {
+        // run: the dark pixels down to this row in each column, up to 5;
+        // across: the columns side by side with five, so a square of five
+        // ends at (x, y) once it reaches 5.
+        const uint8_t* p = bits + y * stride + Bytes * x1;
+        bool any = false;
+        int across = 0;
+        for (int x = x1; x <= x2; ++x, p += Bytes) {
+            uint8_t& r = run[x - x1];
+            r = grey_at<Bytes>(p) < dark ? static_cast<uint8_t>(r < 5 ? r + 1 : 5) : 0;
+            across = r == 5 ? across + 1 : 0;
+            if (across < 5) continue;
+            if (!any) {
+                std::memset(mask + b1, 0, static_cast<size_t>(b2 - b1 + 1));
+                any = true;
+            }
+            for (int c = across == 5 ? x - 4 : x; c <= x; ++c) mask[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
+        }
+        if (!any) continue;
+        for (int row = y - 4; row <= y; ++row) {
+            uint8_t* out = target + static_cast<size_t>(row) * target_row;
+            for (int b = b1; b <= b2; ++b) out[b] |= mask[b];
+        }
+    }
+}
+
 // The 1-bit form of the page at its input resolution for the table steps of
 // a reduced page: its region binarised as the working page's is (the same
 // Niblack call, on a copy with its rows from the top, released at once)
-// into rows of (width + 7) / 8 bytes. 0, 1 out of memory, 8 binarisation
+// into rows of (width + 7) / 8 bytes, and then every pixel much darker than
+// the paper in an area at least the Niblack window across set black
+// (set_dark_areas_black): the Niblack call leaves a rule thicker than its
+// window hollow, and a hollow rule is not the rule drawn. The working page
+// the text is read from is not changed. 0, 1 out of memory, 8 binarisation
 // failure; the pixels are the caller's to free, on failure too.
 uint32_t make_full_resolution_page(const void* page, int resolution, const OcrBox& region, OcrBitImage* bits) {
     *bits = OcrBitImage{};
@@ -472,8 +543,22 @@ uint32_t make_full_resolution_page(const void* page, int resolution, const OcrBo
     bits->rows = static_cast<uint32_t>(d.height & 0xFFFF);
     bits->pixels = px;
     const uint32_t rc = niblack_box_into_flow(dib, region, px, row_bytes, d.height, false);
+    if (rc || (d.depth != 8 && d.depth != 24) || region.x2 >= d.width || region.y2 >= d.height ||
+        region.x2 < region.x1 || region.y2 < region.y1) {
+        OCR_FREE(dib);
+        return rc;
+    }
+    auto* run = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(region.x2 - region.x1 + 1) + row_bytes, 1));
+    if (!run) {
+        OCR_FREE(dib);
+        return 1;
+    }
+    uint8_t* mask = run + (region.x2 - region.x1 + 1);
+    if (d.depth == 8) set_dark_areas_black<1>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, run, mask);
+    else set_dark_areas_black<3>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, run, mask);
+    OCR_FREE(run);
     OCR_FREE(dib);
-    return rc;
+    return 0;
 }
 
 // Six page-edge strips of the root (corner squares, left and right strips).

@@ -606,10 +606,13 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   and 12 at 200 dpi (read on the working page's own 1-bit image, the page
 //   not being reduced) 9 of 91. What still misses at 300 dpi are sides some
 //   2.2 pixels off on the library's own lines, as on 1-bit pages.
-// - Thick seed 8: binarised at 300 dpi its thick rules break into pieces
-//   and the 1-bit reading loses the rows they bound (21 of its 24 cells),
-//   so the page keeps the grey path's table, every cell held (its sides
-//   off, not asked).
+// - Thick rules (seeds 3, 8 and 15): binarised at 300 dpi a rule wider
+//   than the binarisation's window came out hollow and in pieces, the 1-bit
+//   reading lost the rows it bounds, and the page kept the grey path's
+//   lines or split the table in two (34 of 92 held cells with their sides
+//   within 2 pixels, seed 3 in two table blocks). The table steps' page now
+//   has such dark areas set black whole: every cell held, its sides on the
+//   drawn rules.
 // The flow's time on each page is printed.
 TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
     struct Case {
@@ -623,7 +626,7 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
                           {tabletest::FormKind::Dashed, {7, 8}, 300, 0},
                           {tabletest::FormKind::Solid, {8, 10, 11}, 300, 80},
                           {tabletest::FormKind::Thick, {1}, 300, 60},
-                          {tabletest::FormKind::Thick, {8}, 300, 0, 100},
+                          {tabletest::FormKind::Thick, {3, 8, 15}, 300, 95, 100},
                           {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
                           {tabletest::FormKind::Solid, {3, 12}, 200, 90}};
     for (const Case& k : cases) {
