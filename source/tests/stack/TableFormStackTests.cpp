@@ -826,11 +826,9 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
 // the document flow on grey, which reads a grey page at half its
 // resolution; in the document flow every cell found within 2 pixels
 // numbered as drawn, and in black and white 95% of the cells off the
-// frame found within 2 pixels, in grey 85% (the table step takes the grid
+// frame found within 2 pixels, in grey too (the table step takes the grid
 // of the 1-bit reading of the scan at its own resolution where it covers the
-// grey path's table; a thick form's 1-bit rules come apart there, so that
-// form keeps the grey path's lines, which run from a box's top left to its
-// bottom right whichever way the rule slopes).
+// grey path's table).
 TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
@@ -840,7 +838,7 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
                                       8, latin, japanese);
     ASSERT_GT(w.placed, 150u);
     RecordGoals goals;
-    goals.innerBoxesGrey = 85;
+    goals.innerBoxesGrey = 95;
     CheckCellRecords(w, goals);
 }
 
