@@ -298,7 +298,8 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
         if (!clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         const int bw = x2 - x1 + 1;
         const int groups = Letters(image, stride, x1, y1, bw, y2 - y1 + 1, h, runs, &nr, comps, &n);
-        const int letters = groups ? Pieces(runs, nr, comps, n, groups, bw, h, y1 - line_top, column, column_low, spans) : 0;
+        const int letters =
+            groups ? Pieces(runs, nr, comps, n, groups, bw, h, y1 - line_top, column, column_low, spans) : 0;
         if (letters < 2) continue;
         letters_of[k] = static_cast<uint8_t>(letters);
         total_pieces += letters;
