@@ -171,10 +171,10 @@ bool Render(const Run* runs, int nr, const Component* comps, const PieceSpan& p,
 // arm touches the next letter (at least 0.6 of the line's height) is cut
 // in two where only the arm joins them: a column of little ink in the
 // middle of the group, all of it in the group's top quarter, with an
-// upright stroke on either side. Returns the number of pieces (at most
-// kMaxPieces).
-int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, int bw, int h, uint16_t* column,
-           int16_t* column_low, PieceSpan* out) {
+// upright stroke on either side. `below_top` is the box's first row less
+// the line's top row. Returns the number of pieces (at most kMaxPieces).
+int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, int bw, int h, int below_top,
+           uint16_t* column, int16_t* column_low, PieceSpan* out) {
     int made = 0;
     for (int g = 0; g < letters; ++g) {
         int gx1 = bw, gx2 = -1, gy1 = 1 << 30, gy2 = -1;
@@ -184,7 +184,17 @@ int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, 
                 gy1 = std::min(gy1, comps[c].y1), gy2 = std::max(gy2, comps[c].y2);
         const int gw = gx2 - gx1 + 1, gh = gy2 - gy1 + 1;
         int cut = -1;
-        if (2 * gw >= h && 10 * gh >= 6 * h) {
+        // An f's arm is its top, level with the line's tallest letters; a
+        // group whose top lies more than an eighth of the line's height
+        // below the line's top is a letter of the x-height (n, m, u), whose
+        // arch has the same shape: a thin joint at its top between two
+        // stems. Faces with a tall x-height (the monospaced ones: n 27
+        // pixels high in a line of 38 at 12 points) passed the height test
+        // and their n was read as the pieces r and 1; their tops lie 10-13
+        // pixels below the line's, an f's 0-1. A line without ascenders or
+        // capitals gives no such reference and is cut as before.
+        const bool x_height_top = 8 * (below_top + gy1) > h;
+        if (2 * gw >= h && 10 * gh >= 6 * h && !x_height_top) {
             // Ink per column, and its lowest row.
             for (int x = gx1; x <= gx2; ++x) column[x] = 0, column_low[x] = -1;
             for (int i = 0; i < nr; ++i) {
@@ -275,6 +285,9 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
         release();
         return REC_NO_MEMORY;
     }
+    // The line's top row: where its ascenders and capitals begin.
+    int line_top = image_height;
+    for (int k = 0; k < count; ++k) line_top = std::min<int>(line_top, std::max<int>(line->chars[k].y, 0));
     // First pass: which boxes split, and into how much.
     int total_pieces = 0;
     size_t total_bits = 0;
@@ -285,7 +298,8 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
         if (!clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         const int bw = x2 - x1 + 1;
         const int groups = Letters(image, stride, x1, y1, bw, y2 - y1 + 1, h, runs, &nr, comps, &n);
-        const int letters = groups ? Pieces(runs, nr, comps, n, groups, bw, h, column, column_low, spans) : 0;
+        const int letters =
+            groups ? Pieces(runs, nr, comps, n, groups, bw, h, y1 - line_top, column, column_low, spans) : 0;
         if (letters < 2) continue;
         letters_of[k] = static_cast<uint8_t>(letters);
         total_pieces += letters;

@@ -113,3 +113,24 @@ TEST(OverhangSplit, SingleLettersAndOtherScriptsStayWhole) {
     EXPECT_FALSE(overhang_split_applies(0x0080));  // digits alone
     EXPECT_FALSE(overhang_split_applies(0x0301));
 }
+
+TEST(OverhangSplit, ArchesAtTheXHeightAreNoArms) {
+    // A monospaced face's n, m, h and u are wide and their x-height tall, so
+    // the arch's thin joint looks like an f's arm meeting the next letter;
+    // below the line's ascenders it is no arm, and no letter is cut.
+    ocrtest::LineDrawer drawer("/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf");
+    ASSERT_TRUE(drawer.ok());
+    for (double points : {10.0, 12.0}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        ocrtest::DrawnLine d = drawer.Draw(U"The man can hum a tune", points, 300);
+        const int count = static_cast<int>(d.boxes.size());
+        Track(d);
+        OverhangPieces pieces;
+        // The line's height as in a line with descenders.
+        const int h = LineHeight(drawer.Draw(U"Thgy", points, 300));
+        ASSERT_EQ(overhang_split_line(&d.line, d.rows.data(), d.width, d.height, h, &pieces), REC_OK);
+        EXPECT_EQ(d.line.count, count);
+        EXPECT_EQ(pieces.count, 0);
+        tracked_free(d.line.chars, "test", __LINE__);
+    }
+}

@@ -470,6 +470,37 @@ TEST(OcrTextPages, JoinedLettersAreReadApart) {
     }
 }
 
+// The monospaced faces' x-height is tall enough that an n passes for an f
+// joined to the next letter at its arm: the overhang split cut the arch's
+// joint and the line read "r1" for each n. Ascenders and capitals in each
+// line place the x-height below the line's top.
+TEST(OcrTextPages, ArchesOfTallXHeightsStayWhole) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"The licenses for most software and other practical works are",
+                                           "other work released this way by its authors. You can apply it to"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf", 12},
+                 {"/usr/share/fonts/opentype/mplus/MplusCodeLatin50-Regular.otf", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, c.points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::string got, want;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            for (char ch : text[l])
+                if (ch != ' ') want += ch;
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
 // A double quote is two strokes that each read closer as a single quote
 // than the pair reads as one double quote; two single quotes in a row cost
 // more than the merge, so the pair is read as one double quote.
