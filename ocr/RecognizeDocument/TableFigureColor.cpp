@@ -224,10 +224,26 @@ TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
     return t;
 }
 
+// A side of a cell that no drawn rule gives: none, or a colour boundary
+// (kinds 6 to 8).
+inline bool undrawn(const DocRuledLine* l) { return !l || l->kind >= 6; }
+
+// True when the cell lies wholly beyond one side of `box` (within `margin`)
+// and its side away from the box is not drawn: a cell of a table's open
+// edge (a table without a frame, whose first or last row no rule closes).
+// The 1-bit call gives no cell there, as none is drawn.
+bool open_edge_cell(const DocNode& c, const OcrBox& box, int margin) {
+    return (c.box.y2 <= box.y1 + margin && undrawn(c.border_top)) ||
+           (c.box.y1 >= box.y2 - margin && undrawn(c.border_bottom)) ||
+           (c.box.x2 <= box.x1 + margin && undrawn(c.border_left)) ||
+           (c.box.x1 >= box.x2 - margin && undrawn(c.border_right));
+}
+
 // True when the table blocks of `one` hold the table the blocks of `node`
 // from `first` on give: each of those blocks inside their common box and
 // the middle of each of its cells that can hold text inside one of them,
-// within `margin` pixels.
+// within `margin` pixels. Cells of an open edge beyond their common box are
+// left out, and the blocks' boxes are read without them.
 bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin, int least) {
     const TableSpan u = tables_from(&one, 0, least);
     const auto within = [margin](const OcrBox& outer, int x1, int y1, int x2, int y2) {
@@ -237,10 +253,21 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
     for (uint32_t i = first; i < node.block_count; ++i) {
         const DocBlock* b = node.blocks[i];
         if (!b || b->kind != kDocBlockTable) continue;
-        if (!within(u.box, b->box.x1, b->box.y1, b->box.x2, b->box.y2)) return false;
+        // The block's box where its open edge cells stand beyond the common
+        // box: that side is read at the common box's.
+        OcrBox box = b->box;
         for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
             const DocNode* c = b->sub_nodes[k];
-            if (!text_cell(c, least)) continue;
+            if (!text_cell(c, least) || !open_edge_cell(*c, u.box, margin)) continue;
+            if (c->box.y2 <= u.box.y1 + margin) box.y1 = std::max(box.y1, u.box.y1);
+            if (c->box.y1 >= u.box.y2 - margin) box.y2 = std::min(box.y2, u.box.y2);
+            if (c->box.x2 <= u.box.x1 + margin) box.x1 = std::max(box.x1, u.box.x1);
+            if (c->box.x1 >= u.box.x2 - margin) box.x2 = std::min(box.x2, u.box.x2);
+        }
+        if (!within(u.box, box.x1, box.y1, box.x2, box.y2)) return false;
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least) || open_edge_cell(*c, u.box, margin)) continue;
             const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
             bool held = false;
             for (uint32_t j = 0; !held && j < one.block_count; ++j) {
