@@ -228,23 +228,28 @@ TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
 // (kinds 6 to 8).
 inline bool undrawn(const DocRuledLine* l) { return !l || l->kind >= 6; }
 
-// True when the cell lies wholly beyond one side of `box` (within `margin`)
-// and its side away from the box is not drawn: a cell of a table's open
-// edge (a table without a frame, whose first or last row no rule closes).
-// The 1-bit call gives no cell there, as none is drawn.
+// True when the cell lies wholly above or below `box` (within `margin`),
+// its middle across the box's width, and its side away from the box is not
+// drawn: a cell of a table's open first or last row (a table without a
+// frame, whose outer rows no rule closes). The 1-bit call gives no cell
+// there, as none is drawn, where the grey path closes it at a colour
+// boundary. Only rows: the 1-bit call closes an open first or last column
+// at its rules' ends, so a column it lacks is one it lost.
 bool open_edge_cell(const DocNode& c, const OcrBox& box, int margin) {
-    return (c.box.y2 <= box.y1 + margin && undrawn(c.border_top)) ||
-           (c.box.y1 >= box.y2 - margin && undrawn(c.border_bottom)) ||
-           (c.box.x2 <= box.x1 + margin && undrawn(c.border_left)) ||
-           (c.box.x1 >= box.x2 - margin && undrawn(c.border_right));
+    const int mx = (c.box.x1 + c.box.x2) / 2;
+    return mx >= box.x1 && mx <= box.x2 &&
+           ((c.box.y2 <= box.y1 + margin && undrawn(c.border_top)) ||
+            (c.box.y1 >= box.y2 - margin && undrawn(c.border_bottom)));
 }
 
 // True when the table blocks of `one` hold the table the blocks of `node`
 // from `first` on give: each of those blocks inside their common box and
 // the middle of each of its cells that can hold text inside one of them,
-// within `margin` pixels. Cells of an open edge beyond their common box are
-// left out, and the blocks' boxes are read without them.
-bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin, int least) {
+// within `margin` pixels. Cells of an open first or last row beyond their
+// common box are left out, the blocks' boxes read without them, and
+// counted in *open.
+bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin, int least, uint32_t* open) {
+    *open = 0;
     const TableSpan u = tables_from(&one, 0, least);
     const auto within = [margin](const OcrBox& outer, int x1, int y1, int x2, int y2) {
         return x1 >= outer.x1 - margin && y1 >= outer.y1 - margin && x2 <= outer.x2 + margin &&
@@ -253,16 +258,15 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
     for (uint32_t i = first; i < node.block_count; ++i) {
         const DocBlock* b = node.blocks[i];
         if (!b || b->kind != kDocBlockTable) continue;
-        // The block's box where its open edge cells stand beyond the common
-        // box: that side is read at the common box's.
+        // The block's box where open row cells stand beyond the common box:
+        // that side is read at the common box's.
         OcrBox box = b->box;
         for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
             const DocNode* c = b->sub_nodes[k];
             if (!text_cell(c, least) || !open_edge_cell(*c, u.box, margin)) continue;
+            ++*open;
             if (c->box.y2 <= u.box.y1 + margin) box.y1 = std::max(box.y1, u.box.y1);
-            if (c->box.y1 >= u.box.y2 - margin) box.y2 = std::min(box.y2, u.box.y2);
-            if (c->box.x2 <= u.box.x1 + margin) box.x1 = std::max(box.x1, u.box.x1);
-            if (c->box.x1 >= u.box.x2 - margin) box.x2 = std::min(box.x2, u.box.x2);
+            else box.y2 = std::min(box.y2, u.box.y2);
         }
         if (!within(u.box, box.x1, box.y1, box.x2, box.y2)) return false;
         for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
@@ -348,8 +352,13 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     const int least = dpi / 20;
                     const TableSpan mine = tables_from(ctx.root, first_block, least);
                     const TableSpan theirs = tables_from(scratch, 0, least);
-                    if (frc == 0 && fn && scratch && theirs.tables && theirs.cells * 10 >= mine.cells * 9 &&
-                        covers(*scratch, *ctx.root, first_block, 4 * tolerance, least)) {
+                    // The cells of an open first or last row (a frameless
+                    // table's) are not drawn cells: the 1-bit reading, which
+                    // gives none there, is held to the rest.
+                    uint32_t open = 0;
+                    if (frc == 0 && fn && scratch && theirs.tables &&
+                        covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open) &&
+                        theirs.cells * 10 >= (mine.cells - open) * 9) {
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
                         if (adopt_blocks(ctx.root, scratch)) rc = 1;
