@@ -224,11 +224,32 @@ TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
     return t;
 }
 
+// A side of a cell that no drawn rule gives: none, or a colour boundary
+// (kinds 6 to 8).
+inline bool undrawn(const DocRuledLine* l) { return !l || l->kind >= 6; }
+
+// True when the cell lies wholly above or below `box` (within `margin`),
+// its middle across the box's width, and its side away from the box is not
+// drawn: a cell of a table's open first or last row (a table without a
+// frame, whose outer rows no rule closes). The 1-bit call gives no cell
+// there, as none is drawn, where the grey path closes it at a colour
+// boundary. Only rows: the 1-bit call closes an open first or last column
+// at its rules' ends, so a column it lacks is one it lost.
+bool open_edge_cell(const DocNode& c, const OcrBox& box, int margin) {
+    const int mx = (c.box.x1 + c.box.x2) / 2;
+    return mx >= box.x1 && mx <= box.x2 &&
+           ((c.box.y2 <= box.y1 + margin && undrawn(c.border_top)) ||
+            (c.box.y1 >= box.y2 - margin && undrawn(c.border_bottom)));
+}
+
 // True when the table blocks of `one` hold the table the blocks of `node`
 // from `first` on give: each of those blocks inside their common box and
 // the middle of each of its cells that can hold text inside one of them,
-// within `margin` pixels.
-bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin, int least) {
+// within `margin` pixels. Cells of an open first or last row beyond their
+// common box are left out, the blocks' boxes read without them, and
+// counted in *open.
+bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin, int least, uint32_t* open) {
+    *open = 0;
     const TableSpan u = tables_from(&one, 0, least);
     const auto within = [margin](const OcrBox& outer, int x1, int y1, int x2, int y2) {
         return x1 >= outer.x1 - margin && y1 >= outer.y1 - margin && x2 <= outer.x2 + margin &&
@@ -237,10 +258,20 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
     for (uint32_t i = first; i < node.block_count; ++i) {
         const DocBlock* b = node.blocks[i];
         if (!b || b->kind != kDocBlockTable) continue;
-        if (!within(u.box, b->box.x1, b->box.y1, b->box.x2, b->box.y2)) return false;
+        // The block's box where open row cells stand beyond the common box:
+        // that side is read at the common box's.
+        OcrBox box = b->box;
         for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
             const DocNode* c = b->sub_nodes[k];
-            if (!text_cell(c, least)) continue;
+            if (!text_cell(c, least) || !open_edge_cell(*c, u.box, margin)) continue;
+            ++*open;
+            if (c->box.y2 <= u.box.y1 + margin) box.y1 = std::max(box.y1, u.box.y1);
+            else box.y2 = std::min(box.y2, u.box.y2);
+        }
+        if (!within(u.box, box.x1, box.y1, box.x2, box.y2)) return false;
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least) || open_edge_cell(*c, u.box, margin)) continue;
             const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
             bool held = false;
             for (uint32_t j = 0; !held && j < one.block_count; ++j) {
@@ -321,8 +352,13 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     const int least = dpi / 20;
                     const TableSpan mine = tables_from(ctx.root, first_block, least);
                     const TableSpan theirs = tables_from(scratch, 0, least);
-                    if (frc == 0 && fn && scratch && theirs.tables && theirs.cells * 10 >= mine.cells * 9 &&
-                        covers(*scratch, *ctx.root, first_block, 4 * tolerance, least)) {
+                    // The cells of an open first or last row (a frameless
+                    // table's) are not drawn cells: the 1-bit reading, which
+                    // gives none there, is held to the rest.
+                    uint32_t open = 0;
+                    if (frc == 0 && fn && scratch && theirs.tables &&
+                        covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open) &&
+                        theirs.cells * 10 >= (mine.cells - open) * 9) {
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
                         if (adopt_blocks(ctx.root, scratch)) rc = 1;

@@ -613,6 +613,13 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   within 2 pixels, seed 3 in two table blocks). The table steps' page now
 //   has such dark areas set black whole: every cell held, its sides on the
 //   drawn rules.
+// - Frameless forms drawn in colour (seeds 5 and 11 at 300 dpi, 4 and 10
+//   at 200): the grey path closes the open first and last rows at colour
+//   boundaries, where the 1-bit reading gives no cell as no rule is drawn,
+//   so the page kept the grey path's table: 35 of 42, 23 of 24, 11 of 12
+//   and 20 of 20 cells held, 1, 4, 2 and 14 with their sides within 2
+//   pixels. The open rows no longer keep it: every cell held, 42, 20, 12
+//   and 20 within 2 pixels.
 // The flow's time on each page is printed.
 TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
     struct Case {
@@ -621,6 +628,7 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
         int dpi;
         int sides;  // the share of held cells asked within 2 pixels, percent
         int held = 90;  // the share of drawn cells asked held on each page, percent
+        int depth = 8;  // 8: the 1-bit form as a grey page; 24: the form drawn in colour
     };
     const Case cases[] = {{tabletest::FormKind::Dotted, {7, 8}, 300, 0},
                           {tabletest::FormKind::Dashed, {7, 8}, 300, 0},
@@ -628,16 +636,25 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
                           {tabletest::FormKind::Thick, {1}, 300, 60},
                           {tabletest::FormKind::Thick, {3, 8, 15}, 300, 95, 100},
                           {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
-                          {tabletest::FormKind::Solid, {3, 12}, 200, 90}};
+                          {tabletest::FormKind::Solid, {3, 12}, 200, 90},
+                          {tabletest::FormKind::Frameless, {5, 11}, 300, 85, 100, 24},
+                          {tabletest::FormKind::Frameless, {4, 10}, 200, 90, 100, 24}};
     for (const Case& k : cases) {
         size_t cells = 0, held = 0, sides = 0;
         for (const unsigned seed : k.seeds) {
             SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(seed) + " at " +
                          std::to_string(k.dpi));
-            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, seed, k.dpi, 1, true);
-            form_.page = FormBits(form);
+            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, seed, k.dpi, k.depth == 24 ? 24 : 1, true);
+            std::vector<uint8_t> dib;
+            if (k.depth == 24) {
+                form_.page = DrawnPage{};
+                form_.page.width = form.page.w, form_.page.height = form.page.h;
+                dib = tabletest::PageDib(form.page, 24);
+            } else {
+                form_.page = FormBits(form);
+                dib = GreyDib(form_.page);
+            }
             form_.page.dpi = k.dpi;
-            const std::vector<uint8_t> dib = GreyDib(form_.page);
             DocumentStructure* doc = nullptr;
             const auto t0 = std::chrono::steady_clock::now();
             ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
