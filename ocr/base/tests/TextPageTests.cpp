@@ -973,69 +973,20 @@ TEST(OcrTextPages, MarksAndKanaOfAColumnReadByTheirPlace) {
     }
 }
 
-// A column sets its small kana toward the top of the cell, and a column's
-// frame across is its own ink, narrower where it holds kana alone: the small
-// ァ ィ ェ ォ ょ っ came back as their large forms (and the reverse) by the
-// place across the column alone. Each column must give back its kana of the
-// small and large pairs in order, in a kanji column and in columns of kana
-// and katakana words.
-TEST(OcrTextPages, SmallKanaOfAColumnReadByTheirSizeAndPlace) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
-    const std::vector<std::string> text = {"新しいファイルとフィルムを確認する", "今日はちょっと会議室でチェックした",
-                                           "書式のメニューとフォームを選ぶ"};
+// Draws the texts as columns in each face and size and asks that every
+// column gives back, in order, the characters of `marks` its text holds.
+void ExpectColumnMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
+                       std::initializer_list<std::pair<const char*, double>> faces) {
     std::vector<std::u32string> columns;
     for (const std::string& l : text) columns.push_back(Utf32(l));
-    const std::vector<uint16_t> kana = Codes("ぁあぃいぅうぇえぉおっつゃやゅゆょよァアィイゥウェエォオッツャヤュユョヨ");
-    auto kana_of = [&](const std::vector<uint16_t>& codes) {
-        std::vector<uint16_t> out;
-        for (uint16_t v : codes)
-            if (std::find(kana.begin(), kana.end(), v) != kana.end()) out.push_back(v);
-        return out;
-    };
-    for (const auto& [face, points] :
-         {std::pair<const char*, double>{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
-          {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
-          {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0},
-          {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 10.0}}) {
-        SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
-        const PageDrawer drawer(face);
-        ASSERT_TRUE(drawer.ok());
-        const DrawnPage page = drawer.DrawColumns(columns, points, 300);
-        OcrTextCounts counts{};
-        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
-        const auto read = x.Lines();
-        ASSERT_EQ(read.size(), text.size());
-        for (size_t l = 0; l < text.size(); ++l) {
-            std::vector<uint16_t> got;
-            for (const ReadChar& r : read[l]) got.push_back(r.code);
-            EXPECT_EQ(kana_of(got), kana_of(Codes(text[l]))) << "column " << l;
-        }
-    }
-}
-
-// The katakana エ and the kanji 工 are one shape to a column's classifier:
-// the エ that opens a katakana word after a kana or a comma came back as 工,
-// 工 after a kana as エ, and the small ェ after a katakana as the large エ.
-// Each column must give back its エ, 工 and ェ in order.
-TEST(OcrTextPages, KatakanaEAndKanjiWorkOfAColumnReadByTheirNeighbours) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
-    const std::vector<std::string> text = {"ちょっとした工夫で電気代を減らす", "冬は、エアコンの設定を下げる",
-                                           "書類はエクセルでチェックする"};
-    std::vector<std::u32string> columns;
-    for (const std::string& l : text) columns.push_back(Utf32(l));
-    const std::vector<uint16_t> marks = Codes("エ工ェ");
+    const std::vector<uint16_t> wanted = Codes(marks);
     auto marks_of = [&](const std::vector<uint16_t>& codes) {
         std::vector<uint16_t> out;
         for (uint16_t v : codes)
-            if (std::find(marks.begin(), marks.end(), v) != marks.end()) out.push_back(v);
+            if (std::find(wanted.begin(), wanted.end(), v) != wanted.end()) out.push_back(v);
         return out;
     };
-    for (const auto& [face, points] :
-         {std::pair<const char*, double>{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
-          {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 10.0},
-          {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}}) {
+    for (const auto& [face, points] : faces) {
         SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
         const PageDrawer drawer(face);
         ASSERT_TRUE(drawer.ok());
@@ -1050,6 +1001,39 @@ TEST(OcrTextPages, KatakanaEAndKanjiWorkOfAColumnReadByTheirNeighbours) {
             EXPECT_EQ(marks_of(got), marks_of(Codes(text[l]))) << "column " << l;
         }
     }
+}
+
+// A column sets its small kana toward the top of the cell, and a column's
+// frame across is its own ink, narrower where it holds kana alone: the small
+// ァ ィ ェ ォ ょ っ came back as their large forms (and the reverse) by the
+// place across the column alone. Each column must give back its kana of the
+// small and large pairs in order, in a kanji column and in columns of kana
+// and katakana words.
+TEST(OcrTextPages, SmallKanaOfAColumnReadByTheirSizeAndPlace) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x,
+                      {"新しいファイルとフィルムを確認する", "今日はちょっと会議室でチェックした",
+                       "書式のメニューとフォームを選ぶ"},
+                      "ぁあぃいぅうぇえぉおっつゃやゅゆょよァアィイゥウェエォオッツャヤュユョヨ",
+                      {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0},
+                       {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 10.0}});
+}
+
+// The katakana エ and the kanji 工 are one shape to a column's classifier:
+// the エ that opens a katakana word after a kana or a comma came back as 工,
+// 工 after a kana as エ, and the small ェ after a katakana as the large エ.
+// Each column must give back its エ, 工 and ェ in order.
+TEST(OcrTextPages, KatakanaEAndKanjiWorkOfAColumnReadByTheirNeighbours) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x, {"ちょっとした工夫で電気代を減らす", "冬は、エアコンの設定を下げる", "書類はエクセルでチェックする"},
+                      "エ工ェ",
+                      {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}});
 }
 
 // What a page carries besides its text: an underline glued to the
