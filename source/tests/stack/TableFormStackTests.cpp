@@ -737,16 +737,8 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             // The table blocks of the page and those in its tables' cells
             // (a sub-table is a table block of the cell that holds it), each
             // once.
-            std::vector<const DocBlock*> tables;
-            for (uint32_t b = 0; structure && b < structure->block_count; ++b)
-                if (structure->blocks[b] && structure->blocks[b]->kind == kDocBlockTable) tables.push_back(structure->blocks[b]);
-            for (size_t t = 0; t < tables.size(); ++t)
-                for (uint32_t i = 0; i < tables[t]->sub_node_count; ++i)
-                    for (uint32_t k = 0; tables[t]->sub_nodes[i] && k < tables[t]->sub_nodes[i]->block_count; ++k) {
-                        const DocBlock* in = tables[t]->sub_nodes[i]->blocks[k];
-                        if (in && in->kind == kDocBlockTable && std::find(tables.begin(), tables.end(), in) == tables.end())
-                            tables.push_back(in);
-                    }
+            const std::vector<const DocBlock*> tables =
+                structure ? tabletest::DocumentTableBlocks(*structure) : std::vector<const DocBlock*>();
             for (const DocBlock* table : tables) {
                 const std::vector<DocumentCell> c = DocumentTableCells(*table);
                 if (table->node && table->node->owner) {
