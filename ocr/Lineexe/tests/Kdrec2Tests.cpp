@@ -148,7 +148,7 @@ TEST_F(DefaultRecogniser, TheJoinedLetterCutKeepsTheLineWithinItsCapacity) {
     int cut = 0;
     int16_t* origin = nullptr;
     ASSERT_EQ(joined_letters_cut_line(&line, singles.data(), 40, d.rows.data(), d.Stride() * 8, d.height, capacity,
-                                      &pieces, &cut, &origin, &before),
+                                      &pieces, &cut, &origin, &before, false),
               REC_OK);
     EXPECT_EQ(cut, 10);
     ASSERT_EQ(line.count, combs + 40);
