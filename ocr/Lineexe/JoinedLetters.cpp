@@ -83,6 +83,14 @@ bool InkRows(const uint8_t* image, int stride, int x1, int x2, int y1, int y2, i
     return *top >= 0;
 }
 
+// True when the hypothesis's first candidate is a Latin letter, half-width
+// or full-width (Shift_JIS 0x8260-0x8279 and 0x8281-0x829A).
+bool ReadAsLetter(const CutHypothesis& h) {
+    const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x8260 && c <= 0x8279) ||
+           (c >= 0x8281 && c <= 0x829A);
+}
+
 }  // namespace
 
 JoinedLettersBefore::~JoinedLettersBefore() {
@@ -105,7 +113,7 @@ void joined_letters_restore(TextLineNode* line, OverhangPieces* pieces, JoinedLe
 
 int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles, int u, const uint8_t* image,
                                 int image_width, int image_height, int capacity, OverhangPieces* pieces, int* cut,
-                                int16_t** origin, JoinedLettersBefore* before) {
+                                int16_t** origin, JoinedLettersBefore* before, bool letters_only) {
     *cut = 0;
     *origin = nullptr;
     const int count = line->count;
@@ -122,7 +130,11 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     };
     auto selected = [&](int k) {
         const CharBoxNode& b = line->chars[k];
-        return b.width > 2 * margin && b.height * 3 > u && singles[k].score >= kJoinedLettersPoorScore;
+        if (b.width <= 2 * margin || b.height * 3 <= u || singles[k].score < kJoinedLettersPoorScore)
+            return false;
+        if (!letters_only) return true;
+        return ReadAsLetter(singles[k]) && ((k > 0 && ReadAsLetter(singles[k - 1])) ||
+                                            (k + 1 < count && ReadAsLetter(singles[k + 1])));
     };
     // First pass: how many pieces the line gains, and the boxes that are cut
     // (those before `stop`) so that the line keeps within its capacity: its

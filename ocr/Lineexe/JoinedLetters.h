@@ -35,6 +35,11 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // boxes cut; when it is not 0, `origin` is a tracked block (the caller frees
 // it) holding per box of the new array the index of the same box before, or
 // -1 for a piece. REC_OK or REC_NO_MEMORY (the line then keeps its boxes).
+// With `letters_only` (a line read with Japanese scripts beside Latin
+// letters) only boxes whose first candidate is a Latin letter, half-width or
+// full-width (the Japanese categories read a Latin capital as either), and
+// whose box before or after also reads first as one are cut: a run of Latin
+// letters, so a kanji read poorly as a lone letter keeps its box.
 struct JoinedLettersBefore {
     CharBoxNode* chars = nullptr;
     int16_t count = 0;
@@ -47,7 +52,7 @@ struct JoinedLettersBefore {
 };
 int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles, int u, const uint8_t* image,
                                 int image_width, int image_height, int capacity, OverhangPieces* pieces, int* cut,
-                                int16_t** origin, JoinedLettersBefore* before);
+                                int16_t** origin, JoinedLettersBefore* before, bool letters_only);
 
 // Gives the line and the overhang pieces back their boxes of before the cut
 // (the pieces' boxes are freed); `before` is left empty.

@@ -86,7 +86,14 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
     // round. A box that was not cut keeps its first reading when the line's
     // greatest height stays (its frame reaches to the same neighbours'
     // edges: the pieces span the cut box), so only the pieces are read again.
-    const bool joined_cuts = !vertical && overhang_split_applies(work->global->category_word);
+    // Pages read with Japanese scripts beside Latin letters (the forms'
+    // pages) hold Latin words too, whose capitals may join at their feet
+    // (TAX in a light sans face: the X with the A's leg read "Ｋ"). Their
+    // lines cut only boxes read first as a Latin letter beside another such
+    // box, so kana and kanji keep their boxes (JoinedLetters.h).
+    const bool latin_only = overhang_split_applies(work->global->category_word);
+    const bool letters_only = !latin_only && latin_beside_japanese(work->global->category_word);
+    const bool joined_cuts = !vertical && (latin_only || letters_only);
     const int char_size = vertical ? f.group_width[grp] : f.group_height[grp];
     int singles = 0, merged = 0, max_height = 0;
     int32_t r = REC_OK;
@@ -180,7 +187,7 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         if (round > 0 || !joined_cuts || singles != line->count || first_merge_status != REC_OK) break;
         int cut = 0;
         r = joined_letters_cut_line(line, hyps, std::max<int>(f.group_height[grp], 5), image, width, rows,
-                                    MAX_CUT_HYPOTHESES, &pieces, &cut, &earlier.origin, &before);
+                                    MAX_CUT_HYPOTHESES, &pieces, &cut, &earlier.origin, &before, letters_only);
         if (r != REC_OK) return r;
         if (!cut) break;
         earlier.hyps = static_cast<CutHypothesis*>(OCR_MALLOC(static_cast<size_t>(singles) * sizeof(CutHypothesis)));

@@ -246,6 +246,10 @@ bool overhang_split_applies(uint32_t category_word) {
     return (category_word & overhang_split::kLatinLetters) && !(category_word & overhang_split::kJapaneseScripts);
 }
 
+bool latin_beside_japanese(uint32_t category_word) {
+    return (category_word & overhang_split::kLatinLetters) && (category_word & overhang_split::kJapaneseScripts);
+}
+
 int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
                             OverhangPieces* out) {
     using namespace overhang_split;

@@ -40,6 +40,10 @@ struct OverhangPieces {
 // script (kana, kanji), the text whose letters overhang.
 bool overhang_split_applies(uint32_t category_word);
 
+// True when the category word asks for Latin letters beside a Japanese
+// script: a line of such a page may hold words of half-width letters.
+bool latin_beside_japanese(uint32_t category_word);
+
 // Replaces every box of the sorted horizontal line that holds the
 // components of two or more letters side by side by one box per letter
 // (sorted, linked, the line's array and count replaced) and records the

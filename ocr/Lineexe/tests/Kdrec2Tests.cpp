@@ -148,7 +148,7 @@ TEST_F(DefaultRecogniser, TheJoinedLetterCutKeepsTheLineWithinItsCapacity) {
     int cut = 0;
     int16_t* origin = nullptr;
     ASSERT_EQ(joined_letters_cut_line(&line, singles.data(), 40, d.rows.data(), d.Stride() * 8, d.height, capacity,
-                                      &pieces, &cut, &origin, &before),
+                                      &pieces, &cut, &origin, &before, false),
               REC_OK);
     EXPECT_EQ(cut, 10);
     ASSERT_EQ(line.count, combs + 40);
@@ -159,6 +159,43 @@ TEST_F(DefaultRecogniser, TheJoinedLetterCutKeepsTheLineWithinItsCapacity) {
     joined_letters_restore(&line, &pieces, &before);
     ASSERT_EQ(line.count, combs);
     EXPECT_EQ(line.chars[10].x, d.boxes[10].x);
+    Free(line);
+}
+
+// A line read with Japanese scripts beside Latin letters cuts only a run of
+// letters: a comb read as a lone letter between kanji keeps its box, the
+// combs read "A" and as the full-width K beside it are cut, and so is none
+// of the kanji.
+TEST_F(DefaultRecogniser, BesideJapaneseOnlyARunOfLettersIsCut) {
+    const ocrtest::DrawnLine d = CombLine();
+    const int combs = static_cast<int>(d.boxes.size());
+    std::vector<CutHypothesis> singles(static_cast<size_t>(combs));
+    std::vector<CandidatePair> firsts(static_cast<size_t>(combs), CandidatePair{0x8ABF, 2500});  // a kanji
+    firsts[1].code = 'l';
+    firsts[3].code = 'A';
+    firsts[4].code = 0x826A;  // full-width K
+    for (int c = 0; c < combs; ++c) {
+        singles[static_cast<size_t>(c)].score = kJoinedLettersPoorScore;
+        singles[static_cast<size_t>(c)].cands = &firsts[static_cast<size_t>(c)];
+    }
+    TextLineNode line = Tracked(d.boxes, d.line);
+    OverhangPieces pieces;
+    JoinedLettersBefore before;
+    int cut = 0;
+    int16_t* origin = nullptr;
+    ASSERT_EQ(joined_letters_cut_line(&line, singles.data(), 40, d.rows.data(), d.Stride() * 8, d.height,
+                                      MAX_CUT_HYPOTHESES, &pieces, &cut, &origin, &before, true),
+              REC_OK);
+    EXPECT_EQ(cut, 2);
+    ASSERT_EQ(line.count, combs + 8);
+    ASSERT_NE(origin, nullptr);
+    EXPECT_EQ(origin[0], 0);
+    EXPECT_EQ(origin[1], 1);  // the lone letter, whole
+    EXPECT_EQ(origin[2], 2);
+    for (int k = 3; k < 13; ++k) EXPECT_EQ(origin[k], -1) << k;  // the bars of "A" and the K
+    EXPECT_EQ(origin[13], 5);
+    OCR_FREE(origin);
+    joined_letters_restore(&line, &pieces, &before);
     Free(line);
 }
 

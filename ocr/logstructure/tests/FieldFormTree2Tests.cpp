@@ -419,6 +419,37 @@ TEST_F(FieldFormTrees2, ALabelsCapitalReadAsItsSmallLetterIsStillMatched) {
     }
 }
 
+// The English invoice's TAX in Open Sans Light at 12 points: its A and X
+// share the baseline's pixels, and the X read with the A's leg as "Ｋ"
+// until the line, read with Japanese scripts beside Latin letters, cut the
+// poorly read letter box at its thin joint as a Latin line does.
+TEST_F(FieldFormTrees2, TwoCapitalsJoinedAtTheirFeetInALightFaceAreReadApart) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    const ocrtest::PageDrawer light("/usr/share/fonts/truetype/open-sans/OpenSans-Light.ttf");
+    ASSERT_TRUE(light.ok());
+    for (const uint32_t seed : {1u, 21u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        RecognisedForm page(fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, seed, light, 12, 300));
+        ASSERT_EQ(page.segmented, 0u);
+        const fieldtest::Field& f = page.form.fields[static_cast<size_t>(fieldtest::Key::Tax)];
+        ASSERT_TRUE(f.present) << "the seed's tax";
+        const SecondGenerationTree made(page, params);
+        const LogicalTree* tree = made.tree();
+        ASSERT_NE(tree, nullptr);
+        // The data node holds the amount's digits without its commas.
+        std::string digits = fieldtest::Folded(f.value);
+        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Tax))), digits);
+        std::string log;
+        const FieldScore s =
+            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+        EXPECT_EQ(s.right, s.fields) << log;
+        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+    }
+}
+
 // The cells of the Japanese list and order form in IPA Gothic at 10 points
 // through the second generation: a one-word cell the layout found horizontal
 // stays a row (合計 read as two stacked symbols in a column loses the total).

@@ -336,6 +336,35 @@ TEST_F(FieldFormTrees, ALabelsCapitalReadAsItsSmallLetterIsStillMatched) {
     }
 }
 
+// In Open Sans Light at 11-13 points the A and the X of the English
+// invoice's TAX share the baseline's pixels, one component that the page's
+// cut parts some pixels inside the A; the X with the A's leg read "Ｋ". The
+// page is read with Japanese scripts beside Latin letters, and such a line
+// now cuts a poorly read letter box at its thin joint too, so the tax label
+// is matched. Every drawn field comes back, every left-out one stays empty.
+TEST_F(FieldFormTrees, TwoCapitalsJoinedAtTheirFeetInALightFaceAreReadApart) {
+    const TreeEntries& e = *entries_;
+    const ocrtest::PageDrawer light("/usr/share/fonts/truetype/open-sans/OpenSans-Light.ttf");
+    ASSERT_TRUE(light.ok());
+    fieldtest::FirstGenerationDefinition def;
+    for (const uint32_t seed : {1u, 21u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, seed, light, 12, 300);
+        const fieldtest::Field& f = form.fields[static_cast<size_t>(fieldtest::Key::Tax)];
+        ASSERT_TRUE(f.present) << "the seed's tax";
+        FormRead read(e, form);
+        fieldtest::FieldScore score;
+        std::string log;
+        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
+        // The data node holds the amount's digits without its commas.
+        std::string digits = fieldtest::Folded(f.value);
+        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Tax))), digits);
+        EXPECT_EQ(score.right, score.fields) << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+    }
+}
+
 // In IPA Mincho at 12 points a 0 reads first as the letter O, and the
 // post-check turns it into 0 after a digit. One number's digits stand 6 and
 // 7 pixels apart there, which the line's word-gap threshold once split into
