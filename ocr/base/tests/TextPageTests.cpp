@@ -434,6 +434,25 @@ TEST(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
     }
 }
 
+// Draws the lines in the face at the size and asks each back as drawn, its
+// spaces left out (a character past ASCII reads '#').
+void ExpectLatinLines(Engine& x, const char* face, double points, const std::vector<std::string>& text,
+                      uint32_t category) {
+    SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+    const PageDrawer drawer(face);
+    ASSERT_TRUE(drawer.ok());
+    const DrawnPage page = DrawLines(drawer, text, points);
+    std::vector<std::vector<ReadChar>> read;
+    ASSERT_TRUE(x.ReadLines(page, category, text.size(), &read));
+    for (size_t l = 0; l < text.size(); ++l) {
+        std::string got, want;
+        for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+        for (char ch : text[l])
+            if (ch != ' ') want += ch;
+        EXPECT_EQ(got, want);
+    }
+}
+
 // Letters whose strokes meet form one component narrower than the
 // touching split takes: FreeSerif's a reaches the next letter's foot at
 // 10 pt ("al" read as J, "ar" as a quote), and Breip joins its letters as
@@ -453,21 +472,7 @@ TEST(OcrTextPages, JoinedLettersAreReadApart) {
         {"/usr/share/fonts/truetype/breip/Breip.ttf", 12,
          {"the union of all other parties", "far and clear the manual shall apply"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
-        const PageDrawer drawer(c.face);
-        ASSERT_TRUE(drawer.ok());
-        const DrawnPage page = DrawLines(drawer, c.text, c.points);
-        std::vector<std::vector<ReadChar>> read;
-        ASSERT_TRUE(x.ReadLines(page, kLatin, c.text.size(), &read));
-        for (size_t l = 0; l < c.text.size(); ++l) {
-            std::string got, want;
-            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
-            for (char ch : c.text[l])
-                if (ch != ' ') want += ch;
-            EXPECT_EQ(got, want);
-        }
-    }
+    for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatin);
 }
 
 // The monospaced faces' x-height is tall enough that an n passes for an f
@@ -484,21 +489,7 @@ TEST(OcrTextPages, ArchesOfTallXHeightsStayWhole) {
         double points;
     } cases[] = {{"/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf", 12},
                  {"/usr/share/fonts/opentype/mplus/MplusCodeLatin50-Regular.otf", 12}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
-        const PageDrawer drawer(c.face);
-        ASSERT_TRUE(drawer.ok());
-        const DrawnPage page = DrawLines(drawer, text, c.points);
-        std::vector<std::vector<ReadChar>> read;
-        ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
-        for (size_t l = 0; l < text.size(); ++l) {
-            std::string got, want;
-            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
-            for (char ch : text[l])
-                if (ch != ' ') want += ch;
-            EXPECT_EQ(got, want);
-        }
-    }
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
 // A double quote is two strokes that each read closer as a single quote
@@ -514,21 +505,7 @@ TEST(OcrTextPages, DoubleQuotesAreNotTwoSingleQuotes) {
     } cases[] = {{"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 10},
                  {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 10},
                  {"/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf", 10}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
-        const PageDrawer drawer(c.face);
-        ASSERT_TRUE(drawer.ok());
-        const DrawnPage page = DrawLines(drawer, text, c.points);
-        std::vector<std::vector<ReadChar>> read;
-        ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
-        for (size_t l = 0; l < text.size(); ++l) {
-            std::string got, want;
-            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
-            for (char ch : text[l])
-                if (ch != ' ') want += ch;
-            EXPECT_EQ(got, want);
-        }
-    }
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
 // A condensed sans face's o is as narrow as its 0 and its l a plain stroke
@@ -544,21 +521,7 @@ TEST(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
         double points;
     } cases[] = {{"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", 12},
                  {"/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf", 10}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
-        const PageDrawer drawer(c.face);
-        ASSERT_TRUE(drawer.ok());
-        const DrawnPage page = DrawLines(drawer, text, c.points);
-        std::vector<std::vector<ReadChar>> read;
-        ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
-        for (size_t l = 0; l < text.size(); ++l) {
-            std::string got, want;
-            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
-            for (char ch : text[l])
-                if (ch != ' ') want += ch;
-            EXPECT_EQ(got, want);
-        }
-    }
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
@@ -568,18 +531,7 @@ TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> text = {"the notice against terminate", "jobs in this writing"};
-    const PageDrawer drawer("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
-    ASSERT_TRUE(drawer.ok());
-    const DrawnPage page = DrawLines(drawer, text, 12);
-    std::vector<std::vector<ReadChar>> read;
-    ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
-    for (size_t l = 0; l < text.size(); ++l) {
-        std::string got, want;
-        for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
-        for (char ch : text[l])
-            if (ch != ' ') want += ch;
-        EXPECT_EQ(got, want);
-    }
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 12, text, kLatinSymbols);
 }
 
 // A full stop is a small ring like the sound mark ゜, which sits high in
