@@ -409,6 +409,37 @@ TEST_F(DocumentTable, GridTablesOfTheColourFlowBecomeTaggedTableBlocks) {
 
 namespace {
 
+// The document's own table blocks (not those in its cells).
+std::vector<const DocBlock*> PageTableBlocks(const DocumentStructure& doc) {
+    std::vector<const DocBlock*> blocks;
+    for (uint32_t i = 0; i < doc.block_count; ++i)
+        if (doc.blocks[i]->kind == kDocBlockTable) blocks.push_back(doc.blocks[i]);
+    return blocks;
+}
+
+// The cell nodes of the blocks that hold the middle of the drawn cell c and
+// no other drawn cell's middle.
+std::vector<const DocNode*> NodesHoldingAlone(const std::vector<const DocBlock*>& blocks,
+                                              const std::vector<tabletest::FormCell>& truth,
+                                              const tabletest::FormCell& c) {
+    const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+    std::vector<const DocNode*> nodes;
+    for (const DocBlock* t : blocks)
+        for (uint32_t i = 0; i < t->sub_node_count; ++i) {
+            const DocNode* n = t->sub_nodes[i];
+            if (n->flags == 0x80000000u || mx < n->box.x1 || mx > n->box.x2 || my < n->box.y1 || my > n->box.y2)
+                continue;
+            int middles = 0;
+            for (const tabletest::FormCell& o : truth) {
+                const double ox = (o.x0 + o.x1) / 2, oy = (o.y0 + o.y1) / 2;
+                middles += ox >= n->box.x1 && ox <= n->box.x2 && oy >= n->box.y1 && oy <= n->box.y2;
+            }
+            if (middles == 1) nodes.push_back(n);
+        }
+    return nodes;
+}
+
+
 // A drawn 1-bit form page (300 dpi) as a page of rows padded to 4 bytes.
 DrawnPage FormBits(const tabletest::FormSetPage& form) {
     const std::vector<uint8_t> pnm = tabletest::PageNetpbm(form);
@@ -473,27 +504,10 @@ TEST_F(DocumentTable, ADottedOrDashedGridGivesItsTableThroughTheLayoutAndTheDocu
             DocumentStructure* doc = nullptr;
             ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
             ASSERT_NE(doc, nullptr);
-            std::vector<const DocBlock*> blocks;
-            for (uint32_t i = 0; i < doc->block_count; ++i)
-                if (doc->blocks[i]->kind == kDocBlockTable) blocks.push_back(doc->blocks[i]);
+            const std::vector<const DocBlock*> blocks = PageTableBlocks(*doc);
             EXPECT_EQ(blocks.size(), 1u);
             size_t held = 0;
-            for (const tabletest::FormCell& c : form.truth) {
-                const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
-                for (const DocBlock* t : blocks)
-                    for (uint32_t i = 0; i < t->sub_node_count; ++i) {
-                        const DocNode* n = t->sub_nodes[i];
-                        if (n->flags == 0x80000000u || mx < n->box.x1 || mx > n->box.x2 || my < n->box.y1 ||
-                            my > n->box.y2)
-                            continue;
-                        int middles = 0;
-                        for (const tabletest::FormCell& o : form.truth) {
-                            const double ox = (o.x0 + o.x1) / 2, oy = (o.y0 + o.y1) / 2;
-                            middles += ox >= n->box.x1 && ox <= n->box.x2 && oy >= n->box.y1 && oy <= n->box.y2;
-                        }
-                        held += middles == 1;
-                    }
-            }
+            for (const tabletest::FormCell& c : form.truth) held += NodesHoldingAlone(blocks, form.truth, c).size();
             EXPECT_GE(held, form.truth.size() * 9 / 10) << held << " of " << form.truth.size();
             free_(doc, nullptr);
         }
@@ -669,32 +683,19 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
                 DocumentStructure* doc;
                 ~Release() { free(doc, nullptr); }
             } release{free_, doc};
-            std::vector<const DocBlock*> blocks;
-            for (uint32_t i = 0; i < doc->block_count; ++i)
-                if (doc->blocks[i]->kind == kDocBlockTable) blocks.push_back(doc->blocks[i]);
+            const std::vector<const DocBlock*> blocks = PageTableBlocks(*doc);
             EXPECT_EQ(blocks.size(), 1u);
             size_t page_held = 0, page_sides = sides;
             for (const tabletest::FormCell& c : form.truth) {
                 const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
-                for (const DocBlock* t : blocks)
-                    for (uint32_t i = 0; i < t->sub_node_count; ++i) {
-                        const DocNode* n = t->sub_nodes[i];
-                        if (n->flags == 0x80000000u || mx < n->box.x1 || mx > n->box.x2 || my < n->box.y1 ||
-                            my > n->box.y2)
-                            continue;
-                        int middles = 0;
-                        for (const tabletest::FormCell& o : form.truth) {
-                            const double ox = (o.x0 + o.x1) / 2, oy = (o.y0 + o.y1) / 2;
-                            middles += ox >= n->box.x1 && ox <= n->box.x2 && oy >= n->box.y1 && oy <= n->box.y2;
-                        }
-                        if (middles != 1) continue;
-                        ++page_held;
-                        sides += n->border_left && n->border_top && n->border_right && n->border_bottom &&
-                                 std::abs(LineAt(n->border_left, my, false) - c.x0) <= 2 &&
-                                 std::abs(LineAt(n->border_right, my, false) - c.x1) <= 2 &&
-                                 std::abs(LineAt(n->border_top, mx, true) - c.y0) <= 2 &&
-                                 std::abs(LineAt(n->border_bottom, mx, true) - c.y1) <= 2;
-                    }
+                for (const DocNode* n : NodesHoldingAlone(blocks, form.truth, c)) {
+                    ++page_held;
+                    sides += n->border_left && n->border_top && n->border_right && n->border_bottom &&
+                             std::abs(LineAt(n->border_left, my, false) - c.x0) <= 2 &&
+                             std::abs(LineAt(n->border_right, my, false) - c.x1) <= 2 &&
+                             std::abs(LineAt(n->border_top, mx, true) - c.y0) <= 2 &&
+                             std::abs(LineAt(n->border_bottom, mx, true) - c.y1) <= 2;
+                }
             }
             std::printf("    %zu of %zu cells held, %zu with their sides within 2 px\n", page_held, form.truth.size(),
                         sides - page_sides);
