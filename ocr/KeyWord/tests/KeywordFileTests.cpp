@@ -17,7 +17,8 @@
 namespace {
 
 std::string Write(const std::string& bytes) {
-    static const std::string dir = plat::test::MakeTempDir("kw");
+    // A folder of the running test's own state root, which goes with it.
+    const std::string dir = plat::test::MakeTempDir("kw");
     static int n = 0;
     const std::string path = dir + "/def" + std::to_string(n++) + ".txt";
     EXPECT_TRUE(plat::test::WriteFile(path, bytes));

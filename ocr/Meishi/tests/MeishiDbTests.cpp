@@ -12,7 +12,8 @@
 namespace {
 
 std::string Write(const std::string& bytes) {
-    static const std::string dir = plat::test::MakeTempDir("meishi");
+    // A folder of the running test's own state root, which goes with it.
+    const std::string dir = plat::test::MakeTempDir("meishi");
     static int n = 0;
     const std::string path = dir + "/db" + std::to_string(n++) + ".txt";
     EXPECT_TRUE(plat::test::WriteFile(path, bytes));
