@@ -754,13 +754,13 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         pitch = pitch < 0 ? apart : std::min(pitch, apart);
     }
     Context cx{Prev(work), node.next != nullptr, next_code, gap, pitch};
-    // A mark or bracket sits at a side of its cell, so its centre says
-    // nothing of where the cell's middle lies: beside one (「エコ, ア「ス, 、カ)
-    // the offset from the neighbours' midpoint made large kana small.
-    const auto marks_off_centre = [](uint16_t c) {
-        return (Checkchar2In(c, 0x8141, 0x81FC) && c != 0x815B) || (Checkchar2In(c, 0x2E21, 0x2E44) && c != 0x2E27);
-    };
-    if (kind == 2 && node.prev && node.next && !marks_off_centre(Prev(work)) && !marks_off_centre(next_code)) {
+    // A column's bracket sits at the side of its cell toward the text it
+    // holds, so its centre says nothing of where the cell's middle lies:
+    // beside one (「エコ, ア「ス) the offset from the neighbours' midpoint made
+    // a large kana small. Beside a bracket of either writing the kana's
+    // extent alone decides.
+    const auto bracket = [](uint16_t c) { return Checkchar2In(c, 0x8169, 0x817A) || Checkchar2In(c, 0x2E33, 0x2E44); };
+    if (kind == 2 && node.prev && node.next && !bracket(Prev(work)) && !bracket(next_code)) {
         const int before = 2 * node.prev->y + node.prev->height, after = 2 * node.next->y + node.next->height;
         cx.column_pitch = (after - before) / 4;
         cx.column_offset = 2 * node.y + node.height - (before + after) / 2;
