@@ -757,9 +757,13 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
     // A column's bracket sits at the side of its cell toward the text it
     // holds, so its centre says nothing of where the cell's middle lies:
     // beside one (「エコ, ア「ス) the offset from the neighbours' midpoint made
-    // a large kana small. Beside a bracket of either writing the kana's
-    // extent alone decides.
-    const auto bracket = [](uint16_t c) { return Checkchar2In(c, 0x8169, 0x817A) || Checkchar2In(c, 0x2E33, 0x2E44); };
+    // a large kana small. So did a colon or semicolon before it (品名：カラー,
+    // the colon's cell being cut along the column). Beside these the kana's
+    // extent alone decides; the comma and the stops keep the offset (without
+    // it a large kana beside them in Klee One read small).
+    const auto bracket = [](uint16_t c) {
+        return Checkchar2In(c, 0x8169, 0x817A) || Checkchar2In(c, 0x2E33, 0x2E44) || c == 0x8146 || c == 0x8147;
+    };
     if (kind == 2 && node.prev && node.next && !bracket(Prev(work)) && !bracket(next_code)) {
         const int before = 2 * node.prev->y + node.prev->height, after = 2 * node.next->y + node.next->height;
         cx.column_pitch = (after - before) / 4;
