@@ -250,10 +250,11 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // knows the next character) a 工 there stays 工, and an エ of full size
     // with 工 close behind it is 工. A next code that is itself a kanji
     // look-alike of a katakana (口 for ロ, 力 for カ) may go on the word.
+    const bool kana_look_alike_next =
+        Checkchar2OneOf(cx.next, {0x93F1, 0x8CFB, 0x8D48, 0x975B, 0x97CD, 0x966D, 0x88EA, 0x94AA});
     const bool column_work = kind == 2 && path && c == list[0].code && (c == 0x8D48 || c == 0x8347) &&
                              (mask & CAT_KANJI) && KatakanaContext(prev) && cx.has_next && Kanji(cx.next) &&
-                             !Checkchar2OneOf(cx.next, {0x93F1, 0x8CFB, 0x8D48, 0x975B, 0x97CD, 0x966D, 0x88EA, 0x94AA}) &&
-                             checkchar_small_kana_by_extent(0x8347, column_extent()) == 0x8347;
+                             !kana_look_alike_next && checkchar_small_kana_by_extent(0x8347, column_extent()) == 0x8347;
     if (column_work) {
         bool work_behind = c == 0x8D48;
         for (int i = 1; !work_behind && i < n && list[i].code; ++i)

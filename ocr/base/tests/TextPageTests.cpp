@@ -999,7 +999,8 @@ TEST(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
     ASSERT_EQ(x.start, 0u);
     ExpectColumnMarks(x,
                       {"メーカーへの問い合わせ", "ユーザーヘルプはスタッフへ", "リニューアル工事は二月に始まる",
-                       "品名：カラーレーザー、カートリッジ十二本", "休業は、十二月二十九日（金）から", "新製品「エコボトル」の価格", "ソフトウェア「スキャン」を公開"},
+                       "品名：カラーレーザー、カートリッジ十二本", "休業は、十二月二十九日（金）から",
+                       "新製品「エコボトル」の価格", "ソフトウェア「スキャン」を公開"},
                       "へヘ工エェ十＋（⌒アァカ力",
                       {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
                        {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 11.0},
