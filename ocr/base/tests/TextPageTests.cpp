@@ -988,6 +988,27 @@ TEST(OcrTextPages, KatakanaEAndKanjiWorkOfAColumnReadByTheirNeighbours) {
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}});
 }
 
+// A column's words around kana and marks that are drawn alike: the particle
+// へ after a katakana word came back as ヘ in every face, 工 of a kanji word
+// after katakana as エ, カ after a colon as 力, 十 after a comma or a katakana
+// as ＋, （ as the arc ⌒, and a large kana beside a bracket as its small
+// form (the mark's place in its cell moved the neighbours' midpoint). Each
+// column must give back these characters in order.
+TEST(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x,
+                      {"メーカーへの問い合わせ", "ユーザーヘルプはスタッフへ", "リニューアル工事は二月に始まる",
+                       "品名：カラーレーザー、カートリッジ十二本", "休業は、十二月二十九日（金）から",
+                       "新製品「エコボトル」の価格", "ソフトウェア「スキャン」を公開"},
+                      "へヘ工エェ十＋（⌒アァカ力",
+                      {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 11.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 11.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
