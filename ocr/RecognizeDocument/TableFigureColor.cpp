@@ -173,12 +173,14 @@ using FreeBinFn = int (*)(uint8_t*);
 // binariser's variant for images that may hold dotted lines, whose size
 // limit is taken from the resolution.
 struct DottedWindow {
-    uint8_t* pixels = nullptr;
+    uint8_t* pixels = nullptr;  // the binariser's image, released through it
     OneBitPage page{};
     DottedWindow() = default;
     DottedWindow(const DottedWindow&) = delete;
     DottedWindow& operator=(const DottedWindow&) = delete;
-    ~DottedWindow() { OCR_FREE(pixels); }
+    ~DottedWindow() {
+        if (pixels) reinterpret_cast<FreeBinFn>(binarizer_binding.free_bin_img)(pixels);
+    }
 };
 
 // The window x1..y2 (page pixels at the resolution dpi, scale of them a
@@ -186,7 +188,7 @@ struct DottedWindow {
 // dib stores its rows from the top under a positive height (the flow's
 // copies), else the header's sign says. 0 (also for a page of another
 // depth, or when no binariser is bound: *out stays empty), 1 out of memory,
-// 8 binarisation failure.
+// 8 another binarisation failure.
 int binarise_dotted_window(const void* dib, bool rows_from_top, int dpi, int scale, int x1, int y1, int x2, int y2,
                            DottedWindow* out) {
     const auto tensen = reinterpret_cast<TensenNiblackFn>(binarizer_binding.niblack_noise_remove_tensen_fast);
@@ -216,25 +218,35 @@ int binarise_dotted_window(const void* dib, bool rows_from_top, int dpi, int sca
     int stride = 0;
     // Components of three pixels or more whose box is more than dpi / 100 + 1
     // pixels wide and high together (3 at 200 dpi, 4 at 300) are kept: the
-    // specks below that are no dots a rule is drawn with. (Six pixels and
-    // 3 + dpi / 100, or 2 and 1 + dpi / 200, lost dotted cells at 200 dpi.)
+    // specks below that are no dots a rule is drawn with. (6 and 3 + dpi /
+    // 100 kept no dot at 200 dpi; 4 and 1 + dpi / 100, 3 and 2 + dpi / 100,
+    // or 2 and dpi / 100 lost dotted cells there.)
     const int least_pixels = 3, least_size = dpi / 100 + 1;
-    if (tensen(header, bmi_bits(dib), 5, -0.1f, 8.0f, 8.0f, least_pixels, least_size, &bin, &stride, x0, top, x2,
-               bottom) ||
-        !bin)
-        return 8;
-    const int h = y2 - y1 + 1;
-    auto* px = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(stride) * h));
-    if (!px) {
-        release(bin);
-        return 1;
+    const int rc = tensen(header, bmi_bits(dib), 5, -0.1f, 8.0f, 8.0f, least_pixels, least_size, &bin, &stride, x0,
+                          top, x2, bottom);
+    if (rc || !bin) {
+        if (bin) release(bin);
+        return rc == 4 ? 1 : 8;  // 4: the binariser's out of memory
     }
-    for (int y = 0; y < h; ++y)
-        std::memcpy(px + static_cast<size_t>(y) * stride, bin + static_cast<size_t>(bottom_up ? h - 1 - y : y) * stride,
-                    static_cast<size_t>(stride));
-    release(bin);
-    out->pixels = px;
-    out->page = OneBitPage{px, stride, h, dpi, scale, x0, y1};
+    const int h = y2 - y1 + 1;
+    if (bottom_up) {
+        // Rows from the top, turned in place.
+        auto* row = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(stride)));
+        if (!row) {
+            release(bin);
+            return 1;
+        }
+        for (int y = 0; y < h / 2; ++y) {
+            uint8_t* a = bin + static_cast<size_t>(y) * stride;
+            uint8_t* b = bin + static_cast<size_t>(h - 1 - y) * stride;
+            std::memcpy(row, a, static_cast<size_t>(stride));
+            std::memcpy(a, b, static_cast<size_t>(stride));
+            std::memcpy(b, row, static_cast<size_t>(stride));
+        }
+        OCR_FREE(row);
+    }
+    out->pixels = bin;
+    out->page = OneBitPage{bin, stride, h, dpi, scale, x0, y1};
     return 0;
 }
 
