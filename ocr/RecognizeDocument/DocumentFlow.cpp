@@ -702,7 +702,7 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
         rc = make_full_resolution_page(w.image.dib, input_resolution, input_region, &full_bits);
         if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
     }
-    const FullResolutionPage full_page{&full_bits, scale};
+    const FullResolutionPage full_page{&full_bits, scale, w.image.dib};
     const FullResolutionPage* full = full_bits.pixels ? &full_page : nullptr;
     if ((o.flags & 0x40) && tableocr_module) {
         profile_begin("表認識");
