@@ -406,10 +406,12 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 // classifier puts l close behind it (within 1.15 times its distance).
 // The same holds for the other shapes a word of letters shares with digits
 // and brackets, where the word itself decides:
-// - an l among capitals is I (the sans faces' I and l are one stroke of
-//   nearly one height, and a word of capitals reads "THlS", "lN"): a capital
-//   on both sides, or a capital after it at the word's start, or two
-//   capitals before it at the word's end (so that the name "Al" stays);
+// - an l in a word of capitals is I (the sans faces' I and l are one stroke
+//   of nearly one height, and a word of capitals reads "THlS", "lN"): a
+//   capital on both sides, or a capital after it at the word's start, or
+//   two capitals before it at the word's end (so that the name "Al" stays),
+//   no small letter in the word's run of letters, and I close behind l among
+//   the classifier's candidates (within 1.6 times its distance);
 // - a 9 after a small letter, before a small letter or at the word's end,
 //   is g (the single-storey g of the monospaced faces: "desi9ned",
 //   "followin9"; "9am" and "9th" keep their digit at the word's start);
@@ -476,10 +478,29 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
                                ? allowed('l')
                                : code;
             return code;
-        case 'l':
-            if (capital(na) ? !before || capital(nb) : !after && capital(nb) && capital(in_word(-2)))
-                return allowed('I');
+        case 'l': {
+            if (!(capital(na) ? !before || capital(nb) : !after && capital(nb) && capital(in_word(-2))))
+                return code;
+            // Only in a word of capitals: every letter of the word's run of
+            // letters is a capital or another such l ("OlB" in a word with
+            // small letters keeps its l).
+            for (int side = -1; side <= 1; side += 2)
+                for (int m = side;; m += side) {
+                    const int n = in_word(m);
+                    if (n < 0 || !letter_at(n)) break;
+                    if (!capital(n) && letter_at(n) != 'l') return code;
+                }
+            // And only where the classifier finds the two strokes alike (I
+            // within 1.6 times l's distance; the sans faces 1.25-1.36, DejaVu
+            // Serif's l 2.3): a serif face's l and I differ, and its l among
+            // capitals is an l.
+            for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+                if (list[j].code == 'I')
+                    return static_cast<int>(list[j].dist) * 10 <= static_cast<int>(list[0].dist) * 16
+                               ? allowed('I')
+                               : code;
             return code;
+        }
         case '9': {
             // The word's end: the line's end, a word gap, or a stop, comma,
             // colon, closing bracket or quote ("19%" read "l9%" keeps its 9).
