@@ -550,7 +550,15 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         for (int k = 0; k < line->count; ++k) {
             if (latin) {
                 CandidatePair* list = line->cands[k].pairs;
-                const uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask);
+                uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask);
+                // A Y reaching below the baseline with its upper part no
+                // taller than the x-height is a y (Breip's y reads Y:
+                // "bY", "Yolr"); the capital stands on the baseline.
+                if (letter == 'Y' && b.has_bottom && (mask & CAT_HALF_LOWER)) {
+                    const CharBoxNode& c = line->chars[k];
+                    const int above = height_above_baseline(c, b.slope, b.bottom_intercept);
+                    if (above > 0 && above <= t && (c.height - above) * 5 >= c.height) letter = 'y';
+                }
                 if (letter != list[0].code) promote(list, kLineCandidates, letter);
             }
             CharBoxNode& c = line->chars[k];
