@@ -528,7 +528,8 @@ TEST(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
 // the stroke of its l (a word of capitals read "THlS", "lN"), a monospaced
 // face's single-storey g reads 9 and a condensed face's narrow c an opening
 // bracket. Among the letters of a word they are I, g and c, while "Al", a
-// 9 and a 19 beside a per cent sign keep what they are.
+// 9 and a 19 beside a per cent sign keep what they are. A handwriting y
+// that reads Y reaches below the baseline, where no capital Y does.
 TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -546,6 +547,7 @@ TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
          {"We have designed this License in order", "the following 19% at 9am"}},
         {"/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf", 11,
          {"on 12 March 2027 we received your order", "each scanner at 9 dollars"}},
+        {"/usr/share/fonts/truetype/breip/Breip.ttf", 12, {"by the way", "a copy of the key"}},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatinSymbols);
 }
