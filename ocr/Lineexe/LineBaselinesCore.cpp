@@ -420,7 +420,8 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 // - an opening bracket no taller than the x-height with a letter beside it
 //   is c (a condensed face's narrow c: "Mar(h"; a bracket spans the line's
 //   ascenders and descenders), where it is at least 0.6 of the threshold.
-// Latin lines only.
+// Latin lines only: beyond the pass's own rule, which changes only the case
+// of the case pairs' letters, and kept out of Japanese lines and columns.
 uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
