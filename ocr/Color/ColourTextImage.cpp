@@ -204,28 +204,11 @@ int binarize_one_colour(const uint8_t* const planes[3], int width, int height, d
             }
         }
     } else if (region_uses_niblack(w, m)) {
-        // The statistics of a magnified region are taken over a window of
-        // 2.5 stroke widths, not of one. A window no wider than the stroke
-        // sees a thick stroke's edge as half ink and its corner as mostly
-        // paper, so the thresholds differ: the pixels interpolated between
-        // ink and paper samples became ink outside the corners and stayed
-        // paper along the edge between them. A hyphen 5 samples by 3 came as
-        // a bar with a two-pixel spur at each corner (read as a plus-minus
-        // sign and dropped), a bold ring's crown with a notch between two
-        // horns (its zero read "U" or "1"), a bold nine's crotch opened.
-        // The wider window gives the edge and its corners the same
-        // threshold. It is taken for strokes over 2.3 samples thick only (a
-        // bold face's digits at 10 points, 2.4-2.6): a mincho face's lines of
-        // sums measure up to about 2.3, and there the wider window joined a
-        // comma's tail one sample wide to its head (the comma read as a
-        // point). The choice of the Otsu path keeps the window of one stroke
-        // width.
-        const int wn = sw > 2.3f ? niblack_window_for(s, sw * 2.5f, window_factor) : w;
-        const int q = ((wn / s) - 1) / 2, n = 2 * q + 1;
-        const bool exact = wn == n * s;
-        const int64_t ring = (static_cast<int64_t>(wn) * wn - static_cast<int64_t>(s) * s * n * n) * 1024 /
+        const int q = ((w / s) - 1) / 2, n = 2 * q + 1;
+        const bool exact = w == n * s;
+        const int64_t ring = (static_cast<int64_t>(w) * w - static_cast<int64_t>(s) * s * n * n) * 1024 /
                              (4 * static_cast<int64_t>(n + 1) * s * s);
-        const double divisor = static_cast<double>(static_cast<int64_t>(wn) * wn * 1024 / (s * s));
+        const double divisor = static_cast<double>(static_cast<int64_t>(w) * w * 1024 / (s * s));
         const int ix0 = std::max(0, x0 - q - 1), iy0 = std::max(0, y0 - q - 1);
         const int ix1 = std::min(width - 1, x1 + q + 1), iy1 = std::min(height - 1, y1 + q + 1);
         Integral in;

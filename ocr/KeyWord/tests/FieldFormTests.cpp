@@ -699,35 +699,4 @@ TEST_F(FieldForms, AHyphenReadFirstAsALowLineStaysInItsPhoneNumber) {
     EXPECT_EQ(misses, "");
 }
 
-// The digits and hyphens of a bold serif face. On the keyword page's text
-// image, magnified from the half-resolution page, the local threshold of a
-// thick stroke's samples was taken over a window no wider than the stroke:
-// a hyphen grew a spur at each corner ("±", dropped: "07-6811-3710" read
-// "076811-3710"), a 9's crotch opened ("76,398" read "78,38"), a zero's
-// crown was notched. In the training bold faces the English forms of the
-// test seeds must read every field and leave every left-out field empty.
-TEST_F(FieldForms, TheDigitsAndHyphensOfABoldSerifFaceAreRead) {
-    struct Case {
-        const char* face;
-        double points;
-    };
-    const Case cases[] = {{"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", 12},
-                          {"/usr/share/fonts/truetype/freefont/FreeSerifBold.ttf", 12}};
-    for (const Case& c : cases) {
-        const ocrtest::PageDrawer en(c.face);
-        ASSERT_TRUE(en.ok()) << c.face;
-        for (Layout layout : {Layout::InvoiceEn, Layout::OrderCellsEn, Layout::ListEn})
-            for (uint32_t seed : {1u, 2u, 3u, 21u})
-                ExpectEveryField(fieldtest::MakeFieldForm(layout, seed, en, c.points, 300),
-                                 std::string(c.face) + " " + fieldtest::LayoutName(layout) + " seed " +
-                                     std::to_string(seed));
-    }
-    // FreeSerif Bold at 10 points: the phone number and date of seed 21.
-    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/freefont/FreeSerifBold.ttf");
-    ASSERT_TRUE(en.ok());
-    for (Layout layout : {Layout::OrderCellsEn, Layout::ListEn})
-        ExpectEveryField(fieldtest::MakeFieldForm(layout, 21, en, 10, 300),
-                         std::string("FreeSerif Bold 10 points ") + fieldtest::LayoutName(layout));
-}
-
 }  // namespace
