@@ -284,6 +284,63 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
     return true;
 }
 
+// The grey path's cells that stand inside a cell of the 1-bit reading which
+// holds a table of its own, a nested table: how many (in *hosted). The 1-bit
+// call gives a host cell whole and leaves the table in it to the nested pass
+// over the cells, where the grey path reads the inner table's rules into the
+// outer table and cuts the host into pieces, so those pieces are no cells
+// the 1-bit reading lost. A 1-bit cell is looked into only when the middles
+// of two or more of the grey path's cells lie in it, and counts as a host
+// when the 1-bit call finds a table of at least two cells inside its box
+// (one working pixel in, clear of its rules); a cell that merges rows or
+// columns the grey path keeps apart holds no table, so a rule the 1-bit
+// reading lost still turns it down. 0, or 1 when memory runs out.
+int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNode& one, const DocNode& node,
+                 uint32_t first, int least, const OcrBox& open_box, int margin, uint32_t* hosted) {
+    *hosted = 0;
+    const auto middle_in = [](const DocNode& c, const OcrBox& b) {
+        const int mx = (c.box.x1 + c.box.x2) / 2, my = (c.box.y1 + c.box.y2) / 2;
+        return mx >= b.x1 && mx <= b.x2 && my >= b.y1 && my <= b.y2;
+    };
+    const auto grey_cells = [&](const auto& visit) {
+        for (uint32_t i = first; i < node.block_count; ++i) {
+            const DocBlock* b = node.blocks[i];
+            if (!b || b->kind != kDocBlockTable) continue;
+            for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+                const DocNode* c = b->sub_nodes[k];
+                if (text_cell(c, least) && !open_edge_cell(*c, open_box, margin)) visit(*c);
+            }
+        }
+    };
+    for (uint32_t j = 0; j < one.block_count; ++j) {
+        const DocBlock* t = one.blocks[j];
+        if (!t || t->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; t->sub_nodes && k < t->sub_node_count; ++k) {
+            const DocNode* h = t->sub_nodes[k];
+            if (!text_cell(h, least)) continue;
+            const OcrBox& hb = h->box;
+            uint32_t inside = 0;
+            grey_cells([&](const DocNode& c) { inside += middle_in(c, hb); });
+            if (inside < 2 || hb.x2 - hb.x1 < 2 || hb.y2 - hb.y1 < 2 || hb.x1 <= ctx.origin_x || hb.y1 <= ctx.origin_y)
+                continue;
+            const AreaCandidate in{static_cast<uint16_t>(hb.x1 + 1 - ctx.origin_x),
+                                   static_cast<uint16_t>(hb.y1 + 1 - ctx.origin_y),
+                                   static_cast<uint16_t>(hb.x2 - 1 - ctx.origin_x),
+                                   static_cast<uint16_t>(hb.y2 - 1 - ctx.origin_y), 0, 0};
+            DocNode* scratch = nullptr;
+            uint32_t n = 0;
+            TableFrameRecord* recs = nullptr;
+            const uint32_t rc = frame_on_one_bit_page(ctx, p, in, &scratch, &n, &recs);
+            free_table_frame_records(n, recs);
+            const bool host = rc == 0 && n && scratch && tables_from(scratch, 0, least).cells >= 2;
+            free_layout_tree(nullptr, scratch);
+            if (!scratch) return 1;
+            if (host) *hosted += inside;
+        }
+    }
+    return 0;
+}
+
 int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate* cand, int count, AreaSet* set) {
     const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
     const int row_bytes = static_cast<int>(ctx.page->resolution_rowbytes >> 16);
@@ -355,10 +412,19 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // The cells of an open first or last row (a frameless
                     // table's) are not drawn cells: the 1-bit reading, which
                     // gives none there, is held to the rest.
-                    uint32_t open = 0;
-                    if (frc == 0 && fn && scratch && theirs.tables &&
-                        covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open) &&
-                        theirs.cells * 10 >= (mine.cells - open) * 9) {
+                    uint32_t open = 0, hosted = 0;
+                    const bool held = frc == 0 && fn && scratch && theirs.tables &&
+                                      covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open);
+                    // The pieces the grey path cuts a host cell into are
+                    // left out of its count, as the open rows' cells are.
+                    if (held && theirs.cells * 10 < (mine.cells - open) * 9 &&
+                        hosted_cells(ctx, one_bit, *scratch, *ctx.root, first_block, least, theirs.box,
+                                     4 * tolerance, &hosted)) {
+                        free_table_frame_records(n, recs);
+                        free_layout_tree(nullptr, scratch);
+                        return 1;
+                    }
+                    if (held && theirs.cells * 10 >= (mine.cells - open - hosted) * 9) {
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
                         if (adopt_blocks(ctx.root, scratch)) rc = 1;
