@@ -767,6 +767,46 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
     }
 }
 
+// Nested forms drawn as grey and colour pages (at their own resolutions)
+// through the document flow: the outer table, its host cell whole, and the
+// sub-table as the table block of the host, every drawn cell once with its
+// sides within 2 pixels. The grey path reads the sub-table's rules into the
+// outer table and cuts the host into pieces; against those pieces the 1-bit
+// reading of the page, which gives the host whole, had too few cells and was
+// turned down, so the page kept the grey path's lines (2 of 31, 3 of 31 and
+// 9 of 46 cells within 2 pixels, 38, 41 and 53 found).
+TEST_F(DocumentTable, ANestedFormsGreyOrColourPageGivesItsHostWholeAndTheSubTableInIt) {
+    for (const unsigned seed : {27u, 65u, 182u}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Nested, seed);
+        const int dpi = form.page.style.dpi;
+        SCOPED_TRACE("nested " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits at " +
+                     std::to_string(dpi));
+        ASSERT_NE(form.depth, 1);
+        form_.page = DrawnPage{};
+        form_.page.width = form.page.w, form_.page.height = form.page.h, form_.page.dpi = dpi;
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", tabletest::PageDib(form.page, form.depth), 15, &doc), 0u);
+        ASSERT_NE(doc, nullptr);
+        struct Release {
+            FreeDocFn free;
+            DocumentStructure* doc;
+            ~Release() { free(doc, nullptr); }
+        } release{free_, doc};
+        const std::vector<const DocBlock*> tables = tabletest::DocumentTableBlocks(*doc);
+        std::vector<tabletest::FormCell> found;
+        for (const DocBlock* t : tables) {
+            const std::vector<tabletest::FormCell> cells = tabletest::ReadDocumentBlock(*t, dpi).cells;
+            found.insert(found.end(), cells.begin(), cells.end());
+        }
+        const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0);
+        EXPECT_EQ(tables.size(), 2u);
+        EXPECT_GE(score.matched * 100, score.truth * 95) << score.matched << " of " << score.truth;
+        EXPECT_LE(score.found, score.truth);
+        std::printf("  nested seed %u: %d of %d cells within 2 px, %d found\n", seed, score.matched, score.truth,
+                    score.found);
+    }
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {
