@@ -431,6 +431,29 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     }
                     free_layout_tree(nullptr, scratch);
                     if (!scratch) rc = 1;
+                } else if ((rc == 8 || (rc == 0 && !n)) && grey && !dotted && !ctx.root->owner &&
+                           ctx.root->block_count == first_block) {
+                    // The grey path gave no table on a candidate of the
+                    // page, a whole drawn grid lost (a nested form in
+                    // colour at 200 dpi), where the 1-bit call reads it.
+                    // Its reading stands in when it gives a table of at
+                    // least two cells that can hold text; else the
+                    // candidate stays without a table. The page's own
+                    // candidates only: inside a cell the grey path's "no
+                    // table" stands, so no table is made up in a cell.
+                    free_table_frame_records(n, recs);
+                    n = 0, recs = nullptr;
+                    DocNode* scratch = nullptr;
+                    const uint32_t frc = frame_on_one_bit_page(ctx, one_bit, c, &scratch, &n, &recs);
+                    if (frc == 0 && n && scratch && tables_from(scratch, 0, dpi / 20).cells >= 2) {
+                        if (adopt_blocks(ctx.root, scratch)) rc = 1;
+                        else rc = 0;
+                    } else {
+                        free_table_frame_records(n, recs);
+                        n = 0, recs = nullptr;
+                    }
+                    free_layout_tree(nullptr, scratch);
+                    if (!scratch) rc = 1;
                 }
             }
             if (rc != 0 && rc != 3 && rc != 8) {

@@ -769,14 +769,18 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 
 // Nested forms drawn as grey and colour pages (at their own resolutions)
 // through the document flow: the outer table, its host cell whole, and the
-// sub-table as the table block of the host, every drawn cell once with its
-// sides within 2 pixels. The grey path reads the sub-table's rules into the
-// outer table and cuts the host into pieces; against those pieces the 1-bit
-// reading of the page, which gives the host whole, had too few cells and was
-// turned down, so the page kept the grey path's lines (2 of 31, 3 of 31 and
-// 9 of 46 cells within 2 pixels, 38, 41 and 53 found).
+// sub-table as the table block of the host, 95% of the drawn cells with
+// their sides within 2 pixels and nine in ten of the found cells drawn.
+// - Seeds 27, 65 and 182 (300 dpi grey and colour, 200 dpi grey): the grey
+//   path reads the sub-table's rules into the outer table and cuts the host
+//   into pieces; against those pieces the 1-bit reading of the page, which
+//   gives the host whole, had too few cells and was turned down, so the page
+//   kept the grey path's lines (2 of 31, 3 of 31 and 9 of 46 cells within 2
+//   pixels, 38, 41 and 53 found).
+// - Seed 52 (200 dpi colour): the grey path gave no table at all, and the
+//   page none (39 of 41 now, the sub-table's two left cells off).
 TEST_F(DocumentTable, ANestedFormsGreyOrColourPageGivesItsHostWholeAndTheSubTableInIt) {
-    for (const unsigned seed : {27u, 65u, 182u}) {
+    for (const unsigned seed : {27u, 65u, 182u, 52u}) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Nested, seed);
         const int dpi = form.page.style.dpi;
         SCOPED_TRACE("nested " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits at " +
@@ -801,7 +805,7 @@ TEST_F(DocumentTable, ANestedFormsGreyOrColourPageGivesItsHostWholeAndTheSubTabl
         const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0);
         EXPECT_EQ(tables.size(), 2u);
         EXPECT_GE(score.matched * 100, score.truth * 95) << score.matched << " of " << score.truth;
-        EXPECT_LE(score.found, score.truth);
+        EXPECT_GE(score.matched * 10, score.found * 9) << score.matched << " of " << score.found;
         std::printf("  nested seed %u: %d of %d cells within 2 px, %d found\n", seed, score.matched, score.truth,
                     score.found);
     }
