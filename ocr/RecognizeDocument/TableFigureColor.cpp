@@ -424,7 +424,8 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                         free_layout_tree(nullptr, scratch);
                         return 1;
                     }
-                    if (held && theirs.cells * 10 >= (mine.cells - open - hosted) * 9) {
+                    const uint32_t counted = mine.cells - open - std::min(hosted, mine.cells - open);
+                    if (held && theirs.cells * 10 >= counted * 9) {
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
                         if (adopt_blocks(ctx.root, scratch)) rc = 1;
