@@ -206,20 +206,33 @@ inline bool text_cell(const DocNode* n, int least) {
 }
 
 // The table blocks of a node from `first` on: how many, their cells that
-// can hold text and the box they lie in together.
+// can hold text and the box they lie in together. A cell given twice in a
+// block (a second node with the same box: the grey path gives a table's
+// last columns twice on some colour pages whose words touch the rules)
+// counts once.
 struct TableSpan {
     uint32_t tables = 0, cells = 0;
     OcrBox box{0xFFFF, 0xFFFF, 0, 0};
 };
 TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
     TableSpan t;
+    const auto same = [](const OcrBox& a, const OcrBox& b) {
+        return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+    };
     for (uint32_t i = first; node && i < node->block_count; ++i) {
         const DocBlock* b = node->blocks[i];
         if (!b || b->kind != kDocBlockTable) continue;
         ++t.tables;
         t.box = OcrBox{std::min(t.box.x1, b->box.x1), std::min(t.box.y1, b->box.y1), std::max(t.box.x2, b->box.x2),
                        std::max(t.box.y2, b->box.y2)};
-        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) t.cells += text_cell(b->sub_nodes[k], least);
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least)) continue;
+            bool twice = false;
+            for (uint32_t j = 0; !twice && j < k; ++j)
+                twice = text_cell(b->sub_nodes[j], least) && same(b->sub_nodes[j]->box, c->box);
+            t.cells += !twice;
+        }
     }
     return t;
 }

@@ -767,24 +767,36 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
     }
 }
 
-// Nested forms drawn as grey and colour pages (at their own resolutions)
-// through the document flow: the outer table, its host cell whole, and the
-// sub-table as the table block of the host, 95% of the drawn cells with
-// their sides within 2 pixels and nine in ten of the found cells drawn.
-// - Seeds 27, 65 and 182 (300 dpi grey and colour, 200 dpi grey): the grey
-//   path reads the sub-table's rules into the outer table and cuts the host
-//   into pieces; against those pieces the 1-bit reading of the page, which
-//   gives the host whole, had too few cells and was turned down, so the page
-//   kept the grey path's lines (2 of 31, 3 of 31 and 9 of 46 cells within 2
-//   pixels, 38, 41 and 53 found).
-// - Seed 52 (200 dpi colour): the grey path gave no table at all, and the
-//   page none (39 of 41 now, the sub-table's two left cells off).
-TEST_F(DocumentTable, ANestedFormsGreyOrColourPageGivesItsHostWholeAndTheSubTableInIt) {
-    for (const unsigned seed : {27u, 65u, 182u, 52u}) {
-        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Nested, seed);
+// Nested and touching forms drawn as grey and colour pages through the
+// document flow: the table as drawn (a nested form's host cell whole and its
+// sub-table as the table block of the host), 95% of the drawn cells with
+// their sides within 2 pixels and nine in ten of the found cells drawn. In
+// each case the page's 1-bit reading gives the table, and the page kept the
+// grey path's lines instead:
+// - Nested seeds 27, 65 and 182 (300 dpi grey and colour, 200 dpi grey):
+//   the grey path reads the sub-table's rules into the outer table and cuts
+//   the host into pieces, against which the 1-bit reading had too few cells
+//   (2 of 31, 3 of 31 and 9 of 46 cells within 2 pixels, 38, 41 and 53
+//   found).
+// - Nested seed 52 (200 dpi colour): the grey path gave no table at all, and
+//   the page none (39 of 41 now, the sub-table's two left cells off).
+// - Touching seeds 56 and 74 drawn in colour at 300 dpi: the grey path gives
+//   the last one or two columns twice, against which the 1-bit reading had
+//   too few cells (14 of 42 and 14 of 54, 61 and 88 found).
+TEST_F(DocumentTable, AGreyOrColourPageGivesTheTableItsOneBitReadingGives) {
+    struct Case {
+        tabletest::FormKind kind;
+        unsigned seed;
+        int dpi = 0, depth = 0;  // 0: the seed's own
+    };
+    const Case cases[] = {{tabletest::FormKind::Nested, 27},          {tabletest::FormKind::Nested, 65},
+                          {tabletest::FormKind::Nested, 182},         {tabletest::FormKind::Nested, 52},
+                          {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24}};
+    for (const Case& k : cases) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
         const int dpi = form.page.style.dpi;
-        SCOPED_TRACE("nested " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits at " +
-                     std::to_string(dpi));
+        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed) + ", " +
+                     std::to_string(form.depth) + " bits at " + std::to_string(dpi));
         ASSERT_NE(form.depth, 1);
         form_.page = DrawnPage{};
         form_.page.width = form.page.w, form_.page.height = form.page.h, form_.page.dpi = dpi;
@@ -803,11 +815,11 @@ TEST_F(DocumentTable, ANestedFormsGreyOrColourPageGivesItsHostWholeAndTheSubTabl
             found.insert(found.end(), cells.begin(), cells.end());
         }
         const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0);
-        EXPECT_EQ(tables.size(), 2u);
+        EXPECT_EQ(tables.size(), k.kind == tabletest::FormKind::Nested ? 2u : 1u);
         EXPECT_GE(score.matched * 100, score.truth * 95) << score.matched << " of " << score.truth;
         EXPECT_GE(score.matched * 10, score.found * 9) << score.matched << " of " << score.found;
-        std::printf("  nested seed %u: %d of %d cells within 2 px, %d found\n", seed, score.matched, score.truth,
-                    score.found);
+        std::printf("  %s seed %u: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind), k.seed,
+                    score.matched, score.truth, score.found);
     }
 }
 
