@@ -526,7 +526,29 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     *candidates = nullptr;
     int dominant = 0;
     uint16_t length = 0;
-    if (impl::dominant_region_size(boxes, count, &dominant, &length)) return 1;
+    // In a cell, the strips of the cell's own rules that its box takes in
+    // along a side (on a skewed page the box of a cell reaches a pixel or
+    // two into its rules) are left out of the dominant size: as long as
+    // the cell's side, they set it, and a table drawn in the cell (a
+    // nested form's sub-table) was then not four times as large and gave
+    // no candidate. A strip touches the window's side, is at most 1/100
+    // inch (and 2 pixels) across and runs along at least half of it.
+    std::vector<LabelRect> inner;
+    if (ctx.root->owner) {
+        const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
+        const int thin = std::max(2, dpi / 100), w = ctx.window_width, h = ctx.window_rows;
+        for (uint16_t i = 0; i < count; ++i) {
+            const LabelRect& b = boxes[i];
+            const int bw = b.x2 - b.x1 + 1, bh = b.y2 - b.y1 + 1;
+            const bool strip = (bw <= thin && 2 * bh >= h && (b.x1 == 0 || b.x2 >= w - 1)) ||
+                               (bh <= thin && 2 * bw >= w && (b.y1 == 0 || b.y2 >= h - 1));
+            if (!strip) inner.push_back(b);
+        }
+    }
+    const bool strips = !inner.empty() && inner.size() < count;
+    if (impl::dominant_region_size(strips ? inner.data() : boxes, strips ? static_cast<uint16_t>(inner.size()) : count,
+                                   &dominant, &length))
+        return 1;
     const int percent = ctx.options ? ctx.options->limit : 0;
     AreaCandidate* cand = nullptr;
     bool no_memory = false;

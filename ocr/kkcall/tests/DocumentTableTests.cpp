@@ -767,12 +767,12 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
     }
 }
 
-// Nested and touching forms drawn as grey and colour pages through the
-// document flow: the table as drawn (a nested form's host cell whole and its
-// sub-table as the table block of the host), 95% of the drawn cells with
-// their sides within 2 pixels and nine in ten of the found cells drawn. In
-// each case the page's 1-bit reading gives the table, and the page kept the
-// grey path's lines instead:
+// Nested and touching forms through the document flow: the table as drawn
+// (a nested form's host cell whole and its sub-table as the table block of
+// the host), 95% of the drawn cells with their sides within 2 pixels and
+// nine in ten of the found cells drawn. On the grey and colour pages the
+// page's 1-bit reading gives the table, and the page kept the grey path's
+// lines instead:
 // - Nested seeds 27, 65 and 182 (300 dpi grey and colour, 200 dpi grey):
 //   the grey path reads the sub-table's rules into the outer table and cuts
 //   the host into pieces, against which the 1-bit reading had too few cells
@@ -783,7 +783,11 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // - Touching seeds 56 and 74 drawn in colour at 300 dpi: the grey path gives
 //   the last one or two columns twice, against which the 1-bit reading had
 //   too few cells (14 of 42 and 14 of 54, 61 and 88 found).
-TEST_F(DocumentTable, AGreyOrColourPageGivesTheTableItsOneBitReadingGives) {
+// And in the nested pass, nested seeds 66 (1 bit at 200 dpi) and 21 (grey at
+// 300 dpi): the host's box takes in a strip of its skewed rules along two
+// sides, which set the size the cell's candidates are measured by, and the
+// sub-table gave no candidate (47 of 51 and 27 of 31, its four cells lost).
+TEST_F(DocumentTable, ANestedOrTouchingFormGivesItsTablesAsDrawnThroughTheFlow) {
     struct Case {
         tabletest::FormKind kind;
         unsigned seed;
@@ -791,17 +795,25 @@ TEST_F(DocumentTable, AGreyOrColourPageGivesTheTableItsOneBitReadingGives) {
     };
     const Case cases[] = {{tabletest::FormKind::Nested, 27},          {tabletest::FormKind::Nested, 65},
                           {tabletest::FormKind::Nested, 182},         {tabletest::FormKind::Nested, 52},
-                          {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24}};
+                          {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24},
+                          {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
         const int dpi = form.page.style.dpi;
         SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed) + ", " +
                      std::to_string(form.depth) + " bits at " + std::to_string(dpi));
-        ASSERT_NE(form.depth, 1);
-        form_.page = DrawnPage{};
-        form_.page.width = form.page.w, form_.page.height = form.page.h, form_.page.dpi = dpi;
+        std::vector<uint8_t> dib;
+        if (form.depth == 1) {
+            form_.page = FormBits(form);
+            dib = Dib1(form_.page);
+        } else {
+            form_.page = DrawnPage{};
+            form_.page.width = form.page.w, form_.page.height = form.page.h;
+            dib = tabletest::PageDib(form.page, form.depth);
+        }
+        form_.page.dpi = dpi;
         DocumentStructure* doc = nullptr;
-        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", tabletest::PageDib(form.page, form.depth), 15, &doc), 0u);
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
         ASSERT_NE(doc, nullptr);
         struct Release {
             FreeDocFn free;
