@@ -531,8 +531,9 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     // two into its rules) are left out of the dominant size: as long as
     // the cell's side, they set it, and a table drawn in the cell (a
     // nested form's sub-table) was then not four times as large and gave
-    // no candidate. A strip touches the window's side, is at most 1/100
-    // inch (and 2 pixels) across and runs along at least half of it.
+    // no candidate. A strip touches the window's side, is no wider than
+    // 1/100 inch or 2 pixels (whichever is more) and runs along at least
+    // half of that side.
     std::vector<LabelRect> inner;
     if (ctx.root->owner) {
         const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
