@@ -301,20 +301,33 @@ inline bool text_cell(const DocNode* n, int least) {
 }
 
 // The table blocks of a node from `first` on: how many, their cells that
-// can hold text and the box they lie in together.
+// can hold text and the box they lie in together. A cell given twice in a
+// block (a second node with the same box: the grey path gives a table's
+// last columns twice on some colour pages whose words touch the rules)
+// counts once.
 struct TableSpan {
     uint32_t tables = 0, cells = 0;
     OcrBox box{0xFFFF, 0xFFFF, 0, 0};
 };
 TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
     TableSpan t;
+    const auto same = [](const OcrBox& a, const OcrBox& b) {
+        return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+    };
     for (uint32_t i = first; node && i < node->block_count; ++i) {
         const DocBlock* b = node->blocks[i];
         if (!b || b->kind != kDocBlockTable) continue;
         ++t.tables;
         t.box = OcrBox{std::min(t.box.x1, b->box.x1), std::min(t.box.y1, b->box.y1), std::max(t.box.x2, b->box.x2),
                        std::max(t.box.y2, b->box.y2)};
-        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) t.cells += text_cell(b->sub_nodes[k], least);
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least)) continue;
+            bool twice = false;
+            for (uint32_t j = 0; !twice && j < k; ++j)
+                twice = text_cell(b->sub_nodes[j], least) && same(b->sub_nodes[j]->box, c->box);
+            t.cells += !twice;
+        }
     }
     return t;
 }
@@ -377,6 +390,63 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
         }
     }
     return true;
+}
+
+// The grey path's cells that stand inside a cell of the 1-bit reading which
+// holds a table of its own, a nested table: how many (in *hosted). The 1-bit
+// call gives a host cell whole and leaves the table in it to the nested pass
+// over the cells, where the grey path reads the inner table's rules into the
+// outer table and cuts the host into pieces, so those pieces are no cells
+// the 1-bit reading lost. A 1-bit cell is looked into only when the middles
+// of two or more of the grey path's cells lie in it, and counts as a host
+// when the 1-bit call finds a table of at least two cells inside its box
+// (one working pixel in, clear of its rules); a cell that merges rows or
+// columns the grey path keeps apart holds no table, so a rule the 1-bit
+// reading lost still turns it down. 0, or 1 when memory runs out.
+int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNode& one, const DocNode& node,
+                 uint32_t first, int least, const OcrBox& open_box, int margin, uint32_t* hosted) {
+    *hosted = 0;
+    const auto middle_in = [](const DocNode& c, const OcrBox& b) {
+        const int mx = (c.box.x1 + c.box.x2) / 2, my = (c.box.y1 + c.box.y2) / 2;
+        return mx >= b.x1 && mx <= b.x2 && my >= b.y1 && my <= b.y2;
+    };
+    const auto grey_cells = [&](const auto& visit) {
+        for (uint32_t i = first; i < node.block_count; ++i) {
+            const DocBlock* b = node.blocks[i];
+            if (!b || b->kind != kDocBlockTable) continue;
+            for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+                const DocNode* c = b->sub_nodes[k];
+                if (text_cell(c, least) && !open_edge_cell(*c, open_box, margin)) visit(*c);
+            }
+        }
+    };
+    for (uint32_t j = 0; j < one.block_count; ++j) {
+        const DocBlock* t = one.blocks[j];
+        if (!t || t->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; t->sub_nodes && k < t->sub_node_count; ++k) {
+            const DocNode* h = t->sub_nodes[k];
+            if (!text_cell(h, least)) continue;
+            const OcrBox& hb = h->box;
+            uint32_t inside = 0;
+            grey_cells([&](const DocNode& c) { inside += middle_in(c, hb); });
+            if (inside < 2 || hb.x2 - hb.x1 < 2 || hb.y2 - hb.y1 < 2 || hb.x1 <= ctx.origin_x || hb.y1 <= ctx.origin_y)
+                continue;
+            const AreaCandidate in{static_cast<uint16_t>(hb.x1 + 1 - ctx.origin_x),
+                                   static_cast<uint16_t>(hb.y1 + 1 - ctx.origin_y),
+                                   static_cast<uint16_t>(hb.x2 - 1 - ctx.origin_x),
+                                   static_cast<uint16_t>(hb.y2 - 1 - ctx.origin_y), 0, 0};
+            DocNode* scratch = nullptr;
+            uint32_t n = 0;
+            TableFrameRecord* recs = nullptr;
+            const uint32_t rc = frame_on_one_bit_page(ctx, p, in, &scratch, &n, &recs);
+            free_table_frame_records(n, recs);
+            const bool host = rc == 0 && n && scratch && tables_from(scratch, 0, least).cells >= 2;
+            free_layout_tree(nullptr, scratch);
+            if (!scratch) return 1;
+            if (host) *hosted += inside;
+        }
+    }
+    return 0;
 }
 
 int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate* cand, int count, AreaSet* set,
@@ -452,13 +522,46 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // The cells of an open first or last row (a frameless
                     // table's) are not drawn cells: the 1-bit reading, which
                     // gives none there, is held to the rest.
-                    uint32_t open = 0;
-                    if (frc == 0 && fn && scratch && theirs.tables &&
-                        covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open) &&
-                        theirs.cells * 10 >= (mine.cells - open) * 9) {
+                    uint32_t open = 0, hosted = 0;
+                    const bool held = frc == 0 && fn && scratch && theirs.tables &&
+                                      covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open);
+                    // The pieces the grey path cuts a host cell into are
+                    // left out of its count, as the open rows' cells are.
+                    if (held && theirs.cells * 10 < (mine.cells - open) * 9 &&
+                        hosted_cells(ctx, one_bit, *scratch, *ctx.root, first_block, least, theirs.box,
+                                     4 * tolerance, &hosted)) {
+                        free_table_frame_records(n, recs);
+                        free_layout_tree(nullptr, scratch);
+                        return 1;
+                    }
+                    const uint32_t counted = mine.cells - open - std::min(hosted, mine.cells - open);
+                    if (held && theirs.cells * 10 >= counted * 9) {
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
                         if (adopt_blocks(ctx.root, scratch)) rc = 1;
+                    }
+                    free_layout_tree(nullptr, scratch);
+                    if (!scratch) rc = 1;
+                } else if ((rc == 8 || (rc == 0 && !n)) && grey && !dotted && !ctx.root->owner &&
+                           ctx.root->block_count == first_block) {
+                    // The grey path gave no table on a candidate of the
+                    // page, a whole drawn grid lost (a nested form in
+                    // colour at 200 dpi), where the 1-bit call reads it.
+                    // Its reading stands in when it gives a table of at
+                    // least two cells that can hold text; else the
+                    // candidate stays without a table. The page's own
+                    // candidates only: inside a cell the grey path's "no
+                    // table" stands, so no table is made up in a cell.
+                    free_table_frame_records(n, recs);
+                    n = 0, recs = nullptr;
+                    DocNode* scratch = nullptr;
+                    const uint32_t frc = frame_on_one_bit_page(ctx, one_bit, c, &scratch, &n, &recs);
+                    if (frc == 0 && n && scratch && tables_from(scratch, 0, dpi / 20).cells >= 2) {
+                        if (adopt_blocks(ctx.root, scratch)) rc = 1;
+                        else rc = 0;
+                    } else {
+                        free_table_frame_records(n, recs);
+                        n = 0, recs = nullptr;
                     }
                     free_layout_tree(nullptr, scratch);
                     if (!scratch) rc = 1;
@@ -520,7 +623,30 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     *candidates = nullptr;
     int dominant = 0;
     uint16_t length = 0;
-    if (impl::dominant_region_size(boxes, count, &dominant, &length)) return 1;
+    // In a cell, the strips of the cell's own rules that its box takes in
+    // along a side (on a skewed page the box of a cell reaches a pixel or
+    // two into its rules) are left out of the dominant size: as long as
+    // the cell's side, they set it, and a table drawn in the cell (a
+    // nested form's sub-table) was then not four times as large and gave
+    // no candidate. A strip touches the window's side, is no wider than
+    // 1/100 inch or 2 pixels (whichever is more) and runs along at least
+    // half of that side.
+    std::vector<LabelRect> inner;
+    if (ctx.root->owner) {
+        const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
+        const int thin = std::max(2, dpi / 100), w = ctx.window_width, h = ctx.window_rows;
+        for (uint16_t i = 0; i < count; ++i) {
+            const LabelRect& b = boxes[i];
+            const int bw = b.x2 - b.x1 + 1, bh = b.y2 - b.y1 + 1;
+            const bool strip = (bw <= thin && 2 * bh >= h && (b.x1 == 0 || b.x2 >= w - 1)) ||
+                               (bh <= thin && 2 * bw >= w && (b.y1 == 0 || b.y2 >= h - 1));
+            if (!strip) inner.push_back(b);
+        }
+    }
+    const bool strips = !inner.empty() && inner.size() < count;
+    if (impl::dominant_region_size(strips ? inner.data() : boxes, strips ? static_cast<uint16_t>(inner.size()) : count,
+                                   &dominant, &length))
+        return 1;
     const int percent = ctx.options ? ctx.options->limit : 0;
     AreaCandidate* cand = nullptr;
     impl::DottedWindow dots;

@@ -778,6 +778,74 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
     }
 }
 
+// Nested and touching forms through the document flow: the table as drawn
+// (a nested form's host cell whole and its sub-table as the table block of
+// the host), 95% of the drawn cells with their sides within 2 pixels and
+// nine in ten of the found cells drawn. On the grey and colour pages the
+// page's 1-bit reading gives the table, and the page kept the grey path's
+// lines instead:
+// - Nested seeds 27, 65 and 182 (300 dpi grey and colour, 200 dpi grey):
+//   the grey path reads the sub-table's rules into the outer table and cuts
+//   the host into pieces, against which the 1-bit reading had too few cells
+//   (2 of 31, 3 of 31 and 9 of 46 cells within 2 pixels, 38, 41 and 53
+//   found).
+// - Nested seed 52 (200 dpi colour): the grey path gave no table at all, and
+//   the page none (39 of 41 now, the sub-table's two left cells off).
+// - Touching seeds 56 and 74 drawn in colour at 300 dpi: the grey path gives
+//   the last one or two columns twice, against which the 1-bit reading had
+//   too few cells (14 of 42 and 14 of 54, 61 and 88 found).
+// And in the nested pass, nested seeds 66 (1 bit at 200 dpi) and 21 (grey at
+// 300 dpi): the host's box takes in a strip of its skewed rules along two
+// sides, which set the size the cell's candidates are measured by, and the
+// sub-table gave no candidate (47 of 51 and 27 of 31, its four cells lost).
+TEST_F(DocumentTable, ANestedOrTouchingFormGivesItsTablesAsDrawnThroughTheFlow) {
+    struct Case {
+        tabletest::FormKind kind;
+        unsigned seed;
+        int dpi = 0, depth = 0;  // 0: the seed's own
+    };
+    const Case cases[] = {{tabletest::FormKind::Nested, 27},          {tabletest::FormKind::Nested, 65},
+                          {tabletest::FormKind::Nested, 182},         {tabletest::FormKind::Nested, 52},
+                          {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24},
+                          {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21}};
+    for (const Case& k : cases) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
+        const int dpi = form.page.style.dpi;
+        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed) + ", " +
+                     std::to_string(form.depth) + " bits at " + std::to_string(dpi));
+        std::vector<uint8_t> dib;
+        if (form.depth == 1) {
+            form_.page = FormBits(form);
+            dib = Dib1(form_.page);
+        } else {
+            form_.page = DrawnPage{};
+            form_.page.width = form.page.w, form_.page.height = form.page.h;
+            dib = tabletest::PageDib(form.page, form.depth);
+        }
+        form_.page.dpi = dpi;
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
+        ASSERT_NE(doc, nullptr);
+        struct Release {
+            FreeDocFn free;
+            DocumentStructure* doc;
+            ~Release() { free(doc, nullptr); }
+        } release{free_, doc};
+        const std::vector<const DocBlock*> tables = tabletest::DocumentTableBlocks(*doc);
+        std::vector<tabletest::FormCell> found;
+        for (const DocBlock* t : tables) {
+            const std::vector<tabletest::FormCell> cells = tabletest::ReadDocumentBlock(*t, dpi).cells;
+            found.insert(found.end(), cells.begin(), cells.end());
+        }
+        const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0);
+        EXPECT_EQ(tables.size(), k.kind == tabletest::FormKind::Nested ? 2u : 1u);
+        EXPECT_GE(score.matched * 100, score.truth * 95) << score.matched << " of " << score.truth;
+        EXPECT_GE(score.matched * 10, score.found * 9) << score.matched << " of " << score.found;
+        std::printf("  %s seed %u: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind), k.seed,
+                    score.matched, score.truth, score.found);
+    }
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

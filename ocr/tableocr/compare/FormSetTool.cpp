@@ -117,6 +117,8 @@ std::vector<FormCell> DocumentCells(const DocumentStructure& doc, int dpi) {
                              static_cast<double>(l.weight));
             }
         const std::vector<FormCell> cells = ReadDocumentBlock(*t, dpi).cells;
+        if (std::getenv("TABLEFORM_DEBUG"))
+            std::fprintf(stderr, "  block %d,%d-%d,%d: %zu cells\n", t->box.x1, t->box.y1, t->box.x2, t->box.y2, cells.size());
         out.insert(out.end(), cells.begin(), cells.end());
     }
     return out;
@@ -232,6 +234,15 @@ int main(int argc, char** argv) {
                         if (best) std::fprintf(stderr, "  nearest %.1f,%.1f-%.1f,%.1f", best->x0, best->y0, best->x1, best->y1);
                         std::fprintf(stderr, "\n");
                     }
+                    // The found cells no truth cell took.
+                    std::vector<bool> taken(found.size(), false);
+                    for (int j : match)
+                        if (j >= 0) taken[static_cast<size_t>(j)] = true;
+                    for (size_t j = 0; j < found.size(); ++j)
+                        if (!taken[j])
+                            std::fprintf(stderr, "  extra r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f\n", found[j].row, found[j].col,
+                                         found[j].rowSpan, found[j].colSpan, found[j].x0, found[j].y0, found[j].x1,
+                                         found[j].y1);
                 }
                 std::printf("%s %u %d %d %d %d %d %.4f\n", FormKindName(k), s, dpi, p.depth, score.truth, score.found,
                             score.matched, seconds);
