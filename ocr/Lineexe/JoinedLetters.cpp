@@ -133,8 +133,15 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (b.width <= 2 * margin || b.height * 3 <= u || singles[k].score < kJoinedLettersPoorScore)
             return false;
         if (!letters_only) return true;
-        return ReadAsLetter(singles[k]) && ((k > 0 && ReadAsLetter(singles[k - 1])) ||
-                                            (k + 1 < count && ReadAsLetter(singles[k + 1])));
+        const bool beside_letter =
+            (k > 0 && ReadAsLetter(singles[k - 1])) || (k + 1 < count && ReadAsLetter(singles[k + 1]));
+        // Two capitals joined at their feet may also read first as a kanji
+        // (the TE of DATE in a bold serif face at 9 points read "正", the AX
+        // of TAX in a light sans face read "郡"): such a box beside a letter
+        // is cut too when it is wider than one and a half times its height,
+        // which a kanji's box, about square, is not.
+        const bool wide = 2 * b.width > 3 * b.height;
+        return beside_letter && (ReadAsLetter(singles[k]) || wide);
     };
     // First pass: how many pieces the line gains, and the boxes that are cut
     // (those before `stop`) so that the line keeps within its capacity: its

@@ -39,7 +39,10 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // letters) only boxes whose first candidate is a Latin letter, half-width or
 // full-width (the Japanese categories read a Latin capital as either), and
 // whose box before or after also reads first as one are cut: a run of Latin
-// letters, so a kanji read poorly as a lone letter keeps its box.
+// letters, so a kanji read poorly as a lone letter keeps its box. A box
+// beside such a letter that reads first as something else is cut when it is
+// wider than one and a half times its height (two joined capitals read as
+// one kanji); a kanji's box is about square.
 struct JoinedLettersBefore {
     CharBoxNode* chars = nullptr;
     int16_t count = 0;

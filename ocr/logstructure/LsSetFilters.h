@@ -38,7 +38,9 @@ uint32_t ls_set_extend_data(const DocStructure* doc, const MetaLogicalStructure*
 // by x1; up to kLsCollectMax are stored, *count may say more. 0.
 uint32_t ls_set_chars_right_of(const DocStructure* doc, const LsObject* object, DocChar** list, int32_t* count);
 // Flags a candidate object that lies wholly inside an unflagged candidate of
-// another node (the same box counts as inside neither). 0.
+// another node (the same box counts as inside neither), unless that holder
+// is a data candidate reaching into a found label the inner one does not
+// touch. 0.
 uint32_t ls_set_mark_contained(LsConvert* conv);
 // Alignment counts of two texts (deletions, insertions, substitutions,
 // matches, distance); out2 with deletions and insertions exchanged. 1 for a

@@ -506,6 +506,38 @@ uint32_t ls_set_extend_data(const DocStructure* doc, const MetaLogicalStructure*
     return r;
 }
 
+namespace {
+
+bool BoxesMeet(const uint16_t* a, const uint16_t* b) {
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
+
+// Whether the data candidate `outer` reaches into a label that `inner` does
+// not touch: an unflagged candidate of an item node meeting the one box and
+// not the other. Such a candidate has read a letter of the label into its
+// value (the L of "TOTAL" read "I", taken as the digit 1 by another key's
+// pattern of digits, ahead of the total's own sum).
+bool ReachesIntoALabel(const LsConvert* conv, const LsConvertNode* outer_node, const LsObject* outer,
+                       const LsObject* inner) {
+    if (!outer_node->meta || outer_node->meta->kind == 0) return false;
+    for (int32_t n = 0; n < conv->node_count; ++n) {
+        const LsConvertNode* node = conv->nodes[n];
+        if (!node || !node->meta || node->meta->kind != 0 || !node->levels) continue;
+        for (int32_t l = 0; l < node->level_count; ++l) {
+            const LsLevel* level = node->levels[l];
+            for (int32_t c = 0; level && c < level->cand_count; ++c) {
+                const LsObject* label = level->cands[c] ? level->cands[c]->object : nullptr;
+                if (label && label->flags == 0 && BoxesMeet(label->area, outer->area) &&
+                    !BoxesMeet(label->area, inner->area))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 uint32_t ls_set_mark_contained(LsConvert* conv) {
     for (int32_t i = 0; conv && i < conv->node_count; ++i)
         for (int32_t j = i + 1; j < conv->node_count; ++j) {
@@ -530,8 +562,16 @@ uint32_t ls_set_mark_contained(LsConvert* conv) {
                             // One object found for both nodes lies inside
                             // neither: which node takes it is the selection's
                             // choice, through the conflict lists.
-                            if (s.a == 1000 && s.b != 1000) a->flags = kLsRejectContained;
-                            else if (s.b == 1000 && s.a != 1000) b->flags = kLsRejectContained;
+                            // A data candidate that holds a label's letter
+                            // besides the other candidate marks nothing: it
+                            // is no fuller reading of that value but the
+                            // value grown into its label (a departure from
+                            // marking every candidate wholly inside another).
+                            if (s.a == 1000 && s.b != 1000) {
+                                if (!ReachesIntoALabel(conv, nj, b, a)) a->flags = kLsRejectContained;
+                            } else if (s.b == 1000 && s.a != 1000) {
+                                if (!ReachesIntoALabel(conv, ni, a, b)) b->flags = kLsRejectContained;
+                            }
                         }
                 }
         }

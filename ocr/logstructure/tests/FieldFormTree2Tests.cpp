@@ -450,6 +450,64 @@ TEST_F(FieldFormTrees2, TwoCapitalsJoinedAtTheirFeetInALightFaceAreReadApart) {
     }
 }
 
+// The English list in Linux Libertine O Bold at 9 points, seed 3: the T and
+// E of its DATE label share the baseline's serifs, and the page's cut gave
+// them one box 45 pixels wide read first as a kanji ("正"), so the label was
+// lost with its date. A box beside a letter that reads as a kanji but is
+// wider than one and a half times its height is cut at its joint as a run
+// of letters is: the date is read, and every left-out field stays empty.
+TEST_F(FieldFormTrees2, TwoCapitalsJoinedAtTheirFeetReadAsOneKanjiAreReadApart) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    const ocrtest::PageDrawer bold("/usr/share/fonts/opentype/linux-libertine/LinLibertine_RB.otf");
+    ASSERT_TRUE(bold.ok());
+    RecognisedForm page(fieldtest::MakeFieldForm(fieldtest::Layout::ListEn, 3, bold, 9, 300));
+    ASSERT_EQ(page.segmented, 0u);
+    const fieldtest::Field& f = page.form.fields[static_cast<size_t>(fieldtest::Key::Dated)];
+    ASSERT_TRUE(f.present) << "the seed's date";
+    const SecondGenerationTree made(page, params);
+    const LogicalTree* tree = made.tree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Dated))),
+              fieldtest::Folded(f.value));
+    std::string log;
+    const FieldScore s =
+        fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+    EXPECT_EQ(s.right, s.fields) << log;
+    EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+}
+
+// The English invoice in DejaVu Serif Bold at 9 points, seed 3: the L of
+// TOTAL reads "I" first and a 1 among its later candidates, which the other
+// keys' patterns of digits take, so their data candidates hold that letter
+// and the whole sum beside it.
+// The total's own sum, wholly inside them, must not be marked as their
+// fragment: it keeps its value, and every left-out field stays empty.
+TEST_F(FieldFormTrees2, ASumReadWithItsLabelsLastLetterLeavesTheLabelItsSum) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    const ocrtest::PageDrawer bold(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSerif-Bold.ttf"}));
+    ASSERT_TRUE(bold.ok());
+    RecognisedForm page(fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, 3, bold, 9, 300));
+    ASSERT_EQ(page.segmented, 0u);
+    const fieldtest::Field& f = page.form.fields[static_cast<size_t>(fieldtest::Key::Total)];
+    ASSERT_TRUE(f.present) << "the seed's total";
+    const SecondGenerationTree made(page, params);
+    const LogicalTree* tree = made.tree();
+    ASSERT_NE(tree, nullptr);
+    // The data node holds the sum's digits without its commas.
+    std::string digits = fieldtest::Folded(f.value);
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Total))), digits);
+    std::string log;
+    const FieldScore s =
+        fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+    EXPECT_EQ(s.right, s.fields) << log;
+    EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+}
+
 // The cells of the Japanese list and order form in IPA Gothic at 10 points
 // through the second generation: a one-word cell the layout found horizontal
 // stays a row (合計 read as two stacked symbols in a column loses the total).
