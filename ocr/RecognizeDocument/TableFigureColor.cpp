@@ -290,10 +290,13 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
     const int rows = static_cast<int16_t>(ctx.page->rows & 0xFFFF);
     // A grey or colour page's candidates are read again by the 1-bit call:
     // at the input resolution where the flow works on a reduced copy, else
-    // (200 dpi and below) on the working page's own 1-bit image.
+    // (200 dpi and below) on the working page's own 1-bit image with its
+    // thick rules filled (the flow's make_table_step_page), or as it is
+    // where the flow gave none.
     const bool grey = ctx.dib && dib_palette_size(ctx.dib) != 2;
-    const OneBitPage one_bit = ctx.full ? full_resolution_page(*ctx.full)
-                                        : OneBitPage{ctx.table_bits, row_bytes, rows, dpi, 1};
+    const OneBitPage one_bit = ctx.full     ? full_resolution_page(*ctx.full)
+                               : ctx.reread ? full_resolution_page(*ctx.reread)
+                                            : OneBitPage{ctx.table_bits, row_bytes, rows, dpi, 1};
     for (int i = 0; i < count; ++i) {
         if (notify_progress(ctx.options, ctx.root)) {
             *ctx.stop = 1;
@@ -625,7 +628,8 @@ uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const Docu
                                  window.origin_y,
                                  window.width,
                                  window.rows,
-                                 full && full->bits && full->bits->pixels && full->scale >= 2 ? full : nullptr};
+                                 full && full->bits && full->bits->pixels && full->scale >= 2 ? full : nullptr,
+                                 full && full->bits && full->bits->pixels && full->scale == 1 ? full : nullptr};
     rc = static_cast<uint32_t>(tablefigure_color_extract(ctx, rects, count));
     if (rc == 8) {
         // Nothing to classify; stamps are still looked for below.

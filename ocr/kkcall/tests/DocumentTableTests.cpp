@@ -642,7 +642,7 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
         int dpi;
         int sides;  // the share of held cells asked within 2 pixels, percent
         int held = 90;  // the share of drawn cells asked held on each page, percent
-        int depth = 8;  // 8: the 1-bit form as a grey page; 24: the form drawn in colour
+        int depth = 0;  // 0: the 1-bit form as a grey page; 8, 24: the form drawn in grey or colour
     };
     const Case cases[] = {{tabletest::FormKind::Dotted, {7, 8}, 300, 0},
                           {tabletest::FormKind::Dashed, {7, 8}, 300, 0},
@@ -658,12 +658,12 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
         for (const unsigned seed : k.seeds) {
             SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(seed) + " at " +
                          std::to_string(k.dpi));
-            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, seed, k.dpi, k.depth == 24 ? 24 : 1, true);
+            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, seed, k.dpi, k.depth ? k.depth : 1, true);
             std::vector<uint8_t> dib;
-            if (k.depth == 24) {
+            if (k.depth) {
                 form_.page = DrawnPage{};
                 form_.page.width = form.page.w, form_.page.height = form.page.h;
-                dib = tabletest::PageDib(form.page, 24);
+                dib = tabletest::PageDib(form.page, k.depth);
             } else {
                 form_.page = FormBits(form);
                 dib = GreyDib(form_.page);
