@@ -627,6 +627,13 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   within 2 pixels, seed 3 in two table blocks). The table steps' page now
 //   has such dark areas set black whole: every cell held, its sides on the
 //   drawn rules.
+// - Thick rules at 200 dpi, drawn in grey (seeds 2, 8 and 14) and in colour
+//   (seeds 4 and 10): the page is not reduced, and the 1-bit reading of its
+//   candidates was on the working page's own binarisation, where the thick
+//   rules are just as hollow: 67 of 80 and 60 of 63 cells held, 31 and 9
+//   with their sides within 2 pixels, some pages in two or three table
+//   blocks. The table step now reads a copy with the dark areas filled:
+//   every cell held, its sides on the drawn rules.
 // - Frameless forms drawn in colour (seeds 5 and 11 at 300 dpi, 4 and 10
 //   at 200): the grey path closes the open first and last rows at colour
 //   boundaries, where the 1-bit reading gives no cell as no rule is drawn,
@@ -649,6 +656,8 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
                           {tabletest::FormKind::Solid, {8, 10, 11}, 300, 80},
                           {tabletest::FormKind::Thick, {1}, 300, 60},
                           {tabletest::FormKind::Thick, {3, 8, 15}, 300, 95, 100},
+                          {tabletest::FormKind::Thick, {2, 8, 14}, 200, 95, 100, 8},
+                          {tabletest::FormKind::Thick, {4, 10}, 200, 95, 100, 24},
                           {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
                           {tabletest::FormKind::Solid, {3, 12}, 200, 90},
                           {tabletest::FormKind::Frameless, {5, 11}, 300, 85, 100, 24},
