@@ -224,6 +224,36 @@ TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
     return t;
 }
 
+// The cells of the table blocks of a node from `first` on that can hold
+// text, each place once: a cell whose middle lies inside a cell of an
+// earlier block is not counted again. Around thick rules the grey path may
+// give one candidate's table in several overlapping blocks, and the cells
+// where they overlap came twice into their count.
+uint32_t distinct_cells(const DocNode* node, uint32_t first, int least) {
+    uint32_t n = 0;
+    for (uint32_t i = first; node && i < node->block_count; ++i) {
+        const DocBlock* b = node->blocks[i];
+        if (!b || b->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least)) continue;
+            const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
+            bool again = false;
+            for (uint32_t j = first; !again && j < i; ++j) {
+                const DocBlock* e = node->blocks[j];
+                if (!e || e->kind != kDocBlockTable) continue;
+                for (uint32_t m = 0; !again && e->sub_nodes && m < e->sub_node_count; ++m) {
+                    const DocNode* d = e->sub_nodes[m];
+                    again = text_cell(d, least) && mx >= d->box.x1 && mx <= d->box.x2 && my >= d->box.y1 &&
+                            my <= d->box.y2;
+                }
+            }
+            n += !again;
+        }
+    }
+    return n;
+}
+
 // A side of a cell that no drawn rule gives: none, or a colour boundary
 // (kinds 6 to 8).
 inline bool undrawn(const DocRuledLine* l) { return !l || l->kind >= 6; }
@@ -353,15 +383,19 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     free_table_frame_records(fn, frecs);
                     const int tolerance = std::max(2, dpi / 50);
                     const int least = dpi / 20;
-                    const TableSpan mine = tables_from(ctx.root, first_block, least);
                     const TableSpan theirs = tables_from(scratch, 0, least);
+                    const uint32_t mine = distinct_cells(ctx.root, first_block, least);
                     // The cells of an open first or last row (a frameless
                     // table's) are not drawn cells: the 1-bit reading, which
-                    // gives none there, is held to the rest.
+                    // gives none there, is held to the rest. The grey path's
+                    // cells are counted once a place (distinct_cells): where
+                    // it gave the table in overlapping blocks the overlap
+                    // counted twice, and a 1-bit reading with every drawn
+                    // cell was turned down (thick rules at 200 dpi).
                     uint32_t open = 0;
                     if (frc == 0 && fn && scratch && theirs.tables &&
                         covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open) &&
-                        theirs.cells * 10 >= (mine.cells - open) * 9) {
+                        theirs.cells * 10 >= (mine > open ? mine - open : 0) * 9) {
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
                         if (adopt_blocks(ctx.root, scratch)) rc = 1;

@@ -633,7 +633,12 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   rules are just as hollow: 67 of 80 and 60 of 63 cells held, 31 and 9
 //   with their sides within 2 pixels, some pages in two or three table
 //   blocks. The table step now reads a copy with the dark areas filled:
-//   every cell held, its sides on the drawn rules.
+//   every cell held, its sides on the drawn rules. On seeds 20 (grey) and
+//   166 (colour) the grey path gives the table in overlapping blocks whose
+//   overlap was counted twice (30 cells for 25 drawn, 63 for 42), so the
+//   1-bit reading, every drawn cell, was turned down: the pages came in
+//   five and three table blocks with the grey path's lines; the grey path's
+//   cells are now counted once a place.
 // - Frameless forms drawn in colour (seeds 5 and 11 at 300 dpi, 4 and 10
 //   at 200): the grey path closes the open first and last rows at colour
 //   boundaries, where the 1-bit reading gives no cell as no rule is drawn,
@@ -656,8 +661,8 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
                           {tabletest::FormKind::Solid, {8, 10, 11}, 300, 80},
                           {tabletest::FormKind::Thick, {1}, 300, 60},
                           {tabletest::FormKind::Thick, {3, 8, 15}, 300, 95, 100},
-                          {tabletest::FormKind::Thick, {2, 8, 14}, 200, 95, 100, 8},
-                          {tabletest::FormKind::Thick, {4, 10}, 200, 95, 100, 24},
+                          {tabletest::FormKind::Thick, {2, 8, 14, 20}, 200, 95, 100, 8},
+                          {tabletest::FormKind::Thick, {4, 10, 166}, 200, 95, 100, 24},
                           {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
                           {tabletest::FormKind::Solid, {3, 12}, 200, 90},
                           {tabletest::FormKind::Frameless, {5, 11}, 300, 85, 100, 24},
