@@ -204,6 +204,29 @@ uint16_t StrokeAmongLetters(uint16_t c, uint16_t prev, const Context& cx, float 
     return c;
 }
 
+// Rules of a column that take the next character (the path form):
+// - へ and ヘ are drawn alike, and the script rule makes ヘ of へ after any
+//   katakana, so the particle after a katakana word (スタッフへ, センターへ)
+//   came back as the katakana in every face. A ヘ after katakana that no
+//   katakana, long vowel mark or bar follows ends the word: the particle へ.
+//   The end of a column counts as such an end (a column breaks anywhere).
+// - ＋ and 十 are one cross to the classifier, and ＋ became 十 only after
+//   a kanji: the 十 of 十二月 after a comma or of 十二本 after a katakana
+//   came back ＋. Beside a kanji numeral a cross in a column is 十, and
+//   before ニ, which the classifier puts first for the 二 after it.
+// - ⌒ is the turned （ of a column to the classifier; a column's text does
+//   not print the arc, so it is the opening bracket's column form.
+uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t mask) {
+    const uint16_t next = cx.has_next ? cx.next : uint16_t{0};
+    if (c == 0x8377 && (mask & CAT_HIRAGANA) && (Katakana(prev) || prev == 0x815B || prev == 0x2E27) &&
+        !(KatakanaContext(next) || Checkchar2OneOf(next, {0x2E29, 0x2E2C, 0x8162, 0x815C, 0x815D})))
+        return 0x82D6;
+    if (c == 0x817B && (mask & CAT_KANJI) && (KanjiNumeral(prev) || KanjiNumeral(next) || next == 0x836A))
+        return 0x8F5C;
+    if (c == 0x81DC && (mask & CAT_FULL_SYMBOL)) return 0x2E33;
+    return c;
+}
+
 uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const CandidatePair* list, int kind, int n,
                 int size, const uint8_t* image, int image_width, RecognitionWork* work, bool path, const Context& cx) {
     uint16_t c = list[0].code;
@@ -213,8 +236,39 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     const Measures m = Measure(x1, y1, x2, y2, frame, size);
     bool final_step = false;
 
+    // A kana's size in a column: see the size check of step 5.
+    const auto column_extent = [&] {
+        return Ratio(static_cast<float>(std::max(x2 - x1, y2 - y1) + 1), static_cast<float>(frame[2] - frame[0] + 1)) +
+               (cx.column_pitch > 0
+                    ? 0.5f * Ratio(static_cast<float>(cx.column_offset), static_cast<float>(cx.column_pitch))
+                    : 0.0f);
+    };
+    // 工 after a katakana word and before a kanji (リニューアル工事): the rule
+    // below makes エ of every 工 after katakana, and in a column the
+    // classifier puts either first for either. A katakana word hardly ends
+    // in a large エ before a kanji, so in a column (the path form, which
+    // knows the next character) a 工 there stays 工, and an エ of full size
+    // with 工 close behind it is 工. A next code that is itself a kanji
+    // look-alike of a katakana (口 for ロ, 力 for カ) may go on the word.
+    const bool kana_look_alike_next =
+        Checkchar2OneOf(cx.next, {0x93F1, 0x8CFB, 0x8D48, 0x975B, 0x97CD, 0x966D, 0x88EA, 0x94AA});
+    const bool column_work = kind == 2 && path && c == list[0].code && (c == 0x8D48 || c == 0x8347) &&
+                             (mask & CAT_KANJI) && KatakanaContext(prev) && cx.has_next && Kanji(cx.next) &&
+                             !kana_look_alike_next && checkchar_small_kana_by_extent(0x8347, column_extent()) == 0x8347;
+    if (column_work) {
+        bool work_behind = c == 0x8D48;
+        for (int i = 1; !work_behind && i < n && list[i].code; ++i)
+            if (list[i].code == 0x8D48) {
+                work_behind = list[i].dist <= 1.3 * list[0].dist;
+                break;
+            }
+        if (work_behind) {
+            c = 0x8D48;
+            final_step = true;
+        }
+    }
     // 1. Kanji look-alikes.
-    if (path ? Kanji(c) : Kanji1(c)) {
+    if (!final_step && (path ? Kanji(c) : Kanji1(c))) {
         const bool prev_kana = Katakana(prev) || prev == 0x815B || prev == 0x2E27 || (path && HalfKana(prev));
         const bool kana_on = path ? (mask & (CAT_FULL_KATAKANA | CAT_HALF_KATAKANA)) != 0 : (mask & CAT_FULL_KATAKANA) != 0;
         if ((mask & CAT_FULL_KATAKANA) && c == 0x966D) {
@@ -272,13 +326,6 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 break;
             }
     }
-    // A kana's size in a column: see the size check of step 5.
-    const auto column_extent = [&] {
-        return Ratio(static_cast<float>(std::max(x2 - x1, y2 - y1) + 1), static_cast<float>(frame[2] - frame[0] + 1)) +
-               (cx.column_pitch > 0
-                    ? 0.5f * Ratio(static_cast<float>(cx.column_offset), static_cast<float>(cx.column_pitch))
-                    : 0.0f);
-    };
     // In a column the classifier takes the katakana エ and the kanji 工 for
     // each other either way (the second within 1.04-1.24 of the first's
     // distance), and the rule above makes エ only after katakana: the エ that
@@ -295,9 +342,20 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 if (list[i].code == code) return list[i].dist <= 1.3 * list[0].dist;
             return false;
         };
+        // 力 and カ the same way: the カ that opens a katakana word after a
+        // colon or a comma (品名：カラー, 、カスタマー) came back as 力. A
+        // kanji word hardly begins 力 before a katakana or a long vowel
+        // mark, so カ may lie further behind (1.33 times in VL Gothic).
         if (c == 0x8D48 && list[0].code == 0x8D48 && (mask & CAT_FULL_KATAKANA) && cx.has_next && Katakana(cx.next) &&
             !Kanji(prev) && close_behind(0x8347)) {
             c = 0x8347;
+        } else if (c == 0x97CD && list[0].code == 0x97CD && (mask & CAT_FULL_KATAKANA) && cx.has_next &&
+                   KatakanaContext(cx.next) && !Kanji(prev)) {
+            for (int i = 1; i < n && list[i].code; ++i)
+                if (list[i].code == 0x834A) {
+                    if (list[i].dist <= 1.5 * list[0].dist) c = 0x834A;
+                    break;
+                }
         } else if (c == 0x8347 && list[0].code == 0x8347 && (mask & CAT_KANJI) && cx.has_next && Kanji(cx.next) &&
                    !KatakanaContext(prev) && checkchar_small_kana_by_extent(c, column_extent()) == c &&
                    close_behind(0x8D48)) {
@@ -406,6 +464,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                     c = checkchar_small_kana_by_position(c, m.left, 2);
             }
             c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
+            if (path) c = ColumnContext(c, prev, cx, mask);
         }
     }
     // 6. Width.
@@ -696,7 +755,17 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         pitch = pitch < 0 ? apart : std::min(pitch, apart);
     }
     Context cx{Prev(work), node.next != nullptr, next_code, gap, pitch};
-    if (kind == 2 && node.prev && node.next) {
+    // A column's bracket sits at the side of its cell toward the text it
+    // holds, so its centre says nothing of where the cell's middle lies:
+    // beside one (「エコ, ア「ス) the offset from the neighbours' midpoint made
+    // a large kana small. So did a colon or semicolon before it (品名：カラー,
+    // the colon's cell being cut along the column). Beside these the kana's
+    // extent alone decides; the comma and the stops keep the offset (without
+    // it a large kana beside them in Klee One read small).
+    const auto bracket = [](uint16_t c) {
+        return Checkchar2In(c, 0x8169, 0x817A) || Checkchar2In(c, 0x2E33, 0x2E44) || c == 0x8146 || c == 0x8147;
+    };
+    if (kind == 2 && node.prev && node.next && !bracket(Prev(work)) && !bracket(next_code)) {
         const int before = 2 * node.prev->y + node.prev->height, after = 2 * node.next->y + node.next->height;
         cx.column_pitch = (after - before) / 4;
         cx.column_offset = 2 * node.y + node.height - (before + after) / 2;

@@ -403,35 +403,127 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 // when a small letter follows, and at a word's start as l before a small
 // vowel (license, law, library against If, In, It), else as I. A capital I
 // at a word's start before a small vowel is l in the same way when the
-// classifier puts l close behind it (within 1.15 times its distance). Latin
-// lines only.
+// classifier puts l close behind it (within 1.15 times its distance).
+// The same holds for the other shapes a word of letters shares with digits
+// and brackets, where the word itself decides:
+// - an l in a word of capitals is I (the sans faces' I and l are one stroke
+//   of nearly one height, and a word of capitals reads "THlS", "lN"): a
+//   capital on both sides, or a capital after it at the word's start, or
+//   two capitals before it at the word's end (so that the name "Al" stays),
+//   no small letter in the word's run of letters, and I close behind l among
+//   the classifier's candidates (within 1.6 times its distance);
+// - a 9 after a small letter, before a small letter or at the word's end,
+//   is g (the single-storey g of the monospaced faces: "desi9ned",
+//   "followin9"; "9am" and "9th" keep their digit at the word's start);
+// - a 1 between small letters is the first i or l of its candidates
+//   ("str1butlon");
+// - an opening bracket no taller than the x-height with a letter beside it
+//   is c (a condensed face's narrow c: "Mar(h"; a bracket spans the line's
+//   ascenders and descenders), where it is at least 0.6 of the threshold.
+// Latin lines only: beyond the pass's own rule, which changes only the case
+// of the case pairs' letters, and kept out of Japanese lines and columns.
 uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
-    if (code != '0' && code != '|' && code != 'I') return code;
+    if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(')
+        return code;
+    // The box of the same word `side` boxes away (-1 before, 1 after, -2 two
+    // before), -1 where the word ends first.
+    auto in_word = [&](int side) {
+        const int step = side < 0 ? -1 : 1;
+        for (int from = k, n = k + step;; from = n, n += step) {
+            if (n < 0 || n >= line.count) return -1;
+            const CharBoxNode& a = line.chars[step < 0 ? n : from];
+            const CharBoxNode& b = line.chars[step < 0 ? from : n];
+            if (b.x - (a.x + a.width) >= word_gap) return -1;
+            if (n == k + side) return n;
+        }
+    };
+    auto letter_at = [&](int n) -> uint16_t {
+        const uint16_t nc = n < 0 ? 0 : line.cands[n].pairs[0].code;
+        return HalfLetter(nc) ? nc : 0;
+    };
+    const int nb = in_word(-1), na = in_word(1);
+    if ((nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code)))
+        return code;
+    const uint16_t before = letter_at(nb), after = letter_at(na);
     const CharBoxNode& c = line.chars[k];
-    uint16_t before = 0, after = 0;
-    for (int side = -1; side <= 1; side += 2) {
-        const int n = k + side;
-        if (n < 0 || n >= line.count) continue;
-        const CharBoxNode& o = line.chars[n];
-        const int gap = side < 0 ? c.x - (o.x + o.width) : o.x - (c.x + c.width);
-        const uint16_t nc = line.cands[n].pairs[0].code;
-        if (gap >= word_gap) continue;
-        if (HalfDigit(nc)) return code;
-        if (HalfLetter(nc)) (side < 0 ? before : after) = nc;
-    }
     auto allowed = [&](uint16_t letter) {
         return (mask & (letter >= 'a' ? CAT_HALF_LOWER : CAT_HALF_UPPER)) ? letter : code;
     };
+    // The case a letter beside takes in this pass: the letters of the case
+    // pairs (c o s v w x z p u) by their height against the threshold, as
+    // the pass decides them after this box, the others as read.
+    auto case_pair = [](uint16_t l) {
+        for (const CasePair& r : case_pairs_half)
+            if (l == r.small || l == r.capital) return true;
+        return false;
+    };
+    auto capital = [&](int n) {
+        const uint16_t l = letter_at(n);
+        if (!l) return false;
+        return case_pair(l) ? line.chars[n].height > t : l <= 'Z';
+    };
+    auto small = [&](int n) {
+        const uint16_t l = letter_at(n);
+        if (!l) return false;
+        return case_pair(l) ? line.chars[n].height <= t : l >= 'a';
+    };
     const bool small_after = after >= 'a' && after <= 'z';
-    if (code == 'I') {
-        if (before || !SmallVowel(after)) return code;
-        for (int j = 1; j < kLineCandidates && list[j].code; ++j)
-            if (list[j].code == 'l')
-                return static_cast<int>(list[j].dist) * 100 <= static_cast<int>(list[0].dist) * 115 ? allowed('l')
-                                                                                                    : code;
-        return code;
+    switch (code) {
+        case 'I':
+            if (before || !SmallVowel(after)) return code;
+            for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+                if (list[j].code == 'l')
+                    return static_cast<int>(list[j].dist) * 100 <= static_cast<int>(list[0].dist) * 115
+                               ? allowed('l')
+                               : code;
+            return code;
+        case 'l': {
+            if (!(capital(na) ? !before || capital(nb) : !after && capital(nb) && capital(in_word(-2))))
+                return code;
+            // Only in a word of capitals: every letter of the word's run of
+            // letters is a capital or another such l ("OlB" in a word with
+            // small letters keeps its l).
+            for (int side = -1; side <= 1; side += 2)
+                for (int m = side;; m += side) {
+                    const int n = in_word(m);
+                    if (n < 0 || !letter_at(n)) break;
+                    if (!capital(n) && letter_at(n) != 'l') return code;
+                }
+            // And only where the classifier finds the two strokes alike (I
+            // within 1.6 times l's distance; the sans faces 1.25-1.36, DejaVu
+            // Serif's l 2.3): a serif face's l and I differ, and its l among
+            // capitals is an l.
+            for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+                if (list[j].code == 'I')
+                    return static_cast<int>(list[j].dist) * 10 <= static_cast<int>(list[0].dist) * 16
+                               ? allowed('I')
+                               : code;
+            return code;
+        }
+        case '9': {
+            // The word's end: the line's end, a word gap, or a stop, comma,
+            // colon, closing bracket or quote ("19%" read "l9%" keeps its 9).
+            bool end = small(na) || na < 0;
+            if (!end) {
+                const uint16_t n = line.cands[na].pairs[0].code;
+                end = n == '.' || n == ',' || n == ';' || n == ':' || n == '!' || n == '?' || n == ')' ||
+                      n == '\'' || n == '"';
+            }
+            return small(nb) && end ? allowed('g') : code;
+        }
+        case '1':
+            if (!small(nb) || !small(na)) return code;
+            for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+                if (list[j].code == 'i' || list[j].code == 'l') return allowed(list[j].code);
+            return code;
+        case '(':
+            // At least 0.6 of the threshold: a stroke of a double quote read
+            // as a bracket is shorter.
+            return (before || after) && c.height <= t && c.height * 5 >= t * 3 ? allowed('c') : code;
+        default:
+            break;
     }
     if (!before && !after) return code;
     if (code == '0') return allowed(c.height > t ? 'O' : 'o');
@@ -459,7 +551,15 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         for (int k = 0; k < line->count; ++k) {
             if (latin) {
                 CandidatePair* list = line->cands[k].pairs;
-                const uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask);
+                uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask);
+                // A Y reaching below the baseline with its upper part no
+                // taller than the x-height is a y (Breip's y reads Y:
+                // "bY", "Yolr"); the capital stands on the baseline.
+                if (letter == 'Y' && b.has_bottom && (mask & CAT_HALF_LOWER)) {
+                    const CharBoxNode& c = line->chars[k];
+                    const int above = height_above_baseline(c, b.slope, b.bottom_intercept);
+                    if (above > 0 && above <= t && (c.height - above) * 5 >= c.height) letter = 'y';
+                }
                 if (letter != list[0].code) promote(list, kLineCandidates, letter);
             }
             CharBoxNode& c = line->chars[k];

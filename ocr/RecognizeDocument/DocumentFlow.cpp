@@ -741,7 +741,7 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     } else if (d.depth != 1 && table_lookup) {
         if (make_table_step_page(dib, *bilevel, input_region, &full_bits)) return fail(0x10001);
     }
-    const FullResolutionPage full_page{&full_bits, scale};
+    const FullResolutionPage full_page{&full_bits, scale, w.image.dib};
     const FullResolutionPage* full = full_bits.pixels ? &full_page : nullptr;
     if ((o.flags & 0x40) && tableocr_module) {
         profile_begin("表認識");

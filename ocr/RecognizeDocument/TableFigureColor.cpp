@@ -14,6 +14,7 @@
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/Ryouiki/SegmentGroups.h"
 #include "ocr/base/BitmapInfoUtil.h"
+#include "ocr/base/CompanionModules.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/Profiler.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -144,15 +145,109 @@ void block_to_working(DocBlock* b, int s) {
 // The 1-bit page a candidate is read on by the 1-bit table call: the page
 // at its input resolution where the flow works on a reduced copy (scale
 // input pixels a working pixel), else the working page's own (scale 1).
+// Its pixel (0, 0) is the page's (ox, oy) at that resolution (both 0 for a
+// whole page; ox a multiple of 8).
 struct OneBitPage {
     const uint8_t* pixels;
     int row_bytes, rows, dpi, scale;
+    int ox = 0, oy = 0;
 };
 
 OneBitPage full_resolution_page(const FullResolutionPage& f) {
     return OneBitPage{f.bits->pixels, static_cast<int>(f.bits->resolution_rowbytes >> 16),
                       static_cast<int16_t>(f.bits->rows & 0xFFFF),
                       static_cast<int16_t>(f.bits->resolution_rowbytes & 0xFFFF), f.scale};
+}
+
+using TensenNiblackFn = int (*)(const void*, const uint8_t*, int, float, float, float, int, int, uint8_t**, int*, int,
+                                int, int, int);
+using FreeBinFn = int (*)(uint8_t*);
+
+// The window of a grey or colour page binarised for the dots of its dotted
+// rules (pixels null when there is none). The binarisation the table steps
+// read otherwise removes every component whose box is six pixels or less
+// wide and high together, and a dotted rule's dots at 200 dpi (two by
+// three pixels) and many at 300 are no larger: on those pages the dotted
+// grid's dots were gone before the table library looked for them, and the
+// page had no table. Here the same Niblack thresholds are followed by the
+// binariser's variant for images that may hold dotted lines, whose size
+// limit is taken from the resolution.
+struct DottedWindow {
+    uint8_t* pixels = nullptr;  // the binariser's image, released through it
+    OneBitPage page{};
+    DottedWindow() = default;
+    DottedWindow(const DottedWindow&) = delete;
+    DottedWindow& operator=(const DottedWindow&) = delete;
+    ~DottedWindow() {
+        if (pixels) reinterpret_cast<FreeBinFn>(binarizer_binding.free_bin_img)(pixels);
+    }
+};
+
+// The window x1..y2 (page pixels at the resolution dpi, scale of them a
+// working pixel) of the 8- or 24-bit page dib into *out; rows_from_top: the
+// dib stores its rows from the top under a positive height (the flow's
+// copies), else the header's sign says. 0 (also for a page of another
+// depth, or when no binariser is bound: *out stays empty), 1 out of memory,
+// 8 another binarisation failure.
+int binarise_dotted_window(const void* dib, bool rows_from_top, int dpi, int scale, int x1, int y1, int x2, int y2,
+                           DottedWindow* out) {
+    const auto tensen = reinterpret_cast<TensenNiblackFn>(binarizer_binding.niblack_noise_remove_tensen_fast);
+    const auto release = reinterpret_cast<FreeBinFn>(binarizer_binding.free_bin_img);
+    if (!dib || !tensen || !release || scale < 1) return 0;
+    const auto* head = static_cast<const uint8_t*>(dib);
+    int32_t width = 0, height = 0;
+    uint16_t depth = 0;
+    std::memcpy(&width, head + 4, 4);
+    std::memcpy(&height, head + 8, 4);
+    std::memcpy(&depth, head + 14, 2);
+    if (depth != 8 && depth != 24) return 0;
+    const bool bottom_up = height > 0 && !rows_from_top;
+    const int rows = height < 0 ? -height : height;
+    x2 = std::min(x2, width - 1), y2 = std::min(y2, rows - 1);
+    // The window from a byte that is also a whole working pixel, so that the
+    // candidates' boxes divide exactly.
+    const int x0 = x1 - x1 % (8 * scale);
+    if (x0 < 0 || y1 < 0 || x2 < x0 || y2 < y1) return 0;
+    // The binariser reads rows as stored under a positive height.
+    uint8_t header[40];
+    std::memcpy(header, head, sizeof header);
+    const int32_t stored = rows;
+    std::memcpy(header + 8, &stored, 4);
+    const int top = bottom_up ? rows - 1 - y2 : y1, bottom = bottom_up ? rows - 1 - y1 : y2;
+    uint8_t* bin = nullptr;
+    int stride = 0;
+    // Components of three pixels or more whose box is more than dpi / 100 + 1
+    // pixels wide and high together (3 at 200 dpi, 4 at 300) are kept: the
+    // specks below that are no dots a rule is drawn with. (6 and 3 + dpi /
+    // 100 kept no dot at 200 dpi; 4 and 1 + dpi / 100, 3 and 2 + dpi / 100,
+    // or 2 and dpi / 100 lost dotted cells there.)
+    const int least_pixels = 3, least_size = dpi / 100 + 1;
+    const int rc = tensen(header, bmi_bits(dib), 5, -0.1f, 8.0f, 8.0f, least_pixels, least_size, &bin, &stride, x0,
+                          top, x2, bottom);
+    if (rc || !bin) {
+        if (bin) release(bin);
+        return rc == 4 ? 1 : 8;  // 4: the binariser's out of memory
+    }
+    const int h = y2 - y1 + 1;
+    if (bottom_up) {
+        // Rows from the top, turned in place.
+        auto* row = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(stride)));
+        if (!row) {
+            release(bin);
+            return 1;
+        }
+        for (int y = 0; y < h / 2; ++y) {
+            uint8_t* a = bin + static_cast<size_t>(y) * stride;
+            uint8_t* b = bin + static_cast<size_t>(h - 1 - y) * stride;
+            std::memcpy(row, a, static_cast<size_t>(stride));
+            std::memcpy(a, b, static_cast<size_t>(stride));
+            std::memcpy(b, row, static_cast<size_t>(stride));
+        }
+        OCR_FREE(row);
+    }
+    out->pixels = bin;
+    out->page = OneBitPage{bin, stride, h, dpi, scale, x0, y1};
+    return 0;
 }
 
 // The candidate read by the 1-bit table call on that page, its blocks
@@ -167,13 +262,13 @@ uint32_t frame_on_one_bit_page(const TableFigureContext& ctx, const OneBitPage& 
     const int s = p.scale;
     *scratch = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
     if (!*scratch) return 1;
-    const int x1 = (c.x1 + ctx.origin_x) * s, y1 = (c.y1 + ctx.origin_y) * s;
-    const int x2 = std::min((c.x2 + ctx.origin_x + 1) * s - 1, p.row_bytes * 8 - 1);
-    const int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1, p.rows - 1);
+    const int x1 = std::max((c.x1 + ctx.origin_x) * s - p.ox, 0), y1 = std::max((c.y1 + ctx.origin_y) * s - p.oy, 0);
+    const int x2 = std::min((c.x2 + ctx.origin_x + 1) * s - 1 - p.ox, p.row_bytes * 8 - 1);
+    const int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1 - p.oy, p.rows - 1);
     const uint32_t c1 = static_cast<uint32_t>(x1) | static_cast<uint32_t>(y1) << 16;
     const uint32_t c2 = static_cast<uint32_t>(x2) | static_cast<uint32_t>(y2) << 16;
-    const uint32_t rc = get_table_frame(nullptr, p.pixels, p.row_bytes * 8, p.rows, p.dpi, c1, c2, n, recs, 1, 0, 0,
-                                        *scratch, nullptr, ctx.engine, ctx.options);
+    const uint32_t rc = get_table_frame(nullptr, p.pixels, p.row_bytes * 8, p.rows, p.dpi, c1, c2, n, recs, 1, p.ox,
+                                        p.oy, *scratch, nullptr, ctx.engine, ctx.options);
     for (uint32_t i = 0; s > 1 && i < (*scratch)->block_count; ++i)
         if ((*scratch)->blocks[i]) block_to_working((*scratch)->blocks[i], s);
     return rc;
@@ -314,7 +409,8 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
     return true;
 }
 
-int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate* cand, int count, AreaSet* set) {
+int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate* cand, int count, AreaSet* set,
+                              const DottedWindow& dots) {
     const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
     const int row_bytes = static_cast<int>(ctx.page->resolution_rowbytes >> 16);
     const int rows = static_cast<int16_t>(ctx.page->rows & 0xFFFF);
@@ -340,13 +436,14 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
             const uint32_t c2 = static_cast<uint32_t>(c.x2 + ctx.origin_x) | static_cast<uint32_t>(c.y2 + ctx.origin_y) << 16;
             const bool dotted = c.spare == kDottedGridCandidate;
             uint32_t rc = 0;
-            if (dotted && ctx.full) {
+            if (dotted && (ctx.full || dots.pixels)) {
                 // A dotted grid found on the page at its input resolution
                 // (the working page's dots are too small for a dotted line)
                 // is read there, on its 1-bit form, and its blocks moved to
-                // the working page.
+                // the working page; a grey or colour page's grid on the
+                // window binarised for its dots, where it was found.
                 DocNode* scratch = nullptr;
-                rc = frame_on_one_bit_page(ctx, one_bit, c, &scratch, &n, &recs);
+                rc = frame_on_one_bit_page(ctx, dots.pixels ? dots.page : one_bit, c, &scratch, &n, &recs);
                 if (scratch && (rc == 0 || rc == 3 || rc == 8) && adopt_blocks(ctx.root, scratch)) rc = 1;
                 free_layout_tree(nullptr, scratch);
                 if (!scratch) rc = 1;
@@ -463,6 +560,7 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     if (impl::dominant_region_size(boxes, count, &dominant, &length)) return 1;
     const int percent = ctx.options ? ctx.options->limit : 0;
     AreaCandidate* cand = nullptr;
+    impl::DottedWindow dots;
     bool no_memory = false;
     int n = area_discretion_color(boxes, length, count, dominant, percent, &cand, separators, &no_memory);
     // Out of memory is no page without candidates: the figures and
@@ -492,10 +590,28 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
         }
         const int x2 = std::min((ctx.origin_x + ctx.window_width) * s - 1, row_bytes * 8 - 1);
         const int y2 = std::min((ctx.origin_y + ctx.window_rows) * s - 1, rows - 1);
-        const int rc = ctx.engine == 2 ? 0
-                                       : add_dotted_grid_candidates(image, row_bytes, rows, dpi, ctx.origin_x * s,
-                                                                    ctx.origin_y * s, x2, y2, s, ctx.origin_x,
-                                                                    ctx.origin_y, &cand, &total);
+        // On a grey or colour page the grid is looked for, and read, on the
+        // window binarised for its dots (the page's own binarisation drops
+        // the small dots as noise). Not in the pass over the cells: a page's
+        // grid is the page's, and that pass stays as it was.
+        int rc = 0;
+        if (ctx.engine != 2 && ctx.dib && dib_palette_size(ctx.dib) != 2 && !ctx.root->owner) {
+            rc = ctx.full ? impl::binarise_dotted_window(ctx.full->dib, false, dpi, s, ctx.origin_x * s,
+                                                         ctx.origin_y * s, x2, y2, &dots)
+                          : impl::binarise_dotted_window(ctx.dib, true, dpi, 1, ctx.origin_x, ctx.origin_y, x2, y2,
+                                                         &dots);
+            // A failed binarisation leaves the page's own image to look on.
+            if (rc == 8) rc = 0;
+        }
+        const impl::OneBitPage& d = dots.page;
+        if (rc == 0 && ctx.engine != 2)
+            rc = dots.pixels ? add_dotted_grid_candidates(d.pixels, d.row_bytes, d.rows, dpi, ctx.origin_x * s - d.ox,
+                                                          ctx.origin_y * s - d.oy, x2 - d.ox, y2 - d.oy, s,
+                                                          ctx.origin_x - d.ox / s, ctx.origin_y - d.oy / s, &cand,
+                                                          &total)
+                             : add_dotted_grid_candidates(image, row_bytes, rows, dpi, ctx.origin_x * s,
+                                                          ctx.origin_y * s, x2, y2, s, ctx.origin_x, ctx.origin_y,
+                                                          &cand, &total);
         if (rc) {
             OCR_FREE(cand);
             return rc;
@@ -508,7 +624,7 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
         OCR_FREE(cand);
         return 1;
     }
-    const int rc = impl::classify_table_candidates(ctx, cand, n, set);
+    const int rc = impl::classify_table_candidates(ctx, cand, n, set, dots);
     OCR_FREE(cand);
     if (rc) {
         area_set_free(set);

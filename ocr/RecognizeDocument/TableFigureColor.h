@@ -24,6 +24,7 @@ struct TableResultList;
 struct FullResolutionPage {
     const OcrBitImage* bits;
     int scale;
+    const void* dib = nullptr;  // the caller's page at that resolution (null: not at hand)
 };
 
 // The inputs every stage of the step shares.

@@ -28,6 +28,24 @@ std::map<std::string, ChildRole>& Roles() {
 
 std::string g_root;
 
+// The folder for what is made outside any test (a suite's setup, a shared
+// fixture): made on first use, removed when the program ends.
+std::string g_programFolder;
+
+const std::string& ProgramFolder() {
+    if (g_programFolder.empty()) {
+        std::string base = (fs::temp_directory_path() / "korvane-test-XXXXXX").string();
+        if (!mkdtemp(base.data())) std::abort();
+        g_programFolder = base;
+    }
+    return g_programFolder;
+}
+
+void RemoveProgramFolder() {
+    std::error_code ec;
+    if (!g_programFolder.empty() && !std::getenv("KORVANE_KEEP_TEST_ROOT")) fs::remove_all(g_programFolder, ec);
+}
+
 std::string Quote(const std::string& s) {
     if (!s.empty() && s.find_first_of(" \t\"") == std::string::npos) return s;
     std::string r = "\"";
@@ -108,7 +126,7 @@ std::string ChildCommandLine(const std::string& role, const std::vector<std::str
 
 std::string MakeTempDir(const std::string& prefix) {
     static std::atomic<int> counter{0};
-    fs::path p = fs::path(g_root.empty() ? fs::temp_directory_path().string() : g_root) /
+    fs::path p = fs::path(g_root.empty() ? ProgramFolder() : g_root) /
                  (prefix + std::to_string(getpid()) + "_" + std::to_string(counter++));
     fs::create_directories(p);
     return p.string();
@@ -196,6 +214,8 @@ int main(int argc, char** argv) {
         auto& roles = plat::test::Roles();
         auto it = roles.find(argv[2]);
         if (it == roles.end()) return 127;
+        // A child works in the state root of the test that started it.
+        if (const char* root = std::getenv("KORVANE_ROOT"); root && *root) plat::test::g_root = root;
         std::vector<std::string> args(argv + 3, argv + argc);
         return it->second(args);
     }
@@ -203,5 +223,7 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new plat::test::StateRootListener);
     if (!plat::test::SharedFolders().empty())
         ::testing::UnitTest::GetInstance()->listeners().Append(new plat::test::SharedFolderListener);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    plat::test::RemoveProgramFolder();
+    return rc;
 }

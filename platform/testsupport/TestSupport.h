@@ -32,7 +32,9 @@ std::string ChildCommandLine(const std::string& role, const std::vector<std::str
 // static initialisation (the child roles never take the folder).
 bool HoldSharedFolder(const std::string& folder);
 
-// A fresh empty folder below the test's state root.
+// A fresh empty folder below the test's state root; outside a test (a
+// suite's setup, a fixture shared by the program's tests) below a folder of
+// the program's own, removed when the program ends.
 std::string MakeTempDir(const std::string& prefix = "t");
 
 // A fresh folder laid out as the installation tree is around `below` (a

@@ -38,7 +38,8 @@ namespace {
 using GuiProc = int (*)(MondrelParam*);
 
 // The library copied into a tree folder of its own, so that its preset file
-// beside it belongs to this test.
+// beside it belongs to these tests. Made in the suite's setup, outside any
+// one test's state root (a later test would make that root again).
 struct Library {
     std::string folder;
     GuiProc gui = nullptr, presets = nullptr;
@@ -106,6 +107,7 @@ protected:
     static void SetUpTestSuite() {
         if (!std::getenv("KORVANE_SCREENSHOT_DIR")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ASSERT_TRUE(plat::PrepareWidgetThread());
+        Lib();
     }
     void SetUp() override {
         ASSERT_TRUE(Lib().gui && Lib().presets);

@@ -173,6 +173,69 @@ TEST_F(ShapeRules, ThePathFormReadsTheNextCharacter) {
     EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kNarrow, nullptr, 0, &work_), 0x8199);
 }
 
+// In a column the path form reads the next character for へ after a
+// katakana word, the cross beside kanji numerals and 工 before a kanji; the
+// arc ⌒ is the turned opening bracket.
+TEST_F(ShapeRules, AColumnReadsTheWordAroundKanaAndCrosses) {
+    std::vector<CharBoxNode> nodes(2);
+    for (CharBoxNode& n : nodes) n.width = n.height = 100, n.fx2 = n.fy2 = 99;
+    nodes[0].next = &nodes[1];
+    nodes[1].prev = &nodes[0];
+    global_.category_word = kAll;
+    struct Case {
+        const char* what;
+        uint16_t code, prev, next;  // next 0: the last of the column
+        int kind;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"he after katakana, before no: the particle", 0x8377, 0x8374, 0x82CC, 2, 0x82D6},
+        {"he after katakana, before a kanji: the particle", 0x82D6, 0x815B, 0x8F91, 2, 0x82D6},
+        {"he after katakana, last of the column: the particle", 0x8377, 0x8374, 0, 2, 0x82D6},
+        {"he inside a katakana word", 0x82D6, 0x8374, 0x838B, 2, 0x8377},
+        {"he before a long vowel mark", 0x82D6, 0x8374, 0x2E27, 2, 0x8377},
+        {"he after katakana in a line: the script rule", 0x82D6, 0x8374, 0x82CC, 1, 0x8377},
+        {"cross after a comma before a numeral", 0x817B, 0x8141, 0x93F1, 2, 0x8F5C},
+        {"cross after katakana before a numeral", 0x817B, 0x8357, 0x93F1, 2, 0x8F5C},
+        {"cross among kana stays", 0x817B, 0x82A0, 0x82A2, 2, 0x817B},
+        {"cross in a line before a numeral stays", 0x817B, 0x8141, 0x93F1, 1, 0x817B},
+        {"work after katakana before a kanji", 0x8D48, 0x838B, 0x8E96, 2, 0x8D48},
+        {"work after katakana before katakana: e", 0x8D48, 0x838B, 0x8352, 2, 0x8347},
+        {"work after katakana before a look-alike: e", 0x8D48, 0x838B, 0x8CFB, 2, 0x8347},
+        {"work after katakana in a line: e", 0x8D48, 0x838B, 0x8E96, 1, 0x8347},
+        {"arc in a column: the turned bracket", 0x81DC, 0x8A4F, 0x93FA, 2, 0x2E33},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        CandidatePair list[2 * kLineCandidates] = {};
+        list[0] = {t.code, 100};
+        list[kLineCandidates] = {t.next, 100};
+        nodes[0].prev = nullptr;
+        work_.prev_code = t.prev;
+        const CharBoxNode& node = t.next ? nodes[0] : nodes[1];
+        EXPECT_EQ(checkchar2_decide_path_code(node, list, t.kind, 10, kWide, nullptr, 0, &work_), t.expected);
+    }
+    // エ read first with 工 close behind it between a katakana and a kanji is
+    // 工; with 工 far behind it stays エ.
+    CandidatePair list[2 * kLineCandidates] = {};
+    list[0] = {0x8347, 100};
+    list[1] = {0x8D48, 110};
+    list[kLineCandidates] = {0x8E96, 100};
+    work_.prev_code = 0x838B;
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 2, 10, kWide, nullptr, 0, &work_), 0x8D48);
+    list[1] = {0x8D48, 140};
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 2, 10, kWide, nullptr, 0, &work_), 0x8347);
+    // 力 with カ close behind it after a colon and before a katakana is カ;
+    // before a kanji it stays.
+    list[0] = {0x97CD, 100};
+    list[1] = {0x834A, 110};
+    list[kLineCandidates] = {0x8389, 100};
+    work_.prev_code = 0x8146;
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 2, 10, kWide, nullptr, 0, &work_), 0x834A);
+    list[kLineCandidates] = {0x8E96, 100};
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 2, 10, kWide, nullptr, 0, &work_), 0x97CD);
+}
+
 // The mark rows of the horizontal table and the rows of the vertical one,
 // with the measures given directly.
 TEST_F(ShapeRules, MarkAndVerticalSymbolRows) {

@@ -524,6 +524,34 @@ TEST(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
+// Other shapes a word shares with digits and brackets: a sans face's I is
+// the stroke of its l (a word of capitals read "THlS", "lN"), a monospaced
+// face's single-storey g reads 9 and a condensed face's narrow c an opening
+// bracket. Among the letters of a word they are I, g and c, while "Al", a
+// 9 and a 19 beside a per cent sign keep what they are. A handwriting y
+// that reads Y reaches below the baseline, where no capital Y does.
+TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    struct Case {
+        const char* face;
+        double points;
+        std::vector<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 10,
+         {"Al paid 19% of 9 items", "THIS SOFTWARE IS PROVIDED", "IN NO EVENT SHALL THE AUTHORS BE LIABLE"}},
+        {"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 10,
+         {"THIS SOFTWARE IS PROVIDED", "IN NO EVENT SHALL THE AUTHORS BE LIABLE"}},
+        {"/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf", 10,
+         {"We have designed this License in order", "the following 19% at 9am"}},
+        {"/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf", 11,
+         {"on 12 March 2027 we received your order", "each scanner at 9 dollars"}},
+        {"/usr/share/fonts/truetype/breip/Breip.ttf", 12, {"by the way", "a copy of the key"}},
+    };
+    for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatinSymbols);
+}
+
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
 // line of its own, which the line filter took for a speck before the small
 // strings could put it back on its stem: the stem alone read l.
@@ -986,6 +1014,27 @@ TEST(OcrTextPages, KatakanaEAndKanjiWorkOfAColumnReadByTheirNeighbours) {
                       {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
                        {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 10.0},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}});
+}
+
+// A column's words around kana and marks that are drawn alike: the particle
+// へ after a katakana word came back as ヘ in every face, 工 of a kanji word
+// after katakana as エ, カ after a colon as 力, 十 after a comma or a katakana
+// as ＋, （ as the arc ⌒, and a large kana beside a bracket as its small
+// form (the mark's place in its cell moved the neighbours' midpoint). Each
+// column must give back these characters in order.
+TEST(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x,
+                      {"メーカーへの問い合わせ", "ユーザーヘルプはスタッフへ", "リニューアル工事は二月に始まる",
+                       "品名：カラーレーザー、カートリッジ十二本", "休業は、十二月二十九日（金）から",
+                       "新製品「エコボトル」の価格", "ソフトウェア「スキャン」を公開"},
+                      "へヘ工エェ十＋（⌒アァカ力",
+                      {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 11.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 11.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
 }
 
 // What a page carries besides its text: an underline glued to the

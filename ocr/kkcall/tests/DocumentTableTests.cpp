@@ -646,6 +646,13 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   and 20 of 20 cells held, 1, 4, 2 and 14 with their sides within 2
 //   pixels. The open rows no longer keep it: every cell held, 42, 20, 12
 //   and 20 within 2 pixels.
+// - Dotted and dashed grids at 200 dpi, grey and colour (the page is not
+//   reduced): the page's binarisation removed a dotted rule's small dots as
+//   noise, so the dotted forms (seeds 2, 8, 4, 10) and the dashed seeds 44
+//   and 56 gave no table, dashed seeds 10 and 58 lost half their cells (0
+//   of 95, 0 of 57, 0 of 64 and 33 of 68 held). The grid is now looked for
+//   and read on the window binarised for its dots: nine in ten held on each
+//   page, their sides on the drawn rules.
 // The flow's time on each page is printed.
 TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
     struct Case {
@@ -666,7 +673,11 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
                           {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
                           {tabletest::FormKind::Solid, {3, 12}, 200, 90},
                           {tabletest::FormKind::Frameless, {5, 11}, 300, 85, 100, 24},
-                          {tabletest::FormKind::Frameless, {4, 10}, 200, 90, 100, 24}};
+                          {tabletest::FormKind::Frameless, {4, 10}, 200, 90, 100, 24},
+                          {tabletest::FormKind::Dotted, {2, 8}, 200, 85},
+                          {tabletest::FormKind::Dotted, {4, 10}, 200, 85, 90, 24},
+                          {tabletest::FormKind::Dashed, {44, 56}, 200, 85},
+                          {tabletest::FormKind::Dashed, {10, 58}, 200, 85, 90, 24}};
     for (const Case& k : cases) {
         size_t cells = 0, held = 0, sides = 0;
         for (const unsigned seed : k.seeds) {

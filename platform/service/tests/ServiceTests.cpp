@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace plat;
 
@@ -81,6 +82,31 @@ bool Reaches(SC_HANDLE service, DWORD state) {
         Sleep(10);
     }
     return false;
+}
+
+// The processes of this program's probe service (not of another tree's run).
+std::vector<DWORD> ProbeProcesses() {
+    const std::string self = test::SelfExe();
+    std::vector<DWORD> found;
+    DWORD ids[4096];
+    DWORD bytes = 0;
+    if (!EnumProcesses(ids, sizeof ids, &bytes)) return found;
+    for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
+        UniqueHandle p(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, ids[i]));
+        std::string line;
+        if (p && GetProcessCommandLine(p.get(), &line) && line.find("probe_service") != std::string::npos &&
+            line.find(self) != std::string::npos && ids[i] != GetCurrentProcessId())
+            found.push_back(ids[i]);
+    }
+    return found;
+}
+
+// Waits (bounded) until the probe's process has ended: it still takes its
+// locks after it reported the stop, and would make the test's state root
+// again once the test had removed it.
+void AwaitProbeEnd() {
+    for (int i = 0; i < 500 && !ProbeProcesses().empty(); ++i) Sleep(10);
+    EXPECT_TRUE(ProbeProcesses().empty());
 }
 
 }  // namespace
@@ -150,6 +176,7 @@ TEST(ServiceProgram, StartsDetachedRunsAndStopsOnTheStopControl) {
     ASSERT_TRUE(ControlService(h.service, SERVICE_CONTROL_STOP, &status));
     EXPECT_TRUE(Reaches(h.service, SERVICE_STOPPED));
     DeleteService(h.service);
+    AwaitProbeEnd();
 }
 
 TEST(ServiceProgram, DeletedWhileRunningGoesWhenItStops) {
@@ -173,6 +200,7 @@ TEST(ServiceProgram, DeletedWhileRunningGoesWhenItStops) {
     }
     EXPECT_EQ(again, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
+    AwaitProbeEnd();
 }
 
 TEST(ServiceProgram, SigtermIsAStop) {
@@ -182,22 +210,12 @@ TEST(ServiceProgram, SigtermIsAStop) {
     ASSERT_TRUE(StartServiceA(h.service, 0, nullptr));
     ASSERT_TRUE(Reaches(h.service, SERVICE_RUNNING));
     // The service's process: the one whose command line is the child role's.
-    DWORD ids[4096];
-    DWORD bytes = 0;
-    ASSERT_TRUE(EnumProcesses(ids, sizeof ids, &bytes));
-    int signalled = 0;
-    for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
-        UniqueHandle p(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, ids[i]));
-        std::string line;
-        if (p && GetProcessCommandLine(p.get(), &line) && line.find("probe_service") != std::string::npos &&
-            ids[i] != GetCurrentProcessId()) {
-            ::kill(static_cast<pid_t>(ids[i]), SIGTERM);
-            ++signalled;
-        }
-    }
-    EXPECT_GE(signalled, 1);
+    const std::vector<DWORD> probes = ProbeProcesses();
+    for (DWORD id : probes) ::kill(static_cast<pid_t>(id), SIGTERM);
+    EXPECT_GE(probes.size(), 1u);
     EXPECT_TRUE(Reaches(h.service, SERVICE_STOPPED));
     DeleteService(h.service);
+    AwaitProbeEnd();
 }
 
 TEST(ServiceProgram, StartFailuresAreReported) {
