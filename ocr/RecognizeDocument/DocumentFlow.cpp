@@ -561,6 +561,39 @@ uint32_t make_full_resolution_page(const void* page, int resolution, const OcrBo
     return 0;
 }
 
+// The table steps' 1-bit page of a grey or colour page the flow does not
+// reduce (200 dpi and below): a copy of the working page's 1-bit image,
+// which these steps read otherwise, with its dark areas set black
+// (set_dark_areas_black) as on a reduced page's page at its input
+// resolution. On the working page itself a rule thicker than the Niblack
+// window is hollow too, and the 1-bit reading of a grey candidate lost the
+// rows such a rule bounds. The working page, which the text is read from,
+// is not changed. `dib` is the working page (rows from the top). 0, 1 out
+// of memory; the pixels are the caller's to free, on failure too.
+uint32_t make_table_step_page(const void* dib, const OcrBitImage& bilevel, const OcrBox& region, OcrBitImage* bits) {
+    *bits = OcrBitImage{};
+    const DibInfo d = dib_info(dib);
+    const int row_bytes = static_cast<int>(bilevel.resolution_rowbytes >> 16);
+    const int rows = static_cast<int>(bilevel.rows & 0xFFFF);
+    if (!bilevel.pixels || (d.depth != 8 && d.depth != 24) || row_bytes < (d.width + 7) / 8 || region.x2 >= d.width ||
+        region.y2 >= rows || region.x2 < region.x1 || region.y2 < region.y1)
+        return 0;
+    const size_t size = static_cast<size_t>(row_bytes) * rows;
+    auto* px = static_cast<uint8_t*>(OCR_MALLOC(size));
+    if (!px) return 1;
+    std::memcpy(px, bilevel.pixels, size);
+    bits->resolution_rowbytes = bilevel.resolution_rowbytes;
+    bits->rows = bilevel.rows;
+    bits->pixels = px;
+    auto* run = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(region.x2 - region.x1 + 1) + row_bytes, 1));
+    if (!run) return 1;
+    uint8_t* mask = run + (region.x2 - region.x1 + 1);
+    if (d.depth == 8) set_dark_areas_black<1>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, run, mask);
+    else set_dark_areas_black<3>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, run, mask);
+    OCR_FREE(run);
+    return 0;
+}
+
 // Six page-edge strips of the root (corner squares, left and right strips).
 bool add_edge_strips(DocNode* root) {
     const OcrBox b = root->box;
@@ -697,10 +730,16 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
         }
         ~FullHold() { release(); }
     } full_hold{full_bits};
+    // A grey or colour page that is not reduced gets its table steps' page
+    // at the same resolution (scale 1): the working page's 1-bit image with
+    // its thick rules filled (make_table_step_page). Only the 1-bit reading
+    // of a grey candidate reads it (TableFigureColor.cpp).
     const bool table_lookup = (o.flags & 0x40) ? tableocr_module != nullptr : (o.flags & 0x1) != 0;
     if (scale >= 2 && table_lookup) {
         rc = make_full_resolution_page(w.image.dib, input_resolution, input_region, &full_bits);
         if (rc) return fail(rc == 1 ? 0x10001 : 0x60000 + rc);
+    } else if (d.depth != 1 && table_lookup) {
+        if (make_table_step_page(dib, *bilevel, input_region, &full_bits)) return fail(0x10001);
     }
     const FullResolutionPage full_page{&full_bits, scale, w.image.dib};
     const FullResolutionPage* full = full_bits.pixels ? &full_page : nullptr;

@@ -332,6 +332,43 @@ TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
     return t;
 }
 
+// The cells of the table blocks of a node from `first` on that can hold
+// text, each place once: a cell whose middle lies inside a cell of an
+// earlier block is not counted again. Around thick rules the grey path may
+// give one candidate's table in several overlapping blocks, and the cells
+// where they overlap came twice into their count.
+uint32_t distinct_cells(const DocNode* node, uint32_t first, int least) {
+    uint32_t n = 0;
+    for (uint32_t i = first; node && i < node->block_count; ++i) {
+        const DocBlock* b = node->blocks[i];
+        if (!b || b->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least)) continue;
+            const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
+            // A cell given twice in its block (the same box) counts once, as
+            // in tables_from.
+            bool again = false;
+            for (uint32_t m = 0; !again && m < k; ++m) {
+                const DocNode* d = b->sub_nodes[m];
+                again = text_cell(d, least) && d->box.x1 == c->box.x1 && d->box.y1 == c->box.y1 &&
+                        d->box.x2 == c->box.x2 && d->box.y2 == c->box.y2;
+            }
+            for (uint32_t j = first; !again && j < i; ++j) {
+                const DocBlock* e = node->blocks[j];
+                if (!e || e->kind != kDocBlockTable) continue;
+                for (uint32_t m = 0; !again && e->sub_nodes && m < e->sub_node_count; ++m) {
+                    const DocNode* d = e->sub_nodes[m];
+                    again = text_cell(d, least) && mx >= d->box.x1 && mx <= d->box.x2 && my >= d->box.y1 &&
+                            my <= d->box.y2;
+                }
+            }
+            n += !again;
+        }
+    }
+    return n;
+}
+
 // A side of a cell that no drawn rule gives: none, or a colour boundary
 // (kinds 6 to 8).
 inline bool undrawn(const DocRuledLine* l) { return !l || l->kind >= 6; }
@@ -456,10 +493,13 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
     const int rows = static_cast<int16_t>(ctx.page->rows & 0xFFFF);
     // A grey or colour page's candidates are read again by the 1-bit call:
     // at the input resolution where the flow works on a reduced copy, else
-    // (200 dpi and below) on the working page's own 1-bit image.
+    // (200 dpi and below) on the working page's own 1-bit image with its
+    // thick rules filled (the flow's make_table_step_page), or as it is
+    // where the flow gave none.
     const bool grey = ctx.dib && dib_palette_size(ctx.dib) != 2;
-    const OneBitPage one_bit = ctx.full ? full_resolution_page(*ctx.full)
-                                        : OneBitPage{ctx.table_bits, row_bytes, rows, dpi, 1};
+    const OneBitPage one_bit = ctx.full     ? full_resolution_page(*ctx.full)
+                               : ctx.reread ? full_resolution_page(*ctx.reread)
+                                            : OneBitPage{ctx.table_bits, row_bytes, rows, dpi, 1};
     for (int i = 0; i < count; ++i) {
         if (notify_progress(ctx.options, ctx.root)) {
             *ctx.stop = 1;
@@ -517,24 +557,29 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     free_table_frame_records(fn, frecs);
                     const int tolerance = std::max(2, dpi / 50);
                     const int least = dpi / 20;
-                    const TableSpan mine = tables_from(ctx.root, first_block, least);
                     const TableSpan theirs = tables_from(scratch, 0, least);
+                    const uint32_t mine = distinct_cells(ctx.root, first_block, least);
                     // The cells of an open first or last row (a frameless
                     // table's) are not drawn cells: the 1-bit reading, which
-                    // gives none there, is held to the rest.
+                    // gives none there, is held to the rest. The grey path's
+                    // cells are counted once a place (distinct_cells): where
+                    // it gave the table in overlapping blocks the overlap
+                    // counted twice, and a 1-bit reading with every drawn
+                    // cell was turned down (thick rules at 200 dpi).
                     uint32_t open = 0, hosted = 0;
                     const bool held = frc == 0 && fn && scratch && theirs.tables &&
                                       covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open);
+                    const uint32_t drawn = mine > open ? mine - open : 0;
                     // The pieces the grey path cuts a host cell into are
                     // left out of its count, as the open rows' cells are.
-                    if (held && theirs.cells * 10 < (mine.cells - open) * 9 &&
+                    if (held && theirs.cells * 10 < drawn * 9 &&
                         hosted_cells(ctx, one_bit, *scratch, *ctx.root, first_block, least, theirs.box,
                                      4 * tolerance, &hosted)) {
                         free_table_frame_records(n, recs);
                         free_layout_tree(nullptr, scratch);
                         return 1;
                     }
-                    const uint32_t counted = mine.cells - open - std::min(hosted, mine.cells - open);
+                    const uint32_t counted = drawn - std::min(hosted, drawn);
                     if (held && theirs.cells * 10 >= counted * 9) {
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
@@ -867,7 +912,8 @@ uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const Docu
                                  window.origin_y,
                                  window.width,
                                  window.rows,
-                                 full && full->bits && full->bits->pixels && full->scale >= 2 ? full : nullptr};
+                                 full && full->bits && full->bits->pixels && full->scale >= 2 ? full : nullptr,
+                                 full && full->bits && full->bits->pixels && full->scale == 1 ? full : nullptr};
     rc = static_cast<uint32_t>(tablefigure_color_extract(ctx, rects, count));
     if (rc == 8) {
         // Nothing to classify; stamps are still looked for below.

@@ -19,7 +19,8 @@ struct TableResultList;
 
 // The page at its input resolution, where the document flow works on a
 // reduced copy: its 1-bit form (rows of row bytes, top first); scale is the
-// input pixels per working pixel.
+// input pixels per working pixel. Scale 1: a grey or colour page the flow
+// does not reduce, its working page's 1-bit form with thick rules filled.
 struct FullResolutionPage {
     const OcrBitImage* bits;
     int scale;
@@ -39,6 +40,9 @@ struct TableFigureContext {
     int origin_x, origin_y;       // page position of the labelled window
     int window_width, window_rows;
     const FullResolutionPage* full;  // null, or the page at its input resolution
+    // null, or (a page not reduced) the 1-bit page a grey or colour
+    // candidate is read again on, at working positions
+    const FullResolutionPage* reread;
 };
 
 // The whole step on the page record's region. The second binary record,
@@ -46,8 +50,9 @@ struct TableFigureContext {
 // on the page root *stamps gets the stamp boxes (detect_red_stamps). 0
 // (also after a stop, with *stop set), 8 nothing to classify, an error
 // folded with 0x40000, or 0x10001 out of memory. With the page at its input
-// resolution (full), the dotted-grid tables are looked for and read there,
-// their blocks given at working positions.
+// resolution (full, scale 2 or more), the dotted-grid tables are looked for
+// and read there, their blocks given at working positions; a full page of
+// scale 1 serves only the 1-bit reading of the grey path's tables.
 uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const DocumentOptions* options, DocNode* root,
                             int32_t* stop, TableResultList* cells, const OcrBitImage* second, OcrBox** stamps,
                             int engine, const FullResolutionPage* full = nullptr);

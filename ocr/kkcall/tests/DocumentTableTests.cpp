@@ -627,6 +627,18 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   within 2 pixels, seed 3 in two table blocks). The table steps' page now
 //   has such dark areas set black whole: every cell held, its sides on the
 //   drawn rules.
+// - Thick rules at 200 dpi, drawn in grey (seeds 2, 8 and 14) and in colour
+//   (seeds 4 and 10): the page is not reduced, and the 1-bit reading of its
+//   candidates was on the working page's own binarisation, where the thick
+//   rules are just as hollow: 67 of 80 and 60 of 63 cells held, 31 and 9
+//   with their sides within 2 pixels, some pages in two or three table
+//   blocks. The table step now reads a copy with the dark areas filled:
+//   every cell held, its sides on the drawn rules. On seeds 20 (grey) and
+//   166 (colour) the grey path gives the table in overlapping blocks whose
+//   overlap was counted twice (30 cells for 25 drawn, 63 for 42), so the
+//   1-bit reading, every drawn cell, was turned down: the pages came in
+//   five and three table blocks with the grey path's lines; the grey path's
+//   cells are now counted once a place.
 // - Frameless forms drawn in colour (seeds 5 and 11 at 300 dpi, 4 and 10
 //   at 200): the grey path closes the open first and last rows at colour
 //   boundaries, where the 1-bit reading gives no cell as no rule is drawn,
@@ -649,13 +661,15 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
         int dpi;
         int sides;  // the share of held cells asked within 2 pixels, percent
         int held = 90;  // the share of drawn cells asked held on each page, percent
-        int depth = 8;  // 8: the 1-bit form as a grey page; 24: the form drawn in colour
+        int depth = 0;  // 0: the 1-bit form as a grey page; 8, 24: the form drawn in grey or colour
     };
     const Case cases[] = {{tabletest::FormKind::Dotted, {7, 8}, 300, 0},
                           {tabletest::FormKind::Dashed, {7, 8}, 300, 0},
                           {tabletest::FormKind::Solid, {8, 10, 11}, 300, 80},
                           {tabletest::FormKind::Thick, {1}, 300, 60},
                           {tabletest::FormKind::Thick, {3, 8, 15}, 300, 95, 100},
+                          {tabletest::FormKind::Thick, {2, 8, 14, 20}, 200, 95, 100, 8},
+                          {tabletest::FormKind::Thick, {4, 10, 166}, 200, 95, 100, 24},
                           {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
                           {tabletest::FormKind::Solid, {3, 12}, 200, 90},
                           {tabletest::FormKind::Frameless, {5, 11}, 300, 85, 100, 24},
@@ -669,12 +683,12 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
         for (const unsigned seed : k.seeds) {
             SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(seed) + " at " +
                          std::to_string(k.dpi));
-            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, seed, k.dpi, k.depth == 24 ? 24 : 1, true);
+            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, seed, k.dpi, k.depth ? k.depth : 1, true);
             std::vector<uint8_t> dib;
-            if (k.depth == 24) {
+            if (k.depth) {
                 form_.page = DrawnPage{};
                 form_.page.width = form.page.w, form_.page.height = form.page.h;
-                dib = tabletest::PageDib(form.page, 24);
+                dib = tabletest::PageDib(form.page, k.depth);
             } else {
                 form_.page = FormBits(form);
                 dib = GreyDib(form_.page);
