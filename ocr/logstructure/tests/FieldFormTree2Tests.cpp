@@ -124,6 +124,31 @@ protected:
     FieldForm Form(fieldtest::Layout layout, uint32_t seed) const {
         return fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja_ : en_, 11, 300);
     }
+    // Reads the form drawn in `face` through the second generation: the
+    // key's data node holds the field's value (a number's digits without
+    // their commas), every drawn field comes back and every left-out one
+    // stays empty.
+    static void ExpectEveryField(const ocrtest::PageDrawer& face, fieldtest::Layout layout, uint32_t seed, int points,
+                                 fieldtest::Key key) {
+        SecondGeneration def;
+        ASSERT_EQ(def.made, 0u);
+        const OcrExtendedParams params{2, 0, nullptr, def.m};
+        RecognisedForm page(fieldtest::MakeFieldForm(layout, seed, face, points, 300));
+        ASSERT_EQ(page.segmented, 0u);
+        const fieldtest::Field& f = page.form.fields[static_cast<size_t>(key)];
+        ASSERT_TRUE(f.present) << "the seed's field";
+        const SecondGenerationTree made(page, params);
+        const LogicalTree* tree = made.tree();
+        ASSERT_NE(tree, nullptr);
+        std::string want = fieldtest::Folded(f.value);
+        want.erase(std::remove(want.begin(), want.end(), ','), want.end());
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(key))), want);
+        std::string log;
+        const FieldScore s =
+            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+        EXPECT_EQ(s.right, s.fields) << log;
+        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+    }
     const ocrtest::PageDrawer ja_{KORVANE_HELD_OUT_JAPANESE_FACE};
     const ocrtest::PageDrawer en_{plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"})};
 };
@@ -351,9 +376,6 @@ TEST_F(FieldFormTrees2, ALeadingZeroTakenAsADigitReadsAsTheDigitInTheDataNode) {
 // letters, so a match without the O lost the field. Every drawn field comes
 // back, and every left-out one stays empty.
 TEST_F(FieldFormTrees2, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
-    SecondGeneration def;
-    ASSERT_EQ(def.made, 0u);
-    const OcrExtendedParams params{2, 0, nullptr, def.m};
     const ocrtest::PageDrawer dejavu(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSansMono.ttf"}));
     const ocrtest::PageDrawer liberation("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf");
     ASSERT_TRUE(dejavu.ok() && liberation.ok());
@@ -371,21 +393,7 @@ TEST_F(FieldFormTrees2, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
-        RecognisedForm page(fieldtest::MakeFieldForm(c.layout, c.seed, c.face, 10, 300));
-        ASSERT_EQ(page.segmented, 0u);
-        const fieldtest::Field& f = page.form.fields[static_cast<size_t>(c.key)];
-        ASSERT_TRUE(f.present) << "the seed's field";
-        const SecondGenerationTree made(page, params);
-        const LogicalTree* tree = made.tree();
-        ASSERT_NE(tree, nullptr);
-        std::string want = fieldtest::Folded(f.value);
-        want.erase(std::remove(want.begin(), want.end(), ','), want.end());
-        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(c.key))), want);
-        std::string log;
-        const FieldScore s =
-            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
-        EXPECT_EQ(s.right, s.fields) << log;
-        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        ExpectEveryField(c.face, c.layout, c.seed, 10, c.key);
     }
 }
 
@@ -395,27 +403,11 @@ TEST_F(FieldFormTrees2, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
 // and the small letter is the label's O in its other case. Every drawn
 // field comes back, and every left-out one stays empty.
 TEST_F(FieldFormTrees2, ALabelsCapitalReadAsItsSmallLetterIsStillMatched) {
-    SecondGeneration def;
-    ASSERT_EQ(def.made, 0u);
-    const OcrExtendedParams params{2, 0, nullptr, def.m};
     const ocrtest::PageDrawer bold(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSerif-Bold.ttf"}));
     ASSERT_TRUE(bold.ok());
     for (const uint32_t seed : {1u, 21u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        RecognisedForm page(fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, seed, bold, 10, 300));
-        ASSERT_EQ(page.segmented, 0u);
-        const fieldtest::Field& f = page.form.fields[static_cast<size_t>(fieldtest::Key::Order)];
-        ASSERT_TRUE(f.present) << "the seed's order number";
-        const SecondGenerationTree made(page, params);
-        const LogicalTree* tree = made.tree();
-        ASSERT_NE(tree, nullptr);
-        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Order))),
-                  fieldtest::Folded(f.value));
-        std::string log;
-        const FieldScore s =
-            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
-        EXPECT_EQ(s.right, s.fields) << log;
-        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        ExpectEveryField(bold, fieldtest::Layout::InvoiceEn, seed, 10, fieldtest::Key::Order);
     }
 }
 
@@ -424,29 +416,11 @@ TEST_F(FieldFormTrees2, ALabelsCapitalReadAsItsSmallLetterIsStillMatched) {
 // until the line, read with Japanese scripts beside Latin letters, cut the
 // poorly read letter box at its thin joint as a Latin line does.
 TEST_F(FieldFormTrees2, TwoCapitalsJoinedAtTheirFeetInALightFaceAreReadApart) {
-    SecondGeneration def;
-    ASSERT_EQ(def.made, 0u);
-    const OcrExtendedParams params{2, 0, nullptr, def.m};
     const ocrtest::PageDrawer light("/usr/share/fonts/truetype/open-sans/OpenSans-Light.ttf");
     ASSERT_TRUE(light.ok());
     for (const uint32_t seed : {1u, 21u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        RecognisedForm page(fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, seed, light, 12, 300));
-        ASSERT_EQ(page.segmented, 0u);
-        const fieldtest::Field& f = page.form.fields[static_cast<size_t>(fieldtest::Key::Tax)];
-        ASSERT_TRUE(f.present) << "the seed's tax";
-        const SecondGenerationTree made(page, params);
-        const LogicalTree* tree = made.tree();
-        ASSERT_NE(tree, nullptr);
-        // The data node holds the amount's digits without its commas.
-        std::string digits = fieldtest::Folded(f.value);
-        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Tax))), digits);
-        std::string log;
-        const FieldScore s =
-            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
-        EXPECT_EQ(s.right, s.fields) << log;
-        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        ExpectEveryField(light, fieldtest::Layout::InvoiceEn, seed, 12, fieldtest::Key::Tax);
     }
 }
 
@@ -457,25 +431,9 @@ TEST_F(FieldFormTrees2, TwoCapitalsJoinedAtTheirFeetInALightFaceAreReadApart) {
 // wider than one and a half times its height is cut at its joint as a run
 // of letters is: the date is read, and every left-out field stays empty.
 TEST_F(FieldFormTrees2, TwoCapitalsJoinedAtTheirFeetReadAsOneKanjiAreReadApart) {
-    SecondGeneration def;
-    ASSERT_EQ(def.made, 0u);
-    const OcrExtendedParams params{2, 0, nullptr, def.m};
     const ocrtest::PageDrawer bold("/usr/share/fonts/opentype/linux-libertine/LinLibertine_RB.otf");
     ASSERT_TRUE(bold.ok());
-    RecognisedForm page(fieldtest::MakeFieldForm(fieldtest::Layout::ListEn, 3, bold, 9, 300));
-    ASSERT_EQ(page.segmented, 0u);
-    const fieldtest::Field& f = page.form.fields[static_cast<size_t>(fieldtest::Key::Dated)];
-    ASSERT_TRUE(f.present) << "the seed's date";
-    const SecondGenerationTree made(page, params);
-    const LogicalTree* tree = made.tree();
-    ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Dated))),
-              fieldtest::Folded(f.value));
-    std::string log;
-    const FieldScore s =
-        fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
-    EXPECT_EQ(s.right, s.fields) << log;
-    EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+    ExpectEveryField(bold, fieldtest::Layout::ListEn, 3, 9, fieldtest::Key::Dated);
 }
 
 // The English invoice in DejaVu Serif Bold at 9 points, seed 3: the L of
@@ -485,27 +443,9 @@ TEST_F(FieldFormTrees2, TwoCapitalsJoinedAtTheirFeetReadAsOneKanjiAreReadApart) 
 // The total's own sum, wholly inside them, must not be marked as their
 // fragment: it keeps its value, and every left-out field stays empty.
 TEST_F(FieldFormTrees2, ASumReadWithItsLabelsLastLetterLeavesTheLabelItsSum) {
-    SecondGeneration def;
-    ASSERT_EQ(def.made, 0u);
-    const OcrExtendedParams params{2, 0, nullptr, def.m};
     const ocrtest::PageDrawer bold(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSerif-Bold.ttf"}));
     ASSERT_TRUE(bold.ok());
-    RecognisedForm page(fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, 3, bold, 9, 300));
-    ASSERT_EQ(page.segmented, 0u);
-    const fieldtest::Field& f = page.form.fields[static_cast<size_t>(fieldtest::Key::Total)];
-    ASSERT_TRUE(f.present) << "the seed's total";
-    const SecondGenerationTree made(page, params);
-    const LogicalTree* tree = made.tree();
-    ASSERT_NE(tree, nullptr);
-    // The data node holds the sum's digits without its commas.
-    std::string digits = fieldtest::Folded(f.value);
-    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Total))), digits);
-    std::string log;
-    const FieldScore s =
-        fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
-    EXPECT_EQ(s.right, s.fields) << log;
-    EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+    ExpectEveryField(bold, fieldtest::Layout::InvoiceEn, 3, 9, fieldtest::Key::Total);
 }
 
 // The cells of the Japanese list and order form in IPA Gothic at 10 points
