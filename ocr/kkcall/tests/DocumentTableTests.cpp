@@ -151,11 +151,7 @@ protected:
         DocumentStructure* doc = nullptr;
         ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
         ASSERT_NE(doc, nullptr);
-        struct Release {
-            FreeDocFn free;
-            DocumentStructure* doc;
-            ~Release() { free(doc, nullptr); }
-        } release{free_, doc};
+        const Release release{free_, doc};
         const DocBlock* table = nullptr;
         for (uint32_t i = 0; i < doc->block_count; ++i)
             if (doc->blocks[i]->kind == kDocBlockTable) table = doc->blocks[i];
@@ -207,6 +203,21 @@ protected:
 
     static inline ocrtest::Orientocr* engine_ = nullptr;
     static inline uint32_t started_ = 1;
+    // Frees a document of the layout export at the end of the scope.
+    struct Release {
+        FreeDocFn free;
+        DocumentStructure* doc;
+        ~Release() { free(doc, nullptr); }
+    };
+    // The cells of the table blocks, read as the comparison reads them.
+    static std::vector<tabletest::FormCell> FoundCells(const std::vector<const DocBlock*>& tables, int dpi) {
+        std::vector<tabletest::FormCell> found;
+        for (const DocBlock* t : tables) {
+            const std::vector<tabletest::FormCell> cells = tabletest::ReadDocumentBlock(*t, dpi).cells;
+            found.insert(found.end(), cells.begin(), cells.end());
+        }
+        return found;
+    }
     FreeDocFn free_ = nullptr;
     Form form_;
     std::vector<uint8_t> mono_, colour_;
@@ -703,11 +714,7 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
                                                    std::chrono::steady_clock::now() - t0)
                                                    .count()));
             ASSERT_NE(doc, nullptr);
-            struct Release {
-                FreeDocFn free;
-                DocumentStructure* doc;
-                ~Release() { free(doc, nullptr); }
-            } release{free_, doc};
+            const Release release{free_, doc};
             const std::vector<const DocBlock*> blocks = PageTableBlocks(*doc);
             EXPECT_EQ(blocks.size(), 1u);
             size_t page_held = 0, page_sides = sides;
@@ -765,17 +772,9 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
         DocumentStructure* doc = nullptr;
         ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", Dib1(form_.page), 15, &doc), 0u);
         ASSERT_NE(doc, nullptr);
-        struct Release {
-            FreeDocFn free;
-            DocumentStructure* doc;
-            ~Release() { free(doc, nullptr); }
-        } release{free_, doc};
+        const Release release{free_, doc};
         const std::vector<const DocBlock*> tables = tabletest::DocumentTableBlocks(*doc);
-        std::vector<tabletest::FormCell> found;
-        for (const DocBlock* t : tables) {
-            const std::vector<tabletest::FormCell> cells = tabletest::ReadDocumentBlock(*t, 300).cells;
-            found.insert(found.end(), cells.begin(), cells.end());
-        }
+        const std::vector<tabletest::FormCell> found = FoundCells(tables, 300);
         std::vector<int> missed;
         const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0, &missed);
         for (const int i : missed) {
@@ -840,17 +839,9 @@ TEST_F(DocumentTable, ANestedOrTouchingFormGivesItsTablesAsDrawnThroughTheFlow) 
         DocumentStructure* doc = nullptr;
         ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
         ASSERT_NE(doc, nullptr);
-        struct Release {
-            FreeDocFn free;
-            DocumentStructure* doc;
-            ~Release() { free(doc, nullptr); }
-        } release{free_, doc};
+        const Release release{free_, doc};
         const std::vector<const DocBlock*> tables = tabletest::DocumentTableBlocks(*doc);
-        std::vector<tabletest::FormCell> found;
-        for (const DocBlock* t : tables) {
-            const std::vector<tabletest::FormCell> cells = tabletest::ReadDocumentBlock(*t, dpi).cells;
-            found.insert(found.end(), cells.begin(), cells.end());
-        }
+        const std::vector<tabletest::FormCell> found = FoundCells(tables, dpi);
         const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0);
         EXPECT_EQ(tables.size(), k.kind == tabletest::FormKind::Nested ? 2u : 1u);
         EXPECT_GE(score.matched * 100, score.truth * 95) << score.matched << " of " << score.truth;
