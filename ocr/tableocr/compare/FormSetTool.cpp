@@ -142,6 +142,18 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
     return std::fclose(f) == 0 && ok;
 }
 
+// Prints the found cells no truth cell took (`match`: the found cell each
+// truth cell took, or -1).
+void PrintExtraCells(const std::vector<FormCell>& found, const std::vector<int>& match) {
+    std::vector<bool> taken(found.size(), false);
+    for (int j : match)
+        if (j >= 0) taken[static_cast<size_t>(j)] = true;
+    for (size_t j = 0; j < found.size(); ++j)
+        if (!taken[j])
+            std::fprintf(stderr, "  extra r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f\n", found[j].row, found[j].col,
+                         found[j].rowSpan, found[j].colSpan, found[j].x0, found[j].y0, found[j].x1, found[j].y1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,15 +246,7 @@ int main(int argc, char** argv) {
                         if (best) std::fprintf(stderr, "  nearest %.1f,%.1f-%.1f,%.1f", best->x0, best->y0, best->x1, best->y1);
                         std::fprintf(stderr, "\n");
                     }
-                    // The found cells no truth cell took.
-                    std::vector<bool> taken(found.size(), false);
-                    for (int j : match)
-                        if (j >= 0) taken[static_cast<size_t>(j)] = true;
-                    for (size_t j = 0; j < found.size(); ++j)
-                        if (!taken[j])
-                            std::fprintf(stderr, "  extra r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f\n", found[j].row, found[j].col,
-                                         found[j].rowSpan, found[j].colSpan, found[j].x0, found[j].y0, found[j].x1,
-                                         found[j].y1);
+                    PrintExtraCells(found, match);
                 }
                 std::printf("%s %u %d %d %d %d %d %.4f\n", FormKindName(k), s, dpi, p.depth, score.truth, score.found,
                             score.matched, seconds);
@@ -330,15 +334,7 @@ int main(int argc, char** argv) {
             std::vector<int> missed, match;
             const CellScore score = ScoreCells(p.truth, found, 2.0, &missed, &match);
             if (std::getenv("TABLEFORM_DEBUG")) {
-                // The found cells no truth cell took.
-                std::vector<bool> taken(found.size(), false);
-                for (int j : match)
-                    if (j >= 0) taken[static_cast<size_t>(j)] = true;
-                for (size_t j = 0; j < found.size(); ++j)
-                    if (!taken[j])
-                        std::fprintf(stderr, "  extra r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f\n", found[j].row, found[j].col,
-                                     found[j].rowSpan, found[j].colSpan, found[j].x0, found[j].y0, found[j].x1,
-                                     found[j].y1);
+                PrintExtraCells(found, match);
             }
             if (std::getenv("TABLEFORM_DEBUG"))
                 for (int i : missed) {
