@@ -81,8 +81,18 @@ int MatchWords(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
     // the label "DATE" read "D??E"), the label's own shorter match had been
     // set aside for them. Such a label is matched once more keeping every
     // match of at least the minimum share, each filtered as before.
+    //
+    // The same holds where the filters dropped every whole match: the
+    // consistency keeps only whole matches when one is on the page, so a
+    // whole label made of letters of other words (TAX's "T", "A" and an "N"
+    // read "X" third, far apart in "STATEMENT") set the label's own match,
+    // its X misread, aside; dropped for the letters between, it left the key
+    // with no occurrence and its value unread. Both depart from the
+    // matching's bar of the whole label, which keeps such a label's own
+    // match out.
     for (int32_t k = 0; k < count; ++k) {
-        if (before[static_cast<size_t>(k)] == 0 || kept(patterns[k]) > 0) continue;
+        const bool whole_dropped = patterns[k].occurrence_count > 0 && patterns[k].longest >= patterns[k].char_count;
+        if (kept(patterns[k]) > 0 || (before[static_cast<size_t>(k)] == 0 && !whole_dropped)) continue;
         if (const int rc = estimate_consistency(doc, resolution, &patterns[k], 1, blocks, 0, 500)) return rc;
         filter(&patterns[k], 1);
         reject_partials_inside_words(doc, &patterns[k], 1, resolution);

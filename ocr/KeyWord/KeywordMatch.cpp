@@ -541,6 +541,28 @@ int32_t CharsBetween(const DocumentStructure* doc, int32_t a, int32_t b) {
     return n;
 }
 
+bool IsCapital(uint16_t code) {
+    const uint16_t w = to_fullwidth_char(code);
+    return w >= 0x8260 && w <= 0x8279;
+}
+
+// Whether a small letter stands among an occurrence's letters, from its
+// first matched character to its last: a character (matched or in a missing
+// letter's place) whose top lies lower than the highest matched letter's by
+// more than a fifth of their height. Capitals share their top within a pixel
+// or two; a small letter's top lies about a third of the height lower.
+bool SmallLetterAmong(const DocumentStructure* doc, const OcrBox& a, const OcrBox& b, int32_t top, int32_t height) {
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        const DocChar* ch = doc->chars[i];
+        if (!ch) continue;
+        const OcrBox& c = ch->box;
+        const int32_t mid = (c.x1 + c.x2) / 2;
+        if (mid < a.x1 || mid > b.x2 || c.y2 < a.y1 || c.y1 > a.y2 || c.y2 < b.y1 || c.y1 > b.y2) continue;
+        if (5 * (c.y1 - top) > height) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // A label matched in part within a longer word ("TE" of "DATE", "AX" of
@@ -602,6 +624,22 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 if (prev >= 0 && c - prev > 1)
                     apart = CharsBetween(doc, p.chars[prev].matched_index[o], m) > 2 * (c - prev - 1);
                 prev = c;
+            }
+            // A label printed in capitals has no small letter among its own:
+            // TEL's "T?L" and TOTAL's "TO??L" on "Tools" of a list's goods,
+            // read "T", "oo" (one character or two), "ls" read as "L" (the s
+            // joined to the l in a bold serif face, nothing after it), take
+            // the quantity beside the word for a left-out key. Only where every
+            // label character from the first matched to the last is a capital.
+            bool capitals = true;
+            for (int32_t c = first; c <= last && capitals; ++c) capitals = IsCapital(p.chars[c].code);
+            if (capitals && !apart) {
+                int32_t top = MatchBox(doc, p.chars[first].matched_index[o]).y1;
+                for (int32_t c = first; c <= last; ++c)
+                    if (p.chars[c].matched_index[o] >= 0)
+                        top = std::min<int32_t>(top, MatchBox(doc, p.chars[c].matched_index[o]).y1);
+                apart = SmallLetterAmong(doc, MatchBox(doc, p.chars[first].matched_index[o]),
+                                         MatchBox(doc, p.chars[last].matched_index[o]), top, height);
             }
             if (apart) {
                 p.scores[o] = 0;

@@ -387,6 +387,46 @@ TEST_F(FieldForms, ALeftOutKeyTakesNothingFromWithinAnotherWord) {
     }
 }
 
+// A list's goods in small letters give no left-out key a value. In Liberation
+// Serif Bold at 11 points "Tools" reads "T", "oo" (one mark or two letters)
+// and "ls" as one "L": TEL's "T?L" and TOTAL's "TO??L" took the quantity
+// beside it. Drawn rows of goods, their pens a pixel apart so that the
+// half-resolution page samples each on another phase, and a TAX row read.
+TEST_F(FieldForms, AListsGoodsInSmallLettersFillNoLeftOutKey) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf");
+    ASSERT_TRUE(en.ok());
+    FieldForm form;
+    form.layout = Layout::ListEn;
+    ocrtest::DrawnPage& p = form.page;
+    p.width = 2000, p.height = 1400, p.row_bytes = (p.width + 31) / 32 * 4;
+    p.bits.assign(static_cast<size_t>(p.row_bytes) * p.height, 0);
+    const double points = 11;
+    const int pitch = 116;
+    en.Put(p, 200, 100, U"ITEM", points);
+    en.Put(p, 700, 100, U"QTY", points);
+    en.Put(p, 1000, 100, U"AMOUNT", points);
+    const char32_t* quantities[] = {U"66", U"45", U"35", U"64", U"280", U"568", U"709", U"12"};
+    for (int r = 0; r < 8; ++r) {
+        const int top = 100 + pitch * (r + 1);
+        en.Put(p, 200 + r, top, U"Tools", points);
+        en.Put(p, 700, top, quantities[r], points);
+        en.Put(p, 1000, top, U"9,080", points);
+    }
+    const int taxTop = 100 + pitch * 9;
+    en.Put(p, 200, taxTop, U"TAX", points);
+    const std::vector<ocrtest::InkBox> digits = en.Put(p, 1000, taxTop, U"7,296", points);
+    form.fields.resize(fieldtest::kKeyCount);
+    for (int k = 0; k < fieldtest::kKeyCount; ++k) form.fields[static_cast<size_t>(k)].key = static_cast<Key>(k);
+    fieldtest::Field& tax = form.fields[static_cast<size_t>(Key::Tax)];
+    tax.present = true;
+    tax.value = U"7,296";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        tax.ink.Add(digits[i]);
+        if (i != 1) tax.box.Add(digits[i]);  // the comma
+    }
+    ExpectEveryField(form, "goods in Liberation Serif Bold at 11 points");
+}
+
 // A label printed whole but read in part keeps its value. In a handwriting
 // face at 12 points the English list's "DATE" reads "D??E", and TEL matched
 // its "E" and the date's first digit, read as L, a word space apart: that

@@ -1202,10 +1202,10 @@ const char kLatinKeys[] = "4\n"
                           "TEL\nR\nnum10\nhyp10\n0\n1\nTEL\n0\n1\n:\n";
 
 // The value each key of kLatinKeys takes from a line of text, letters 30
-// pixels wide 4 apart, words 24 apart, lines 100 apart ("" where it takes
-// none): a label matched in part inside another word or on another key's
-// label takes nothing, a label with a letter misread or lost still takes its
-// value.
+// pixels wide 4 apart, words 24 apart, lines 100 apart, small letters' tops
+// a third lower than the capitals' ("" where it takes none): a label
+// matched in part inside another word or on another key's label takes
+// nothing, a label with a letter misread or lost still takes its value.
 TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     struct Case {
         const char* line;
@@ -1220,6 +1220,12 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         // A and T misread: the longer "?ATE" of the title is another word, and
         // the label's own "D??E" is taken in its place.
         {"STATEMENT\nD#?E 2026-01-02", {"", "", "2026-01-02", ""}},
+        // Small letters: TEL's "T?L" on a word of goods, its small o's where
+        // the E would stand, is that word.
+        {"TooL 66", {"", "", "", ""}},
+        // The title's N read X gives TAX whole from letters far apart, which
+        // the filters drop; the label below, its A misread, takes its sum.
+        {"STATEMEXT\nT#X 1,234", {"", "1,234", "", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
@@ -1239,7 +1245,9 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
                 continue;
             }
             const bool narrow = *t == ',' || *t == '-';
-            doc.Add(static_cast<uint8_t>(*t), x, y + (narrow ? 20 : 0), x + (narrow ? 9 : 29), y + (narrow ? 25 : 39));
+            const bool small = *t >= 'a' && *t <= 'z';  // a third lower than the capitals' top
+            doc.Add(static_cast<uint8_t>(*t), x, y + (narrow ? 20 : small ? 13 : 0), x + (narrow ? 9 : 29),
+                    y + (narrow ? 25 : 39));
             x += (narrow ? 10 : 30) + 4;
         }
         DocumentStructure none{};
