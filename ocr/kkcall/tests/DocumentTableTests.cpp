@@ -811,7 +811,12 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // 300 dpi): the host's box takes in a strip of its skewed rules along two
 // sides, which set the size the cell's candidates are measured by, and the
 // sub-table gave no candidate (47 of 51 and 27 of 31, its four cells lost).
-TEST_F(DocumentTable, ANestedOrTouchingFormGivesItsTablesAsDrawnThroughTheFlow) {
+// Frameless seed 62 (200 dpi, grey, and drawn in 1 bit): a piece of a row
+// rule that the merge had dropped still counted among the long rows that
+// close the open outer columns, its left end pulled their mean off the
+// table's side, and both outer columns were lost (12 of 18 cells found in
+// 1 bit; in grey the grey path's lines stayed, 5 of 18 within 2 pixels).
+TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThroughTheFlow) {
     struct Case {
         tabletest::FormKind kind;
         unsigned seed;
@@ -820,7 +825,8 @@ TEST_F(DocumentTable, ANestedOrTouchingFormGivesItsTablesAsDrawnThroughTheFlow) 
     const Case cases[] = {{tabletest::FormKind::Nested, 27},          {tabletest::FormKind::Nested, 65},
                           {tabletest::FormKind::Nested, 182},         {tabletest::FormKind::Nested, 52},
                           {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24},
-                          {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21}};
+                          {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21},
+                          {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
         const int dpi = form.page.style.dpi;

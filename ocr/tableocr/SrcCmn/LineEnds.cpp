@@ -99,11 +99,16 @@ void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCo
                            int* tateCount, int* runCount, int runHeight, bool alongEnds) {
     const int W = static_cast<int>(0.9 * (box.x2 - box.x1)), T = g_tablePage.gapTol;
     int n = 0, sumL = 0, sumR = 0, first = -1, last = -1;
-    // The long lines in the order of their rank.
+    // The long lines in the order of their rank. A dropped line (a piece
+    // the merge folded into another, which keeps its rank) is no line of
+    // the table: counted, a row rule's short leftover pulled the mean of
+    // the left ends off the box's side, and a frameless table lost both
+    // borders and so its outer columns.
+    const auto longLine = [&](const YokoLine& l) { return l.deleted != -1 && l.xe - l.xs >= W; };
     for (int rank = 0; rank < yokoCount; ++rank)
         for (int i = 0; i < yokoCount; ++i) {
             const YokoLine& l = yoko[i];
-            if (l.number != rank || l.xe - l.xs < W) continue;
+            if (l.number != rank || !longLine(l)) continue;
             if (first < 0) first = i;
             last = i;
             sumL += l.xs;
@@ -133,7 +138,7 @@ void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCo
                 double sy = 0, syy = 0, sx = 0, sxy = 0;
                 for (int i = 0; i < yokoCount; ++i) {
                     const YokoLine& l = yoko[i];
-                    if (out[i] || l.number < 0 || l.number >= yokoCount || l.xe - l.xs < W) continue;
+                    if (out[i] || l.number < 0 || l.number >= yokoCount || !longLine(l)) continue;
                     const double x = side ? l.xe : l.xs, y = side ? l.yEnd : l.yStart;
                     sy += y, syy += y * y, sx += x, sxy += x * y;
                 }
@@ -145,7 +150,7 @@ void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCo
                 double off = 1.0;
                 for (int i = 0; i < yokoCount; ++i) {
                     const YokoLine& l = yoko[i];
-                    if (out[i] || l.number < 0 || l.number >= yokoCount || l.xe - l.xs < W) continue;
+                    if (out[i] || l.number < 0 || l.number >= yokoCount || !longLine(l)) continue;
                     const double e = std::fabs((side ? l.xe : l.xs) - fit[side][0] - slope * (side ? l.yEnd : l.yStart));
                     if (e > off) off = e, worst = i;
                 }
