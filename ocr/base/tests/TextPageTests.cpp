@@ -568,12 +568,17 @@ TEST(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
 
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
 // line of its own, which the line filter took for a speck before the small
-// strings could put it back on its stem: the stem alone read l.
+// strings could put it back on its stem: the stem alone read l. A light
+// face's i is a stem 2 pixels wide whose dot, put back or not, left it read
+// as a bar, so l.
 TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> text = {"the notice against terminate", "jobs in this writing"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 12, text, kLatinSymbols);
+    const std::vector<std::string> light = {"if you distribute copies of the library", "the recipients of the modified version",
+                                            "the file holds 11 lines in all"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", 12, light, kLatinSymbols);
 }
 
 // A full stop is a small ring like the sound mark ゜, which sits high in
