@@ -576,8 +576,8 @@ TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> text = {"the notice against terminate", "jobs in this writing"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 12, text, kLatinSymbols);
-    const std::vector<std::string> light = {"if you distribute copies of the library", "the recipients of the modified version",
-                                            "the file holds 11 lines in all"};
+    const std::vector<std::string> light = {"if you distribute copies of the library",
+                                            "the recipients of the modified version", "the file holds 11 lines in all"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", 12, light, kLatinSymbols);
 }
 
