@@ -239,3 +239,57 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     *origin = from;
     return REC_OK;
 }
+
+namespace {
+
+bool StrokeCode(uint16_t c) {
+    return c == 'l' || c == 'I' || c == '1' || c == '|' || c == '\'' || c == 0x8162 || c == 0x828C ||
+           c == 0x8268 || c == 0x8250;
+}
+
+}  // namespace
+
+void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image, int image_width,
+                         int image_height) {
+    const int stride = (image_width + 7) / 8;
+    for (int h = 0; h < count; ++h) {
+        CutHypothesis& p = singles[h];
+        if (!p.cands || !StrokeCode(p.cands[0].code)) continue;
+        const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
+        const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
+        const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
+        if (w <= 0 || w * 3 > ht) continue;
+        // Rows from the top: the dot's run of inked rows, at least one blank
+        // row, then the stem's rows to the bottom without another break.
+        int y = y1;
+        auto inked = [&](int row) {
+            const uint8_t* r = image + static_cast<ptrdiff_t>(row) * stride;
+            for (int x = x1; x <= x2; ++x)
+                if (Bit(r, x)) return true;
+            return false;
+        };
+        while (y <= y2 && !inked(y)) ++y;
+        const int dot_top = y;
+        while (y <= y2 && inked(y)) ++y;
+        const int dot_rows = y - dot_top;
+        const int gap_top = y;
+        while (y <= y2 && !inked(y)) ++y;
+        const int gap = y - gap_top, stem_top = y;
+        while (y <= y2 && inked(y)) ++y;
+        const int stem_rows = y - stem_top;
+        while (y <= y2 && !inked(y)) ++y;
+        if (y <= y2 || dot_rows == 0 || gap == 0 || stem_rows == 0) continue;
+        if (dot_rows * 3 > stem_rows || gap * 2 > stem_rows || w * 3 > stem_rows) continue;
+        CandidatePair* list = p.cands;
+        int at = HYP_CANDIDATES - 1;
+        for (int j = 1; j < HYP_CANDIDATES; ++j)
+            if (list[j].code == 'i' || list[j].code == 0) {
+                at = j;
+                break;
+            }
+        const uint16_t dist = list[0].dist;
+        for (int j = at; j > 0; --j) list[j] = list[j - 1];
+        list[0].code = 'i';
+        list[0].dist = dist;
+    }
+}

@@ -60,3 +60,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
 // Gives the line and the overhang pieces back their boxes of before the cut
 // (the pieces' boxes are freed); `before` is left empty.
 void joined_letters_restore(TextLineNode* line, OverhangPieces* pieces, JoinedLettersBefore* before);
+
+// Latin lines: a single box read as a stroke (l, I, 1, a bar or a quote,
+// half-width or full-width) whose ink is a dot over an upright stem, apart by
+// a blank row, is read i. A light face's i, 2 pixels wide, reads as a bar
+// with or without its dot; the dot tells it from l.
+void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image, int image_width,
+                         int image_height);

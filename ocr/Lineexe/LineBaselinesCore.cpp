@@ -414,7 +414,13 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 //   the classifier's candidates (within 1.6 times its distance);
 // - a 9 after a small letter, before a small letter or at the word's end,
 //   is g (the single-storey g of the monospaced faces: "desi9ned",
-//   "followin9"; "9am" and "9th" keep their digit at the word's start);
+//   "followin9"; "9am" and "9th" keep their digit at the word's start), and
+//   so is a 9 with a letter beside it that reaches below the baseline by a
+//   fifth of its height or more, its part above no taller than the x-height
+//   threshold (`above`, -1 without a baseline): a g's tail, where a 9 stands
+//   on the baseline at a digit's height. Such a g may start its word
+//   ("9ive", "9et") or follow an r whose margin in a monospaced cell passes
+//   the word-gap threshold ("pro9ram");
 // - a 1 between small letters is the first i or l of its candidates
 //   ("str1butlon");
 // - an opening bracket no taller than the x-height with a letter beside it
@@ -422,7 +428,7 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 //   ascenders and descenders), where it is at least 0.6 of the threshold.
 // Latin lines only: beyond the pass's own rule, which changes only the case
 // of the case pairs' letters, and kept out of Japanese lines and columns.
-uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask) {
+uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(')
@@ -511,7 +517,9 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
                 end = n == '.' || n == ',' || n == ';' || n == ':' || n == '!' || n == '?' || n == ')' ||
                       n == '\'' || n == '"';
             }
-            return small(nb) && end ? allowed('g') : code;
+            if (small(nb) && end) return allowed('g');
+            const bool tail = above > 0 && above <= t && (c.height - above) * 5 >= c.height;
+            return tail && (before || after) ? allowed('g') : code;
         }
         case '1':
             if (!small(nb) || !small(na)) return code;
@@ -551,7 +559,9 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         for (int k = 0; k < line->count; ++k) {
             if (latin) {
                 CandidatePair* list = line->cands[k].pairs;
-                uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask);
+                const int above =
+                    b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
+                uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask, above);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:
                 // "bY", "Yolr"); the capital stands on the baseline.

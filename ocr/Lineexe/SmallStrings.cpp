@@ -57,11 +57,31 @@ struct Recogniser {
 
 bool IsStackedLetter(uint16_t c) { return c == 0x69 || c == 0x6A || c == 0x8289 || c == 0x828A || c == 0x9569; }
 
+// A dot over an upright stroke: the two parts of an i. A light face's i at
+// 12 pt is a stem 2 pixels wide and a dot of 2 by 3 pixels, whose combined
+// box read alone is a thin stroke with a break, a quote at a distance past
+// the stem's alone as l, so the distances would keep them apart. The dot is
+// no taller than a third of the stem and no wider than twice it (nor than a
+// third of the stem's height), it lies above the stem at most half the
+// stem's height away with its middle over the stem, and the stem is at least
+// three times as tall as it is wide.
+bool DotOverStem(const CombinedBox& cb) {
+    if (cb.member_count != 2) return false;
+    const GroupCharItem* dot = &cb.members[0];
+    const GroupCharItem* stem = &cb.members[1];
+    if (dot->y > stem->y) std::swap(dot, stem);
+    const int gap = stem->y - (dot->y + dot->height);
+    const int middle2 = 2 * dot->x + dot->width;  // twice the dot's middle
+    return gap >= 0 && gap * 2 <= stem->height && stem->width * 3 <= stem->height && dot->height * 3 <= stem->height &&
+           dot->width * 3 <= stem->height && dot->width <= 2 * stem->width && middle2 >= 2 * stem->x &&
+           middle2 <= 2 * (stem->x + stem->width);
+}
+
 // Decides whether the lines of the group merge. With a merge, *slot is the
 // chosen line and *out its new record (a new character array). 0, 1 out of
 // memory, or a recognition code.
-uint32_t CheckGroup(const std::vector<int>& group, TextLineNode* wc, const Recogniser& rec, std::vector<int>* selected,
-                    int* slot, bool* merge, TextLineNode* out) {
+uint32_t CheckGroup(const std::vector<int>& group, TextLineNode* wc, const Recogniser& rec, bool dots,
+                    std::vector<int>* selected, int* slot, bool* merge, TextLineNode* out) {
     *merge = false;
     selected->clear();
     int items_n = 0;
@@ -86,7 +106,7 @@ uint32_t CheckGroup(const std::vector<int>& group, TextLineNode* wc, const Recog
         const CombinedBox& cb = combined[c];
         uint16_t code = 0, dist = 0;
         if ((result = rec.Read(cb.x, cb.y, cb.width, cb.height, &code, &dist))) break;
-        bool yes = IsStackedLetter(code);
+        bool yes = IsStackedLetter(code) || (dots && DotOverStem(cb));
         if (!yes) {
             uint32_t sum = 0, counted = 0;
             for (int m = 0; m < cb.member_count && result == 0; ++m) {
@@ -166,7 +186,8 @@ int integ_sort_lines_vertical(const void* a, const void* b) {
 }
 
 int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int width, int direction,
-                        const OcrBitImage& image, uint32_t mode, uint32_t, uint32_t language, OcrProgressFn) {
+                        const OcrBitImage& image, uint32_t mode, uint32_t, uint32_t language, OcrProgressFn,
+                        bool dots) {
     const int32_t n = *count;
     TextLineNode* arr = *lines;
     std::vector<uint16_t> small;
@@ -230,7 +251,7 @@ int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int wi
         int slot = 0;
         bool merge = false;
         TextLineNode record{};
-        const uint32_t r = CheckGroup(group, wc, rec, &selected, &slot, &merge, &record);
+        const uint32_t r = CheckGroup(group, wc, rec, dots, &selected, &slot, &merge, &record);
         if (r == 0 && merge) apply(slot, record);
         return r;
     };

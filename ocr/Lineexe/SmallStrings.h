@@ -19,10 +19,12 @@ inline constexpr int kSmallStringBoxes = 5;
 // replaced; merged lines leave the array). `height` and `width` are the
 // character sizes, `image` the region as the text exports take it, with
 // the caller's mode, category and language words. 0, 1 out of memory, or
-// the code of the single-character recognition.
+// the code of the single-character recognition. With `dots` (Latin lines
+// across) a dot over an upright stroke is merged as the parts of an i
+// whatever the pair reads alone.
 int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int width, int direction,
                         const OcrBitImage& image, uint32_t mode, uint32_t category, uint32_t language,
-                        OcrProgressFn callback);
+                        OcrProgressFn callback, bool dots = false);
 
 // Order of lines across the direction: by y1, y2, x1, x2 (horizontal), by
 // x1, x2, y1, y2 (vertical) (qsort forms).

@@ -498,7 +498,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         for (int32_t i = 0; i < call.line_count; ++i)
             if ((r = merge_overlapping_rects(&call.lines[i]))) return TextRecognizeFold(r, kOcrCatRecognition);
         if ((r = integ_small_strings(&call.lines, &call.line_count, height, width, direction, a.image, a.mode,
-                                     a.category, a.language, a.callback)))
+                                     a.category, a.language, a.callback, dots)))
             return TextRecognizeFold(r, kOcrCatRecognition);
         if (dots && (r = filter_lines_either_extent(&call.lines, &call.line_count, line_size)))
             return TextRecognizeFold(r, kOcrCatRecognition);

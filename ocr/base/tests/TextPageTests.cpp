@@ -552,14 +552,33 @@ TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatinSymbols);
 }
 
+// A monospaced face's g reads 9 where its word gives no small letter before
+// it: at the word's start ("9ive", "9ratis") or after an r whose margin in
+// its cell passes the word-gap threshold ("pro9ram"). Its tail below the
+// baseline tells it from a 9, which stands on the baseline; numbers keep
+// their 9.
+TEST(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"gratis or for a fee, you must give the recipients all the rights that",
+                                           "or for a fee, you must give the recipients all the rights that we gave",
+                                           "order 19 of 29 May 1990 at 9am"};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf", 10, text, kLatinSymbols);
+}
+
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
 // line of its own, which the line filter took for a speck before the small
-// strings could put it back on its stem: the stem alone read l.
+// strings could put it back on its stem: the stem alone read l. A light
+// face's i is a stem 2 pixels wide whose dot, put back or not, left it read
+// as a bar, so l.
 TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> text = {"the notice against terminate", "jobs in this writing"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 12, text, kLatinSymbols);
+    const std::vector<std::string> light = {"if you distribute copies of the library",
+                                            "the recipients of the modified version", "the file holds 11 lines in all"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf", 12, light, kLatinSymbols);
 }
 
 // A full stop is a small ring like the sound mark ゜, which sits high in
