@@ -44,9 +44,23 @@ bool PrDirectlyLeft(const LsObject* c1, const LsObject* c2) {
 }
 
 bool PrHolds(const LsObject* o, const DocBlock* region) {
-    for (int32_t i = 0; o->chars && i < o->num; ++i)
-        if (o->chars[i] && o->chars[i]->block == region) return true;
-    return false;
+    bool linked = false;
+    for (int32_t i = 0; o->chars && i < o->num; ++i) {
+        if (!o->chars[i] || !o->chars[i]->block) continue;
+        linked = true;
+        if (o->chars[i]->block == region) return true;
+    }
+    if (linked || !o->chars || o->num <= 0) return false;
+    // A value read again by the data-word search holds private copies of its
+    // characters, which name no region; the region whose box holds the
+    // value's box (more than 850 per mille of it) is then taken as its own.
+    // Counted as crossed, the value's own text block parted it from its label
+    // whenever the layout put the values of a column in a block of their own
+    // (an order number and a date lost beside their found labels).
+    const uint16_t rb[4] = {region->box.x1, region->box.y1, region->box.x2, region->box.y2};
+    int16_t of_object = 0, of_region = 0;
+    ls_box_overlap(o->area, rb, &of_object, &of_region);
+    return of_object > 850;
 }
 
 template <class Fn>
