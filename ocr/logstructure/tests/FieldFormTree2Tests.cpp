@@ -483,26 +483,9 @@ TEST_F(FieldFormTrees2, OneWordCellsAreReadInTheirRows) {
 // from its label; the block whose box holds the amount is its own: the tax is
 // read, and every left-out field stays empty.
 TEST_F(FieldFormTrees2, AValueReadAgainKeepsItsOwnTextBlockBesideItsLabel) {
-    SecondGeneration def;
-    ASSERT_EQ(def.made, 0u);
-    const OcrExtendedParams params{2, 0, nullptr, def.m};
     const ocrtest::PageDrawer mincho("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
     ASSERT_TRUE(mincho.ok());
-    RecognisedForm page(fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceJa, 1, mincho, 10, 300));
-    ASSERT_EQ(page.segmented, 0u);
-    const fieldtest::Field& f = page.form.fields[static_cast<size_t>(fieldtest::Key::Tax)];
-    ASSERT_TRUE(f.present) << "the seed's tax";
-    const SecondGenerationTree made(page, params);
-    const LogicalTree* tree = made.tree();
-    ASSERT_NE(tree, nullptr);
-    std::string digits = fieldtest::Folded(f.value);
-    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Tax))), digits);
-    std::string log;
-    const FieldScore s =
-        fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
-    EXPECT_EQ(s.right, s.fields) << log;
-    EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+    ExpectEveryField(mincho, fieldtest::Layout::InvoiceJa, 1, 10, fieldtest::Key::Tax);
 }
 
 }  // namespace
