@@ -131,6 +131,27 @@ protected:
         entries_ = std::make_unique<TreeEntries>(*engine_);
         ASSERT_TRUE(entries_->ok());
     }
+    // Reads the form drawn in `face` through the first generation: the
+    // key's data node holds the field's value (a number's digits without
+    // their commas), every drawn field comes back and every left-out one
+    // stays empty.
+    void ExpectEveryField(const ocrtest::PageDrawer& face, fieldtest::Layout layout, uint32_t seed, double points,
+                          fieldtest::Key key) const {
+        fieldtest::FirstGenerationDefinition def;
+        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(layout, seed, face, points, 300);
+        const fieldtest::Field& f = form.fields[static_cast<size_t>(key)];
+        ASSERT_TRUE(f.present) << "the seed's field";
+        FormRead read(*entries_, form);
+        fieldtest::FieldScore score;
+        std::string log;
+        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
+        std::string want = fieldtest::Folded(f.value);
+        want.erase(std::remove(want.begin(), want.end(), ','), want.end());
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(key))),
+                  want);
+        EXPECT_EQ(score.right, score.fields) << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+    }
     static inline ocrtest::Orientocr* engine_ = nullptr;
     static inline uint32_t started_ = 1;
     std::unique_ptr<TreeEntries> entries_;
@@ -275,11 +296,9 @@ TEST_F(FieldFormTrees, ASumsLeadingOneBeforeItsCommaStaysWithTheSumInItsCell) {
 // the second reading, the first one in its other width, must not hide the
 // letter from the label's matching.
 TEST_F(FieldFormTrees, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
-    const TreeEntries& e = *entries_;
     const ocrtest::PageDrawer dejavu(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSansMono.ttf"}));
     const ocrtest::PageDrawer liberation("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf");
     ASSERT_TRUE(dejavu.ok() && liberation.ok());
-    fieldtest::FirstGenerationDefinition def;
     struct Case {
         const ocrtest::PageDrawer& face;
         fieldtest::Layout layout;
@@ -294,19 +313,7 @@ TEST_F(FieldFormTrees, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
-        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, c.face, 10, 300);
-        const fieldtest::Field& f = form.fields[static_cast<size_t>(c.key)];
-        ASSERT_TRUE(f.present) << "the seed's field";
-        FormRead read(e, form);
-        fieldtest::FieldScore score;
-        std::string log;
-        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
-        std::string want = fieldtest::Folded(f.value);
-        want.erase(std::remove(want.begin(), want.end(), ','), want.end());
-        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(c.key))),
-                  want);
-        EXPECT_EQ(score.right, score.fields) << log;
-        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        ExpectEveryField(c.face, c.layout, c.seed, 10, c.key);
     }
 }
 
@@ -316,23 +323,11 @@ TEST_F(FieldFormTrees, ALabelsLetterOReadAsAZeroInBothWidthsIsStillMatched) {
 // was dropped and the order number lost; the small letter is the label's
 // letter in its other case.
 TEST_F(FieldFormTrees, ALabelsCapitalReadAsItsSmallLetterIsStillMatched) {
-    const TreeEntries& e = *entries_;
     const ocrtest::PageDrawer bold(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSerif-Bold.ttf"}));
     ASSERT_TRUE(bold.ok());
-    fieldtest::FirstGenerationDefinition def;
     for (const uint32_t seed : {1u, 21u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, seed, bold, 10, 300);
-        const fieldtest::Field& f = form.fields[static_cast<size_t>(fieldtest::Key::Order)];
-        ASSERT_TRUE(f.present) << "the seed's order number";
-        FormRead read(e, form);
-        fieldtest::FieldScore score;
-        std::string log;
-        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
-        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))),
-                  fieldtest::Folded(f.value));
-        EXPECT_EQ(score.right, score.fields) << log;
-        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        ExpectEveryField(bold, fieldtest::Layout::InvoiceEn, seed, 10, fieldtest::Key::Order);
     }
 }
 
@@ -343,25 +338,11 @@ TEST_F(FieldFormTrees, ALabelsCapitalReadAsItsSmallLetterIsStillMatched) {
 // now cuts a poorly read letter box at its thin joint too, so the tax label
 // is matched. Every drawn field comes back, every left-out one stays empty.
 TEST_F(FieldFormTrees, TwoCapitalsJoinedAtTheirFeetInALightFaceAreReadApart) {
-    const TreeEntries& e = *entries_;
     const ocrtest::PageDrawer light("/usr/share/fonts/truetype/open-sans/OpenSans-Light.ttf");
     ASSERT_TRUE(light.ok());
-    fieldtest::FirstGenerationDefinition def;
     for (const uint32_t seed : {1u, 21u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::InvoiceEn, seed, light, 12, 300);
-        const fieldtest::Field& f = form.fields[static_cast<size_t>(fieldtest::Key::Tax)];
-        ASSERT_TRUE(f.present) << "the seed's tax";
-        FormRead read(e, form);
-        fieldtest::FieldScore score;
-        std::string log;
-        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
-        // The data node holds the amount's digits without its commas.
-        std::string digits = fieldtest::Folded(f.value);
-        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Tax))), digits);
-        EXPECT_EQ(score.right, score.fields) << log;
-        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        ExpectEveryField(light, fieldtest::Layout::InvoiceEn, seed, 12, fieldtest::Key::Tax);
     }
 }
 
