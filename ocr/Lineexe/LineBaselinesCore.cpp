@@ -476,15 +476,18 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         return case_pair(l) ? line.chars[n].height <= t : l >= 'a';
     };
     const bool small_after = after >= 'a' && after <= 'z';
+    // Whether `other` is among the later candidates within `percent` of the
+    // first one's distance (its first occurrence decides).
+    auto near_candidate = [&](uint16_t other, int percent) {
+        for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+            if (list[j].code == other)
+                return static_cast<int>(list[j].dist) * 100 <= static_cast<int>(list[0].dist) * percent;
+        return false;
+    };
     switch (code) {
         case 'I':
             if (before || !SmallVowel(after)) return code;
-            for (int j = 1; j < kLineCandidates && list[j].code; ++j)
-                if (list[j].code == 'l')
-                    return static_cast<int>(list[j].dist) * 100 <= static_cast<int>(list[0].dist) * 115
-                               ? allowed('l')
-                               : code;
-            return code;
+            return near_candidate('l', 115) ? allowed('l') : code;
         case 'l': {
             if (!(capital(na) ? !before || capital(nb) : !after && capital(nb) && capital(in_word(-2))))
                 return code;
@@ -501,12 +504,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // within 1.6 times l's distance; the sans faces 1.25-1.36, DejaVu
             // Serif's l 2.3): a serif face's l and I differ, and its l among
             // capitals is an l.
-            for (int j = 1; j < kLineCandidates && list[j].code; ++j)
-                if (list[j].code == 'I')
-                    return static_cast<int>(list[j].dist) * 10 <= static_cast<int>(list[0].dist) * 16
-                               ? allowed('I')
-                               : code;
-            return code;
+            return near_candidate('I', 160) ? allowed('I') : code;
         }
         case '9': {
             // The word's end: the line's end, a word gap, or a stop, comma,
