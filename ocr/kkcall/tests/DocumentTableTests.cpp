@@ -816,6 +816,11 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // close the open outer columns, its left end pulled their mean off the
 // table's side, and both outer columns were lost (12 of 18 cells found in
 // 1 bit; in grey the grey path's lines stayed, 5 of 18 within 2 pixels).
+// Frameless seeds 183 (grey) and 71 (colour) at 300 dpi: the page's 1-bit
+// reading gives the table, but its window began at the candidate's box on
+// the reduced page, which leaves out the rows' first page pixels, so the
+// border closing the first column lay two pixels inside the drawn ends and
+// the first column's cells missed (23 of 28 and 28 of 35).
 TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThroughTheFlow) {
     struct Case {
         tabletest::FormKind kind;
@@ -826,7 +831,8 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
                           {tabletest::FormKind::Nested, 182},         {tabletest::FormKind::Nested, 52},
                           {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24},
                           {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21},
-                          {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1}};
+                          {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1},
+                          {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
         const int dpi = form.page.style.dpi;
