@@ -820,7 +820,10 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // reading gives the table, but its window began at the candidate's box on
 // the reduced page, which leaves out the rows' first page pixels, so the
 // border closing the first column lay two pixels inside the drawn ends and
-// the first column's cells missed (23 of 28 and 28 of 35).
+// the first column's cells missed (23 of 28 and 28 of 35). Frameless seeds
+// 174 (1 bit) and 142 (colour) at 200 dpi: the border closing the last
+// column lay a labelling pixel inside the rows' ends, its cells' right
+// sides 2 to 3 pixels inside the drawn ends (24 of 30 and 18 of 24).
 TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThroughTheFlow) {
     struct Case {
         tabletest::FormKind kind;
@@ -832,7 +835,8 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
                           {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24},
                           {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21},
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1},
-                          {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71}};
+                          {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71},
+                          {tabletest::FormKind::Frameless, 174},      {tabletest::FormKind::Frameless, 142}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
         const int dpi = form.page.style.dpi;
