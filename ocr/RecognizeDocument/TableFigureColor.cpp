@@ -602,7 +602,7 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                 if (!scratch) rc = 1;
                 if ((rc == 0 || rc == 3 || rc == 8) && read_dotted_other_phase(ctx, page, c, first_block, &n, &recs))
                     rc = 1;
-                else if (rc != 0 && rc != 1 && n)
+                else if ((rc == 3 || rc == 8) && n)
                     rc = 0;  // the other reading gave the table
             } else {
                 // A dotted grid's candidate is read on the 1-bit page: the
