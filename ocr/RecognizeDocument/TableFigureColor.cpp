@@ -256,15 +256,20 @@ int binarise_dotted_window(const void* dib, bool rows_from_top, int dpi, int sca
 // patch's cells would stand at input positions in the working page's list,
 // or twice in it (which the flow does not read). The call's code. grow:
 // working pixels the window reaches past the candidate's box on each side.
+// other_phase: the window's top one page row off (up, or down at the
+// page's top row), so that the library's halving of the window pairs the
+// rows the other way.
 uint32_t frame_on_one_bit_page(const TableFigureContext& ctx, const OneBitPage& p, const AreaCandidate& c,
-                               DocNode** scratch, uint32_t* n, TableFrameRecord** recs, int grow = 0) {
+                               DocNode** scratch, uint32_t* n, TableFrameRecord** recs, int grow = 0,
+                               bool other_phase = false) {
     *n = 0;
     *recs = nullptr;
     const int s = p.scale, g = grow * s;
     *scratch = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
     if (!*scratch) return 1;
     const int x1 = std::max((c.x1 + ctx.origin_x) * s - p.ox - g, 0);
-    const int y1 = std::max((c.y1 + ctx.origin_y) * s - p.oy - g, 0);
+    int y1 = std::max((c.y1 + ctx.origin_y) * s - p.oy - g, 0);
+    if (other_phase) y1 += y1 > 0 ? -1 : 1;
     const int x2 = std::min((c.x2 + ctx.origin_x + 1) * s - 1 - p.ox + g, p.row_bytes * 8 - 1);
     const int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1 - p.oy + g, p.rows - 1);
     const uint32_t c1 = static_cast<uint32_t>(x1) | static_cast<uint32_t>(y1) << 16;
@@ -488,6 +493,75 @@ int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNo
     return 0;
 }
 
+// The area of the cells that can hold text of the table blocks of a node
+// from `first` on, a cell given twice in a block counted once.
+int64_t cells_area(const DocNode* node, uint32_t first, int least) {
+    int64_t area = 0;
+    for (uint32_t i = first; node && i < node->block_count; ++i) {
+        const DocBlock* b = node->blocks[i];
+        if (!b || b->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least)) continue;
+            bool twice = false;
+            for (uint32_t j = 0; !twice && j < k; ++j) {
+                const DocNode* o = b->sub_nodes[j];
+                twice = text_cell(o, least) && o->box.x1 == c->box.x1 && o->box.y1 == c->box.y1 &&
+                        o->box.x2 == c->box.x2 && o->box.y2 == c->box.y2;
+            }
+            if (!twice) area += int64_t{c->box.x2 - c->box.x1 + 1} * (c->box.y2 - c->box.y1 + 1);
+        }
+    }
+    return area;
+}
+
+// A dotted grid's candidate read once more with its window's top one page
+// row off, on the 1-bit page p, where the first reading's cells (the
+// blocks from first_block on) leave part of the grid out. The table
+// library labels a page above 100 dpi at half its resolution, each
+// labelling pixel the OR of two by two page pixels paired from the
+// window's top: a dash or a dot's gap and a rule's rows fall into
+// labelling pixels one way or the other by the top row's parity, and a
+// dotted or dashed rule that the one pairing chains can be lost in the
+// other, with the cells it closes (dashed seed 43, 300 dpi: the right
+// frame rule and the last column's 7 cells; dotted seed 163: a column rule,
+// the grid read as two tables with three columns between them missing).
+// The grid's box is the candidate's less the margin it was widened by; the
+// first reading stands when its cells cover nine tenths of it. Else the
+// other reading's blocks and records stand in for the first's where its
+// cells cover a twentieth of that box more and are more; else, or when it
+// fails, the first reading stays. By area first: at the other parity a
+// rule may also be split in two or read a pixel or two off, and more cells
+// alone were no better reading (dotted seeds 112, 122 and 149); and more
+// area alone can be two lost corner cells made up by three run together
+// (dashed seed 107).
+// 0, 1 out of memory.
+int read_dotted_other_phase(const TableFigureContext& ctx, const OneBitPage& p, const AreaCandidate& c,
+                            uint32_t first_block, uint32_t* n, TableFrameRecord** recs) {
+    const int least = p.dpi / (20 * p.scale);  // the blocks stand at working positions
+    const int margin = std::max(p.dpi, 20) / 20 / p.scale;
+    const int64_t grid = int64_t{std::max(c.x2 - c.x1 + 1 - 2 * margin, 1)} * std::max(c.y2 - c.y1 + 1 - 2 * margin, 1);
+    const int64_t first = cells_area(ctx.root, first_block, least);
+    if (first * 10 >= grid * 9) return 0;
+    DocNode* scratch = nullptr;
+    uint32_t fn = 0;
+    TableFrameRecord* frecs = nullptr;
+    const uint32_t frc = frame_on_one_bit_page(ctx, p, c, &scratch, &fn, &frecs, 0, true);
+    if (!scratch) return 1;
+    int rc = 0;
+    if (frc == 0 && fn && (cells_area(scratch, 0, least) - first) * 20 > grid &&
+        tables_from(scratch, 0, least).cells > tables_from(ctx.root, first_block, least).cells) {
+        while (ctx.root->block_count > first_block) remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
+        if (adopt_blocks(ctx.root, scratch)) rc = 1;
+        free_table_frame_records(*n, *recs);
+        *n = fn, *recs = frecs;
+        fn = 0, frecs = nullptr;
+    }
+    free_table_frame_records(fn, frecs);
+    free_layout_tree(nullptr, scratch);
+    return rc;
+}
+
 int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate* cand, int count, AreaSet* set,
                               const DottedWindow& dots) {
     const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
@@ -522,10 +596,16 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                 // the working page; a grey or colour page's grid on the
                 // window binarised for its dots, where it was found.
                 DocNode* scratch = nullptr;
-                rc = frame_on_one_bit_page(ctx, dots.pixels ? dots.page : one_bit, c, &scratch, &n, &recs);
+                const OneBitPage& page = dots.pixels ? dots.page : one_bit;
+                const uint32_t first_block = ctx.root->block_count;
+                rc = frame_on_one_bit_page(ctx, page, c, &scratch, &n, &recs);
                 if (scratch && (rc == 0 || rc == 3 || rc == 8) && adopt_blocks(ctx.root, scratch)) rc = 1;
                 free_layout_tree(nullptr, scratch);
                 if (!scratch) rc = 1;
+                if ((rc == 0 || rc == 3 || rc == 8) && read_dotted_other_phase(ctx, page, c, first_block, &n, &recs))
+                    rc = 1;
+                else if ((rc == 3 || rc == 8) && n)
+                    rc = 0;  // the other reading gave the table
             } else {
                 // A dotted grid's candidate is read on the 1-bit page: the
                 // extraction for grey and colour pages has no candidate for a
@@ -534,6 +614,13 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                 const uint32_t first_block = ctx.root->block_count;
                 rc = get_table_frame(dib, ctx.table_bits, row_bytes * 8, rows, dpi, c1, c2, &n, &recs, 1, 0, 0,
                                      ctx.root, ctx.cells, ctx.engine, ctx.options);
+                if (dotted && (rc == 0 || rc == 3 || rc == 8)) {
+                    if (read_dotted_other_phase(ctx, OneBitPage{ctx.table_bits, row_bytes, rows, dpi, 1}, c,
+                                                first_block, &n, &recs))
+                        rc = 1;
+                    else if (rc != 0 && n)
+                        rc = 0;  // the other reading gave the table
+                }
                 if (rc == 0 && n && grey && !dotted && ctx.root->block_count > first_block) {
                     // The grey and colour path records each line from the
                     // top left of its box to the bottom right whichever way
