@@ -475,6 +475,20 @@ TEST(OcrTextPages, JoinedLettersAreReadApart) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatin);
 }
 
+// A handwriting face's letters cut at their joints leave pieces of one
+// letter that read closer as marks than the letter does: Breip's open o cut
+// at its opening before an f read "o:f", its v cut at the point "\/" or
+// "\`". Such readings of a cut box's pieces weigh more, so the letters are
+// read whole. Its r joined to an i reads as n at a letter's distance, which
+// no cut looked at: the i's dot in the box has it cut too.
+TEST(OcrTextPages, PiecesOfJoinedLettersAreNotMarks) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const char* breip = "/usr/share/fonts/truetype/breip/Breip.ttf";
+    ExpectLatinLines(x, breip, 10, {"of an interface provided by", "of using an interface provided"}, kLatinSymbols);
+    ExpectLatinLines(x, breip, 11, {"a covered work governed by", "the System Libraries of the"}, kLatinSymbols);
+}
+
 // The monospaced faces' x-height is tall enough that an n passes for an f
 // joined to the next letter at its arm: the overhang split cut the arch's
 // joint and the line read "r1" for each n. Ascenders and capitals in each
