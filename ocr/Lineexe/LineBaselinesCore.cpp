@@ -249,6 +249,21 @@ bool HeightClassesApart(const int* h, int max_height, int t) {
     return n0 > 0 && n1 > 0 && s0 / n0 <= 0.85 * (s1 / n1);
 }
 
+// True when more of the line's letters of full height and tall digits (as
+// the x-height threshold counts them) are at most t high than above it.
+bool TallBelow(const Rules& r, const TextLineNode& line, int t) {
+    int below = 0, above = 0;
+    for (int k = 0; k < line.count; ++k) {
+        if (!Usable(line, k)) continue;
+        const uint16_t code = Head(line, k).code;
+        const uint8_t cls = r.letter_class(code);
+        if (!r.tall_digit(code) && cls != 9 && cls != 25) continue;
+        if (line.chars[k].height <= t) ++below;
+        else ++above;
+    }
+    return below > above;
+}
+
 int otsu(const int* histogram, int length, int count, int* index) {
     *index = 0;
     if (length <= 0 || count <= 0) return 0;
@@ -349,8 +364,15 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
             // small letters of half its S, V, W and X. The x-height letters of
             // the Latin faces are at most 0.8 of the tall ones, so the lower
             // class's mean must be at most 0.85 of the upper's.
+            // Nor where the letters of full height fall below the split
+            // (Humor Sans at 10 pt: its C of 31 pixels against capitals of
+            // 23-28, so that in a line of capitals with many C the two
+            // classes passed for apart and the split made small letters of
+            // its O, S and U): a line whose small letters are split off has
+            // its capitals and ascenders above the threshold.
             status = otsu(h, max_height + 1, n, threshold);
-            decided = status != 0 || HeightClassesApart(h, max_height, *threshold);
+            decided = status != 0 ||
+                      (HeightClassesApart(h, max_height, *threshold) && !TallBelow(r, *line, *threshold));
             if (!decided) *threshold = 0;
         }
         if (decided) {

@@ -412,7 +412,8 @@ TEST(OcrTextPages, UprightStrokesAfterSmallLettersAreSmallLs) {
 
 // Lines of capitals only: an informal face's capitals vary in height (Humor
 // Sans, which draws no small letters), and S, V, W and X, which differ from
-// their small letters by size alone, stay capitals.
+// their small letters by size alone, stay capitals. Its C stands taller than
+// the other capitals, and a line with many of them split off the C alone.
 TEST(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -420,7 +421,8 @@ TEST(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
     ASSERT_TRUE(drawer.ok());
     const std::vector<std::string> text = {"ALL DISTRIBUTION OF COVERED SOFTWARE IN SOURCE CODE",
                                            "TO WHICH YOU CONTRIBUTE MUST BE UNDER THE TERMS OF THIS",
-                                           "SIX VOWS WAIVED BY THE SOFTWARE"};
+                                           "SIX VOWS WAIVED BY THE SOFTWARE",
+                                           "ELECTRONIC DISTRIBUTION MECHANISM MEANS A MECHANISM GENERALLY ACCEPTED"};
     for (double points : {10.0, 12.0}) {
         SCOPED_TRACE(points);
         const DrawnPage page = DrawLines(drawer, text, points);
