@@ -510,7 +510,8 @@ TEST(OcrTextPages, ArchesOfTallXHeightsStayWhole) {
 
 // A double quote is two strokes that each read closer as a single quote
 // than the pair reads as one double quote; two single quotes in a row cost
-// more than the merge, so the pair is read as one double quote.
+// more than the merge, so the pair is read as one double quote, also where
+// the pair reads first as the double prime (Klee One's upright strokes).
 TEST(OcrTextPages, DoubleQuotesAreNotTwoSingleQuotes) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -520,7 +521,8 @@ TEST(OcrTextPages, DoubleQuotesAreNotTwoSingleQuotes) {
         double points;
     } cases[] = {{"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 10},
                  {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 10},
-                 {"/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf", 10}};
+                 {"/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf", 10},
+                 {"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 10}};
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
