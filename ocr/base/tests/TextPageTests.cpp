@@ -593,6 +593,18 @@ TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatinSymbols);
 }
 
+// A handwriting face's 1 is a plain stroke that reads as a bar or l ("|4",
+// "|.4."): in a word of digits and the marks of numbers it is 1, while the l
+// of a word beside a number keeps its letter.
+TEST(OcrTextPages, StrokesInNumbersAreOnes) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Order 88-1035 of 14 June: 12 units at EUR 1,150.00 each",
+                                           "1.4. Source Code means a form of the work",
+                                           "1.8.1. Licensable means having the right to grant"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/breip/Breip.ttf", 12, text, kLatinSymbols);
+}
+
 // A monospaced face's g reads 9 where its word gives no small letter before
 // it: at the word's start ("9ive", "9ratis") or after an r whose margin in
 // its cell passes the word-gap threshold ("pro9ram"). Its tail below the
