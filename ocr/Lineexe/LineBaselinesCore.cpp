@@ -425,7 +425,9 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 // when a small letter follows, and at a word's start as l before a small
 // vowel (license, law, library against If, In, It), else as I. A capital I
 // at a word's start before a small vowel is l in the same way when the
-// classifier puts l close behind it (within 1.15 times its distance).
+// classifier puts l close behind it (within 1.2 times its distance: Klee
+// One's l at 10 pt reads I at 281 and l at 326, 1.16; a word of prose
+// begins with l and a small vowel far more often than with I and one).
 // The same holds for the other shapes a word of letters shares with digits
 // and brackets, where the word itself decides:
 // - an l in a word of capitals is I (the sans faces' I and l are one stroke
@@ -509,7 +511,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     switch (code) {
         case 'I':
             if (before || !SmallVowel(after)) return code;
-            return near_candidate('l', 115) ? allowed('l') : code;
+            return near_candidate('l', 120) ? allowed('l') : code;
         case 'l': {
             if (!(capital(na) ? !before || capital(nb) : !after && capital(nb) && capital(in_word(-2))))
                 return code;

@@ -570,7 +570,9 @@ TEST(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
 // face's single-storey g reads 9 and a condensed face's narrow c an opening
 // bracket. Among the letters of a word they are I, g and c, while "Al", a
 // 9 and a 19 beside a per cent sign keep what they are. A handwriting y
-// that reads Y reaches below the baseline, where no capital Y does.
+// that reads Y reaches below the baseline, where no capital Y does. An
+// informal face's l at a word's start before a small vowel reads I first,
+// with l close behind.
 TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -589,6 +591,8 @@ TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
         {"/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf", 11,
          {"on 12 March 2027 we received your order", "each scanner at 9 dollars"}},
         {"/usr/share/fonts/truetype/breip/Breip.ttf", 12, {"by the way", "a copy of the key"}},
+        {"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 10,
+         {"copying or linking, less than", "limited by the license and the law"}},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatinSymbols);
 }
