@@ -163,6 +163,33 @@ bool DotOverStem(const CutHypothesis& h, const uint8_t* image, int image_width, 
                                            0x8148, 0x8149, 0x8193, 0x8289, 0x828A};
     if (c == CODE_NONE || std::find(std::begin(kDotted), std::end(kDotted), c) != std::end(kDotted)) return false;
     const int most = std::max(2, u / 5);
+    // First, without labelling: the box's topmost inked row must be a dot's,
+    // at most `most` columns of ink, with a blank row under those columns
+    // within `most` rows (an ascender or an arch goes on downwards). Most
+    // boxes end here, so a line's well-read boxes cost a few rows each.
+    {
+        const int stride = (image_width + 7) / 8;
+        const int x1 = std::max<int>(h.x1, 0), x2 = std::min<int>(h.x2, image_width - 1);
+        const int y1 = std::max<int>(h.y1, 0), y2 = std::min<int>(h.y2, image_height - 1);
+        int top = -1, c0 = 0, c1 = 0;
+        for (int y = y1; y <= y2 && top < 0; ++y) {
+            const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = x1; x <= x2; ++x)
+                if (Bit(row, x)) {
+                    if (top < 0) top = y, c0 = x;
+                    c1 = x;
+                }
+        }
+        if (top < 0 || c1 - c0 + 1 > most) return false;
+        bool ends = false;
+        for (int y = top + 1; y <= std::min(y2, top + most) && !ends; ++y) {
+            const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
+            ends = true;
+            for (int x = std::max(x1, c0 - 1); x <= std::min(x2, c1 + 1); ++x)
+                if (Bit(row, x)) ends = false;
+        }
+        if (!ends) return false;
+    }
     constexpr int kRuns = 16;
     int16_t run[kRuns][4];
     int runs = 0;
