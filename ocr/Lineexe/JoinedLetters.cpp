@@ -151,8 +151,8 @@ bool HoldsWholeMark(const uint8_t* image, int image_width, int image_height, int
 }
 
 // A box read well as a character without a dot that holds the dot of an i
-// or a j: a run of ink at most u/5 across, in the box's upper third, over
-// another run below it in its columns (the stem). Breip joins r to the i
+// or a j: its topmost ink, a run at most u/5 across and high, in the box's
+// upper third, over another run below it in its columns (the stem). Breip joins r to the i
 // after it, and "ri" reads as n (or ∩, which the post-check makes n) at a
 // distance a character read right has; the dot tells the box holds two
 // letters, so it is cut as a poorly read one is.

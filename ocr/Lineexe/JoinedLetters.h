@@ -36,9 +36,10 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // it) holding per box of the new array the index of the same box before, or
 // -1 for a piece. REC_OK or REC_NO_MEMORY (the line then keeps its boxes).
 // In Latin lines a box read better than kJoinedLettersPoorScore is cut too
-// when it holds the dot of an i or a j (a run of ink at most u/5 across in
-// its upper third, over another run in its columns) and its first candidate
-// has no dot: Breip's r joined to an i reads as n at a letter's distance.
+// when it holds the dot of an i or a j (its topmost ink, a run at most u/5
+// across and high in its upper third, over another run in its columns) and
+// its first candidate has no dot: Breip's r joined to an i reads as n at a
+// letter's distance.
 // With `letters_only` (a line read with Japanese scripts beside Latin
 // letters) only boxes whose first candidate is a Latin letter, half-width or
 // full-width (the Japanese categories read a Latin capital as either), and
