@@ -513,6 +513,21 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if (before || !SmallVowel(after)) return code;
             return near_candidate('l', 120) ? allowed('l') : code;
         case 'l': {
+            // At a word's start before a small consonant but l and y, an l
+            // is I where the classifier finds the two strokes alike (as in
+            // a word of capitals below): "It", "If", "In", "Invoice" read
+            // "lt", "lf", "ln", "lnvoice" in the sans and informal faces
+            // (Klee One's I reads l at 277 and I at 346), and a word of
+            // prose begins with l before a vowel, l or y.
+            // The word's start plainly: the line's first box, a box before
+            // that is no letter (an opening quote), or a gap before it of
+            // 1.5 times the word-gap threshold (a wide gap between the two
+            // l of "calls" passed the threshold).
+            if (!before && small_after && !SmallVowel(after) && after != 'l') {
+                const bool start = k == 0 || !HalfLetter(line.cands[k - 1].pairs[0].code) ||
+                                   2 * (c.x - (line.chars[k - 1].x + line.chars[k - 1].width)) >= 3 * word_gap;
+                return start && near_candidate('I', 160) ? allowed('I') : code;
+            }
             if (!(capital(na) ? !before || capital(nb) : !after && capital(nb) && capital(in_word(-2))))
                 return code;
             // Only in a word of capitals: every letter of the word's run of

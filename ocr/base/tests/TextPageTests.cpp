@@ -572,7 +572,8 @@ TEST(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
 // 9 and a 19 beside a per cent sign keep what they are. A handwriting y
 // that reads Y reaches below the baseline, where no capital Y does. An
 // informal face's l at a word's start before a small vowel reads I first,
-// with l close behind.
+// with l close behind; its I before a consonant (and a sans face's) reads
+// l first, with I close behind.
 TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -592,7 +593,8 @@ TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
          {"on 12 March 2027 we received your order", "each scanner at 9 dollars"}},
         {"/usr/share/fonts/truetype/breip/Breip.ttf", 12, {"by the way", "a copy of the key"}},
         {"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 10,
-         {"copying or linking, less than", "limited by the license and the law"}},
+         {"copying or linking, less than", "limited by the license and the law", "If you In the Initial Invoice"}},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 11, {"It is the Invoice of the lynx"}},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatinSymbols);
 }
