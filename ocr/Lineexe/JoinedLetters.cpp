@@ -92,7 +92,6 @@ bool ReadAsLetter(const CutHypothesis& h) {
            (c >= 0x8281 && c <= 0x829A);
 }
 
-
 bool LetterOrDigit(uint16_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
            (c >= 0x824F && c <= 0x8258) || (c >= 0x8260 && c <= 0x8279) || (c >= 0x8281 && c <= 0x829A);
@@ -152,10 +151,10 @@ bool HoldsWholeMark(const uint8_t* image, int image_width, int image_height, int
 
 // A box read well as a character without a dot that holds the dot of an i
 // or a j: its topmost ink, a run at most u/5 across and high, in the box's
-// upper third, over another run below it in its columns (the stem). Breip joins r to the i
-// after it, and "ri" reads as n (or ∩, which the post-check makes n) at a
-// distance a character read right has; the dot tells the box holds two
-// letters, so it is cut as a poorly read one is.
+// upper third, over another run below it in its columns (the stem). Breip
+// joins r to the i after it, and "ri" reads as n (or ∩, which the post-check
+// makes n) at a distance a character read right has; the dot tells the box
+// holds two letters, so it is cut as a poorly read one is.
 bool DotOverStem(const CutHypothesis& h, const uint8_t* image, int image_width, int image_height, int u) {
     const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
     // Characters with a dot of their own, half-width and full-width.
@@ -429,7 +428,7 @@ void joined_letters_weigh_pieces(CutHypothesis* hyps, int count, const CharBoxNo
         if (!q.cands || q.first < 0 || q.last >= box_count || q.first > q.last) continue;
         if (LetterOrDigit(q.cands[0].code)) continue;
         bool near_letter = false;
-        for (int j = 1; j < HYP_CANDIDATES && q.cands[j].code && q.cands[j].code != CODE_NONE; ++j)
+        for (int j = 1; j < HYP_CANDIDATES && !near_letter && q.cands[j].code && q.cands[j].code != CODE_NONE; ++j)
             if (LetterOrDigit(q.cands[j].code) && q.cands[j].dist * 10 <= q.cands[0].dist * 13) near_letter = true;
         if (near_letter) continue;
         bool inside = origin[q.first] < 0;

@@ -65,8 +65,8 @@ bool LatinLine(const RecognitionWork* work) {
     return work && work->global && overhang_split_applies(work->global->category_word);
 }
 bool LatinDoubleQuote(const CutHypothesis& h, const TextLineNode& line, const RecognitionWork* work) {
-    return (FirstCode(h) == 0x0022 || FirstCode(h) == 0x818D) && h.last > h.first && 2 * (h.y2 - h.y1 + 1) <= line.y2 - line.y1 + 1 &&
-           LatinLine(work);
+    return (FirstCode(h) == 0x0022 || FirstCode(h) == 0x818D) && h.last > h.first &&
+           2 * (h.y2 - h.y1 + 1) <= line.y2 - line.y1 + 1 && LatinLine(work);
 }
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
