@@ -440,10 +440,12 @@ void joined_letters_weigh_pieces(CutHypothesis* hyps, int count, const CharBoxNo
         while (joined(start)) --start;
         while (end + 1 < box_count && joined(end + 1)) ++end;
         if (start == q.first && end == q.last) continue;
-        // A mark of its own inside the hypothesis (an f's arm over the full
-        // stop after it, one box) may be read as the mark it is.
-        if (HoldsWholeMark(image, image_width, image_height, q.x1, q.y1, q.x2, q.y2, q.first != start,
-                           q.last != end))
+        // A piece holding a mark of its own (an f's arm over the full stop
+        // after it, one box) may be read as the mark it is. A merge of
+        // pieces read as a mark is weighed: its pieces read alone keep
+        // their readings, the mark among them.
+        if (q.first == q.last && HoldsWholeMark(image, image_width, image_height, q.x1, q.y1, q.x2, q.y2,
+                                                q.first != start, q.last != end))
             continue;
         q.score = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(q.score) * 3, INT32_MAX));
     }

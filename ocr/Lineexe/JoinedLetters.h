@@ -82,7 +82,7 @@ void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image
 // bracket or a slash than the letter does as itself, and those readings beat
 // the whole box ("o" read "<j", "of" read "o:f", "v" read "\/"). A mark near
 // a letter (an o read first as a degree sign) keeps its distance, as does a
-// hypothesis that holds a run of ink reaching neither of its cut sides: a
+// single piece that holds a run of ink reaching neither of its cut sides: a
 // mark of its own (the full stop under an f's arm, in one box with it).
 // `origin` is the cut's (-1 for a piece); the pieces of one box lie side by
 // side along the line, each beginning at the column after the one before.
