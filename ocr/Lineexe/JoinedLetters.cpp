@@ -6,6 +6,7 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -91,6 +92,124 @@ bool ReadAsLetter(const CutHypothesis& h) {
            (c >= 0x8281 && c <= 0x829A);
 }
 
+bool LetterOrDigit(uint16_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0x824F && c <= 0x8258) || (c >= 0x8260 && c <= 0x8279) || (c >= 0x8281 && c <= 0x829A);
+}
+
+// Calls `seen_run(rx1, ry1, rx2, ry2)` with the bounds (relative to the box)
+// of each run of ink of the box (clipped to the image), its pixels joined at
+// edges or corners, until it returns true; true then. Boxes past kMaxInkArea
+// pixels are not looked at (false): the boxes of a cut are a letter or two
+// wide.
+constexpr int kMaxInkArea = 8192;
+template <typename SeenRun>
+bool AnyInkRun(const uint8_t* image, int image_width, int image_height, int bx1, int by1, int bx2, int by2,
+               SeenRun seen_run) {
+    const int stride = (image_width + 7) / 8;
+    const int x1 = std::max(bx1, 0), y1 = std::max(by1, 0);
+    const int x2 = std::min(bx2, image_width - 1), y2 = std::min(by2, image_height - 1);
+    const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    if (w <= 0 || h <= 0 || w * h > kMaxInkArea) return false;
+    uint8_t seen[kMaxInkArea];
+    int16_t stack[kMaxInkArea / 2];
+    std::memset(seen, 0, static_cast<size_t>(w * h));
+    auto ink = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y1 + y) * stride, x1 + x); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (seen[y * w + x] || !ink(x, y)) continue;
+            int rx1 = x, rx2 = x, ry1 = y, ry2 = y, top = 0;
+            seen[y * w + x] = 1;
+            stack[top++] = static_cast<int16_t>(x), stack[top++] = static_cast<int16_t>(y);
+            while (top > 0) {
+                const int cy = stack[--top], cx = stack[--top];
+                rx1 = std::min(rx1, cx), rx2 = std::max(rx2, cx), ry1 = std::min(ry1, cy), ry2 = std::max(ry2, cy);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[ny * w + nx] || !ink(nx, ny)) continue;
+                        seen[ny * w + nx] = 1;
+                        if (top + 2 > static_cast<int>(sizeof(stack) / sizeof(stack[0]))) return false;
+                        stack[top++] = static_cast<int16_t>(nx), stack[top++] = static_cast<int16_t>(ny);
+                    }
+            }
+            if (seen_run(rx1, ry1, rx2, ry2, w, h)) return true;
+        }
+    return false;
+}
+
+// True when the box holds a mark of its own: a run of ink that reaches none
+// of the box's cut sides (`left_cut`, `right_cut`), so it is no part of a
+// stroke the cut went through (the full stop under an f's arm).
+bool HoldsWholeMark(const uint8_t* image, int image_width, int image_height, int bx1, int by1, int bx2, int by2,
+                    bool left_cut, bool right_cut) {
+    return AnyInkRun(image, image_width, image_height, bx1, by1, bx2, by2,
+                     [&](int rx1, int, int rx2, int, int w, int) {
+                         return !(left_cut && rx1 == 0) && !(right_cut && rx2 == w - 1);
+                     });
+}
+
+// A box read well as a character without a dot that holds the dot of an i
+// or a j: its topmost ink, a run at most u/5 across and high, in the box's
+// upper third, over another run below it in its columns (the stem). Breip
+// joins r to the i after it, and "ri" reads as n (or ∩, which the post-check
+// makes n) at a distance a character read right has; the dot tells the box
+// holds two letters, so it is cut as a poorly read one is.
+bool DotOverStem(const CutHypothesis& h, const uint8_t* image, int image_width, int image_height, int u) {
+    const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
+    // Characters with a dot of their own, half-width and full-width.
+    static constexpr uint16_t kDotted[] = {'i', 'j', ';', ':', '!', '?', '%', 0x8146, 0x8147,
+                                           0x8148, 0x8149, 0x8193, 0x8289, 0x828A};
+    if (c == CODE_NONE || std::find(std::begin(kDotted), std::end(kDotted), c) != std::end(kDotted)) return false;
+    const int most = std::max(2, u / 5);
+    // First, without labelling: the box's topmost inked row must be a dot's,
+    // at most `most` columns of ink, with a blank row under those columns
+    // within `most` rows (an ascender or an arch goes on downwards). Most
+    // boxes end here, so a line's well-read boxes cost a few rows each.
+    {
+        const int stride = (image_width + 7) / 8;
+        const int x1 = std::max<int>(h.x1, 0), x2 = std::min<int>(h.x2, image_width - 1);
+        const int y1 = std::max<int>(h.y1, 0), y2 = std::min<int>(h.y2, image_height - 1);
+        int top = -1, c0 = 0, c1 = 0;
+        for (int y = y1; y <= y2 && top < 0; ++y) {
+            const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = x1; x <= x2; ++x)
+                if (Bit(row, x)) {
+                    if (top < 0) top = y, c0 = x;
+                    c1 = x;
+                }
+        }
+        if (top < 0 || c1 - c0 + 1 > most) return false;
+        bool ends = false;
+        for (int y = top + 1; y <= std::min(y2, top + most) && !ends; ++y) {
+            const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
+            ends = true;
+            for (int x = std::max(x1, c0 - 1); x <= std::min(x2, c1 + 1); ++x)
+                if (Bit(row, x)) ends = false;
+        }
+        if (!ends) return false;
+    }
+    constexpr int kRuns = 16;
+    int16_t run[kRuns][4];
+    int runs = 0;
+    AnyInkRun(image, image_width, image_height, h.x1, h.y1, h.x2, h.y2,
+              [&](int rx1, int ry1, int rx2, int ry2, int, int) {
+                  if (runs == kRuns) return true;
+                  run[runs][0] = static_cast<int16_t>(rx1), run[runs][1] = static_cast<int16_t>(ry1);
+                  run[runs][2] = static_cast<int16_t>(rx2), run[runs][3] = static_cast<int16_t>(ry2);
+                  ++runs;
+                  return false;
+              });
+    const int bh = h.y2 - h.y1 + 1;
+    for (int d = 0; d < runs; ++d) {
+        const int16_t* dot = run[d];
+        if (dot[2] - dot[0] + 1 > most || dot[3] - dot[1] + 1 > most || 3 * (dot[3] + 1) > bh) continue;
+        for (int s = 0; s < runs; ++s)
+            if (s != d && run[s][1] > dot[3] + 1 && run[s][0] <= dot[2] && run[s][2] >= dot[0]) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 JoinedLettersBefore::~JoinedLettersBefore() {
@@ -130,8 +249,9 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     };
     auto selected = [&](int k) {
         const CharBoxNode& b = line->chars[k];
-        if (b.width <= 2 * margin || b.height * 3 <= u || singles[k].score < kJoinedLettersPoorScore)
-            return false;
+        if (b.width <= 2 * margin || b.height * 3 <= u) return false;
+        if (singles[k].score < kJoinedLettersPoorScore)
+            return !letters_only && DotOverStem(singles[k], image, image_width, image_height, u);
         if (!letters_only) return true;
         const bool beside_letter =
             (k > 0 && ReadAsLetter(singles[k - 1])) || (k + 1 < count && ReadAsLetter(singles[k + 1]));
@@ -291,5 +411,42 @@ void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image
         for (int j = at; j > 0; --j) list[j] = list[j - 1];
         list[0].code = 'i';
         list[0].dist = dist;
+    }
+}
+
+void joined_letters_weigh_pieces(CutHypothesis* hyps, int count, const CharBoxNode* boxes, int box_count,
+                                 const int16_t* origin, const uint8_t* image, int image_width, int image_height) {
+    if (!origin || !boxes) return;
+    // The piece runs: pieces of one cut box follow one another without a
+    // column between them. Two cut boxes exactly side by side make one run,
+    // whose whole is then no single box: their pieces are weighed alike.
+    auto joined = [&](int k) {
+        return k > 0 && origin[k] < 0 && origin[k - 1] < 0 && boxes[k].x == boxes[k - 1].x + boxes[k - 1].width;
+    };
+    for (int h = 0; h < count; ++h) {
+        CutHypothesis& q = hyps[h];
+        if (!q.cands || q.first < 0 || q.last >= box_count || q.first > q.last) continue;
+        if (LetterOrDigit(q.cands[0].code)) continue;
+        bool near_letter = false;
+        for (int j = 1; j < HYP_CANDIDATES && !near_letter && q.cands[j].code && q.cands[j].code != CODE_NONE; ++j)
+            if (LetterOrDigit(q.cands[j].code) && q.cands[j].dist * 10 <= q.cands[0].dist * 13) near_letter = true;
+        if (near_letter) continue;
+        bool inside = origin[q.first] < 0;
+        for (int k = q.first + 1; inside && k <= q.last; ++k) inside = joined(k);
+        if (!inside) continue;
+        // The whole box is the run from a piece that does not follow another
+        // to the last piece that does.
+        int start = q.first, end = q.last;
+        while (joined(start)) --start;
+        while (end + 1 < box_count && joined(end + 1)) ++end;
+        if (start == q.first && end == q.last) continue;
+        // A piece holding a mark of its own (an f's arm over the full stop
+        // after it, one box) may be read as the mark it is. A merge of
+        // pieces read as a mark is weighed: its pieces read alone keep
+        // their readings, the mark among them.
+        if (q.first == q.last && HoldsWholeMark(image, image_width, image_height, q.x1, q.y1, q.x2, q.y2,
+                                                q.first != start, q.last != end))
+            continue;
+        q.score = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(q.score) * 3, INT32_MAX));
     }
 }

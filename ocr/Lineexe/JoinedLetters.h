@@ -15,7 +15,7 @@ struct OverhangPieces;
 struct CutHypothesis;
 
 // Distance of a single box's first candidate from which the box counts as
-// poorly read; well-read boxes are never cut.
+// poorly read; well-read boxes are not cut (but see the dot of an i below).
 inline constexpr int kJoinedLettersPoorScore = 2000;
 
 // Cuts the poorly read boxes of the sorted horizontal line: `singles` are
@@ -35,6 +35,11 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // boxes cut; when it is not 0, `origin` is a tracked block (the caller frees
 // it) holding per box of the new array the index of the same box before, or
 // -1 for a piece. REC_OK or REC_NO_MEMORY (the line then keeps its boxes).
+// In Latin lines a box read better than kJoinedLettersPoorScore is cut too
+// when it holds the dot of an i or a j (its topmost ink, a run at most u/5
+// across and high in its upper third, over another run in its columns) and
+// its first candidate has no dot: Breip's r joined to an i reads as n at a
+// letter's distance.
 // With `letters_only` (a line read with Japanese scripts beside Latin
 // letters) only boxes whose first candidate is a Latin letter, half-width or
 // full-width (the Japanese categories read a Latin capital as either), and
@@ -67,3 +72,20 @@ void joined_letters_restore(TextLineNode* line, OverhangPieces* pieces, JoinedLe
 // with or without its dot; the dot tells it from l.
 void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image, int image_width,
                          int image_height);
+
+// Latin lines, after a cut: the pieces of a cut box are parts of letters, so
+// a hypothesis lying within one cut box (a piece or a merge of its pieces,
+// not the whole box) whose first candidate is no letter or digit, and has no
+// letter or digit among its candidates within 1.3 times its distance, takes
+// three times its distance. A handwriting connector cut off a letter, or an
+// open o cut at its opening, reads closer as a quote, a comma, a colon, a
+// bracket or a slash than the letter does as itself, and those readings beat
+// the whole box ("o" read "<j", "of" read "o:f", "v" read "\/"). A mark near
+// a letter (an o read first as a degree sign) keeps its distance, as does a
+// single piece that holds a run of ink reaching neither of its cut sides: a
+// mark of its own (the full stop under an f's arm, in one box with it).
+// `origin` is the cut's (-1 for a piece); the pieces of one box lie side by
+// side along the line, each beginning at the column after the one before.
+// `count` covers the single and the merged hypotheses.
+void joined_letters_weigh_pieces(CutHypothesis* hyps, int count, const CharBoxNode* boxes, int box_count,
+                                 const int16_t* origin, const uint8_t* image, int image_width, int image_height);

@@ -249,6 +249,21 @@ bool HeightClassesApart(const int* h, int max_height, int t) {
     return n0 > 0 && n1 > 0 && s0 / n0 <= 0.85 * (s1 / n1);
 }
 
+// True when more of the line's letters of full height and tall digits (as
+// the x-height threshold counts them) are at most t high than above it.
+bool TallBelow(const Rules& r, const TextLineNode& line, int t) {
+    int below = 0, above = 0;
+    for (int k = 0; k < line.count; ++k) {
+        if (!Usable(line, k)) continue;
+        const uint16_t code = Head(line, k).code;
+        const uint8_t cls = r.letter_class(code);
+        if (!r.tall_digit(code) && cls != 9 && cls != 25) continue;
+        if (line.chars[k].height <= t) ++below;
+        else ++above;
+    }
+    return below > above;
+}
+
 int otsu(const int* histogram, int length, int count, int* index) {
     *index = 0;
     if (length <= 0 || count <= 0) return 0;
@@ -349,8 +364,15 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
             // small letters of half its S, V, W and X. The x-height letters of
             // the Latin faces are at most 0.8 of the tall ones, so the lower
             // class's mean must be at most 0.85 of the upper's.
+            // Nor where the letters of full height fall below the split
+            // (Humor Sans at 10 pt: its C of 31 pixels against capitals of
+            // 23-28, so that in a line of capitals with many C the two
+            // classes passed for apart and the split made small letters of
+            // its O, S and U): a line whose small letters are split off has
+            // its capitals and ascenders above the threshold.
             status = otsu(h, max_height + 1, n, threshold);
-            decided = status != 0 || HeightClassesApart(h, max_height, *threshold);
+            decided = status != 0 ||
+                      (HeightClassesApart(h, max_height, *threshold) && !TallBelow(r, *line, *threshold));
             if (!decided) *threshold = 0;
         }
         if (decided) {
@@ -403,7 +425,9 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 // when a small letter follows, and at a word's start as l before a small
 // vowel (license, law, library against If, In, It), else as I. A capital I
 // at a word's start before a small vowel is l in the same way when the
-// classifier puts l close behind it (within 1.15 times its distance).
+// classifier puts l close behind it (within 1.2 times its distance: Klee
+// One's l at 10 pt reads I at 281 and l at 326, 1.16; a word of prose
+// begins with l and a small vowel far more often than with I and one).
 // The same holds for the other shapes a word of letters shares with digits
 // and brackets, where the word itself decides:
 // - an l in a word of capitals is I (the sans faces' I and l are one stroke
@@ -487,8 +511,23 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     switch (code) {
         case 'I':
             if (before || !SmallVowel(after)) return code;
-            return near_candidate('l', 115) ? allowed('l') : code;
+            return near_candidate('l', 120) ? allowed('l') : code;
         case 'l': {
+            // At a word's start before a small consonant but l and y, an l
+            // is I where the classifier finds the two strokes alike (as in
+            // a word of capitals below): "It", "If", "In", "Invoice" read
+            // "lt", "lf", "ln", "lnvoice" in the sans and informal faces
+            // (Klee One's I reads l at 277 and I at 346), and a word of
+            // prose begins with l before a vowel, l or y.
+            // The word's start plainly: the line's first box, a box before
+            // that is no letter (an opening quote), or a gap before it of
+            // 1.5 times the word-gap threshold (a wide gap between the two
+            // l of "calls" passed the threshold).
+            if (!before && small_after && !SmallVowel(after) && after != 'l') {
+                const bool start = k == 0 || !HalfLetter(line.cands[k - 1].pairs[0].code) ||
+                                   2 * (c.x - (line.chars[k - 1].x + line.chars[k - 1].width)) >= 3 * word_gap;
+                return start && near_candidate('I', 160) ? allowed('I') : code;
+            }
             if (!(capital(na) ? !before || capital(nb) : !after && capital(nb) && capital(in_word(-2))))
                 return code;
             // Only in a word of capitals: every letter of the word's run of
@@ -538,6 +577,38 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     return allowed(SmallVowel(after) ? 'l' : 'I');
 }
 
+// A stroke read as a bar, l or I in a word of digits is the digit 1: the
+// word (its boxes apart by less than the line's word-gap threshold, box to
+// box) holds a digit and, but for such strokes, only digits and the marks
+// of numbers (. , - / % : and brackets). A handwriting face's 1 is a plain
+// stroke (Breip: "|4 March", "|.4.", "|9%"), and a number has no letter in
+// it. The 1 must be among the stroke's candidates. Latin lines only, as the
+// rules of LetterAmongLetters.
+uint16_t DigitAmongDigits(const TextLineNode& line, int k, int word_gap, uint32_t mask) {
+    const CandidatePair* list = line.cands[k].pairs;
+    const uint16_t code = list[0].code;
+    auto stroke = [](uint16_t c) { return c == '|' || c == 'l' || c == 'I'; };
+    if (!stroke(code) || !(mask & CAT_HALF_DIGIT)) return code;
+    bool one = false;
+    for (int j = 1; j < kLineCandidates && list[j].code && !one; ++j) one = list[j].code == '1';
+    if (!one) return code;
+    bool digit = false;
+    for (int step = -1; step <= 1; step += 2)
+        for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
+            const CharBoxNode& a = line.chars[step < 0 ? n : from];
+            const CharBoxNode& b = line.chars[step < 0 ? from : n];
+            if (b.x - (a.x + a.width) >= word_gap) break;
+            const uint16_t c = line.cands[n].pairs[0].code;
+            if (HalfDigit(c)) {
+                digit = true;
+            } else if (!stroke(c) && c != '.' && c != ',' && c != '-' && c != '/' && c != '%' && c != ':' &&
+                       c != '(' && c != ')') {
+                return code;
+            }
+        }
+    return digit ? '1' : code;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -560,6 +631,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask, above);
+                if (letter == list[0].code) letter = DigitAmongDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:
                 // "bY", "Yolr"); the capital stands on the baseline.

@@ -202,8 +202,15 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
     *merged_slots = static_cast<CandidatePair*>(
         OCR_CALLOC(static_cast<size_t>(std::max(merged, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));
     if (!*merged_slots) return REC_NO_MEMORY;
-    return hyp_classify(hyps + singles, merged, *merged_slots, *line, ncand, image, static_cast<uint16_t>(width),
-                        char_size, max_height, filter, work, &pieces);
+    r = hyp_classify(hyps + singles, merged, *merged_slots, *line, ncand, image, static_cast<uint16_t>(width),
+                     char_size, max_height, filter, work, &pieces);
+    // After a cut, readings of a cut box's pieces as marks weigh more
+    // (JoinedLetters.h): a departure from the path search, which weighs
+    // every hypothesis by its distance alone.
+    if (r == REC_OK && !vertical && latin_only && earlier.hyps)
+        joined_letters_weigh_pieces(hyps, singles + merged, line->chars, line->count, earlier.origin, image, width,
+                                    rows);
+    return r;
 }
 
 int32_t line_rec_collect_for_language(CutHypothesis* hyps, int count, CutHypothesis* path, int ncand,

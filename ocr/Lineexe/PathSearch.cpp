@@ -57,13 +57,16 @@ bool IsHangulSyllable(uint16_t c) { return c >= 0xB0A1 && c <= 0xC8FE; }
 // two boxes or more in the line's upper half: a pair of joined letters read
 // as a quote is one box at the x-height), and two consecutive single quotes
 // cost three times, as two consecutive 一 do; no word of Latin prose has two
-// of them.
+// of them. The merge read first as the double prime ″ (two upright strokes:
+// Klee One's quote at 10 pt, ″ at 1117 and " at 1272 against ' at 587 and
+// 536), which the width step makes " in a Latin line, is weighed as the
+// quote.
 bool LatinLine(const RecognitionWork* work) {
     return work && work->global && overhang_split_applies(work->global->category_word);
 }
 bool LatinDoubleQuote(const CutHypothesis& h, const TextLineNode& line, const RecognitionWork* work) {
-    return FirstCode(h) == 0x0022 && h.last > h.first && 2 * (h.y2 - h.y1 + 1) <= line.y2 - line.y1 + 1 &&
-           LatinLine(work);
+    return (FirstCode(h) == 0x0022 || FirstCode(h) == 0x818D) && h.last > h.first &&
+           2 * (h.y2 - h.y1 + 1) <= line.y2 - line.y1 + 1 && LatinLine(work);
 }
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);

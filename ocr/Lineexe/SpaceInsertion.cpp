@@ -123,11 +123,33 @@ private:
     int pitch2_ = 0;
 };
 
+// True when the line's gaps above its word-gap threshold (box to box, as
+// line_word_gap_threshold counts them) are fewer than those at or below it.
+// A line's words are longer than one letter, so its word gaps are the fewer;
+// where its gaps split the other way the line is one word (a paragraph's last
+// line, "Version".": letter gaps of 2-3 and 5-9 pixels form two classes),
+// and the upper class is the wider letter gaps, no word gaps: a gap of that
+// class below the half unit is no space there (beside a symbol a gap of the
+// lower class is still none). A departure from the space insertion's steps,
+// which know no word-gap class; the post-check's context keeps the line's
+// threshold.
+bool FewerWordGaps(const TextLineNode& line, int word_gap) {
+    int above = 0, below = 0, i = 0;
+    for (const CharBoxNode* b = line.chars; b && b->next && i + 1 < line.count; b = b->next, ++i) {
+        const int gap = b->next->x - (b->x + b->width);
+        if (gap < 0) continue;
+        if (gap > word_gap) ++above;
+        else ++below;
+    }
+    return above < below;
+}
+
 // Step 4, column method, on one line: the line with its spaces into out.
 // word_gap is the line's word-gap threshold (line_word_gap_threshold, box to
-// box as next.x - (x + width); INT_MAX when its gaps form one class).
+// box as next.x - (x + width); INT_MAX when its gaps form one class);
+// word_class is false where the gaps above it are no word gaps (FewerWordGaps).
 void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag,
-                  int word_gap) {
+                  int word_gap, bool word_class) {
     out.clear();
     if (line.empty()) return;
     out.reserve(line.size() + line.size() / 2);
@@ -163,7 +185,7 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // (0-3 pixels in "KORVANE") form two classes of their own.
         const uint16_t a = i > 0 ? line[i - 1].r.candidates[0].code : 0, b = c.r.candidates[0].code;
         const bool numeric = (IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a));
-        if (letter && i > 0 && !numeric && out.size() == before && word_gap != INT_MAX && gap + 1 > word_gap &&
+        if (letter && i > 0 && !numeric && out.size() == before && word_class && gap + 1 > word_gap &&
             gap > unit / 4)
             out.push_back(Special(kOcrCodeSpaceHalf));
         // Beside a symbol a gap in the line's class of letter gaps is no
@@ -171,7 +193,11 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // in cells as wide as a letter's, and their margins (12 pixels
         // beside a full stop in DejaVu Sans Mono at 10 pt, words 28 apart)
         // passed the half unit.
-        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && word_gap != INT_MAX && gap + 1 <= word_gap)
+        // In a line of one word (word_class false) every gap is a letter
+        // gap, so beside a symbol none below the half unit is a space
+        // either (Klee One's full stop after its n at 11 pt).
+        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && word_gap != INT_MAX &&
+            (gap + 1 <= word_gap || (!word_class && gap < unit)))
             out.resize(before);
         out.push_back(c);
         if (Horizontal(direction)) {
@@ -380,6 +406,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
     // Steps 2 and 3: the records of each line and its unit.
     std::vector<Line> text;
     std::vector<int> units, word_gaps;
+    std::vector<bool> word_classes;
     text.reserve(line_count);
     int prev = line_origin;
     for (const TextLineNode* l = lines; l; l = l->next) {
@@ -389,6 +416,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
             text.emplace_back();
             units.push_back(1);
             word_gaps.push_back(INT_MAX);
+            word_classes.push_back(false);
         }
         int word_gap = INT_MAX;
         if (horizontal && l->chars && l->charCount > 1 && line_word_gap_threshold(l, &word_gap) != REC_OK) return 1;
@@ -417,6 +445,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
         text.push_back(std::move(line));
         units.push_back(unit);
         word_gaps.push_back(word_gap);
+        word_classes.push_back(word_gap != INT_MAX && FewerWordGaps(*l, word_gap));
     }
 
     // Step 4: spaces between characters.
@@ -427,7 +456,8 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
             if (page & kCodePageEucKr) {
                 if (!ThresholdSpaces(text[i], spaced[i], pitch, direction, char_origin)) return 1;
             } else {
-                ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i]);
+                ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i],
+                             word_classes[i]);
             }
         }
         if (CountRecords(spaced) <= kCountLimit) text.swap(spaced);
