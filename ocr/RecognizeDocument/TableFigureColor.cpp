@@ -336,8 +336,11 @@ TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
 // text, each place once: a cell whose middle lies inside a cell of an
 // earlier block is not counted again. Around thick rules the grey path may
 // give one candidate's table in several overlapping blocks, and the cells
-// where they overlap came twice into their count.
-uint32_t distinct_cells(const DocNode* node, uint32_t first, int least) {
+// where they overlap came twice into their count. With `beside`, a cell
+// narrower than `narrow` whose middle lies left or right of that box is
+// not counted either (see classify_table_candidates).
+uint32_t distinct_cells(const DocNode* node, uint32_t first, int least, const OcrBox* beside = nullptr,
+                        int narrow = 0) {
     uint32_t n = 0;
     for (uint32_t i = first; node && i < node->block_count; ++i) {
         const DocBlock* b = node->blocks[i];
@@ -346,6 +349,7 @@ uint32_t distinct_cells(const DocNode* node, uint32_t first, int least) {
             const DocNode* c = b->sub_nodes[k];
             if (!text_cell(c, least)) continue;
             const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
+            if (beside && (mx < beside->x1 || mx > beside->x2) && c->box.x2 - c->box.x1 + 1 < narrow) continue;
             // A cell given twice in its block (the same box) counts once, as
             // in tables_from.
             bool again = false;
@@ -558,7 +562,17 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     const int tolerance = std::max(2, dpi / 50);
                     const int least = dpi / 20;
                     const TableSpan theirs = tables_from(scratch, 0, least);
-                    const uint32_t mine = distinct_cells(ctx.root, first_block, least);
+                    // A column of slivers beyond the side of the 1-bit
+                    // reading's table (narrower than 1/10 inch, their middles
+                    // outside its box) is no column it lost: in a host cell
+                    // the grey path closes the strip of paper between the
+                    // host's rule and the sub-table's frame at the window's
+                    // side as a column of cells, where none is drawn, and
+                    // the sub-table's 1-bit reading, every drawn cell, had
+                    // too few against it (four against five or six). Such
+                    // cells are left out of the grey path's count.
+                    const uint32_t mine =
+                        distinct_cells(ctx.root, first_block, least, theirs.tables ? &theirs.box : nullptr, dpi / 10);
                     // The cells of an open first or last row (a frameless
                     // table's) are not drawn cells: the 1-bit reading, which
                     // gives none there, is held to the rest. The grey path's

@@ -811,6 +811,11 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // 300 dpi): the host's box takes in a strip of its skewed rules along two
 // sides, which set the size the cell's candidates are measured by, and the
 // sub-table gave no candidate (47 of 51 and 27 of 31, its four cells lost).
+// Nested seeds 88 and 4 (colour at 200 dpi): in the host the grey path
+// closes the strip between the host's rule and the sub-table's frame as a
+// column of slivers, against which the sub-table's 1-bit reading had too
+// few cells, and its grey lines stayed (15 of 19 and 26 of 29, 21 and 30
+// found).
 // Frameless seed 62 (200 dpi, grey, and drawn in 1 bit): a piece of a row
 // rule that the merge had dropped still counted among the long rows that
 // close the open outer columns, its left end pulled their mean off the
@@ -826,6 +831,7 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
                           {tabletest::FormKind::Nested, 182},         {tabletest::FormKind::Nested, 52},
                           {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24},
                           {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21},
+                          {tabletest::FormKind::Nested, 88},          {tabletest::FormKind::Nested, 4},
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
