@@ -687,18 +687,21 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     // two into its rules) are left out of the dominant size: as long as
     // the cell's side, they set it, and a table drawn in the cell (a
     // nested form's sub-table) was then not four times as large and gave
-    // no candidate. A strip touches the window's side, is no wider than
-    // 1/100 inch or 2 pixels (whichever is more) and runs along at least
-    // half of that side.
+    // no candidate. A strip lies on the window's side or a pixel from it,
+    // is no wider than 1/30 inch or 2 pixels (whichever is more) and runs
+    // along at least half of that side. (1/100 inch was too narrow on the
+    // working page of a reduced grey or colour page: there the strip of a
+    // skewed rule is 3 to 5 pixels wide at 150 dpi, set the dominant size,
+    // and the host's sub-table gave no candidate.)
     std::vector<LabelRect> inner;
     if (ctx.root->owner) {
         const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
-        const int thin = std::max(2, dpi / 100), w = ctx.window_width, h = ctx.window_rows;
+        const int thin = std::max(2, dpi / 30), w = ctx.window_width, h = ctx.window_rows;
         for (uint16_t i = 0; i < count; ++i) {
             const LabelRect& b = boxes[i];
             const int bw = b.x2 - b.x1 + 1, bh = b.y2 - b.y1 + 1;
-            const bool strip = (bw <= thin && 2 * bh >= h && (b.x1 == 0 || b.x2 >= w - 1)) ||
-                               (bh <= thin && 2 * bw >= w && (b.y1 == 0 || b.y2 >= h - 1));
+            const bool strip = (bw <= thin && 2 * bh >= h && (b.x1 <= 1 || b.x2 >= w - 2)) ||
+                               (bh <= thin && 2 * bw >= w && (b.y1 <= 1 || b.y2 >= h - 2));
             if (!strip) inner.push_back(b);
         }
     }

@@ -810,7 +810,9 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // And in the nested pass, nested seeds 66 (1 bit at 200 dpi) and 21 (grey at
 // 300 dpi): the host's box takes in a strip of its skewed rules along two
 // sides, which set the size the cell's candidates are measured by, and the
-// sub-table gave no candidate (47 of 51 and 27 of 31, its four cells lost).
+// sub-table gave no candidate (47 of 51 and 27 of 31, its four cells lost);
+// on nested seeds 11 and 47 (colour at 300 dpi, read at 150) the strips
+// are 3 to 5 pixels wide, and the same (24 of 28 and 25 of 29).
 // Nested seeds 88 and 4 (colour at 200 dpi): in the host the grey path
 // closes the strip between the host's rule and the sub-table's frame as a
 // column of slivers, against which the sub-table's 1-bit reading had too
@@ -831,6 +833,7 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
                           {tabletest::FormKind::Nested, 182},         {tabletest::FormKind::Nested, 52},
                           {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24},
                           {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21},
+                          {tabletest::FormKind::Nested, 11},          {tabletest::FormKind::Nested, 47},
                           {tabletest::FormKind::Nested, 88},          {tabletest::FormKind::Nested, 4},
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1}};
     for (const Case& k : cases) {
