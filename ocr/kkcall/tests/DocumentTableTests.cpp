@@ -818,6 +818,11 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // column of slivers, against which the sub-table's 1-bit reading had too
 // few cells, and its grey lines stayed (15 of 19 and 26 of 29, 21 and 30
 // found).
+// Nested seeds 68 (grey) and 78 (1 bit), at 200 dpi: the table library
+// gives the host a box that ends some 30 pixels above its bottom rule,
+// above the sub-table's bottom line, so the nested pass read the sub-table
+// without its last row (29 of 31 and 39 of 41); every drawn cell is asked
+// for.
 // Frameless seed 62 (200 dpi, grey, and drawn in 1 bit): a piece of a row
 // rule that the merge had dropped still counted among the long rows that
 // close the open outer columns, its left end pulled their mean off the
@@ -828,6 +833,7 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
         tabletest::FormKind kind;
         unsigned seed;
         int dpi = 0, depth = 0;  // 0: the seed's own
+        int matched = 95;        // the share of drawn cells asked within 2 pixels, percent
     };
     const Case cases[] = {{tabletest::FormKind::Nested, 27},          {tabletest::FormKind::Nested, 65},
                           {tabletest::FormKind::Nested, 182},         {tabletest::FormKind::Nested, 52},
@@ -835,6 +841,7 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
                           {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21},
                           {tabletest::FormKind::Nested, 11},          {tabletest::FormKind::Nested, 47},
                           {tabletest::FormKind::Nested, 88},          {tabletest::FormKind::Nested, 4},
+                          {tabletest::FormKind::Nested, 68, 0, 0, 100}, {tabletest::FormKind::Nested, 78, 0, 0, 100},
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
@@ -859,7 +866,7 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
         const std::vector<tabletest::FormCell> found = FoundCells(tables, dpi);
         const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0);
         EXPECT_EQ(tables.size(), k.kind == tabletest::FormKind::Nested ? 2u : 1u);
-        EXPECT_GE(score.matched * 100, score.truth * 95) << score.matched << " of " << score.truth;
+        EXPECT_GE(score.matched * 100, score.truth * k.matched) << score.matched << " of " << score.truth;
         EXPECT_GE(score.matched * 10, score.found * 9) << score.matched << " of " << score.found;
         std::printf("  %s seed %u: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind), k.seed,
                     score.matched, score.truth, score.found);
