@@ -433,6 +433,39 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
     return true;
 }
 
+// True when a rule of the 1-bit page runs along the grey path's line `l`
+// over the extent of the cell `c` (working pixels): along a vertical line
+// the page's rows over the cell's height (along a horizontal one its
+// columns over the cell's width) with ink in the line's box, a working
+// pixel wider each side. A drawn rule inks nearly all of them, a dotted or
+// dashed one many short runs; the strokes of a word that the grey path
+// read as a line ink one to three runs over the word's height, well under
+// half of them.
+bool rule_along(const OneBitPage& p, const DocRuledLine& l, const DocNode& c, bool vertical) {
+    const int s = p.scale;
+    const int lo = (vertical ? std::min(l.box.x1, l.box.x2) : std::min(l.box.y1, l.box.y2)) - 1;
+    const int hi = (vertical ? std::max(l.box.x1, l.box.x2) : std::max(l.box.y1, l.box.y2)) + 1;
+    const int a1 = std::max(lo * s - (vertical ? p.ox : p.oy), 0);
+    const int a2 = std::min((hi + 1) * s - 1 - (vertical ? p.ox : p.oy), vertical ? p.row_bytes * 8 - 1 : p.rows - 1);
+    const int b1 = std::max((vertical ? c.box.y1 : c.box.x1) * s - (vertical ? p.oy : p.ox), 0);
+    const int b2 = std::min(((vertical ? c.box.y2 : c.box.x2) + 1) * s - 1 - (vertical ? p.oy : p.ox),
+                            vertical ? p.rows - 1 : p.row_bytes * 8 - 1);
+    if (a2 < a1 || b2 < b1) return true;  // nothing to read: taken as drawn
+    const auto black = [&p](int x, int y) {
+        return (p.pixels[static_cast<size_t>(y) * p.row_bytes + (x >> 3)] >> (7 - (x & 7))) & 1;
+    };
+    int inked = 0, runs = 0;
+    bool in_run = false;
+    for (int b = b1; b <= b2; ++b) {
+        bool ink = false;
+        for (int a = a1; a <= a2 && !ink; ++a) ink = vertical ? black(a, b) : black(b, a);
+        inked += ink;
+        runs += ink && !in_run;
+        in_run = ink;
+    }
+    return 2 * inked >= b2 - b1 + 1 || runs > 3;
+}
+
 // The grey path's cells that stand inside a cell of the 1-bit reading which
 // holds a table of its own, a nested table: how many (in *hosted). The 1-bit
 // call gives a host cell whole and leaves the table in it to the nested pass
@@ -442,11 +475,17 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
 // of two or more of the grey path's cells lie in it, and counts as a host
 // when the 1-bit call finds a table of at least two cells inside its box
 // (one working pixel in, clear of its rules); a cell that merges rows or
-// columns the grey path keeps apart holds no table, so a rule the 1-bit
-// reading lost still turns it down. 0, or 1 when memory runs out.
+// columns the grey path keeps apart holds no table. Such a cell where no
+// rule of the 1-bit page runs along any of the grey path's lines that cut
+// it holds pieces of itself (cut at a word's strokes): all but one of the
+// grey cells in it are counted in *pieces. So a rule the 1-bit reading
+// lost, which is on the page, still turns it down. 0, or 1 when memory
+// runs out.
 int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNode& one, const DocNode& node,
-                 uint32_t first, int least, const OcrBox& open_box, int margin, uint32_t* hosted) {
+                 uint32_t first, int least, const OcrBox& open_box, int margin, uint32_t* hosted,
+                 uint32_t* pieces) {
     *hosted = 0;
+    *pieces = 0;
     const auto middle_in = [](const DocNode& c, const OcrBox& b) {
         const int mx = (c.box.x1 + c.box.x2) / 2, my = (c.box.y1 + c.box.y2) / 2;
         return mx >= b.x1 && mx <= b.x2 && my >= b.y1 && my <= b.y2;
@@ -484,7 +523,29 @@ int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNo
             const bool host = rc == 0 && n && scratch && tables_from(scratch, 0, least).cells >= 2;
             free_layout_tree(nullptr, scratch);
             if (!scratch) return 1;
-            if (host) *hosted += inside;
+            if (host) {
+                *hosted += inside;
+                continue;
+            }
+            // No table in it: where no rule of the 1-bit page runs along any
+            // of the grey path's lines that cut it (lines well inside it),
+            // the grey cells in it are pieces of this one drawn cell, cut at
+            // a word's strokes; they count as one.
+            bool cut = false;
+            grey_cells([&](const DocNode& c) {
+                if (cut || !middle_in(c, hb)) return;
+                const DocRuledLine* sides[4] = {c.border_left, c.border_right, c.border_top, c.border_bottom};
+                for (int e = 0; e < 4 && !cut; ++e) {
+                    const DocRuledLine* l = sides[e];
+                    if (!l) continue;
+                    const bool vertical = e < 2;
+                    const int at = vertical ? (l->box.x1 + l->box.x2) / 2 : (l->box.y1 + l->box.y2) / 2;
+                    const bool within = vertical ? at > hb.x1 + margin && at < hb.x2 - margin
+                                                 : at > hb.y1 + margin && at < hb.y2 - margin;
+                    cut = within && rule_along(p, *l, c, vertical);
+                }
+            });
+            if (!cut) *pieces += inside - 1;
         }
     }
     return 0;
@@ -580,7 +641,7 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // it gave the table in overlapping blocks the overlap
                     // counted twice, and a 1-bit reading with every drawn
                     // cell was turned down (thick rules at 200 dpi).
-                    uint32_t open = 0, hosted = 0;
+                    uint32_t open = 0, hosted = 0, pieces = 0;
                     const bool held = frc == 0 && fn && scratch && theirs.tables &&
                                       covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open);
                     const uint32_t drawn = mine > open ? mine - open : 0;
@@ -588,12 +649,12 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // left out of its count, as the open rows' cells are.
                     if (held && theirs.cells * 10 < drawn * 9 &&
                         hosted_cells(ctx, one_bit, *scratch, *ctx.root, first_block, least, theirs.box,
-                                     4 * tolerance, &hosted)) {
+                                     4 * tolerance, &hosted, &pieces)) {
                         free_table_frame_records(n, recs);
                         free_layout_tree(nullptr, scratch);
                         return 1;
                     }
-                    const uint32_t counted = drawn - std::min(hosted, drawn);
+                    const uint32_t counted = drawn - std::min(hosted + pieces, drawn);
                     if (held && theirs.cells * 10 >= counted * 9) {
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);

@@ -823,6 +823,9 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // above the sub-table's bottom line, so the nested pass read the sub-table
 // without its last row (29 of 31 and 39 of 41); every drawn cell is asked
 // for.
+// Nested seed 99 (grey at 300 dpi): the grey path cuts one drawn cell in
+// three at a word's strokes, against which the 1-bit reading had too few
+// cells, and the page kept the grey path's lines (11 of 21, 23 found).
 // Frameless seed 62 (200 dpi, grey, and drawn in 1 bit): a piece of a row
 // rule that the merge had dropped still counted among the long rows that
 // close the open outer columns, its left end pulled their mean off the
@@ -842,6 +845,7 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
                           {tabletest::FormKind::Nested, 11},          {tabletest::FormKind::Nested, 47},
                           {tabletest::FormKind::Nested, 88},          {tabletest::FormKind::Nested, 4},
                           {tabletest::FormKind::Nested, 68, 0, 0, 100}, {tabletest::FormKind::Nested, 78, 0, 0, 100},
+                          {tabletest::FormKind::Nested, 99},
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
