@@ -100,9 +100,10 @@ int merge_nested_boxes(LabelRect* boxes, uint16_t count, LabelRect** merged, uin
     return nest2d_merge_nested(boxes, count, merged, merged_count) ? 1 : 0;
 }
 
-// The dominant mean extent of the boxes, at least 40. 0, or 1 when memory
+// The dominant mean extent of the boxes, at least `floor` (40 but in the
+// cells of a reduced page, see find_table_candidates). 0, or 1 when memory
 // runs out.
-int dominant_region_size(const LabelRect* boxes, uint16_t count, int* size, uint16_t* length) {
+int dominant_region_size(const LabelRect* boxes, uint16_t count, int* size, uint16_t* length, int floor = 40) {
     uint16_t* hist = nullptr;
     uint16_t peak = 0, lower = 0, upper = 0;
     if (ryoiki_size_histogram(boxes, count, &hist, length, &peak)) return 1;
@@ -110,7 +111,7 @@ int dominant_region_size(const LabelRect* boxes, uint16_t count, int* size, uint
     const int dominant = histogram_dominant_size(hist, *length, peak, &lower, &upper, &error);
     OCR_FREE(hist);
     if (error) return 1;
-    *size = std::max(dominant, 40);
+    *size = std::max(dominant, floor);
     return 0;
 }
 
@@ -767,8 +768,16 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
         }
     }
     const bool strips = !inner.empty() && inner.size() < count;
+    // The least dominant size, 40 pixels, is taken at 200 dpi and above.
+    // In a cell of a page the flow reads reduced (300 dpi grey and colour
+    // pages, worked at 150) it is scaled to the working resolution: 40
+    // pixels there is 0.27 inch, a candidate had to be more than an inch
+    // across on the mean, and a sub-table of two short rows in its host
+    // gave none. The page's own candidates keep 40.
+    const int page_dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
+    const int floor = ctx.root->owner && ctx.full && page_dpi > 0 && page_dpi < 200 ? 40 * page_dpi / 200 : 40;
     if (impl::dominant_region_size(strips ? inner.data() : boxes, strips ? static_cast<uint16_t>(inner.size()) : count,
-                                   &dominant, &length))
+                                   &dominant, &length, floor))
         return 1;
     const int percent = ctx.options ? ctx.options->limit : 0;
     AreaCandidate* cand = nullptr;

@@ -812,7 +812,10 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // sides, which set the size the cell's candidates are measured by, and the
 // sub-table gave no candidate (47 of 51 and 27 of 31, its four cells lost);
 // on nested seeds 11 and 47 (colour at 300 dpi, read at 150) the strips
-// are 3 to 5 pixels wide, and the same (24 of 28 and 25 of 29).
+// are 3 to 5 pixels wide, and the same (24 of 28 and 25 of 29). Nested
+// seed 107 (colour at 300 dpi): the host's sub-table, two short rows, was
+// less than four times the least dominant size of 40 working pixels and
+// gave no candidate (39 of 43).
 // Nested seeds 88 and 4 (colour at 200 dpi): in the host the grey path
 // closes the strip between the host's rule and the sub-table's frame as a
 // column of slivers, against which the sub-table's 1-bit reading had too
@@ -845,7 +848,7 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
                           {tabletest::FormKind::Nested, 11},          {tabletest::FormKind::Nested, 47},
                           {tabletest::FormKind::Nested, 88},          {tabletest::FormKind::Nested, 4},
                           {tabletest::FormKind::Nested, 68, 0, 0, 100}, {tabletest::FormKind::Nested, 78, 0, 0, 100},
-                          {tabletest::FormKind::Nested, 99},
+                          {tabletest::FormKind::Nested, 99},          {tabletest::FormKind::Nested, 107},
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
