@@ -62,35 +62,34 @@ int line_at(const DocRuledLine& l, int at, bool horizontal) {
 // The box the table step reads inside a cell: the cell's box, each side
 // moved out to just inside its line (the line's width and a pixel clear
 // of it, at both ends of the side) where the box stops more than 1/20
-// inch short of that. The table library gives some host cells of a
-// nested form a box that ends some 30 pixels above their bottom rule, above
-// the bottom line of the table drawn in them, and that table then came
-// back without its last row. Sides without a line and boxes that reach
-// nearly to their lines keep the cell's box (within 1/20 inch: a cell
-// read up to the inner rule of a double rule found a table in it); the cell's text is read on its own
-// box as before. (A frame's side is a line of kind 6, so kinds are not
-// asked.)
+// inch short of that. The table library gives some host cells of a nested
+// form a box that ends some 30 pixels above their bottom rule, above the
+// bottom line of the table drawn in them, and that table then came back
+// without its last row. Sides without a line, and boxes within 1/20 inch
+// of their lines, keep the cell's box: moved up to every line, a cell of a
+// double rule reached its inner rule and found a table there. The cell's
+// text is read on its own box as before. (A frame's side is a line of
+// kind 6, so kinds are not asked.)
 OcrBox table_window(const DocNode& n, int dpi) {
     OcrBox b = n.box;
     const int gap = std::max(2, dpi / 20);
-    const auto drawn = [](const DocRuledLine* l) { return l != nullptr; };
     const auto clear = [](const DocRuledLine& l) { return static_cast<int>(std::ceil(l.weight)) + 1; };
-    if (drawn(n.border_bottom)) {
+    if (n.border_bottom) {
         const int y = std::min(line_at(*n.border_bottom, b.x1, true), line_at(*n.border_bottom, b.x2, true)) -
                       clear(*n.border_bottom);
         if (y > b.y2 + gap) b.y2 = static_cast<uint16_t>(y);
     }
-    if (drawn(n.border_top)) {
+    if (n.border_top) {
         const int y = std::max(line_at(*n.border_top, b.x1, true), line_at(*n.border_top, b.x2, true)) +
                       clear(*n.border_top);
         if (y < b.y1 - gap) b.y1 = static_cast<uint16_t>(y);
     }
-    if (drawn(n.border_right)) {
+    if (n.border_right) {
         const int x = std::min(line_at(*n.border_right, b.y1, false), line_at(*n.border_right, b.y2, false)) -
                       clear(*n.border_right);
         if (x > b.x2 + gap) b.x2 = static_cast<uint16_t>(x);
     }
-    if (drawn(n.border_left)) {
+    if (n.border_left) {
         const int x = std::max(line_at(*n.border_left, b.y1, false), line_at(*n.border_left, b.y2, false)) +
                       clear(*n.border_left);
         if (x < b.x1 - gap) b.x1 = static_cast<uint16_t>(x);
