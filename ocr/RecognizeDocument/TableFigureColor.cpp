@@ -255,17 +255,19 @@ int binarise_dotted_window(const void* dib, bool rows_from_top, int dpi, int sca
 // under a node of their own at working positions (*scratch, null when out
 // of memory; free_layout_tree releases it). No cell list: the result
 // patch's cells would stand at input positions in the working page's list,
-// or twice in it (which the flow does not read). The call's code.
+// or twice in it (which the flow does not read). The call's code. grow:
+// working pixels the window reaches past the candidate's box on each side.
 uint32_t frame_on_one_bit_page(const TableFigureContext& ctx, const OneBitPage& p, const AreaCandidate& c,
-                               DocNode** scratch, uint32_t* n, TableFrameRecord** recs) {
+                               DocNode** scratch, uint32_t* n, TableFrameRecord** recs, int grow = 0) {
     *n = 0;
     *recs = nullptr;
-    const int s = p.scale;
+    const int s = p.scale, g = grow * s;
     *scratch = static_cast<DocNode*>(OCR_CALLOC(1, sizeof(DocNode)));
     if (!*scratch) return 1;
-    const int x1 = std::max((c.x1 + ctx.origin_x) * s - p.ox, 0), y1 = std::max((c.y1 + ctx.origin_y) * s - p.oy, 0);
-    const int x2 = std::min((c.x2 + ctx.origin_x + 1) * s - 1 - p.ox, p.row_bytes * 8 - 1);
-    const int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1 - p.oy, p.rows - 1);
+    const int x1 = std::max((c.x1 + ctx.origin_x) * s - p.ox - g, 0);
+    const int y1 = std::max((c.y1 + ctx.origin_y) * s - p.oy - g, 0);
+    const int x2 = std::min((c.x2 + ctx.origin_x + 1) * s - 1 - p.ox + g, p.row_bytes * 8 - 1);
+    const int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1 - p.oy + g, p.rows - 1);
     const uint32_t c1 = static_cast<uint32_t>(x1) | static_cast<uint32_t>(y1) << 16;
     const uint32_t c2 = static_cast<uint32_t>(x2) | static_cast<uint32_t>(y2) << 16;
     const uint32_t rc = get_table_frame(nullptr, p.pixels, p.row_bytes * 8, p.rows, p.dpi, c1, c2, n, recs, 1, p.ox,
@@ -619,7 +621,15 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     DocNode* scratch = nullptr;
                     uint32_t fn = 0;
                     TableFrameRecord* frecs = nullptr;
-                    const uint32_t frc = frame_on_one_bit_page(ctx, one_bit, c, &scratch, &fn, &frecs);
+                    // The candidate's box comes from the reduced page, where
+                    // a rule's end that covers only part of a working pixel
+                    // can be lost: the window reaches a working pixel past
+                    // it, so that the rows of a table without an outer frame
+                    // keep their first page pixels (a window at the box put
+                    // the border that closes the first column two pixels
+                    // inside the drawn ends, and its cells off).
+                    const uint32_t frc =
+                        frame_on_one_bit_page(ctx, one_bit, c, &scratch, &fn, &frecs, one_bit.scale > 1 ? 1 : 0);
                     free_table_frame_records(fn, frecs);
                     const int tolerance = std::max(2, dpi / 50);
                     const int least = dpi / 20;

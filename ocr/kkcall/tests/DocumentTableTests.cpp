@@ -834,6 +834,14 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // close the open outer columns, its left end pulled their mean off the
 // table's side, and both outer columns were lost (12 of 18 cells found in
 // 1 bit; in grey the grey path's lines stayed, 5 of 18 within 2 pixels).
+// Frameless seeds 183 (grey) and 71 (colour) at 300 dpi: the page's 1-bit
+// reading gives the table, but its window began at the candidate's box on
+// the reduced page, which leaves out the rows' first page pixels, so the
+// border closing the first column lay two pixels inside the drawn ends and
+// the first column's cells missed (23 of 28 and 28 of 35). Frameless seeds
+// 174 (1 bit) and 142 (colour) at 200 dpi: the border closing the last
+// column lay a labelling pixel inside the rows' ends, its cells' right
+// sides 2 to 3 pixels inside the drawn ends (24 of 30 and 18 of 24).
 TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThroughTheFlow) {
     struct Case {
         tabletest::FormKind kind;
@@ -849,7 +857,9 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
                           {tabletest::FormKind::Nested, 88},          {tabletest::FormKind::Nested, 4},
                           {tabletest::FormKind::Nested, 68, 0, 0, 100}, {tabletest::FormKind::Nested, 78, 0, 0, 100},
                           {tabletest::FormKind::Nested, 99},          {tabletest::FormKind::Nested, 107},
-                          {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1}};
+                          {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1},
+                          {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71},
+                          {tabletest::FormKind::Frameless, 174},      {tabletest::FormKind::Frameless, 142}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
         const int dpi = form.page.style.dpi;

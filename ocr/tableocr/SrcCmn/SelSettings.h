@@ -11,6 +11,7 @@ struct TablePageGlobals {
     int fullWidth = 0;       // the full-resolution page
     int fullHeight = 0;
     int fullResolution = 0;
+    int pageResolution = 0;  // the caller's page, before the grey path's reduction (0: not known)
     int labelWidth = 0;      // the labelling image
     int labelHeight = 0;
     int labelResolution = 0;

@@ -338,6 +338,7 @@ int table_main1(const TableMainArgs& a) {
     g_tablePage.fullWidth = width;
     g_tablePage.fullHeight = height;
     g_tablePage.fullResolution = resolution;
+    g_tablePage.pageResolution = static_cast<int16_t>(a.resolution & 0xFFFF);
     g_tablePage.labelWidth = lw;
     g_tablePage.labelHeight = lh;
     g_tablePage.labelResolution = lr;

@@ -268,10 +268,16 @@ TEST(FormSet, ATableWithoutAnOuterFrameKeepsItsOuterColumns) {
     // a rule that comes back short of the others (frameless 30) is left out
     // of their fit, and they come after the rounded-corner completion, which
     // traced arcs from their ends, where nothing is drawn (frameless 21 lost 3 cells).
+    // At 200 dpi the right border's middle lies on the rows' last labelling
+    // pixel: a pixel inside it, the last column's right side lay 2 to 3
+    // pixels inside the drawn ends (frameless 168 and 142: 25 of 30 and 18
+    // of 24 cells).
     ExpectCellsOnTheirRules({{FormKind::Frameless, 2, 0},
                              {FormKind::Frameless, 3, 0},
                              {FormKind::Frameless, 21, 0},
-                             {FormKind::Frameless, 30, 1}});
+                             {FormKind::Frameless, 30, 1},
+                             {FormKind::Frameless, 168, 0},
+                             {FormKind::Frameless, 142, 0}});
 }
 
 TEST(FormSet, AThickRulesEndPastAFrameLineTakesItsMiddleNotTheTip) {
