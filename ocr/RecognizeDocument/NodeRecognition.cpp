@@ -21,6 +21,7 @@
 #include "platform/base/Time.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -47,6 +48,53 @@ OcrBitImage node_record(const OcrBitImage& image, const DocNode* node, const Ocr
     r.exclusions = exclusions;
     r.exclusion_count = static_cast<uint32_t>(count & 0xFFFF);
     return r;
+}
+
+// Where a ruled line of a cell crosses the given position: its row at
+// column `at` for a horizontal line, its column at row `at` for a vertical
+// one (the line runs from its box's first corner to its second).
+int line_at(const DocRuledLine& l, int at, bool horizontal) {
+    const int a1 = horizontal ? l.box.x1 : l.box.y1, a2 = horizontal ? l.box.x2 : l.box.y2;
+    const int b1 = horizontal ? l.box.y1 : l.box.x1, b2 = horizontal ? l.box.y2 : l.box.x2;
+    return a2 == a1 ? (b1 + b2) / 2 : b1 + (b2 - b1) * (at - a1) / (a2 - a1);
+}
+
+// The box the table step reads inside a cell: the cell's box, each side
+// moved out to just inside its line (the line's width and a pixel clear
+// of it, at both ends of the side) where the box stops more than 1/20
+// inch short of that. The table library gives some host cells of a nested
+// form a box that ends some 30 pixels above their bottom rule, above the
+// bottom line of the table drawn in them, and that table then came back
+// without its last row. Sides without a line, and boxes within 1/20 inch
+// of their lines, keep the cell's box: moved up to every line, a cell of a
+// double rule reached its inner rule and found a table there. The cell's
+// text is read on its own box as before. (A frame's side is a line of
+// kind 6, so kinds are not asked.)
+OcrBox table_window(const DocNode& n, int dpi) {
+    OcrBox b = n.box;
+    const int gap = std::max(2, dpi / 20);
+    const auto clear = [](const DocRuledLine& l) { return static_cast<int>(std::ceil(l.weight)) + 1; };
+    if (n.border_bottom) {
+        const int y = std::min(line_at(*n.border_bottom, b.x1, true), line_at(*n.border_bottom, b.x2, true)) -
+                      clear(*n.border_bottom);
+        if (y > b.y2 + gap) b.y2 = static_cast<uint16_t>(y);
+    }
+    if (n.border_top) {
+        const int y = std::max(line_at(*n.border_top, b.x1, true), line_at(*n.border_top, b.x2, true)) +
+                      clear(*n.border_top);
+        if (y < b.y1 - gap) b.y1 = static_cast<uint16_t>(y);
+    }
+    if (n.border_right) {
+        const int x = std::min(line_at(*n.border_right, b.y1, false), line_at(*n.border_right, b.y2, false)) -
+                      clear(*n.border_right);
+        if (x > b.x2 + gap) b.x2 = static_cast<uint16_t>(x);
+    }
+    if (n.border_left) {
+        const int x = std::max(line_at(*n.border_left, b.y1, false), line_at(*n.border_left, b.y2, false)) +
+                      clear(*n.border_left);
+        if (x < b.x1 - gap) b.x1 = static_cast<uint16_t>(x);
+    }
+    return b;
 }
 
 // The stamp boxes the root's table step found, shared by the nodes below.
@@ -413,7 +461,12 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
     };
     // Tables and figures.
     if (o->flags & 0x1) {
-        const OcrBitImage rec = node_record(*in.bilevel, node, node->exclusions, node->exclusion_count);
+        OcrBitImage rec = node_record(*in.bilevel, node, node->exclusions, node->exclusion_count);
+        if (!root) {
+            const OcrBox w = table_window(*node, static_cast<int16_t>(in.bilevel->resolution_rowbytes & 0xFFFF));
+            rec.region_start = pack(w.x1, w.y1);
+            rec.region_end = pack(w.x2, w.y2);
+        }
         const bool figures_only = (o->flags & 0x40) != 0;
         const char* label = figures_only ? "図抽出" : "図表・罫線・セル抽出(旧形式)";
         const uint32_t t0 = plat::GetTickCount();

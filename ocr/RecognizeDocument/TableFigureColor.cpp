@@ -100,9 +100,10 @@ int merge_nested_boxes(LabelRect* boxes, uint16_t count, LabelRect** merged, uin
     return nest2d_merge_nested(boxes, count, merged, merged_count) ? 1 : 0;
 }
 
-// The dominant mean extent of the boxes, at least 40. 0, or 1 when memory
+// The dominant mean extent of the boxes, at least `floor` (40 but in the
+// cells of a reduced page, see find_table_candidates). 0, or 1 when memory
 // runs out.
-int dominant_region_size(const LabelRect* boxes, uint16_t count, int* size, uint16_t* length) {
+int dominant_region_size(const LabelRect* boxes, uint16_t count, int* size, uint16_t* length, int floor = 40) {
     uint16_t* hist = nullptr;
     uint16_t peak = 0, lower = 0, upper = 0;
     if (ryoiki_size_histogram(boxes, count, &hist, length, &peak)) return 1;
@@ -110,7 +111,7 @@ int dominant_region_size(const LabelRect* boxes, uint16_t count, int* size, uint
     const int dominant = histogram_dominant_size(hist, *length, peak, &lower, &upper, &error);
     OCR_FREE(hist);
     if (error) return 1;
-    *size = std::max(dominant, 40);
+    *size = std::max(dominant, floor);
     return 0;
 }
 
@@ -343,8 +344,11 @@ TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
 // text, each place once: a cell whose middle lies inside a cell of an
 // earlier block is not counted again. Around thick rules the grey path may
 // give one candidate's table in several overlapping blocks, and the cells
-// where they overlap came twice into their count.
-uint32_t distinct_cells(const DocNode* node, uint32_t first, int least) {
+// where they overlap came twice into their count. With `beside`, a cell
+// narrower than `narrow` whose middle lies left or right of that box is
+// not counted either (see classify_table_candidates).
+uint32_t distinct_cells(const DocNode* node, uint32_t first, int least, const OcrBox* beside = nullptr,
+                        int narrow = 0) {
     uint32_t n = 0;
     for (uint32_t i = first; node && i < node->block_count; ++i) {
         const DocBlock* b = node->blocks[i];
@@ -353,6 +357,7 @@ uint32_t distinct_cells(const DocNode* node, uint32_t first, int least) {
             const DocNode* c = b->sub_nodes[k];
             if (!text_cell(c, least)) continue;
             const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
+            if (beside && (mx < beside->x1 || mx > beside->x2) && c->box.x2 - c->box.x1 + 1 < narrow) continue;
             // A cell given twice in its block (the same box) counts once, as
             // in tables_from.
             bool again = false;
@@ -436,6 +441,39 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
     return true;
 }
 
+// True when a rule of the 1-bit page runs along the grey path's line `l`
+// over the extent of the cell `c` (working pixels): along a vertical line
+// the page's rows over the cell's height (along a horizontal one its
+// columns over the cell's width) with ink in the line's box, a working
+// pixel wider each side. A drawn rule inks nearly all of them, a dotted or
+// dashed one many short runs; the strokes of a word that the grey path
+// read as a line ink one to three runs over the word's height, well under
+// half of them.
+bool rule_along(const OneBitPage& p, const DocRuledLine& l, const DocNode& c, bool vertical) {
+    const int s = p.scale;
+    const int lo = (vertical ? std::min(l.box.x1, l.box.x2) : std::min(l.box.y1, l.box.y2)) - 1;
+    const int hi = (vertical ? std::max(l.box.x1, l.box.x2) : std::max(l.box.y1, l.box.y2)) + 1;
+    const int a1 = std::max(lo * s - (vertical ? p.ox : p.oy), 0);
+    const int a2 = std::min((hi + 1) * s - 1 - (vertical ? p.ox : p.oy), vertical ? p.row_bytes * 8 - 1 : p.rows - 1);
+    const int b1 = std::max((vertical ? c.box.y1 : c.box.x1) * s - (vertical ? p.oy : p.ox), 0);
+    const int b2 = std::min(((vertical ? c.box.y2 : c.box.x2) + 1) * s - 1 - (vertical ? p.oy : p.ox),
+                            vertical ? p.rows - 1 : p.row_bytes * 8 - 1);
+    if (a2 < a1 || b2 < b1) return true;  // nothing to read: taken as drawn
+    const auto black = [&p](int x, int y) {
+        return (p.pixels[static_cast<size_t>(y) * p.row_bytes + (x >> 3)] >> (7 - (x & 7))) & 1;
+    };
+    int inked = 0, runs = 0;
+    bool in_run = false;
+    for (int b = b1; b <= b2; ++b) {
+        bool ink = false;
+        for (int a = a1; a <= a2 && !ink; ++a) ink = vertical ? black(a, b) : black(b, a);
+        inked += ink;
+        runs += ink && !in_run;
+        in_run = ink;
+    }
+    return 2 * inked >= b2 - b1 + 1 || runs > 3;
+}
+
 // The grey path's cells that stand inside a cell of the 1-bit reading which
 // holds a table of its own, a nested table: how many (in *hosted). The 1-bit
 // call gives a host cell whole and leaves the table in it to the nested pass
@@ -445,11 +483,17 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
 // of two or more of the grey path's cells lie in it, and counts as a host
 // when the 1-bit call finds a table of at least two cells inside its box
 // (one working pixel in, clear of its rules); a cell that merges rows or
-// columns the grey path keeps apart holds no table, so a rule the 1-bit
-// reading lost still turns it down. 0, or 1 when memory runs out.
+// columns the grey path keeps apart holds no table. Such a cell where no
+// rule of the 1-bit page runs along any of the grey path's lines that cut
+// it holds pieces of itself (cut at a word's strokes): all but one of the
+// grey cells in it are counted in *pieces. So a rule the 1-bit reading
+// lost, which is on the page, still turns it down. 0, or 1 when memory
+// runs out.
 int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNode& one, const DocNode& node,
-                 uint32_t first, int least, const OcrBox& open_box, int margin, uint32_t* hosted) {
+                 uint32_t first, int least, const OcrBox& open_box, int margin, uint32_t* hosted,
+                 uint32_t* pieces) {
     *hosted = 0;
+    *pieces = 0;
     const auto middle_in = [](const DocNode& c, const OcrBox& b) {
         const int mx = (c.box.x1 + c.box.x2) / 2, my = (c.box.y1 + c.box.y2) / 2;
         return mx >= b.x1 && mx <= b.x2 && my >= b.y1 && my <= b.y2;
@@ -487,7 +531,29 @@ int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNo
             const bool host = rc == 0 && n && scratch && tables_from(scratch, 0, least).cells >= 2;
             free_layout_tree(nullptr, scratch);
             if (!scratch) return 1;
-            if (host) *hosted += inside;
+            if (host) {
+                *hosted += inside;
+                continue;
+            }
+            // No table in it: where no rule of the 1-bit page runs along any
+            // of the grey path's lines that cut it (lines well inside it),
+            // the grey cells in it are pieces of this one drawn cell, cut at
+            // a word's strokes; they count as one.
+            bool cut = false;
+            grey_cells([&](const DocNode& c) {
+                if (cut || !middle_in(c, hb)) return;
+                const DocRuledLine* sides[4] = {c.border_left, c.border_right, c.border_top, c.border_bottom};
+                for (int e = 0; e < 4 && !cut; ++e) {
+                    const DocRuledLine* l = sides[e];
+                    if (!l) continue;
+                    const bool vertical = e < 2;
+                    const int at = vertical ? (l->box.x1 + l->box.x2) / 2 : (l->box.y1 + l->box.y2) / 2;
+                    const bool within = vertical ? at > hb.x1 + margin && at < hb.x2 - margin
+                                                 : at > hb.y1 + margin && at < hb.y2 - margin;
+                    cut = within && rule_along(p, *l, c, vertical);
+                }
+            });
+            if (!cut) *pieces += inside - 1;
         }
     }
     return 0;
@@ -655,7 +721,17 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     const int tolerance = std::max(2, dpi / 50);
                     const int least = dpi / 20;
                     const TableSpan theirs = tables_from(scratch, 0, least);
-                    const uint32_t mine = distinct_cells(ctx.root, first_block, least);
+                    // A column of slivers beyond the side of the 1-bit
+                    // reading's table (narrower than 1/10 inch, their middles
+                    // outside its box) is no column it lost: in a host cell
+                    // the grey path closes the strip of paper between the
+                    // host's rule and the sub-table's frame at the window's
+                    // side as a column of cells, where none is drawn, and
+                    // the sub-table's 1-bit reading, every drawn cell, had
+                    // too few against it (four against five or six). Such
+                    // cells are left out of the grey path's count.
+                    const uint32_t mine =
+                        distinct_cells(ctx.root, first_block, least, theirs.tables ? &theirs.box : nullptr, dpi / 10);
                     // The cells of an open first or last row (a frameless
                     // table's) are not drawn cells: the 1-bit reading, which
                     // gives none there, is held to the rest. The grey path's
@@ -663,7 +739,7 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // it gave the table in overlapping blocks the overlap
                     // counted twice, and a 1-bit reading with every drawn
                     // cell was turned down (thick rules at 200 dpi).
-                    uint32_t open = 0, hosted = 0;
+                    uint32_t open = 0, hosted = 0, pieces = 0;
                     const bool held = frc == 0 && fn && scratch && theirs.tables &&
                                       covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open);
                     const uint32_t drawn = mine > open ? mine - open : 0;
@@ -671,12 +747,12 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // left out of its count, as the open rows' cells are.
                     if (held && theirs.cells * 10 < drawn * 9 &&
                         hosted_cells(ctx, one_bit, *scratch, *ctx.root, first_block, least, theirs.box,
-                                     4 * tolerance, &hosted)) {
+                                     4 * tolerance, &hosted, &pieces)) {
                         free_table_frame_records(n, recs);
                         free_layout_tree(nullptr, scratch);
                         return 1;
                     }
-                    const uint32_t counted = drawn - std::min(hosted, drawn);
+                    const uint32_t counted = drawn - std::min(hosted + pieces, drawn);
                     if (held && theirs.cells * 10 >= counted * 9) {
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
@@ -770,24 +846,35 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     // two into its rules) are left out of the dominant size: as long as
     // the cell's side, they set it, and a table drawn in the cell (a
     // nested form's sub-table) was then not four times as large and gave
-    // no candidate. A strip touches the window's side, is no wider than
-    // 1/100 inch or 2 pixels (whichever is more) and runs along at least
-    // half of that side.
+    // no candidate. A strip lies on the window's side or a pixel from it,
+    // is no wider than 1/30 inch or 2 pixels (whichever is more) and runs
+    // along at least half of that side. (1/100 inch was too narrow on the
+    // working page of a reduced grey or colour page: there the strip of a
+    // skewed rule is 3 to 5 pixels wide at 150 dpi, set the dominant size,
+    // and the host's sub-table gave no candidate.)
     std::vector<LabelRect> inner;
     if (ctx.root->owner) {
         const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
-        const int thin = std::max(2, dpi / 100), w = ctx.window_width, h = ctx.window_rows;
+        const int thin = std::max(2, dpi / 30), w = ctx.window_width, h = ctx.window_rows;
         for (uint16_t i = 0; i < count; ++i) {
             const LabelRect& b = boxes[i];
             const int bw = b.x2 - b.x1 + 1, bh = b.y2 - b.y1 + 1;
-            const bool strip = (bw <= thin && 2 * bh >= h && (b.x1 == 0 || b.x2 >= w - 1)) ||
-                               (bh <= thin && 2 * bw >= w && (b.y1 == 0 || b.y2 >= h - 1));
+            const bool strip = (bw <= thin && 2 * bh >= h && (b.x1 <= 1 || b.x2 >= w - 2)) ||
+                               (bh <= thin && 2 * bw >= w && (b.y1 <= 1 || b.y2 >= h - 2));
             if (!strip) inner.push_back(b);
         }
     }
     const bool strips = !inner.empty() && inner.size() < count;
+    // The least dominant size, 40 pixels, is taken at 200 dpi and above.
+    // In a cell of a page the flow reads reduced (300 dpi grey and colour
+    // pages, worked at 150) it is scaled to the working resolution: 40
+    // pixels there is 0.27 inch, a candidate had to be more than an inch
+    // across on the mean, and a sub-table of two short rows in its host
+    // gave none. The page's own candidates keep 40.
+    const int page_dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
+    const int floor = ctx.root->owner && ctx.full && page_dpi > 0 && page_dpi < 200 ? 40 * page_dpi / 200 : 40;
     if (impl::dominant_region_size(strips ? inner.data() : boxes, strips ? static_cast<uint16_t>(inner.size()) : count,
-                                   &dominant, &length))
+                                   &dominant, &length, floor))
         return 1;
     const int percent = ctx.options ? ctx.options->limit : 0;
     AreaCandidate* cand = nullptr;

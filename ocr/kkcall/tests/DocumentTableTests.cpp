@@ -818,7 +818,25 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // And in the nested pass, nested seeds 66 (1 bit at 200 dpi) and 21 (grey at
 // 300 dpi): the host's box takes in a strip of its skewed rules along two
 // sides, which set the size the cell's candidates are measured by, and the
-// sub-table gave no candidate (47 of 51 and 27 of 31, its four cells lost).
+// sub-table gave no candidate (47 of 51 and 27 of 31, its four cells lost);
+// on nested seeds 11 and 47 (colour at 300 dpi, read at 150) the strips
+// are 3 to 5 pixels wide, and the same (24 of 28 and 25 of 29). Nested
+// seed 107 (colour at 300 dpi): the host's sub-table, two short rows, was
+// less than four times the least dominant size of 40 working pixels and
+// gave no candidate (39 of 43).
+// Nested seeds 88 and 4 (colour at 200 dpi): in the host the grey path
+// closes the strip between the host's rule and the sub-table's frame as a
+// column of slivers, against which the sub-table's 1-bit reading had too
+// few cells, and its grey lines stayed (15 of 19 and 26 of 29, 21 and 30
+// found).
+// Nested seeds 68 (grey) and 78 (1 bit), at 200 dpi: the table library
+// gives the host a box that ends some 30 pixels above its bottom rule,
+// above the sub-table's bottom line, so the nested pass read the sub-table
+// without its last row (29 of 31 and 39 of 41); every drawn cell is asked
+// for.
+// Nested seed 99 (grey at 300 dpi): the grey path cuts one drawn cell in
+// three at a word's strokes, against which the 1-bit reading had too few
+// cells, and the page kept the grey path's lines (11 of 21, 23 found).
 // Frameless seed 62 (200 dpi, grey, and drawn in 1 bit): a piece of a row
 // rule that the merge had dropped still counted among the long rows that
 // close the open outer columns, its left end pulled their mean off the
@@ -837,11 +855,16 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
         tabletest::FormKind kind;
         unsigned seed;
         int dpi = 0, depth = 0;  // 0: the seed's own
+        int matched = 95;        // the share of drawn cells asked within 2 pixels, percent
     };
     const Case cases[] = {{tabletest::FormKind::Nested, 27},          {tabletest::FormKind::Nested, 65},
                           {tabletest::FormKind::Nested, 182},         {tabletest::FormKind::Nested, 52},
                           {tabletest::FormKind::Touching, 56, 300, 24}, {tabletest::FormKind::Touching, 74, 300, 24},
                           {tabletest::FormKind::Nested, 66},          {tabletest::FormKind::Nested, 21},
+                          {tabletest::FormKind::Nested, 11},          {tabletest::FormKind::Nested, 47},
+                          {tabletest::FormKind::Nested, 88},          {tabletest::FormKind::Nested, 4},
+                          {tabletest::FormKind::Nested, 68, 0, 0, 100}, {tabletest::FormKind::Nested, 78, 0, 0, 100},
+                          {tabletest::FormKind::Nested, 99},          {tabletest::FormKind::Nested, 107},
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1},
                           {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71},
                           {tabletest::FormKind::Frameless, 174},      {tabletest::FormKind::Frameless, 142}};
@@ -868,7 +891,7 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
         const std::vector<tabletest::FormCell> found = FoundCells(tables, dpi);
         const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0);
         EXPECT_EQ(tables.size(), k.kind == tabletest::FormKind::Nested ? 2u : 1u);
-        EXPECT_GE(score.matched * 100, score.truth * 95) << score.matched << " of " << score.truth;
+        EXPECT_GE(score.matched * 100, score.truth * k.matched) << score.matched << " of " << score.truth;
         EXPECT_GE(score.matched * 10, score.found * 9) << score.matched << " of " << score.found;
         std::printf("  %s seed %u: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind), k.seed,
                     score.matched, score.truth, score.found);
