@@ -130,10 +130,12 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     // A column cuts ！ and the upright ： and ； along its length into a
     // stroke or dot over a dot (a line keeps each one box); each dot alone
     // matches ・ or ． closely, and the two dots came cheaper than the colon
-    // (： as ・・ or ．．). The colon and semicolon take the factor of ！.
+    // (： as ・・ or ．．). The colon and semicolon take the factor of ！, and
+    // so does the column form of … (0x2E2D), three dots along the column:
+    // without it the six dots of …… came cheaper as three colons.
     if (InTable(c, kSplitStrokeCodesV))
         v = PathSearchScale(v, 0.8);
-    else if (c == 0x8149 || c == 0x8370 || c == 0x8146 || c == 0x8147)
+    else if (c == 0x8149 || c == 0x8370 || c == 0x8146 || c == 0x8147 || c == 0x2E2D)
         v = PathSearchScale(v, 0.6);
     return v;
 }

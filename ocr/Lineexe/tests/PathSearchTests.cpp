@@ -176,6 +176,9 @@ TEST_F(PathSearch, ShiftJisCostRules) {
         {kVerticalLine, 'a', 0, 39, 49, 600},                      // taller than 1.2 D
         {kVerticalLine, 'a', 0, 21, 23, 440},                      // flat and wide: x 2.2
         {kVerticalLine, 0x8149, 0, 39, 40, 120},                   // ！
+        {kVerticalLine, 0x8146, 0, 39, 40, 120},                   // ： cut along the column as well
+        {kVerticalLine, 0x2E2D, 0, 39, 40, 120},                   // the column form of …
+        {kHorizontalLine, 0x2E2D, 0, 40, 39, 200},                 // a line's … keeps its cost
         {kVerticalLine, 0x82A4, 0, 39, 40, 160},                   // う
         {kVerticalLine, 0x838B, 0, 39, 40, 200},                   // horizontal bonus only
         {3, 0x838B, 0, 100, 100, 200},                             // any other direction: plain

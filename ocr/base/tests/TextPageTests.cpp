@@ -1060,12 +1060,13 @@ TEST(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
 // as ニ beside another 二 and after a katakana word (第二二三三号, スキャナ二十),
 // the two bars of Klee One's 二 as 一一, the upright colon of the gothic faces
 // at 12 pt as ・・, the minus of a telephone number as ー, ‐ or Ｉ, 一 after a
-// katakana word as ｜, 十 before a kanji as ＋, and よ after no kana of the
-// i-row as ょ. Each column must give back these characters in order.
+// katakana word as ｜, 十 before a kanji as ＋, よ after no kana of the
+// i-row as ょ, and the three dots of a column's … as colons and dots. Each
+// column must give back these characters in order.
 TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
-    const char* const marks = "二ニ一｜－ー‐Ｉｌ：・十＋よょ";
+    const char* const marks = "二ニ一｜－ー‐Ｉｌ：・十＋よょ…";
     ExpectColumnMarks(x,
                       {"契約番号：第二二三三号", "スキャナ二十三台とビル二階", "電話：〇三－三二二三－四五六二",
                        "ボタン一つでポイント一円", "日時：二月二日（金）十時から"},
@@ -1081,6 +1082,13 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
                       {"四月一日より締結しております", "ご愛顧を賜りますよう、よろしく", "日時：二月二日（金）十時から",
                        "ビル二階の第三会議室"},
                       marks, {{"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 10.0}});
+    // The three dots of a column's … stand evenly along it; Sawarabi Gothic
+    // at 10 pt still groups some of them across the cells.
+    ExpectColumnMarks(x, {"安全のための措置です……。", "なぜ止まるのか……と"}, marks,
+                      {{"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 11.0},
+                       {"/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", 10.0}});
 }
 
 // What a page carries besides its text: an underline glued to the
