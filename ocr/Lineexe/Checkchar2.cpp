@@ -96,6 +96,8 @@ bool YoonBefore(uint16_t c, bool katakana) {
     return Checkchar2OneOf(c, {0x82AB, 0x82AC, 0x82B5, 0x82B6, 0x82BF, 0x82C0, 0x82C9, 0x82D0, 0x82D1, 0x82D2, 0x82DD,
                                0x82E8});
 }
+// The rings a column's 〇 reads as: ○ ◯ Ｏ and 〇 itself.
+bool Circle(uint16_t c) { return Checkchar2OneOf(c, {0x819B, 0x81FC, 0x826E, 0x815A}); }
 bool FullDigit(uint16_t c) { return Checkchar2In(c, 0x824F, 0x8258); }
 bool FullLetter(uint16_t c) { return Checkchar2In(c, 0x8260, 0x829A); }
 bool FullSmall(uint16_t c) { return Checkchar2In(c, 0x8281, 0x829A); }
@@ -239,10 +241,10 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
     // read as the turned ー or ‐, ｜, Ｉ or ｌ: between the numbers of a
     // telephone or account number (〇三－三二二三) or after a model's letters
     // before its number (ＭＬ－二三〇四) it is the minus. The next code is
-    // the classifier's, which puts ニ first for 二.
+    // the classifier's, which puts ニ first for 二 and a circle for 〇.
     const auto number = [](uint16_t k) { return KanjiNumeral(k) || Digit(k); };
     if (Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x8162, 0x8268, 0x828C, 0x815B, 0x815D}) &&
-        (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) && (number(next) || next == 0x836A))
+        (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) && (number(next) || next == 0x836A || Circle(next)))
         return 0x2E28;
     return c;
 }
@@ -354,9 +356,15 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // beside a kanji numeral is 〇. In a column, where a Latin letter stands
     // upright in full width, the full-width Ｏ as well (二〇二七 as 二Ｏ二七,
     // 〇 at 1.4 times Ｏ's distance): beside a kanji numeral it is 〇.
+    // In a column (the path form) also a circle after a comma or a number's
+    // minus before another circle: the 〇 of an amount after its comma
+    // (九八、〇〇〇) or of a postal code after its minus (一〇〇－〇〇〇五) stood
+    // beside the mark and a circle, and each circle kept the next one.
     const bool column_o = kind == 2 && c == 0x826E;
+    const bool column_zeros = kind == 2 && path && cx.has_next && Circle(cx.next) &&
+                              Checkchar2OneOf(prev, {0x8141, 0x8143, 0x2E21, 0x2E23, 0x2E28, 0x817C});
     if ((c == 0x819B || c == 0x81FC || column_o) && (mask & CAT_FULL_SYMBOL) &&
-        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)))) {
+        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros)) {
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == 0x815A) {
                 if (list[i].dist <= (column_o ? 1.5 : 1.3) * list[0].dist) {
@@ -756,9 +764,11 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         // And after a katakana word or a wave dash (ボタン一つ, ポイント一円,
         // ～一月), where the row took the flat bar for the turned ｜: a
         // column's text hardly prints that bar, and its long vowel mark
-        // stands upright.
+        // stands upright. After the marks before a number, 〒 and ￥, and
+        // after a ring (a 〇 read as a circle), too.
         if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev) || KanjiNumeral(prev) || PhraseStart(prev) ||
-            Checkchar2OneOf(prev, {0x8146, 0x8147}) || KatakanaContext(prev) || Checkchar2OneOf(prev, {0x2E2A, 0x8160}))
+            Checkchar2OneOf(prev, {0x8146, 0x8147}) || KatakanaContext(prev) ||
+            Checkchar2OneOf(prev, {0x2E2A, 0x8160, 0x81A7, 0x818F}) || Circle(prev))
             c = (mask & CAT_KANJI) ? 0x88EA : c;
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         c = sym(hr > 0.5f ? 0x815F : 0x8141);

@@ -1061,8 +1061,9 @@ TEST(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
 // the two bars of Klee One's 二 as 一一, the upright colon of the gothic faces
 // at 12 pt as ・・, the minus of a telephone number as ー, ‐ or Ｉ, 一 after a
 // katakana word as ｜, 十 before a kanji as ＋, よ after no kana of the
-// i-row as ょ, and the three dots of a column's … as colons and dots. Each
-// column must give back these characters in order.
+// i-row as ょ, the three dots of a column's … as colons and dots, and the
+// 〇 of amounts and postal codes as circles. Each column must give back
+// these characters in order.
 TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -1082,6 +1083,14 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
                       {"四月一日より締結しております", "ご愛顧を賜りますよう、よろしく", "日時：二月二日（金）十時から",
                        "ビル二階の第三会議室"},
                       marks, {{"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 10.0}});
+    // The zeros of an amount after its comma and of a postal code after its
+    // minus came back as circles (◯ ○ Ｏ by face), the 一 after 〒 as ｜.
+    ExpectColumnMarks(x, {"金額は四〇、〇〇〇円です", "〒一〇〇－〇〇〇五東京都", "〒二二〇－〇〇一二横浜市"},
+                      "〇◯○Ｏ一｜－ー‐Ｉ",
+                      {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
     // The three dots of a column's … stand evenly along it; Sawarabi Gothic
     // at 10 pt still groups some of them across the cells.
     ExpectColumnMarks(x, {"安全のための措置です……。", "なぜ止まるのか……と"}, marks,
