@@ -521,6 +521,11 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             }
             c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
             if (path) c = ColumnContext(c, prev, cx, mask);
+            // A column's upright Latin letters are the letters of a line to
+            // the classifier: Ｉ of ＴＩＦＦ came back ｌ and Ｕ of ＵＳＢ ∪.
+            // The letters beside them decide as in lines (the full-width
+            // twins, which are what a column reads).
+            if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         }
     }
     // 6. Width.

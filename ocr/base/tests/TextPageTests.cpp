@@ -1062,8 +1062,8 @@ TEST(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
 // at 12 pt as ・・, the minus of a telephone number as ー, ‐ or Ｉ, 一 after a
 // katakana word as ｜, 十 before a kanji as ＋, よ after no kana of the
 // i-row as ょ, the three dots of a column's … as colons and dots, and the
-// 〇 of amounts and postal codes as circles. Each column must give back
-// these characters in order.
+// 〇 of amounts and postal codes as circles, and Ｉ and Ｕ of full-width
+// words as ｌ and ∪. Each column must give back these characters in order.
 TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -1091,6 +1091,10 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
                        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0},
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
+    // A column's full-width words: Ｉ among capitals came back ｌ, Ｕ as ∪.
+    ExpectColumnMarks(x, {"資料はＴＩＦＦとＰＤＦの形式", "ＵＳＢメモリに保存する"}, "Ｉｌ∪Ｕ",
+                      {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
     // The three dots of a column's … stand evenly along it; Sawarabi Gothic
     // at 10 pt still groups some of them across the cells.
     ExpectColumnMarks(x, {"安全のための措置です……。", "なぜ止まるのか……と"}, marks,
