@@ -71,15 +71,15 @@ bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const Recogn
 
 // Two flat bars (一 or the turned ｜) or two dots, each one box, that
 // together lie within 0.8 of a column's width along it: one character's
-// pieces, since two characters of the column stand at least a width apart.
+// fragments, since two characters of the column stand at least a width apart.
 // The pair cost of 一一 is three times the plain cost, but in a column a flat
 // cell already costs 2.2 times, so the second bar came only 1.36 times
 // dearer and the two bars of 二 (Klee One at 10 pt, the katakana ニ of IPA P
 // Gothic) still read 一一; each dot of ： matched ・ closely and the colon of
 // the gothic faces at 12 pt read ・・. Such a pair takes three times the
-// column's own cost of the second piece (lines keep the pair rule as it
+// column's own cost of the second fragment (lines keep the pair rule as it
 // stands).
-bool ColumnPiecesOfOneCell(const CutHypothesis& h, const CutHypothesis& p, const TextLineNode& line) {
+bool ColumnFragmentsOfOneCell(const CutHypothesis& h, const CutHypothesis& p, const TextLineNode& line) {
     if (line.dir != kVerticalLine || h.first != h.last || p.first != p.last) return false;
     const auto bar = [](uint16_t c) { return c == 0x88EA || c == 0x2E2C; };
     const auto dot = [](uint16_t c) { return c == 0x8145 || c == 0x8144 || c == 0x2E24 || c == 0x00A5 || c == 0x002E; };
@@ -194,7 +194,7 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
             int32_t step;
             if (euckr) {
                 step = path_cost_euckr(h, p);
-            } else if (sjis && ColumnPiecesOfOneCell(h, p, *line)) {
+            } else if (sjis && ColumnFragmentsOfOneCell(h, p, *line)) {
                 step = PathSearchScale(path_cost_sjis(h, *line, work), 3.0);
             } else if (sjis && ((FirstCode(h) == 0x88EA && FirstCode(p) == 0x88EA) || LatinQuotePair(h, p, work))) {
                 step = PathSearchScale(PlainCost(h), 3.0);

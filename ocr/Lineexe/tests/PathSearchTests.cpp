@@ -95,7 +95,7 @@ TEST_F(PathSearch, TwoHorizontalStrokesInARowCostThreeTimesUnderShiftJis) {
     EXPECT_EQ(wide.h[2].score, 500);
 }
 
-TEST_F(PathSearch, PiecesOfOneCellOfAColumnCostThreeTimesTheirColumnCost) {
+TEST_F(PathSearch, FragmentsOfOneCellOfAColumnCostThreeTimesTheirColumnCost) {
     // A column 40 wide; each hypothesis (first, last, code, distance) with its
     // box along the column (y1, y2) and across it (x1, x2).
     struct Hyp {
