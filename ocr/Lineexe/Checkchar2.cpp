@@ -87,6 +87,17 @@ bool KanjiNumeral(uint16_t c) {
 bool KatakanaContext(uint16_t c) {
     return Katakana(c) || Checkchar2In(c, 0xA6, 0xDF) || c == 0x815B || c == 0xB0 || c == 0x2E27;
 }
+// A kana after which a small ゃ ゅ ょ (katakana: ャ ュ ョ) may stand: the
+// i-row with its voiced forms, and for katakana フ テ デ ヴ as well.
+bool YoonBefore(uint16_t c, bool katakana) {
+    if (katakana)
+        return Checkchar2OneOf(c, {0x834C, 0x834D, 0x8356, 0x8357, 0x8360, 0x8361, 0x836A, 0x8371, 0x8372, 0x8373,
+                                   0x837E, 0x838A, 0x8374, 0x8365, 0x8366, 0x8394});
+    return Checkchar2OneOf(c, {0x82AB, 0x82AC, 0x82B5, 0x82B6, 0x82BF, 0x82C0, 0x82C9, 0x82D0, 0x82D1, 0x82D2, 0x82DD,
+                               0x82E8});
+}
+// The rings a column's 〇 reads as: ○ ◯ Ｏ and 〇 itself.
+bool Circle(uint16_t c) { return Checkchar2OneOf(c, {0x819B, 0x81FC, 0x826E, 0x815A}); }
 bool FullDigit(uint16_t c) { return Checkchar2In(c, 0x824F, 0x8258); }
 bool FullLetter(uint16_t c) { return Checkchar2In(c, 0x8260, 0x829A); }
 bool FullSmall(uint16_t c) { return Checkchar2In(c, 0x8281, 0x829A); }
@@ -213,7 +224,8 @@ uint16_t StrokeAmongLetters(uint16_t c, uint16_t prev, const Context& cx, float 
 // - ＋ and 十 are one cross to the classifier, and ＋ became 十 only after
 //   a kanji: the 十 of 十二月 after a comma or of 十二本 after a katakana
 //   came back ＋. Beside a kanji numeral a cross in a column is 十, and
-//   before ニ, which the classifier puts first for the 二 after it.
+//   before ニ, which the classifier puts first for the 二 after it, and
+//   before any kanji (（金）十時): a column's text puts no plus there.
 // - ⌒ is the turned （ of a column to the classifier; a column's text does
 //   not print the arc, so it is the opening bracket's column form.
 uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t mask) {
@@ -221,9 +233,19 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
     if (c == 0x8377 && (mask & CAT_HIRAGANA) && (Katakana(prev) || prev == 0x815B || prev == 0x2E27) &&
         !(KatakanaContext(next) || Checkchar2OneOf(next, {0x2E29, 0x2E2C, 0x8162, 0x815C, 0x815D})))
         return 0x82D6;
-    if (c == 0x817B && (mask & CAT_KANJI) && (KanjiNumeral(prev) || KanjiNumeral(next) || next == 0x836A))
+    if (c == 0x817B && (mask & CAT_KANJI) &&
+        (KanjiNumeral(prev) || KanjiNumeral(next) || next == 0x836A || Kanji(next)))
         return 0x8F5C;
     if (c == 0x81DC && (mask & CAT_FULL_SYMBOL)) return 0x2E33;
+    // The turned － has no template of its own, and a column's upright bar
+    // read as the turned ー or ‐, ｜, Ｉ or ｌ: between the numbers of a
+    // telephone or account number (〇三－三二二三) or after a model's letters
+    // before its number (ＭＬ－二三〇四) it is the minus. The next code is
+    // the classifier's, which puts ニ first for 二 and a circle for 〇.
+    const auto number = [](uint16_t k) { return KanjiNumeral(k) || Digit(k); };
+    if (Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x8162, 0x8268, 0x828C, 0x815B, 0x815D}) &&
+        (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) && (number(next) || next == 0x836A || Circle(next)))
+        return 0x2E28;
     return c;
 }
 
@@ -293,13 +315,33 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // between two kanji that neither are numerals nor stand beside them in
     // dates and counts (a lone katakana there is as likely as 二) only a
     // near tie.
-    if (c == 0x836A && (mask & CAT_KANJI) && !KatakanaContext(prev) && !(cx.has_next && KatakanaContext(cx.next))) {
+    // In a column (the path form) two more: a ニ after no katakana is no
+    // katakana context for the one before it (三二二三 and 第二二三号 came
+    // back ニニ, each ニ keeping the other), and after a katakana word a ニ
+    // before a kanji numeral, a digit, a counter or a date's kanji is 二
+    // (スキャナ二十三台, ビル二階; the next code is the classifier's, which
+    // may put ＋ first for 十): a katakana word hardly ends in ニ there. The
+    // look-alike rule above makes ニ of every 二 after katakana; here a 二
+    // read first counts as close behind.
+    const bool column_number = kind == 2 && path && cx.has_next;
+    const bool next_is_number =
+        column_number && (KanjiNumeral(cx.next) || Digit(cx.next) || cx.next == 0x817B ||
+                          Checkchar2OneOf(cx.next, {0x8A4B, 0x91E4, 0x8CC2, 0x9687, 0x89F1, 0x8C8F, 0x96BC, 0x967B,
+                                                    0x9569, 0x906C, 0x8EED, 0x944E, 0x8C8E, 0x93FA}));
+    const bool next_katakana =
+        cx.has_next && KatakanaContext(cx.next) &&
+        !(column_number && cx.next == 0x836A && !KatakanaContext(prev));
+    if (c == 0x836A && (mask & CAT_KANJI) && (!KatakanaContext(prev) || next_is_number) && !next_katakana) {
         const auto plain_kanji = [](uint16_t k) {
             return Kanji(k) && !KanjiNumeral(k) && !Checkchar2OneOf(k, {0x944E, 0x8C8E, 0x93FA, 0x91E6, 0x89F1, 0x8D86});
         };
         const bool among_kanji = plain_kanji(prev) && cx.has_next && plain_kanji(cx.next);
         const double ratio = among_kanji ? 1.05 : 1.2;
-        for (int i = 1; i < n && list[i].code; ++i)
+        if (next_is_number && list[0].code == 0x93F1) {
+            c = 0x93F1;
+            final_step = true;
+        }
+        for (int i = 1; c == 0x836A && i < n && list[i].code; ++i)
             if (list[i].code == 0x93F1) {
                 if (list[i].dist <= ratio * list[0].dist) {
                     c = 0x93F1;
@@ -314,9 +356,15 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // beside a kanji numeral is 〇. In a column, where a Latin letter stands
     // upright in full width, the full-width Ｏ as well (二〇二七 as 二Ｏ二七,
     // 〇 at 1.4 times Ｏ's distance): beside a kanji numeral it is 〇.
+    // In a column (the path form) also a circle after a comma or a number's
+    // minus before another circle: the 〇 of an amount after its comma
+    // (九八、〇〇〇) or of a postal code after its minus (一〇〇－〇〇〇五) stood
+    // beside the mark and a circle, and each circle kept the next one.
     const bool column_o = kind == 2 && c == 0x826E;
+    const bool column_zeros = kind == 2 && path && cx.has_next && Circle(cx.next) &&
+                              Checkchar2OneOf(prev, {0x8141, 0x8143, 0x2E21, 0x2E23, 0x2E28, 0x817C});
     if ((c == 0x819B || c == 0x81FC || column_o) && (mask & CAT_FULL_SYMBOL) &&
-        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)))) {
+        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros)) {
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == 0x815A) {
                 if (list[i].dist <= (column_o ? 1.5 : 1.3) * list[0].dist) {
@@ -462,9 +510,22 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                     c = checkchar_small_kana_by_extent(c, column_extent());
                 else
                     c = checkchar_small_kana_by_position(c, m.left, 2);
+                // A small ゃ ゅ ょ follows a kana of the i-row (きょう, しゅ);
+                // after any other character it is the large kana (より after
+                // 月, ますよう), which the extent took for small in the faces
+                // of narrow kana (Klee One, the M+ faces). Small katakana
+                // ャ ュ ョ follow the i-row and フ, テ, デ, ヴ as well.
+                if (Checkchar2OneOf(c, {0x82E1, 0x82E3, 0x82E5, 0x8383, 0x8385, 0x8387}) && path &&
+                    !YoonBefore(prev, Katakana(c)))
+                    c = static_cast<uint16_t>(c + 1);
             }
             c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
             if (path) c = ColumnContext(c, prev, cx, mask);
+            // A column's upright Latin letters are the letters of a line to
+            // the classifier: Ｉ of ＴＩＦＦ came back ｌ and Ｕ of ＵＳＢ ∪.
+            // The letters beside them decide as in lines (the full-width
+            // twins, which are what a column reads).
+            if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         }
     }
     // 6. Width.
@@ -705,8 +766,14 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         // outside the kanji codes (〇一二〇), and after an opening bracket
         // （ 「 『 (（一〇％）). After a colon or semicolon too: a column's
         // lists and notices go on with a date or a count (お知らせ：一月).
+        // And after a katakana word or a wave dash (ボタン一つ, ポイント一円,
+        // ～一月), where the row took the flat bar for the turned ｜: a
+        // column's text hardly prints that bar, and its long vowel mark
+        // stands upright. After the marks before a number, 〒 and ￥, and
+        // after a ring (a 〇 read as a circle), too.
         if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev) || KanjiNumeral(prev) || PhraseStart(prev) ||
-            Checkchar2OneOf(prev, {0x8146, 0x8147}))
+            Checkchar2OneOf(prev, {0x8146, 0x8147}) || KatakanaContext(prev) ||
+            Checkchar2OneOf(prev, {0x2E2A, 0x8160, 0x81A7, 0x818F}) || Circle(prev))
             c = (mask & CAT_KANJI) ? 0x88EA : c;
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         c = sym(hr > 0.5f ? 0x815F : 0x8141);

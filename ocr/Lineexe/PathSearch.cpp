@@ -72,6 +72,25 @@ bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const Recogn
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
 
+// Two flat bars (一 or the turned ｜) or two dots, each one box, that
+// together lie within 0.8 of a column's width along it: one character's
+// fragments, since two characters of the column stand at least a width apart.
+// The pair cost of 一一 is three times the plain cost, but in a column a flat
+// cell already costs 2.2 times, so the second bar came only 1.36 times
+// dearer and the two bars of 二 (Klee One at 10 pt, the katakana ニ of IPA P
+// Gothic) still read 一一; each dot of ： matched ・ closely and the colon of
+// the gothic faces at 12 pt read ・・. Such a pair takes three times the
+// column's own cost of the second fragment (lines keep the pair rule as it
+// stands).
+bool ColumnFragmentsOfOneCell(const CutHypothesis& h, const CutHypothesis& p, const TextLineNode& line) {
+    if (line.dir != kVerticalLine || h.first != h.last || p.first != p.last) return false;
+    const auto bar = [](uint16_t c) { return c == 0x88EA || c == 0x2E2C; };
+    const auto dot = [](uint16_t c) { return c == 0x8145 || c == 0x8144 || c == 0x2E24 || c == 0x00A5 || c == 0x002E; };
+    const uint16_t a = FirstCode(p), b = FirstCode(h);
+    if (!((bar(a) && bar(b)) || (dot(a) && dot(b)))) return false;
+    return static_cast<double>(h.y2 - p.y1) < 0.8 * (line.x2 - line.x1);
+}
+
 }  // namespace
 
 bool code_is_hangul_confusable(uint16_t code) {
@@ -114,10 +133,12 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     // A column cuts ！ and the upright ： and ； along its length into a
     // stroke or dot over a dot (a line keeps each one box); each dot alone
     // matches ・ or ． closely, and the two dots came cheaper than the colon
-    // (： as ・・ or ．．). The colon and semicolon take the factor of ！.
+    // (： as ・・ or ．．). The colon and semicolon take the factor of ！, and
+    // so does the column form of … (0x2E2D), three dots along the column:
+    // without it the six dots of …… came cheaper as three colons.
     if (InTable(c, kSplitStrokeCodesV))
         v = PathSearchScale(v, 0.8);
-    else if (c == 0x8149 || c == 0x8370 || c == 0x8146 || c == 0x8147)
+    else if (c == 0x8149 || c == 0x8370 || c == 0x8146 || c == 0x8147 || c == 0x2E2D)
         v = PathSearchScale(v, 0.6);
     return v;
 }
@@ -176,6 +197,8 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
             int32_t step;
             if (euckr) {
                 step = path_cost_euckr(h, p);
+            } else if (sjis && ColumnFragmentsOfOneCell(h, p, *line)) {
+                step = PathSearchScale(path_cost_sjis(h, *line, work), 3.0);
             } else if (sjis && ((FirstCode(h) == 0x88EA && FirstCode(p) == 0x88EA) || LatinQuotePair(h, p, work))) {
                 step = PathSearchScale(PlainCost(h), 3.0);
             } else {

@@ -236,6 +236,65 @@ TEST_F(ShapeRules, AColumnReadsTheWordAroundKanaAndCrosses) {
     EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 2, 10, kWide, nullptr, 0, &work_), 0x97CD);
 }
 
+// A column's numbers, bars and small kana by their neighbours: ニ and 二,
+// the upright bar between numbers, the flat bar after katakana, the cross
+// before a kanji, and a small ゃ ゅ ょ after no kana of the i-row. Lines keep
+// their readings.
+TEST_F(ShapeRules, AColumnReadsNumbersBarsAndSmallKanaByTheirNeighbours) {
+    std::vector<CharBoxNode> nodes(2);
+    for (CharBoxNode& n : nodes) n.width = n.height = 100, n.fx2 = n.fy2 = 99;
+    nodes[0].next = &nodes[1];
+    nodes[1].prev = &nodes[0];
+    global_.category_word = kAll;
+    struct Case {
+        const char* what;
+        uint16_t code, behind, prev, next;  // behind: the second candidate, 10% further
+        int kind, size;                     // size: the box's side in a frame of 100
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"ni between numerals before another ni", 0x836A, 0x93F1, 0x8E4F, 0x836A, 2, 100, 0x93F1},
+        {"ni after a prefix before another ni", 0x836A, 0x93F1, 0x91E6, 0x836A, 2, 100, 0x93F1},
+        {"ni before another ni in a line stays", 0x836A, 0x93F1, 0x8E4F, 0x836A, 1, 100, 0x836A},
+        {"ni after katakana before a numeral", 0x836A, 0x93F1, 0x8369, 0x8F5C, 2, 100, 0x93F1},
+        {"two read first after katakana before a counter", 0x93F1, 0x836A, 0x838B, 0x8A4B, 2, 100, 0x93F1},
+        {"ni inside a katakana word stays", 0x836A, 0x93F1, 0x837E, 0x834A, 2, 100, 0x836A},
+        {"ni after katakana before a plain kanji stays", 0x836A, 0x93F1, 0x837E, 0x94C5, 2, 100, 0x836A},
+        {"ni after katakana before a numeral in a line stays", 0x836A, 0x93F1, 0x8369, 0x8F5C, 1, 100, 0x836A},
+        {"bar between numerals: the minus", 0x2E27, 0x828C, 0x8E4F, 0x8E4F, 2, 100, 0x2E28},
+        {"letter I between a capital and ni: the minus", 0x8268, 0x2E27, 0x8271, 0x836A, 2, 100, 0x2E28},
+        {"hyphen between capitals stays", 0x2E29, 0x2E27, 0x8262, 0x8271, 2, 100, 0x2E29},
+        {"long vowel mark after katakana stays", 0x2E27, 0x2E29, 0x8352, 0x8368, 2, 100, 0x2E27},
+        {"flat bar after katakana: one", 0x2E2C, 0x88EA, 0x8393, 0x82C2, 2, 100, 0x88EA},
+        {"flat bar after a wave dash: one", 0x2E2C, 0x88EA, 0x2E2A, 0x8C8E, 2, 100, 0x88EA},
+        {"cross before a kanji", 0x817B, 0x8F5C, 0x816A, 0x8E9E, 2, 100, 0x8F5C},
+        {"flat bar after the postal mark: one", 0x2E2C, 0x88EA, 0x81A7, 0x81FC, 2, 100, 0x88EA},
+        {"bar between a numeral and a circle: the minus", 0x2E27, 0x828C, 0x815A, 0x81FC, 2, 100, 0x2E28},
+        {"circle after a comma before a circle: zero", 0x81FC, 0x815A, 0x8141, 0x819B, 2, 100, 0x815A},
+        {"circle after the minus before a circle: zero", 0x819B, 0x815A, 0x2E28, 0x81FC, 2, 100, 0x815A},
+        {"circle after a comma before a kanji stays", 0x819B, 0x815A, 0x8141, 0x9594, 2, 100, 0x819B},
+        {"circle after a comma before a circle in a line stays", 0x81FC, 0x815A, 0x8141, 0x819B, 1, 100, 0x81FC},
+        {"stroke between capitals: I", 0x828C, 0x8268, 0x8273, 0x8265, 2, 100, 0x8268},
+        {"union before a capital: U", 0x81BE, 0x8274, 0x8141, 0x8272, 2, 100, 0x8274},
+        {"union among kanji stays", 0x81BE, 0x8274, 0x8F57, 0x8D87, 2, 100, 0x81BE},
+        {"small yo after a kanji: large", 0x82E5, 0x82E6, 0x93FA, 0x82E8, 2, 60, 0x82E6},
+        {"small yo after su: large", 0x82E5, 0x82E6, 0x82B7, 0x82A4, 2, 60, 0x82E6},
+        {"small yo after ki stays", 0x82E5, 0x82E6, 0x82AB, 0x82A4, 2, 60, 0x82E5},
+        {"small katakana yu after hu stays", 0x8385, 0x8386, 0x8374, 0x815B, 2, 60, 0x8385},
+        {"small katakana ya after ka: large", 0x8383, 0x8384, 0x834A, 0x8393, 2, 60, 0x8384},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        CandidatePair list[2 * kLineCandidates] = {};
+        list[0] = {t.code, 100};
+        list[1] = {t.behind, 110};
+        list[kLineCandidates] = {t.next, 100};
+        nodes[0].width = nodes[0].height = static_cast<int16_t>(t.size);
+        work_.prev_code = t.prev;
+        EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, t.kind, 10, kWide, nullptr, 0, &work_), t.expected);
+    }
+}
+
 // The mark rows of the horizontal table and the rows of the vertical one,
 // with the measures given directly.
 TEST_F(ShapeRules, MarkAndVerticalSymbolRows) {

@@ -95,6 +95,57 @@ TEST_F(PathSearch, TwoHorizontalStrokesInARowCostThreeTimesUnderShiftJis) {
     EXPECT_EQ(wide.h[2].score, 500);
 }
 
+TEST_F(PathSearch, FragmentsOfOneCellOfAColumnCostThreeTimesTheirColumnCost) {
+    // A column 40 wide; each hypothesis (first, last, code, distance) with its
+    // box along the column (y1, y2) and across it (x1, x2).
+    struct Hyp {
+        int first, last;
+        uint16_t code;
+        int dist, y1, y2, x1, x2;
+    };
+    auto path = [](std::initializer_list<Hyp> list, int16_t dir = kVerticalLine) {
+        std::vector<CutHypothesis> h;
+        std::vector<CandidatePair> slots(list.size() * HYP_CANDIDATES);
+        for (const Hyp& r : list) {
+            CutHypothesis x{};
+            x.first = static_cast<int16_t>(r.first), x.last = static_cast<int16_t>(r.last);
+            x.y1 = static_cast<int16_t>(r.y1), x.y2 = static_cast<int16_t>(r.y2);
+            x.x1 = static_cast<int16_t>(r.x1), x.x2 = static_cast<int16_t>(r.x2);
+            x.score = r.dist;
+            x.cands = slots.data() + h.size() * HYP_CANDIDATES;
+            x.cands[0] = {r.code, static_cast<uint16_t>(r.dist)};
+            h.push_back(x);
+        }
+        TextLineNode line{};
+        line.dir = dir;
+        line.x1 = 0, line.x2 = 40, line.y1 = 0, line.y2 = 400;
+        Spans out;
+        CutHypothesis* p = kdrec_best_path(h.data(), static_cast<int>(h.size()), 0, &line, nullptr);
+        for (; p; p = p->next) out.emplace_back(p->first, p->last);
+        return out;
+    };
+    // The two bars of a flat 二 (Klee One at 10 pt): each bar and the merge are
+    // flat cells (x 2.2), the merge a split-stroke code (x 0.8). The pair rule
+    // alone left 一一 cheaper (919 + 1266 against 2555); within 0.8 of the
+    // width the second bar costs three times its column cost (919 + 2785).
+    EXPECT_EQ(path({{0, 0, 0x88EA, 418, 0, 2, 5, 28}, {1, 1, 0x88EA, 422, 19, 22, 0, 35},
+                    {0, 1, 0x93F1, 726, 0, 22, 0, 35}}),
+              (Spans{{0, 1}}));
+    // Two 一 a character apart keep the pair rule (919 + 1266 against 2 x 1500 x 0.8).
+    EXPECT_EQ(path({{0, 0, 0x88EA, 418, 0, 2, 5, 28}, {1, 1, 0x88EA, 422, 40, 43, 0, 35},
+                    {0, 1, 0x93F1, 1500, 0, 43, 0, 35}}),
+              (Spans{{0, 0}, {1, 1}}));
+    // The two dots of an upright colon (IPA Gothic at 12 pt): 466 + 466 came
+    // cheaper than the colon's 2 x 788 x 0.6; the second dot now costs 1398.
+    EXPECT_EQ(path({{0, 0, 0x8145, 466, 0, 5, 18, 23}, {1, 1, 0x8145, 466, 17, 22, 18, 23},
+                    {0, 1, 0x8146, 788, 0, 22, 18, 23}}),
+              (Spans{{0, 1}}));
+    // Two middle dots a character apart stay two.
+    EXPECT_EQ(path({{0, 0, 0x8145, 466, 0, 5, 18, 23}, {1, 1, 0x8145, 466, 42, 47, 18, 23},
+                    {0, 1, 0x8146, 788, 0, 47, 18, 23}}),
+              (Spans{{0, 0}, {1, 1}}));
+}
+
 TEST_F(PathSearch, ShiftJisCostRules) {
     GlobalData g{};
     RecognitionWork w{};
@@ -125,6 +176,9 @@ TEST_F(PathSearch, ShiftJisCostRules) {
         {kVerticalLine, 'a', 0, 39, 49, 600},                      // taller than 1.2 D
         {kVerticalLine, 'a', 0, 21, 23, 440},                      // flat and wide: x 2.2
         {kVerticalLine, 0x8149, 0, 39, 40, 120},                   // ！
+        {kVerticalLine, 0x8146, 0, 39, 40, 120},                   // ： cut along the column as well
+        {kVerticalLine, 0x2E2D, 0, 39, 40, 120},                   // the column form of …
+        {kHorizontalLine, 0x2E2D, 0, 40, 39, 200},                 // a line's … keeps its cost
         {kVerticalLine, 0x82A4, 0, 39, 40, 160},                   // う
         {kVerticalLine, 0x838B, 0, 39, 40, 200},                   // horizontal bonus only
         {3, 0x838B, 0, 100, 100, 200},                             // any other direction: plain

@@ -1115,6 +1115,54 @@ TEST(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
 }
 
+// A column's numbers, bars and kana read by their neighbours: 二 came back
+// as ニ beside another 二 and after a katakana word (第二二三三号, スキャナ二十),
+// the two bars of Klee One's 二 as 一一, the upright colon of the gothic faces
+// at 12 pt as ・・, the minus of a telephone number as ー, ‐ or Ｉ, 一 after a
+// katakana word as ｜, 十 before a kanji as ＋, よ after no kana of the
+// i-row as ょ, the three dots of a column's … as colons and dots, and the
+// 〇 of amounts and postal codes as circles, and Ｉ and Ｕ of full-width
+// words as ｌ and ∪. Each column must give back these characters in order.
+TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const char* const marks = "二ニ一｜－ー‐Ｉｌ：・十＋よょ…";
+    ExpectColumnMarks(x,
+                      {"契約番号：第二二三三号", "スキャナ二十三台とビル二階", "電話：〇三－三二二三－四五六二",
+                       "ボタン一つでポイント一円", "日時：二月二日（金）十時から"},
+                      marks,
+                      {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 11.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
+    // Klee One at 10 pt without 二二, which it still reads 一三 (below the
+    // bars of one 二 the next one's first bar stands closer than its second).
+    ExpectColumnMarks(x,
+                      {"四月一日より締結しております", "ご愛顧を賜りますよう、よろしく", "日時：二月二日（金）十時から",
+                       "ビル二階の第三会議室"},
+                      marks, {{"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 10.0}});
+    // The zeros of an amount after its comma and of a postal code after its
+    // minus came back as circles (◯ ○ Ｏ by face), the 一 after 〒 as ｜.
+    ExpectColumnMarks(x, {"金額は四〇、〇〇〇円です", "〒一〇〇－〇〇〇五東京都", "〒二二〇－〇〇一二横浜市"},
+                      "〇◯○Ｏ一｜－ー‐Ｉ",
+                      {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
+    // A column's full-width words: Ｉ among capitals came back ｌ, Ｕ as ∪.
+    ExpectColumnMarks(x, {"資料はＴＩＦＦとＰＤＦの形式", "ＵＳＢメモリに保存する"}, "Ｉｌ∪Ｕ",
+                      {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
+    // The three dots of a column's … stand evenly along it; Sawarabi Gothic
+    // at 10 pt still groups some of them across the cells.
+    ExpectColumnMarks(x, {"安全のための措置です……。", "なぜ止まるのか……と"}, marks,
+                      {{"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 11.0},
+                       {"/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", 10.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
