@@ -529,6 +529,14 @@ int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image,
                 moved = true;
             }
         }
+        // Taken only when each box then holds the ink of one component of
+        // its own, beside what it takes: a box that keeps parts of two (a
+        // wide letter cut in the middle beside the next) stays as it was.
+        for (int j = 0; moved && j < boxes; ++j) {
+            int own = 0;
+            for (int c = 0; c < n; ++c) own += comp_ink[c][j] && dest[c][j] == j;
+            if (own != 1) return 0;
+        }
         return moved ? 1 : 0;
     };
     // The pieces of the planned run (after plan_run): each part of a row's
