@@ -435,7 +435,11 @@ int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image,
     // Runs of boxes that the touching split's column cuts made of one box:
     // each begins on the column after the one before it ends, and the cut
     // between them goes through a stroke. Their ink is labelled, and each
-    // component's ink is counted per box.
+    // component's ink is counted per box. A departure from the touching
+    // split's pieces, which the line's hypotheses can only merge: a column
+    // cannot part two letters whose boxes overlap, their components can, and
+    // the run's boxes keep the split's columns so the hypotheses and the
+    // characters' boxes along the line stay as the split made them.
     constexpr int kMaxRunBoxes = 8;
     struct RunPlan {
         int s, e, bx, by, bw, bh;
