@@ -579,7 +579,8 @@ int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image,
         });
     };
     // The run is taken when its pieces read better than its boxes did: the
-    // sum of their first candidates' distances is smaller.
+    // sum of their first candidates' distances is smaller, and no piece
+    // reads worse than its box (a letter that gave up a stroke it owns).
     auto reads_better = [&](const RunPlan& p, size_t size) {
         if (!reader) return 1;
         if (size > scratch_room || !scratch) {
@@ -595,9 +596,11 @@ int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image,
             const CharBoxNode& b = line->chars[p.s + j];
             const int16_t box[4] = {b.x, b.y, static_cast<int16_t>(b.x + b.width - 1),
                                     static_cast<int16_t>(b.y + b.height - 1)};
-            before += reader->read(reader->context, image, image_width, box);
             const int16_t own[4] = {0, 0, static_cast<int16_t>(px2[j] - px1[j]), static_cast<int16_t>(py2[j] - py1[j])};
-            after += reader->read(reader->context, scratch + at[j], px2[j] - px1[j] + 1, own);
+            const uint16_t was = reader->read(reader->context, image, image_width, box);
+            const uint16_t is = reader->read(reader->context, scratch + at[j], px2[j] - px1[j] + 1, own);
+            if (is > was) return 0;
+            before += was, after += is;
         }
         return after < before ? 1 : 0;
     };
