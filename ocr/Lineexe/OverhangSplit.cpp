@@ -579,8 +579,11 @@ int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image,
         });
     };
     // The run is taken when its pieces read better than its boxes did: the
-    // sum of their first candidates' distances is smaller, and no piece
-    // reads worse than its box (a letter that gave up a stroke it owns).
+    // sum of their first candidates' distances is smaller, and no box that
+    // gives ink away reads worse for it (a letter that gave up a stroke of
+    // its own, joined to its neighbour's component). A box that only takes
+    // ink back may read worse: the T's stem alone reads I closer than the
+    // whole T reads T.
     auto reads_better = [&](const RunPlan& p, size_t size) {
         if (!reader) return 1;
         if (size > scratch_room || !scratch) {
@@ -599,7 +602,9 @@ int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image,
             const int16_t own[4] = {0, 0, static_cast<int16_t>(px2[j] - px1[j]), static_cast<int16_t>(py2[j] - py1[j])};
             const uint16_t was = reader->read(reader->context, image, image_width, box);
             const uint16_t is = reader->read(reader->context, scratch + at[j], px2[j] - px1[j] + 1, own);
-            if (is > was) return 0;
+            bool gives = false;
+            for (int c = 0; c < n; ++c) gives = gives || (comp_ink[c][j] && dest[c][j] != j);
+            if (gives && is > was) return 0;
             before += was, after += is;
         }
         return after < before ? 1 : 0;
