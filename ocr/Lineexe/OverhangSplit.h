@@ -64,16 +64,17 @@ struct OverlapReader {
 // made of letters set so close that their boxes overlap in x without their
 // ink touching (a kerned or tightly set TA, LT, WA: the T's bar over the
 // A's foot went with the A): the boxes of such a run become pieces, each
-// with the ink of its own letter (a component's ink that reaches into the
-// box of another letter goes back to the neighbour toward its own box).
-// Cuts through one component where the box on one side holds no letter of
-// its own (letters that touch) stay as they are. With letters_only
-// (Japanese scripts beside Latin letters) only runs whose every component
-// is at least two thirds of the run's height are taken. Boxes that already
-// have pieces are left alone, and overhang_split_line keeps the pieces
-// made here. A run is re-parted only when its pieces read better than its
-// boxes (the sum of their first distances through `reader`; always when
-// null). The boxes keep their columns and take their pieces' rows. REC_OK or
-// REC_NO_MEMORY (the line then keeps its boxes).
+// with the ink of its own letter (a component's small part in a box that
+// another component dominates goes back toward the component's own box).
+// A larger part (letters that touch, one component) keeps its column cut,
+// and a run is taken only when each box then holds one component of its
+// own. With letters_only (Japanese scripts beside Latin letters) only runs
+// whose every component is at least two thirds of the run's height are
+// taken. Boxes that already have pieces are left alone, and
+// overhang_split_line keeps the pieces made here. A run is re-parted only
+// when its pieces read better than its boxes through `reader` (a smaller
+// sum of first distances, and no box that gives ink away reading worse;
+// always when null). The boxes keep their columns and take their pieces'
+// rows. REC_OK or REC_NO_MEMORY (the line then keeps its boxes).
 int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height,
                                        int h, bool letters_only, const OverlapReader* reader, OverhangPieces* out);
