@@ -1,6 +1,7 @@
 #include "ocr/Lineexe/LineRecogniserSteps.h"
 
 #include "ocr/Lineexe/CandidatePostCheck.h"
+#include "ocr/Lineexe/CharClassify.h"
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/GapThreshold.h"
@@ -75,9 +76,35 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
                                int grp, int ncand, const uint8_t* image, int width, int rows, const CodeFilter* filter,
                                bool keep_singles_at_limit, CandidatePair** single_slots, CandidatePair** merged_slots,
                                LineRecHypotheses* out, RecognitionWork* work) {
+    // Latin lines: boxes that hold the components of two letters side by
+    // side are parted along them (OverhangSplit.h), and so are the runs of
+    // boxes whose column cuts went through the strokes of letters set so
+    // close that their boxes overlap. Under Japanese scripts beside Latin
+    // letters (the forms' pages) only such runs of one-component letters.
     OverhangPieces pieces;
-    if (!vertical && line->count > 0 && overhang_split_applies(work->global->category_word)) {
-        const int32_t split = overhang_split_line(line, image, width, rows, checkchar_line_max_height(line), &pieces);
+    const bool latin_text = overhang_split_applies(work->global->category_word);
+    if (!vertical && line->count > 0 && (latin_text || latin_beside_japanese(work->global->category_word))) {
+        const int h = checkchar_line_max_height(line);
+        // The overlapping letters' pieces are read as single boxes are, to
+        // weigh them against the boxes they replace.
+        struct ReadContext {
+            int dir, ncand, char_size, h;
+            const CodeFilter* filter;
+            RecognitionWork* work;
+        } context{line->dir, ncand, f.group_height[grp], h, filter, work};
+        const OverlapReader reader{
+            [](void* c, const uint8_t* pixels, int pixels_width, const int16_t box[4]) -> uint16_t {
+                const auto* x = static_cast<const ReadContext*>(c);
+                CandidatePair slots[HYP_CANDIDATES] = {};
+                int32_t status = 0, method = 0;
+                const uint16_t d = classify_char_box(box, slots, x->dir, pixels, static_cast<uint16_t>(pixels_width),
+                                                     x->ncand, x->char_size, x->h, &status, x->filter, 0, &method,
+                                                     nullptr, x->work);
+                return status == 0 ? d : uint16_t{0xFFFF};
+            },
+            &context};
+        int32_t split = overlapping_letters_split_line(line, image, width, rows, h, !latin_text, &reader, &pieces);
+        if (split == REC_OK && latin_text) split = overhang_split_line(line, image, width, rows, h, &pieces);
         if (split != REC_OK) return split;
     }
     // Latin lines: boxes that read poorly as one character and may hold

@@ -250,9 +250,12 @@ bool latin_beside_japanese(uint32_t category_word) {
     return (category_word & overhang_split::kLatinLetters) && (category_word & overhang_split::kJapaneseScripts);
 }
 
-int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
-                            OverhangPieces* out) {
-    using namespace overhang_split;
+namespace overhang_split {
+
+// The overhang split of the boxes of the line that have no piece in `out`
+// yet; the pieces there are kept, with their boxes.
+int32_t SplitBoxes(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
+                   OverhangPieces* out) {
     const int count = line->count;
     if (!line->chars || count <= 0 || h < 8) return REC_OK;
     const int stride = (image_width + 7) / 8;
@@ -299,7 +302,7 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
     for (int k = 0; k < count; ++k) {
         PieceSpan* spans = spans_of + static_cast<size_t>(k) * kMaxPieces;
         int x1, y1, x2, y2, n = 0, nr = 0;
-        if (!clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
+        if (out->of(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         const int bw = x2 - x1 + 1;
         const int groups = Letters(image, stride, x1, y1, bw, y2 - y1 + 1, h, runs, &nr, comps, &n);
         const int letters =
@@ -314,8 +317,12 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
         release();
         return REC_OK;
     }
+    const int kept_pieces = out->count;
+    for (int i = 0; i < kept_pieces; ++i)
+        total_bits += static_cast<size_t>((out->pieces[i].width + 7) / 8) * out->pieces[i].height;
+    total_pieces += kept_pieces;
     const int new_count = count - std::count_if(letters_of, letters_of + count, [](uint8_t l) { return l > 1; }) +
-                          total_pieces;
+                          total_pieces - kept_pieces;
     auto* boxes = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(new_count), sizeof(CharBoxNode)));
     auto* piece_of = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
     auto* pieces = static_cast<OverhangPiece*>(OCR_CALLOC(static_cast<size_t>(total_pieces), sizeof(OverhangPiece)));
@@ -335,6 +342,14 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
         const CharBoxNode& b = line->chars[k];
         if (letters_of[k] < 2) {
             piece_of[made] = -1;
+            if (const OverhangPiece* old = out->of(k)) {
+                const int pstride = (old->width + 7) / 8;
+                pieces[piece_count] = *old;
+                pieces[piece_count].offset = offset;
+                std::memcpy(bits + offset, out->bits + old->offset, static_cast<size_t>(pstride) * old->height);
+                offset += static_cast<uint32_t>(pstride * old->height);
+                piece_of[made] = static_cast<int16_t>(piece_count++);
+            }
             boxes[made++] = b;
             continue;
         }
@@ -385,5 +400,314 @@ int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_
     out->pieces = pieces;
     out->bits = bits;
     out->count = piece_count;
+    return REC_OK;
+}
+
+// True when a stroke crosses from column c - 1 to column c in rows y1..y2:
+// a black pixel of column c - 1 with a black 8-neighbour in column c.
+bool CutThroughInk(const uint8_t* image, int stride, int c, int y1, int y2) {
+    auto bit = [&](int x, int y) { return image[static_cast<size_t>(y) * stride + (x >> 3)] >> (7 - (x & 7)) & 1; };
+    for (int y = y1; y <= y2; ++y) {
+        if (!bit(c - 1, y)) continue;
+        for (int d = -1; d <= 1; ++d)
+            if (y + d >= y1 && y + d <= y2 && bit(c, y + d)) return true;
+    }
+    return false;
+}
+
+}  // namespace overhang_split
+
+int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
+                            OverhangPieces* out) {
+    return overhang_split::SplitBoxes(line, image, image_width, image_height, h, out);
+}
+
+int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height,
+                                       int h, bool letters_only, const OverlapReader* reader, OverhangPieces* out) {
+    using namespace overhang_split;
+    const int count = line->count;
+    if (!line->chars || count <= 0 || h < 8) return REC_OK;
+    const int stride = (image_width + 7) / 8;
+    auto inside = [&](const CharBoxNode& b) {
+        return b.x >= 0 && b.y >= 0 && b.width > 0 && b.height > 0 && b.x + b.width <= image_width &&
+               b.y + b.height <= image_height;
+    };
+    // Runs of boxes that the touching split's column cuts made of one box:
+    // each begins on the column after the one before it ends, and the cut
+    // between them goes through a stroke. Their ink is labelled, and each
+    // component's ink is counted per box. A departure from the touching
+    // split's pieces, which the line's hypotheses can only merge: a column
+    // cannot part two letters whose boxes overlap, their components can, and
+    // the run's boxes keep the split's columns so the hypotheses and the
+    // characters' boxes along the line stay as the split made them.
+    constexpr int kMaxRunBoxes = 8;
+    struct RunPlan {
+        int s, e, bx, by, bw, bh;
+    };
+    auto* plans = static_cast<RunPlan*>(OCR_MALLOC(static_cast<size_t>(count) * sizeof(RunPlan)));
+    if (!plans) return REC_NO_MEMORY;
+    int plan_count = 0;
+    size_t run_room = 0, bits_room = 0, scratch_room = 0;
+    Run* runs = nullptr;
+    uint8_t* scratch = nullptr;
+    int nr = 0, n = 0;
+    int comp_ink[kMaxComponents][kMaxRunBoxes];
+    int8_t dest[kMaxComponents][kMaxRunBoxes];
+    Component comps[kMaxComponents];
+    auto release = [&] {
+        OCR_FREE(runs);
+        OCR_FREE(scratch);
+        OCR_FREE(plans);
+    };
+    // Labels the run's ink and decides where each component's ink of each
+    // box goes: 1 when some of it moves, 0 when nothing does or the run is
+    // not taken, -1 when memory fails.
+    auto plan_run = [&](const RunPlan& p) {
+        const size_t room = static_cast<size_t>((p.bw + 2) / 2 + 1) * static_cast<size_t>(p.bh);
+        if (room > run_room || !runs) {
+            OCR_FREE(runs);
+            run_room = std::max(room, run_room);
+            runs = static_cast<Run*>(OCR_MALLOC(run_room * sizeof(Run)));
+            if (!runs) return -1;
+        }
+        nr = LabelRuns(image, stride, p.bx, p.by, p.bw, p.bh, runs);
+        n = 0;
+        for (int i = 0; i < nr; ++i) {
+            Run& r = runs[i];
+            if (r.comp != i) {
+                r.comp = runs[r.comp].comp;
+            } else {
+                if (n == kMaxComponents) return 0;
+                comps[n] = Component{p.bw, p.bh, -1, -1, -1};
+                r.comp = -(++n);
+            }
+        }
+        const int boxes = p.e - p.s + 1;
+        for (int c = 0; c < n; ++c)
+            for (int j = 0; j < boxes; ++j) comp_ink[c][j] = 0;
+        for (int i = 0; i < nr; ++i) {
+            Run& r = runs[i];
+            r.comp = -r.comp - 1;
+            Component& k = comps[r.comp];
+            k.x1 = std::min<int>(k.x1, r.x1), k.x2 = std::max<int>(k.x2, r.x2);
+            k.y1 = std::min<int>(k.y1, r.y), k.y2 = std::max<int>(k.y2, r.y);
+            for (int j = 0; j < boxes; ++j) {
+                const CharBoxNode& b = line->chars[p.s + j];
+                const int c1 = std::max<int>(r.x1, b.x - p.bx), c2 = std::min<int>(r.x2, b.x + b.width - 1 - p.bx);
+                if (c1 <= c2) comp_ink[r.comp][j] += c2 - c1 + 1;
+            }
+        }
+        // Per box the component with the most ink in it; a component's home
+        // is the box it holds most of among those it dominates (among all
+        // when it dominates none: a mark beside a letter).
+        int dominant[kMaxRunBoxes];
+        for (int j = 0; j < boxes; ++j) dominant[j] = -1;
+        for (int c = 0; c < n; ++c) {
+            if (letters_only && 3 * (comps[c].y2 - comps[c].y1 + 1) < 2 * p.bh) return 0;
+            for (int j = 0; j < boxes; ++j)
+                if (comp_ink[c][j] && (dominant[j] < 0 || comp_ink[c][j] > comp_ink[dominant[j]][j])) dominant[j] = c;
+        }
+        // A component's ink in a box that another component dominates, less
+        // than a third of what it has in its home, goes toward its home: a
+        // letter's bar or foot over its neighbour's box. A larger share (two
+        // touching letters, one component) and a part of a box it dominates
+        // itself keep their column cut; so every box keeps its own letter.
+        // The part goes to the first box toward its home that keeps its own.
+        bool moved = false;
+        for (int c = 0; c < n; ++c) {
+            int home = -1, any = 0;
+            for (int j = 0; j < boxes; ++j) {
+                if (comp_ink[c][j] > comp_ink[c][any]) any = j;
+                if (dominant[j] == c && (home < 0 || comp_ink[c][j] > comp_ink[c][home])) home = j;
+            }
+            if (home < 0) home = any;
+            auto keeps = [&](int j) {
+                return home == j || dominant[j] == c || 3 * comp_ink[c][j] >= comp_ink[c][home];
+            };
+            for (int j = 0; j < boxes; ++j) {
+                dest[c][j] = static_cast<int8_t>(j);
+                if (!comp_ink[c][j] || keeps(j)) continue;
+                int to = j;
+                while (!keeps(to)) to += home > to ? 1 : -1;
+                dest[c][j] = static_cast<int8_t>(to);
+                moved = true;
+            }
+        }
+        // Taken only when each box then holds the ink of one component of
+        // its own, beside what it takes: a box that keeps parts of two (a
+        // wide letter cut in the middle beside the next) stays as it was.
+        for (int j = 0; moved && j < boxes; ++j) {
+            int own = 0;
+            for (int c = 0; c < n; ++c) own += comp_ink[c][j] && dest[c][j] == j;
+            if (own != 1) return 0;
+        }
+        return moved ? 1 : 0;
+    };
+    // The pieces of the planned run (after plan_run): each part of a row's
+    // run that falls in box j's columns goes to dest[comp][j]. Their boxes
+    // (run coordinates) into px1..py2, their images at bits + at[j].
+    int px1[kMaxRunBoxes], py1[kMaxRunBoxes], px2[kMaxRunBoxes], py2[kMaxRunBoxes];
+    size_t at[kMaxRunBoxes];
+    auto each_part = [&](const RunPlan& p, auto&& f) {
+        for (int r = 0; r < nr; ++r) {
+            const Run& run = runs[r];
+            for (int j = 0; j <= p.e - p.s; ++j) {
+                const CharBoxNode& b = line->chars[p.s + j];
+                const int c1 = std::max<int>(run.x1, b.x - p.bx), c2 = std::min<int>(run.x2, b.x + b.width - 1 - p.bx);
+                if (c1 <= c2) f(dest[run.comp][j], run.y, c1, c2);
+            }
+        }
+    };
+    auto extents = [&](const RunPlan& p) {
+        size_t size = 0;
+        for (int j = 0; j <= p.e - p.s; ++j) px1[j] = py1[j] = 1 << 30, px2[j] = py2[j] = -1;
+        each_part(p, [&](int t, int y, int c1, int c2) {
+            px1[t] = std::min(px1[t], c1), px2[t] = std::max(px2[t], c2);
+            py1[t] = std::min(py1[t], y), py2[t] = std::max(py2[t], y);
+        });
+        for (int j = 0; j <= p.e - p.s; ++j) {
+            at[j] = size;  // every box keeps its own letter's ink, so none is empty
+            size += static_cast<size_t>((px2[j] - px1[j] + 8) / 8) * static_cast<size_t>(py2[j] - py1[j] + 1);
+        }
+        return size;
+    };
+    auto render = [&](const RunPlan& p, uint8_t* bits) {
+        each_part(p, [&](int t, int y, int c1, int c2) {
+            const int w = (px2[t] - px1[t] + 8) / 8;
+            uint8_t* row = bits + at[t] + static_cast<size_t>(y - py1[t]) * w;
+            for (int x = c1 - px1[t]; x <= c2 - px1[t]; ++x) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        });
+    };
+    // The run is taken when its pieces read better than its boxes did: the
+    // sum of their first candidates' distances is smaller, and no box that
+    // gives ink away reads worse for it (a letter that gave up a stroke of
+    // its own, joined to its neighbour's component). A box that only takes
+    // ink back may read worse: the T's stem alone reads I closer than the
+    // whole T reads T.
+    auto reads_better = [&](const RunPlan& p, size_t size) {
+        if (!reader) return 1;
+        if (size > scratch_room || !scratch) {
+            OCR_FREE(scratch);
+            scratch_room = std::max(size, scratch_room);
+            scratch = static_cast<uint8_t*>(OCR_MALLOC(scratch_room));
+            if (!scratch) return -1;
+        }
+        std::memset(scratch, 0, size);
+        render(p, scratch);
+        long before = 0, after = 0;
+        for (int j = 0; j <= p.e - p.s; ++j) {
+            const CharBoxNode& b = line->chars[p.s + j];
+            const int16_t box[4] = {b.x, b.y, static_cast<int16_t>(b.x + b.width - 1),
+                                    static_cast<int16_t>(b.y + b.height - 1)};
+            const int16_t own[4] = {0, 0, static_cast<int16_t>(px2[j] - px1[j]), static_cast<int16_t>(py2[j] - py1[j])};
+            const uint16_t was = reader->read(reader->context, image, image_width, box);
+            const uint16_t is = reader->read(reader->context, scratch + at[j], px2[j] - px1[j] + 1, own);
+            bool gives = false;
+            for (int c = 0; c < n; ++c) gives = gives || (comp_ink[c][j] && dest[c][j] != j);
+            if (gives && is > was) return 0;
+            before += was, after += is;
+        }
+        return after < before ? 1 : 0;
+    };
+    // Pass 1: the runs to re-part.
+    for (int s = 0; s < count;) {
+        int e = s;
+        int y1 = line->chars[s].y, y2 = line->chars[s].y + line->chars[s].height - 1;
+        const bool own_piece = out->of(s) != nullptr;
+        while (!own_piece && e + 1 < count && e - s + 1 < kMaxRunBoxes && inside(line->chars[e]) &&
+               inside(line->chars[e + 1]) && !out->of(e + 1)) {
+            const CharBoxNode& a = line->chars[e];
+            const CharBoxNode& b = line->chars[e + 1];
+            if (b.x != a.x + a.width) break;
+            const int ty1 = std::min<int>(y1, b.y), ty2 = std::max<int>(y2, b.y + b.height - 1);
+            if (!CutThroughInk(image, stride, b.x, ty1, ty2)) break;
+            y1 = ty1, y2 = ty2;
+            ++e;
+        }
+        if (e > s) {
+            const RunPlan p{s, e, line->chars[s].x, y1, line->chars[e].x + line->chars[e].width - line->chars[s].x,
+                            y2 - y1 + 1};
+            int taken = plan_run(p);
+            size_t size = 0;
+            if (taken > 0) {
+                size = extents(p);
+                taken = reads_better(p, size);
+            }
+            if (taken < 0) {
+                release();
+                return REC_NO_MEMORY;
+            }
+            if (taken) {
+                plans[plan_count++] = p;
+                bits_room += size;
+            }
+        }
+        s = e + 1;
+    }
+    if (!plan_count) {
+        release();
+        return REC_OK;
+    }
+    // Pass 2: the runs' boxes become pieces, each with the ink it keeps and
+    // the ink it takes from its neighbours; the line's other boxes and their
+    // pieces stay as they are.
+    int piece_total = out->count;
+    size_t old_bits = 0;
+    for (int i = 0; i < out->count; ++i)
+        old_bits += static_cast<size_t>((out->pieces[i].width + 7) / 8) * out->pieces[i].height;
+    for (int i = 0; i < plan_count; ++i) piece_total += plans[i].e - plans[i].s + 1;
+    auto* pieces = static_cast<OverhangPiece*>(OCR_CALLOC(static_cast<size_t>(piece_total), sizeof(OverhangPiece)));
+    auto* bits = static_cast<uint8_t*>(OCR_CALLOC(old_bits + bits_room, 1));
+    auto* piece_of = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(count) * sizeof(int16_t)));
+    if (!pieces || !bits || !piece_of) {
+        OCR_FREE(pieces);
+        OCR_FREE(bits);
+        OCR_FREE(piece_of);
+        release();
+        return REC_NO_MEMORY;
+    }
+    size_t offset = 0;
+    int made = 0;
+    for (int k = 0; k < count; ++k) {
+        piece_of[k] = -1;
+        if (const OverhangPiece* old = out->of(k)) {
+            const size_t size = static_cast<size_t>((old->width + 7) / 8) * old->height;
+            pieces[made] = *old;
+            pieces[made].offset = static_cast<uint32_t>(offset);
+            std::memcpy(bits + offset, out->bits + old->offset, size);
+            offset += size;
+            piece_of[k] = static_cast<int16_t>(made++);
+        }
+    }
+    for (int i = 0; i < plan_count; ++i) {
+        const RunPlan& p = plans[i];
+        plan_run(p);  // as in the first pass: the buffers hold this run's size already
+        const size_t size = extents(p);
+        render(p, bits + offset);
+        for (int j = 0; j <= p.e - p.s; ++j) {
+            CharBoxNode& b = line->chars[p.s + j];
+            OverhangPiece& piece = pieces[made];
+            piece.x = static_cast<int16_t>(p.bx + px1[j]), piece.y = static_cast<int16_t>(p.by + py1[j]);
+            piece.width = static_cast<int16_t>(px2[j] - px1[j] + 1);
+            piece.height = static_cast<int16_t>(py2[j] - py1[j] + 1);
+            piece.offset = static_cast<uint32_t>(offset + at[j]);
+            // The box keeps the columns of its cut, which the line's later
+            // steps and the characters' boxes go by (letters set over each
+            // other's boxes still follow one another along the line), and
+            // takes the rows of its ink; the piece's image is what is read.
+            b.y = piece.y, b.height = piece.height;
+            piece_of[p.s + j] = static_cast<int16_t>(made++);
+        }
+        offset += size;
+    }
+    release();
+    OCR_FREE(out->piece_of);
+    OCR_FREE(out->pieces);
+    OCR_FREE(out->bits);
+    out->box_count = count;
+    out->piece_of = piece_of;
+    out->pieces = pieces;
+    out->bits = bits;
+    out->count = made;
     return REC_OK;
 }

@@ -47,7 +47,34 @@ bool latin_beside_japanese(uint32_t category_word);
 // Replaces every box of the sorted horizontal line that holds the
 // components of two or more letters side by side by one box per letter
 // (sorted, linked, the line's array and count replaced) and records the
-// pieces. h is the line's largest box height. REC_OK or REC_NO_MEMORY (the
-// line then keeps its boxes and no pieces are recorded).
+// pieces. h is the line's largest box height. Boxes that have a piece in
+// `out` already are kept with it. REC_OK or REC_NO_MEMORY (the line then
+// keeps its boxes and pieces).
 int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
                             OverhangPieces* out);
+
+// Reads one character: 1-bit pixels (rows of (width + 7) / 8 bytes) and
+// the box x1, y1, x2, y2 within them; the first candidate's distance.
+struct OverlapReader {
+    uint16_t (*read)(void* context, const uint8_t* pixels, int width, const int16_t box[4]);
+    void* context;
+};
+
+// Re-parts the runs of boxes that the touching split's straight column cuts
+// made of letters set so close that their boxes overlap in x without their
+// ink touching (a kerned or tightly set TA, LT, WA: the T's bar over the
+// A's foot went with the A): the boxes of such a run become pieces, each
+// with the ink of its own letter (a component's small part in a box that
+// another component dominates goes back toward the component's own box).
+// A larger part (letters that touch, one component) keeps its column cut,
+// and a run is taken only when each box then holds one component of its
+// own. With letters_only (Japanese scripts beside Latin letters) only runs
+// whose every component is at least two thirds of the run's height are
+// taken. Boxes that already have pieces are left alone, and
+// overhang_split_line keeps the pieces made here. A run is re-parted only
+// when its pieces read better than its boxes through `reader` (a smaller
+// sum of first distances, and no box that gives ink away reading worse;
+// always when null). The boxes keep their columns and take their pieces'
+// rows. REC_OK or REC_NO_MEMORY (the line then keeps its boxes).
+int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height,
+                                       int h, bool letters_only, const OverlapReader* reader, OverhangPieces* out);

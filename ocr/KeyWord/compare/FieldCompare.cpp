@@ -13,6 +13,9 @@
 // FIELDCOMPARE_KEYS=1 prints per layout, key by key, the fields lost (no
 // value found), read wrong, found off their place, and the left-out
 // fields filled.
+// FIELDCOMPARE_TIGHTEN=N (tuning only, default off) draws every Latin
+// character's advance N pixels shorter, as tightly set print puts
+// neighbouring letters' boxes over each other.
 #include "ocr/KeyWord/tests/FieldForms.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/ArgumentChecks.h"
@@ -95,12 +98,16 @@ void PrintKeyBreakdown(const std::string& log) {
 int main(int argc, char** argv) {
     const std::string mode = argc == 8 ? argv[7] : "keyword";
     if ((argc != 7 && argc != 8) || (mode != "keyword" && mode != "tree1" && mode != "tree2")) {
-        std::fprintf(stderr, "usage: %s DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2]\n",
+        std::fprintf(stderr,
+                     "usage: %s DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2]\n"
+                     "  FIELDCOMPARE_LOG=1 every field missed; FIELDCOMPARE_KEYS=1 misses key by key;\n"
+                     "  FIELDCOMPARE_TIGHTEN=N (tuning) each Latin advance drawn N pixels shorter\n",
                      argv[0]);
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
-    const ocrtest::PageDrawer ja(argv[2]), en(argv[3]);
+    ocrtest::PageDrawer ja(argv[2]), en(argv[3]);
+    if (const char* t = std::getenv("FIELDCOMPARE_TIGHTEN")) en.set_latin_tightening(std::atoi(t));
     const double points = std::atof(argv[4]);
     const uint32_t first = static_cast<uint32_t>(std::atoi(argv[5])), count = static_cast<uint32_t>(std::atoi(argv[6]));
     if (!ja.ok() || !en.ok() || points <= 0 || count == 0) {

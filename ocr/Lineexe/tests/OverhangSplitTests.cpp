@@ -134,3 +134,61 @@ TEST(OverhangSplit, ArchesAtTheXHeightAreNoArms) {
         tracked_free(d.line.chars, "test", __LINE__);
     }
 }
+
+// A kerned TA or LT drawn a pixel apart, their boxes over each other's:
+// one box of the line cut by a straight column (as the touching split cuts
+// it) a few columns into the second letter, so the first keeps the second's
+// foot and the second the first's bar. The run is parted along the
+// components: each piece holds exactly its own letter's ink, and the boxes
+// keep their columns. Letters that touch (one component) keep the cut.
+TEST(OverhangSplit, LettersOverEachOthersBoxesComeApartAlongTheirComponents) {
+    ocrtest::LineDrawer drawer("DejaVuSerif.ttf");
+    ASSERT_TRUE(drawer.ok());
+    struct Case {
+        std::u32string pair;
+        int spacing;
+        bool apart;  // the letters' ink does not touch
+    };
+    const Case cases[] = {{U"TA", -4, true}, {U"LT", -4, true}, {U"TA", -9, false}};
+    for (const Case& c : cases)
+        for (const bool letters_only : {false, true}) {
+            SCOPED_TRACE(testing::Message() << static_cast<char>(c.pair[0]) << static_cast<char>(c.pair[1]) << " spacing "
+                                            << c.spacing << (letters_only ? " beside Japanese" : ""));
+            const ocrtest::DrawnLine apart = drawer.Draw(c.pair, 10, 300, false, c.spacing);
+            ocrtest::DrawnLine d = drawer.Draw(c.pair, 10, 300, false, c.spacing, {0});
+            ASSERT_EQ(apart.boxes.size(), 2u);
+            ASSERT_EQ(d.boxes.size(), 1u);
+            // The boxes overlap in x.
+            ASSERT_GT(apart.boxes[0].x + apart.boxes[0].width, apart.boxes[1].x + 2);
+            // The straight cut: 2 columns into the second letter's box.
+            const CharBoxNode whole = d.boxes[0];
+            const int cut = apart.boxes[1].x + 2;
+            d.boxes.assign({whole, whole});
+            d.boxes[0].width = static_cast<int16_t>(cut - whole.x);
+            d.boxes[1].x = static_cast<int16_t>(cut);
+            d.boxes[1].width = static_cast<int16_t>(whole.x + whole.width - cut);
+            d.Link(kHorizontalLine);
+            Track(d);
+            OverhangPieces pieces;
+            ASSERT_EQ(overlapping_letters_split_line(&d.line, d.rows.data(), d.width, d.height, LineHeight(apart),
+                                                     letters_only, nullptr, &pieces),
+                      REC_OK);
+            ASSERT_EQ(d.line.count, 2);
+            EXPECT_EQ(d.line.chars[0].x + d.line.chars[0].width, cut);
+            EXPECT_EQ(d.line.chars[1].x, cut);
+            if (!c.apart) {
+                EXPECT_EQ(pieces.count, 0);
+            } else {
+                ASSERT_EQ(pieces.count, 2);
+                for (int k = 0; k < 2; ++k) {
+                    const OverhangPiece* p = pieces.of(k);
+                    ASSERT_NE(p, nullptr);
+                    const std::u32string alone(1, c.pair[static_cast<size_t>(k)]);
+                    EXPECT_EQ(InkOf(pieces.bits + p->offset, p->width, p->height), InkIn(drawer.Draw(alone, 10, 300)));
+                    EXPECT_EQ(p->x, apart.boxes[static_cast<size_t>(k)].x);
+                    EXPECT_EQ(p->width, apart.boxes[static_cast<size_t>(k)].width);
+                }
+            }
+            tracked_free(d.line.chars, "test", __LINE__);
+        }
+}

@@ -66,6 +66,11 @@ public:
     PageDrawer& operator=(const PageDrawer&) = delete;
     bool ok() const { return face_ != nullptr; }
 
+    // Tuning only: every Latin character's advance (spaces apart) is drawn
+    // `pixels` shorter, as tightly set or kerned print puts its letters;
+    // 0 (the default) draws the face's own advances.
+    void set_latin_tightening(int pixels) { tighten_ = std::max(0, pixels); }
+
     // Draws the lines (UTF-32) at the size; vertical text runs top to bottom
     // in columns from the right. `shear` moves each character down by
     // shear x its x (a slanted page).
@@ -115,7 +120,7 @@ public:
                         page.Set(X, Y);
                         box.Add(X, Y);
                     }
-                pen += vertical ? em : static_cast<int>(g->advance.x >> 6);
+                pen += vertical ? em : Advance(ch, g);
                 if (ch == U' ' || box.empty()) continue;
                 boxes.push_back(box);
                 line_box.Add(box);
@@ -212,7 +217,7 @@ public:
                         box.Add(ox + static_cast<int>(px), oy + static_cast<int>(y));
                     }
             }
-            pen += static_cast<int>(g->advance.x >> 6);
+            pen += Advance(ch, g);
             if (ch != U' ' && !box.empty()) boxes.push_back(box);
         }
         if (end) *end = pen;
@@ -220,8 +225,15 @@ public:
     }
 
 private:
+    int Advance(char32_t ch, FT_GlyphSlot g) const {
+        const int a = static_cast<int>(g->advance.x >> 6);
+        const bool latin = ch > U' ' && ch < 0x0250;
+        return latin && tighten_ > 0 ? std::max(1, a - tighten_) : a;
+    }
+
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
+    int tighten_ = 0;
 };
 
 // The page as a packed 1-bit DIB (a 40-byte header, a black-and-white

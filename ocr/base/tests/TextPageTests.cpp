@@ -459,13 +459,15 @@ TEST(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
     }
 }
 
-// Draws the lines in the face at the size and asks each back as drawn, its
+// Draws the lines in the face at the size (each Latin advance `closer`
+// pixels shorter, as tightly set print) and asks each back as drawn, its
 // spaces left out (a character past ASCII reads '#').
 void ExpectLatinLines(Engine& x, const char* face, double points, const std::vector<std::string>& text,
-                      uint32_t category) {
-    SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
-    const PageDrawer drawer(face);
+                      uint32_t category, int closer = 0) {
+    SCOPED_TRACE(std::string(face) + " " + std::to_string(points) + " closer " + std::to_string(closer));
+    PageDrawer drawer(face);
     ASSERT_TRUE(drawer.ok());
+    drawer.set_latin_tightening(closer);
     const DrawnPage page = DrawLines(drawer, text, points);
     std::vector<std::vector<ReadChar>> read;
     ASSERT_TRUE(x.ReadLines(page, category, text.size(), &read));
@@ -512,6 +514,27 @@ TEST(OcrTextPages, PiecesOfJoinedLettersAreNotMarks) {
     const char* breip = "/usr/share/fonts/truetype/breip/Breip.ttf";
     ExpectLatinLines(x, breip, 10, {"of an interface provided by", "of using an interface provided"}, kLatinSymbols);
     ExpectLatinLines(x, breip, 11, {"a covered work governed by", "the System Libraries of the"}, kLatinSymbols);
+}
+
+// Letters set so close that their boxes overlap in x, their ink apart (the
+// T's bar over the A's foot, the L's foot under the T), came as one box that
+// the touching split cut by a straight column: the A kept the T's bar and
+// the T's stem read I ("DAIED", "LA'ITE"). Such a run of boxes is parted
+// along its components, each letter read with its own ink.
+TEST(OcrTextPages, LettersSetOverEachOthersBoxesAreReadApart) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    struct Case {
+        const char* face;
+        double points;
+        int closer;
+        std::vector<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf", 10, 1, {"LATTE AND WATT AT LTD"}},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 10, 2, {"DATED TOTAL TAX", "SALT LTD"}},
+    };
+    for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatin, c.closer);
 }
 
 // The monospaced faces' x-height is tall enough that an n passes for an f

@@ -19,6 +19,9 @@
 // Writes OUTBASE.pbm, OUTBASE.truth.txt and OUTBASE.engine.txt (UTF-8).
 // The kind of a page read alone chooses the reading's direction and category
 // word as when it was drawn.
+// OCRCOMPARE_TIGHTEN=N (tuning only, default off) draws every Latin
+// character's advance on a Latin page N pixels shorter (spaces apart), as
+// tightly set or kerned print puts neighbouring letters' boxes over each other.
 #include "ocr/base/OcrRecords.h"
 #include "ocr/dictbuild/CharacterSet.h"
 #include "platform/module/Module.h"
@@ -31,6 +34,7 @@
 #include <climits>
 #include <iconv.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -43,6 +47,14 @@ namespace {
 constexpr int kDpi = 300;
 constexpr int kPageWidth = 2480, kPageHeight = 3508;  // A4
 constexpr int kMargin = 150;
+
+// Pixels taken off each Latin advance on Latin pages (OCRCOMPARE_TIGHTEN).
+int g_tighten = 0;
+
+// The advance the pen moves by after c, whose own advance is `own`.
+int LatinAdvance(char32_t c, int own) {
+    return g_tighten > 0 && c > U' ' && c < 0x0250 ? std::max(1, own - g_tighten) : own;
+}
 
 std::string Utf8(char32_t c) {
     std::string s;
@@ -154,7 +166,8 @@ void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, doub
     const int pitch = static_cast<int>(em * 1.6);
     auto advance = [&](char32_t c) {
         if (FT_Load_Char(face, c, FT_LOAD_DEFAULT)) return em;
-        return static_cast<int>(face->glyph->advance.x >> 6);
+        const int own = static_cast<int>(face->glyph->advance.x >> 6);
+        return latin ? LatinAdvance(c, own) : own;
     };
     auto render = [&](char32_t c) { return FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0; };
     if (vertical) {
@@ -221,7 +234,8 @@ void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, doub
             }
             for (char32_t c : u) {
                 if (render(c)) page.Glyph(face->glyph, x, baseline);
-                x += static_cast<int>(face->glyph->advance.x >> 6);
+                const int own = static_cast<int>(face->glyph->advance.x >> 6);
+                x += latin ? LatinAdvance(c, own) : own;
                 line += c;
             }
         }
@@ -286,13 +300,15 @@ bool DrawPage(const char* face_path, const std::string& kind, double points, con
                 int width = 0;
                 for (const CharEntry& c : word) {
                     FT_Load_Char(face, c.unicode, FT_LOAD_DEFAULT);
-                    width += static_cast<int>(face->glyph->advance.x >> 6);
+                    const int own = static_cast<int>(face->glyph->advance.x >> 6);
+                    width += latin ? LatinAdvance(c.unicode, own) : own;
                 }
                 if (x + width > kPageWidth - kMargin) break;
                 for (const CharEntry& c : word) {
                     if (FT_Load_Char(face, c.unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
                     sheet.Glyph(face->glyph, x, baseline);
-                    x += static_cast<int>(face->glyph->advance.x >> 6);
+                    const int own = static_cast<int>(face->glyph->advance.x >> 6);
+                    x += latin ? LatinAdvance(c.unicode, own) : own;
                     truth_text += c.unicode;
                 }
                 truth_text += U' ';
@@ -348,7 +364,8 @@ int main(int argc, char** argv) {
     if (argc != (read_only ? 4 : 7)) {
         std::fprintf(stderr, "usage: kvr_ocrcompare [--gbk] [--draw] DICDIR FACE latin|japanese POINTS SEED OUTBASE\n"
                              "       kvr_ocrcompare [--gbk] [--draw] DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE\n"
-                             "       kvr_ocrcompare [--gbk] --read DICDIR KIND OUTBASE\n");
+                             "       kvr_ocrcompare [--gbk] --read DICDIR KIND OUTBASE\n"
+                             "OCRCOMPARE_TIGHTEN=N (tuning) draws each Latin advance of a Latin page N pixels shorter\n");
         return 2;
     }
     const std::string dic = argv[1], kind = read_only ? argv[2] : argv[3], out = read_only ? argv[3] : argv[6];
@@ -363,6 +380,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvr_ocrcompare: --gbk reads Latin pages only\n");
         return 2;
     }
+
+    if (const char* t = std::getenv("OCRCOMPARE_TIGHTEN")) g_tighten = std::max(0, std::atoi(t));
 
     Page sheet;
     const int stride = sheet.stride;

@@ -424,6 +424,23 @@ TEST_F(FieldFormTrees2, TwoCapitalsJoinedAtTheirFeetInALightFaceAreReadApart) {
     }
 }
 
+// The English invoice and list in Linux Libertine O at 11 points, each
+// Latin advance a pixel shorter (tightly set print), seeds 1 and 21: the T
+// of DATE reaches over the A's and the E's boxes, and the touching split's
+// column cut left its stem alone (read I), so the label was lost with its
+// date. The run is parted along the letters' components: the date is read,
+// and every left-out field stays empty.
+TEST_F(FieldFormTrees2, LettersSetOverEachOthersBoxesKeepTheirLabel) {
+    ocrtest::PageDrawer tight("/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf");
+    ASSERT_TRUE(tight.ok());
+    tight.set_latin_tightening(1);
+    for (const fieldtest::Layout layout : {fieldtest::Layout::InvoiceEn, fieldtest::Layout::ListEn})
+        for (const uint32_t seed : {1u, 21u}) {
+            SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(layout) << " seed " << seed);
+            ExpectEveryField(tight, layout, seed, 11, fieldtest::Key::Dated);
+        }
+}
+
 // The English list in Linux Libertine O Bold at 9 points, seed 3: the T and
 // E of its DATE label share the baseline's serifs, and the page's cut gave
 // them one box 45 pixels wide read first as a kanji ("正"), so the label was
