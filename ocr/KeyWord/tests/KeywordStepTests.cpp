@@ -1226,6 +1226,18 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         // The title's N read X gives TAX whole from letters far apart, which
         // the filters drop; the label below, its A misread, takes its sum.
         {"STATEMEXT\nT#X 1,234", {"", "1,234", "", ""}},
+        // The label's end read as a short word with a mark in it ("#"), no
+        // longer than its letters missing, is the label's own: its T read as
+        // a letter and its E joined into a mark, or its E alone a mark (which
+        // stood in the way to the value). Letters only, or more characters
+        // than the letters missing, are another word.
+        {"DAI# 2026-01-02", {"", "", "2026-01-02", ""}},
+        {"DAT# 2026-01-02", {"", "", "2026-01-02", ""}},
+        {"DAIS 2026-01-02", {"", "", "", ""}},
+        {"DAI#X 2026-01-02", {"", "", "", ""}},
+        // The longest match, "DA?T" of the word above, letters apart, is
+        // dropped by the filters; the label's own "D??E" is taken instead.
+        {"DRAMATIC\nD##E 2026-01-02", {"", "", "2026-01-02", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
