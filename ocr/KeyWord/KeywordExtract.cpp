@@ -401,6 +401,9 @@ uint32_t extract_keyword_run(void* image_arg, void* options_arg, void* document_
     reduced_input.exclusions = exclusions.data();
     void* dib = recognize_document_convert_dib(in.dib, s);
     if (!dib) return 0x10001;
+    // Strokes a pixel apart on the page stay apart on the reduced page (a
+    // departure from the reduction as given; see keep_letter_gaps).
+    keep_letter_gaps(in.dib, s, dib);
     reduced_input.dib = dib;
     OcrBitImage text{}, pattern{};
     TextImgPara para{};

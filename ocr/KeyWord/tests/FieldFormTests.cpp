@@ -588,6 +588,36 @@ TEST_F(FieldForms, ALabelsEndReadAsALetterAndAMarkKeepsItsDate) {
     EXPECT_EQ(misses, "");
 }
 
+// Letters a pixel apart on the page: where that pixel of paper lies on a
+// column the halving skips, the keyword page had the two letters as one
+// shape, cut wrongly by the recogniser: in DejaVu Serif Condensed at 10
+// points the foot serifs of "AL" in "TOTAL" (read "TO" and two kanji). With
+// the gaps kept, the order number of FreeSerif at 10 points (read short) and
+// TAX of Open Sans at 12 points (not found) read right too. Every drawn field
+// comes back, every left-out one empty.
+TEST_F(FieldForms, LettersAPixelApartOnThePageAreReadApart) {
+    struct Case {
+        Layout layout;
+        const char* face;
+        double points;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {Layout::InvoiceEn, "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", 10, 1},
+        {Layout::OrderCellsEn, "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", 10, 1},
+        {Layout::InvoiceEn, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10, 21},
+        {Layout::InvoiceEn, "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf", 12, 1},
+        {Layout::ListEn, "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf", 12, 3},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer en(c.face);
+        ASSERT_TRUE(en.ok()) << c.face;
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(c.layout)) + " in " + c.face + ", seed " +
+                                   std::to_string(c.seed));
+    }
+}
+
 // A label's O read as a ring: on the half-resolution page of a serif face
 // the O of a label reads "○" (or "◎", "◯") first, O no better than fourth.
 // In DejaVu Serif at 12 points "TOTAL" read "T○I笈L", two letters of five,
