@@ -72,9 +72,6 @@ int MatchWords(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
         return n;
     };
     filter(patterns, count);
-    kwtext::TrackedList<int32_t> before;
-    for (int32_t k = 0; k < count; ++k)
-        if (!before.Push(kept(patterns[k]))) return 0x10001;
     reject_partials_inside_words(doc, patterns, count, resolution);
     // With no whole label on the page only the longest matches are kept; when
     // every one of them was part of another word ("?ATE" of "STATEMENT" above
@@ -87,12 +84,14 @@ int MatchWords(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
     // whole label made of letters of other words (TAX's "T", "A" and an "N"
     // read "X" third, far apart in "STATEMENT") set the label's own match,
     // its X misread, aside; dropped for the letters between, it left the key
-    // with no occurrence and its value unread. Both depart from the
-    // matching's bar of the whole label, which keeps such a label's own
-    // match out.
+    // with no occurrence and its value unread. And where the filters dropped
+    // every longest match in part: in Linux Libertine Display at 13 points the
+    // title "PURCHASE ORDER" holds DATE's "D", "A" and "E" (its U read "D"
+    // third) letters apart, which set the label's own "DA" aside and, dropped
+    // by the filters, left DATED unread. Each departs from the matching's bar
+    // of the longest match, which keeps such a label's own match out.
     for (int32_t k = 0; k < count; ++k) {
-        const bool whole_dropped = patterns[k].occurrence_count > 0 && patterns[k].longest >= patterns[k].char_count;
-        if (kept(patterns[k]) > 0 || (before[static_cast<size_t>(k)] == 0 && !whole_dropped)) continue;
+        if (kept(patterns[k]) > 0 || patterns[k].occurrence_count == 0) continue;
         if (const int rc = estimate_consistency(doc, resolution, &patterns[k], 1, blocks, 0, 500)) return rc;
         filter(&patterns[k], 1);
         reject_partials_inside_words(doc, &patterns[k], 1, resolution);
@@ -402,6 +401,9 @@ uint32_t extract_keyword_run(void* image_arg, void* options_arg, void* document_
     reduced_input.exclusions = exclusions.data();
     void* dib = recognize_document_convert_dib(in.dib, s);
     if (!dib) return 0x10001;
+    // Strokes a pixel apart on the page stay apart on the reduced page (a
+    // departure from the reduction as given; see keep_letter_gaps).
+    keep_letter_gaps(in.dib, s, dib);
     reduced_input.dib = dib;
     OcrBitImage text{}, pattern{};
     TextImgPara para{};

@@ -563,6 +563,37 @@ bool SmallLetterAmong(const DocumentStructure* doc, const OcrBox& a, const OcrBo
     return false;
 }
 
+// The word that goes on from a partial label's matched end, from the
+// character `n` beside it outward, taken as that label's own missing letters
+// misread: it ends (a word space or nothing after it) within as many
+// characters as the label has letters left past the end, and one of them
+// reads as neither letter nor digit. Its characters, nearest the end first,
+// are put in `run`; false where the word is no such misreading. In Linux
+// Libertine Display the T of "DATE" reads "I" with the right half of its bar
+// joined to the E as one kanji ("DAI氾"); the label kept "DA", and the word
+// after it, a letter then a kanji, dropped it as part of a longer word; read
+// "DAT氾", the label stayed but its kanji, outside its box, blocked the way
+// to the value. A word of letters only (the "F" of "FAX" before TAX's "AX")
+// still drops the match. Ink after the word that gave no character may be a lost letter
+// while the word is shorter than the label's rest; once it has a character
+// for each letter left, such ink is the label's colon, lost in recognition.
+bool MisreadLabelEnd(const DocumentStructure* doc, int32_t n, bool left, int32_t letters_left, int32_t tolerance,
+                     int32_t spacing, int32_t height, kwtext::TrackedList<int32_t>& run) {
+    run.Clear();
+    bool mark = false;
+    for (int32_t at = n;;) {
+        if (static_cast<int32_t>(run.size()) >= letters_left || !run.Push(at)) return false;
+        const uint16_t code = doc->chars[at]->result[0];
+        mark = mark || !(IsLatin(code) || is_digit_code(to_fullwidth_char(code)));
+        int32_t gap = 0;
+        const int32_t next = Neighbour(doc, at, left, tolerance, &gap);
+        if (next < 0 || gap > spacing)
+            return mark && (static_cast<int32_t>(run.size()) == letters_left ||
+                            !UnreadInkBeside(doc, doc->chars[at], left, spacing + height));
+        at = next;
+    }
+}
+
 }  // namespace
 
 // A label matched in part within a longer word ("TE" of "DATE", "AX" of
@@ -575,10 +606,13 @@ bool SmallLetterAmong(const DocumentStructure* doc, const OcrBox& a, const OcrBo
 // missing, a letter that does not read as that character, or ink of the
 // line that gave no character at all. A label misread inside ("TFL",
 // "T0TAL"), or at an end as a mark that is no letter, or lost with no ink
-// left, stays.
+// left, stays; so does one whose end reads as a short word with a mark in
+// it, no longer than the letters missing there (MisreadLabelEnd), and that
+// word's characters become the label's.
 void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                                   int32_t resolution) {
     const int32_t tolerance = resolution * 20 / 400;
+    kwtext::TrackedList<int32_t> run_left, run_right;
     for (int32_t k = 0; k < count; ++k) {
         KeywordPattern& p = patterns[k];
         bool latin = p.char_count > 0;
@@ -657,10 +691,28 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                     return !label_ends && UnreadInkBeside(doc, doc->chars[p.chars[end].matched_index[o]], left,
                                                           spacing + height);
                 }
-                if (!IsLatin(doc->chars[n]->result[0])) return false;
-                return label_ends || !ReadsAs(doc->chars[n], p.chars[missing].code);
+                const bool letter = IsLatin(doc->chars[n]->result[0]);
+                if (label_ends || ReadsAs(doc->chars[n], p.chars[missing].code)) return letter && label_ends;
+                kwtext::TrackedList<int32_t>& run = left ? run_left : run_right;
+                if (MisreadLabelEnd(doc, n, left, left ? end : p.char_count - 1 - end, tolerance, spacing, height,
+                                    run))
+                    return false;
+                run.Clear();
+                return letter;
             };
-            if (inside_word(first, true) || inside_word(last, false)) p.scores[o] = 0;
+            run_left.Clear();
+            run_right.Clear();
+            if (inside_word(first, true) || inside_word(last, false)) {
+                p.scores[o] = 0;
+                continue;
+            }
+            // The misread letters are the label's: its box reaches over them,
+            // so that they do not block the way to its value, and the numbers
+            // leave them out. The score still counts the letters read.
+            for (size_t i = 0; i < run_left.size(); ++i)
+                p.chars[first - 1 - static_cast<int32_t>(i)].matched_index[o] = run_left[i];
+            for (size_t i = 0; i < run_right.size(); ++i)
+                p.chars[last + 1 + static_cast<int32_t>(i)].matched_index[o] = run_right[i];
         }
     }
 }

@@ -78,6 +78,81 @@ int LabelBoxes(const OcrBitImage& image, LabelRect** boxes, uint16_t* count) {
 
 }  // namespace
 
+// Two letters whose serifs stand one pixel apart at 300 dpi (the foot
+// serifs of "AL" in DejaVu Serif Condensed at 10 points) lose that pixel of
+// paper wherever it lies on a column the halving skips: the reduced page
+// has the two as one shape, and the recogniser cut "TOTAL" into "TO" and two
+// kanji. This departs from the reduced page as the reduction gives it: a
+// paper pixel between two ink samples of a row, paper too on the rows just
+// above and below it (so it parts two strokes rather than being a pinhole
+// in one) and on up or down its column for eight samples' height (so it lies
+// between two characters), stands for the sample on the side whose stroke
+// runs in ink on the page back to the sample before it (so that stroke
+// keeps a sample); where neither side's stroke does, the samples are left.
+// Rows are read from the page as the reduction reads them.
+void keep_letter_gaps(const void* page, int scale, void* reduced) {
+    if (!page || !reduced || scale < 2) return;
+    uint16_t depth = 0;
+    std::memcpy(&depth, static_cast<const uint8_t*>(page) + 14, 2);
+    if (depth != 24) return;
+    int32_t width = 0, height = 0, rw = 0, rh = 0;
+    std::memcpy(&width, static_cast<const uint8_t*>(page) + 4, 4);
+    std::memcpy(&height, static_cast<const uint8_t*>(page) + 8, 4);
+    std::memcpy(&rw, static_cast<const uint8_t*>(reduced) + 4, 4);
+    std::memcpy(&rh, static_cast<const uint8_t*>(reduced) + 8, 4);
+    if (rh < 0) rh = -rh;
+    const bool top_down = height < 0;
+    const int rows = top_down ? -height : height;
+    const uint8_t* bits = bmi_bits(page);
+    const int64_t stride = bmi_stride(page);
+    const int64_t out_stride = bmi_stride(reduced);
+    uint8_t* out = bmi_bits(reduced);
+    // A pixel is paper when the sum of its three channels is above the
+    // middle of the range.
+    constexpr int kMiddle = 383;
+    auto paper = [](const uint8_t* px) { return px[0] + px[1] + px[2] >= kMiddle; };
+    auto row = [&](int y) { return bits + (top_down ? y : rows - 1 - y) * stride; };
+    // The paper between two letters runs on above or below the place where
+    // they come close (over the letters' tops, under their feet); a gap
+    // inside a character (between a ring and a stroke within it) meets ink
+    // again within about half a letter's height at 10 points.
+    const int reach = 8 * scale;
+    auto clear_column = [&](int x, int from, int to) {
+        if (from < 0 || to >= rows) return false;
+        for (int y = from; y <= to; ++y)
+            if (!paper(row(y) + 3 * x)) return false;
+        return true;
+    };
+    for (int j = 0; j < rh; ++j) {
+        const int y = j * scale;
+        if (y < 1 || y + 1 >= rows) continue;
+        const uint8_t* above = row(y - 1);
+        const uint8_t* here = row(y);
+        const uint8_t* below = row(y + 1);
+        uint8_t* d = out + j * out_stride;
+        for (int i = 1; i + 2 < rw; ++i) {
+            const int x = i * scale;
+            if (x + 2 * scale >= width) break;
+            if (paper(here + 3 * x) || paper(here + 3 * (x + scale))) continue;
+            int gap = -1;
+            for (int g = x + 1; g < x + scale && gap < 0; ++g)
+                if (paper(above + 3 * g) && paper(here + 3 * g) && paper(below + 3 * g) &&
+                    (clear_column(g, y - reach, y - 2) || clear_column(g, y + 2, y + reach)))
+                    gap = g;
+            if (gap < 0) continue;
+            auto ink_from = [&](int from, int to) {
+                for (int k = from; k <= to; ++k)
+                    if (paper(here + 3 * k)) return false;
+                return true;
+            };
+            if (ink_from(x - scale, x))
+                std::memcpy(d + 3 * i, here + 3 * gap, 3);
+            else if (ink_from(x + scale, x + 2 * scale))
+                std::memcpy(d + 3 * (i + 1), here + 3 * gap, 3);
+        }
+    }
+}
+
 int convert_to_text_image(const DocumentImage& input, const void* dib, OcrBitImage* text, TextImgPara* para) {
     *text = OcrBitImage{};
     *para = TextImgPara{};

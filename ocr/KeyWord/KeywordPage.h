@@ -14,6 +14,14 @@ struct DocumentImage;
 struct DocumentOptions;
 struct DocumentStructure;
 
+// On the reduced copy (`reduced`, rows from the top) of a 24-bit page
+// reduced by `scale`: where two characters stand a pixel of paper apart on
+// the page (its column paper on up or down past them) and nearest sampling
+// took a sample on each side of that pixel, the sample of the stroke that
+// has ink on the page from there back to the sample before it takes the
+// paper pixel's colour, so the two stay apart. Other pages are left.
+void keep_letter_gaps(const void* page, int scale, void* reduced);
+
 // The reduced page into the text image at the text scale. 0; 1 out of
 // memory or a failed 1-bit copy; the conversion's code otherwise.
 int convert_to_text_image(const DocumentImage& input, const void* dib, OcrBitImage* text, TextImgPara* para);

@@ -556,6 +556,68 @@ TEST_F(FieldForms, ALabelReadInPartIsFoundBelowATitleHoldingMoreOfIt) {
     }
 }
 
+// A label's end read as a letter and a mark: in Linux Libertine Display the
+// T of "DATE" reads "I" or its bar's left half "T", the rest of its bar
+// joined to the E as one kanji ("DAI氾", "DAT氾"). The first was dropped as
+// part of a longer word, the second kept but its kanji blocked the way to the
+// date; and where the order form's title "PURCHASE ORDER" holds a longer
+// "D?A?E", letters apart and dropped, the label had been set aside for it.
+// Every drawn date comes back and every left-out field stays empty (TEL,
+// read with one letter of three at 11 points, is not asked).
+TEST_F(FieldForms, ALabelsEndReadAsALetterAndAMarkKeepsItsDate) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/linux-libertine/LinLibertine_DR.otf");
+    ASSERT_TRUE(en.ok());
+    std::string misses;
+    for (double points : {11.0, 13.0}) {
+        for (Layout layout : {Layout::InvoiceEn, Layout::OrderCellsEn, Layout::ListEn}) {
+            for (uint32_t seed : {1u, 2u, 3u, 21u}) {
+                const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, points, 300);
+                DocumentStructure* doc = Extract(form.page);
+                ASSERT_NE(doc, nullptr);
+                std::string log;
+                const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+                free_(doc, nullptr);
+                const std::string at = std::string(fieldtest::LayoutName(layout)) + " at " +
+                                       std::to_string(static_cast<int>(points)) + " points, seed " +
+                                       std::to_string(seed) + ":";
+                if (log.find("  DATED ") != std::string::npos) misses += at + "\n" + log;
+                EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
+            }
+        }
+    }
+    EXPECT_EQ(misses, "");
+}
+
+// Letters a pixel apart on the page: where that pixel of paper lies on a
+// column the halving skips, the keyword page had the two letters as one
+// shape, cut wrongly by the recogniser: in DejaVu Serif Condensed at 10
+// points the foot serifs of "AL" in "TOTAL" (read "TO" and two kanji). With
+// the gaps kept, the order number of FreeSerif at 10 points (read short) and
+// TAX of Open Sans at 12 points (not found) read right too. Every drawn field
+// comes back, every left-out one empty.
+TEST_F(FieldForms, LettersAPixelApartOnThePageAreReadApart) {
+    struct Case {
+        Layout layout;
+        const char* face;
+        double points;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {Layout::InvoiceEn, "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", 10, 1},
+        {Layout::OrderCellsEn, "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", 10, 1},
+        {Layout::InvoiceEn, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10, 21},
+        {Layout::InvoiceEn, "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf", 12, 1},
+        {Layout::ListEn, "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf", 12, 3},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer en(c.face);
+        ASSERT_TRUE(en.ok()) << c.face;
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(c.layout)) + " in " + c.face + ", seed " +
+                                   std::to_string(c.seed));
+    }
+}
+
 // A label's O read as a ring: on the half-resolution page of a serif face
 // the O of a label reads "○" (or "◎", "◯") first, O no better than fourth.
 // In DejaVu Serif at 12 points "TOTAL" read "T○I笈L", two letters of five,

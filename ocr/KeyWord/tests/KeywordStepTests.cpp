@@ -88,7 +88,8 @@ std::set<Clique> BruteForce(int32_t n, const std::vector<int32_t>& m) {
 // The keyword page's 2:1 reduction of a square colour page drawn from `ink`
 // (rows from the top, '#' black), its rows stored from the top or from the
 // bottom, as rows of '#' and '.'; the samples are rows and columns 0, 2, ...
-std::vector<std::string> Reduced(const std::vector<std::string>& ink, bool top_down) {
+// With `letter_gaps` the export's keeping of one-pixel gaps follows.
+std::vector<std::string> Reduced(const std::vector<std::string>& ink, bool top_down, bool letter_gaps = false) {
     const int size = static_cast<int>(ink.size());
     const int stride = (size * 3 + 3) / 4 * 4;
     std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * size, 255);
@@ -103,6 +104,7 @@ std::vector<std::string> Reduced(const std::vector<std::string>& ink, bool top_d
                 std::memset(dib.data() + 40 + static_cast<size_t>(top_down ? y : size - 1 - y) * stride + 3 * x, 0, 3);
     void* reduced = recognize_document_convert_dib(dib.data(), 2);
     if (!reduced) return {};
+    if (letter_gaps) keep_letter_gaps(dib.data(), 2, reduced);
     int32_t w = 0, h = 0;
     std::memcpy(&w, static_cast<uint8_t*>(reduced) + 4, 4);
     std::memcpy(&h, static_cast<uint8_t*>(reduced) + 8, 4);
@@ -148,6 +150,44 @@ TEST(KeywordPageReduction, KeepsThinStrokesBetweenTheSamples) {
                                            ".....#..", "###.##..", "###.##..", "........"};
     for (const bool top_down : {true, false})
         EXPECT_EQ(Reduced(ink, top_down), want) << (top_down ? "top-down" : "bottom-up");
+}
+
+// Two strokes a pixel of paper apart, that pixel on a column the sampling
+// skips and the paper going on down (or up) its column past the strokes:
+// plain sampling joins them, the keyword export keeps them apart by taking
+// the paper for the sample of the stroke that runs in ink back to the sample
+// before it (the left one, or the right one beside a stroke one pixel wide,
+// which keeps its sample). A pinhole inside a stroke, ink above and below
+// it, and a gap closed in by ink above and below within eight samples
+// (inside a character) stay closed.
+TEST(KeywordPageReduction, KeepsStrokesAPixelApartApart) {
+    std::vector<std::string> ink(40, std::string(40, '.'));
+    auto put = [&](int y, const char* cells) { ink[static_cast<size_t>(y)].replace(0, std::strlen(cells), cells); };
+    put(2, "..#####.#####");  // two blocks a pixel apart, paper below the gap
+    put(3, "..#####.#####");
+    put(10, "......................#########");  // a pinhole
+    put(11, "......................#########");
+    put(12, "......................#####.###");
+    put(13, "......................#########");
+    put(20, "......#.#####");  // a stroke a pixel wide beside a block
+    put(21, "......#.#####");
+    put(26, "..###########");  // ink over the gap within eight samples
+    put(27, "..###########");
+    put(32, "..#####.#####");
+    put(33, "..#####.#####");
+    put(36, "..###########");  // and under it
+    put(37, "..###########");
+    std::vector<std::string> sampled(20, std::string(20, '.'));
+    sampled[1] = sampled[13] = sampled[16] = sampled[18] = ".######.............";
+    sampled[5] = sampled[6] = "...........#####....";
+    sampled[10] = "...####.............";
+    std::vector<std::string> kept = sampled;
+    kept[1] = ".##.###.............";
+    kept[10] = "...#.##.............";
+    for (const bool top_down : {true, false}) {
+        EXPECT_EQ(Reduced(ink, top_down), sampled) << (top_down ? "top-down" : "bottom-up");
+        EXPECT_EQ(Reduced(ink, top_down, true), kept) << (top_down ? "top-down" : "bottom-up");
+    }
 }
 
 // A stroke one pixel thick running down aslant (a comma's tail) steps onto a
@@ -1226,6 +1266,18 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         // The title's N read X gives TAX whole from letters far apart, which
         // the filters drop; the label below, its A misread, takes its sum.
         {"STATEMEXT\nT#X 1,234", {"", "1,234", "", ""}},
+        // The label's end read as a short word with a mark in it ("#"), no
+        // longer than its letters missing, is the label's own: its T read as
+        // a letter and its E joined into a mark, or its E alone a mark (which
+        // stood in the way to the value). Letters only, or more characters
+        // than the letters missing, are another word.
+        {"DAI# 2026-01-02", {"", "", "2026-01-02", ""}},
+        {"DAT# 2026-01-02", {"", "", "2026-01-02", ""}},
+        {"DAIS 2026-01-02", {"", "", "", ""}},
+        {"DAI#X 2026-01-02", {"", "", "", ""}},
+        // The longest match, "DA?T" of the word above, letters apart, is
+        // dropped by the filters; the label's own "D??E" is taken instead.
+        {"DRAMATIC\nD##E 2026-01-02", {"", "", "2026-01-02", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
