@@ -385,6 +385,27 @@ uint32_t distinct_cells(const DocNode* node, uint32_t first, int least, const Oc
 // (kinds 6 to 8).
 inline bool undrawn(const DocRuledLine* l) { return !l || l->kind >= 6; }
 
+// True when the table blocks of a node from `first` on have cells and
+// no cell among them has a drawn side: each of its four sides is missing
+// or a colour boundary. Such a table is the edge of a shaded area, not a
+// grid of rules.
+bool no_drawn_side(const DocNode* node, uint32_t first) {
+    bool any = false;
+    for (uint32_t i = first; node && i < node->block_count; ++i) {
+        const DocBlock* b = node->blocks[i];
+        if (!b || b->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!c || c->flags == 0x80000000u) continue;
+            if (!undrawn(c->border_top) || !undrawn(c->border_bottom) || !undrawn(c->border_left) ||
+                !undrawn(c->border_right))
+                return false;
+            any = true;
+        }
+    }
+    return any;
+}
+
 // True when the cell lies wholly above or below `box` (within `margin`),
 // its middle across the box's width, and its side away from the box is not
 // drawn: a cell of a table's open first or last row (a table without a
@@ -757,6 +778,21 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                         while (ctx.root->block_count > first_block)
                             remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
                         if (adopt_blocks(ctx.root, scratch)) rc = 1;
+                    } else if (ctx.root->owner && !(frc == 0 && fn && theirs.tables) &&
+                               no_drawn_side(ctx.root, first_block)) {
+                        // Inside a cell, a table whose cells have no drawn
+                        // side, where the 1-bit reading finds no table, is
+                        // the edge of the cell's shading: the grey path
+                        // closes a halftone-shaded header cell's tint at
+                        // colour boundaries as a one-cell table, which came
+                        // back as a sub-table no form has. Its blocks are
+                        // dropped and the candidate counts as one with no
+                        // frame. A sub-table drawn with rules has drawn sides
+                        // or a 1-bit reading, and stays.
+                        while (ctx.root->block_count > first_block)
+                            remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
+                        free_table_frame_records(n, recs);
+                        n = 0, recs = nullptr;
                     }
                     free_layout_tree(nullptr, scratch);
                     if (!scratch) rc = 1;

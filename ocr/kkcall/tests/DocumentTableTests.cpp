@@ -850,7 +850,12 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // 174 (1 bit) and 142 (colour) at 200 dpi: the border closing the last
 // column lay a labelling pixel inside the rows' ends, its cells' right
 // sides 2 to 3 pixels inside the drawn ends (24 of 30 and 18 of 24).
-TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThroughTheFlow) {
+// Shaded seeds 183 and 21 (grey at 300 dpi): in the nested pass the grey
+// path closed the tint of a halftone-shaded header cell at colour
+// boundaries as a one-cell table where the 1-bit reading finds none, and it
+// came back as a sub-table of the cell (7 and 3 table blocks, 42 and 56
+// cells found for 36 and 54).
+TEST_F(DocumentTable, ANestedTouchingFramelessOrShadedFormGivesItsTablesAsDrawnThroughTheFlow) {
     struct Case {
         tabletest::FormKind kind;
         unsigned seed;
@@ -867,7 +872,8 @@ TEST_F(DocumentTable, ANestedTouchingOrFramelessFormGivesItsTablesAsDrawnThrough
                           {tabletest::FormKind::Nested, 99},          {tabletest::FormKind::Nested, 107},
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1},
                           {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71},
-                          {tabletest::FormKind::Frameless, 174},      {tabletest::FormKind::Frameless, 142}};
+                          {tabletest::FormKind::Frameless, 174},      {tabletest::FormKind::Frameless, 142},
+                          {tabletest::FormKind::Shaded, 183},         {tabletest::FormKind::Shaded, 21}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
         const int dpi = form.page.style.dpi;
