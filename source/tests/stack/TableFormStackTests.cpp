@@ -189,9 +189,9 @@ TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
                 std::printf("\n");
             }
         }
-        // Over the ruled pages: the goal for ruled tables in grey; in black
-        // and white the thick rules' sides fall short of it (97.7%).
-        const double least = pixelType == TWPT_GRAY ? 0.98 : 0.97;
+        // Over the ruled pages: the goal for ruled tables, in grey and in
+        // black and white.
+        const double least = 0.98;
         EXPECT_GE(ruled.Recall(), least) << ruled.matched << " of " << ruled.truth;
         EXPECT_GE(ruled.Precision(), least) << ruled.matched << " of " << ruled.found << " found";
         TW_USERINTERFACE off{};
@@ -611,6 +611,7 @@ struct TableForms::RecordGoals {
     int read = 95;          // words read in them
     int exportRead = 95;    // words read in the table export
     int flowReadGrey = 85;  // words read in the document flow on grey
+    int boxes = 98;         // cells of the document flow within 2 pixels, frame cells too
     int innerBoxes = 95;    // in black and white, cells off the frame within 2 pixels
     int innerBoxesGrey = 0; // in grey, the same (not asked by default)
     bool eachTable = true;  // one table block of the document flow on each page
@@ -793,6 +794,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             EXPECT_GE(s->read, s->words * least / 100) << (s == &docAll ? "document" : "table export");
         }
         EXPECT_EQ(docAll.boxesNumbered, docAll.boxes);
+        EXPECT_GE(docAll.boxes, docAll.cells * goals.boxes / 100) << depth << ": cells within 2 pixels";
         EXPECT_GE(docAll.innerBoxes, docAll.innerCells * (grey ? goals.innerBoxesGrey : goals.innerBoxes) / 100);
     }
 }
