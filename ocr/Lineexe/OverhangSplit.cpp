@@ -252,6 +252,18 @@ bool latin_beside_japanese(uint32_t category_word) {
 
 namespace overhang_split {
 
+// Gives out the line's new pieces in place of the ones it held.
+void Adopt(OverhangPieces* out, int box_count, int16_t* piece_of, OverhangPiece* pieces, uint8_t* bits, int count) {
+    OCR_FREE(out->piece_of);
+    OCR_FREE(out->pieces);
+    OCR_FREE(out->bits);
+    out->box_count = box_count;
+    out->piece_of = piece_of;
+    out->pieces = pieces;
+    out->bits = bits;
+    out->count = count;
+}
+
 // The overhang split of the boxes of the line that have no piece in `out`
 // yet; the pieces there are kept, with their boxes.
 int32_t SplitBoxes(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
@@ -392,14 +404,7 @@ int32_t SplitBoxes(TextLineNode* line, const uint8_t* image, int image_width, in
     OCR_FREE(line->chars);
     line->chars = boxes;
     line->count = static_cast<int16_t>(made);
-    OCR_FREE(out->piece_of);
-    OCR_FREE(out->pieces);
-    OCR_FREE(out->bits);
-    out->box_count = made;
-    out->piece_of = piece_of;
-    out->pieces = pieces;
-    out->bits = bits;
-    out->count = piece_count;
+    Adopt(out, made, piece_of, pieces, bits, piece_count);
     return REC_OK;
 }
 
@@ -701,13 +706,6 @@ int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image,
         offset += size;
     }
     release();
-    OCR_FREE(out->piece_of);
-    OCR_FREE(out->pieces);
-    OCR_FREE(out->bits);
-    out->box_count = count;
-    out->piece_of = piece_of;
-    out->pieces = pieces;
-    out->bits = bits;
-    out->count = made;
+    Adopt(out, count, piece_of, pieces, bits, made);
     return REC_OK;
 }
