@@ -4,6 +4,7 @@
 #include "ocr/tableocr/tests/TableLibrary.h"
 #include "ocr/tableocr/tests/TablePages.h"
 #include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -282,9 +283,9 @@ TEST(TableMain, ForwardsToTheFirstGeneration) {
 }
 
 TEST(TableMain1, AGreyPageWithoutTheBinarisationLibraryFails) {
-    // A copy of the library in a folder without binarizer beside it.
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "tableocr_alone";
-    std::filesystem::create_directories(dir);
+    // A copy of the library in a folder without binarizer beside it (in the
+    // test's own folder, removed with it).
+    const std::filesystem::path dir = plat::test::MakeTempDir("tableocr_alone");
     const std::filesystem::path copy = dir / "tableocr_alone.so";
     std::filesystem::copy_file(TABLEOCR_TEST_LIBRARY, copy, std::filesystem::copy_options::overwrite_existing);
     plat::HMODULE lib = plat::LoadLibraryA(copy.c_str());
