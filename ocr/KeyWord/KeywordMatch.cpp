@@ -594,6 +594,16 @@ bool MisreadLabelEnd(const DocumentStructure* doc, int32_t n, bool left, int32_t
     }
 }
 
+// Whether the character reads as the stem of a missing T: the recogniser
+// cut the bar of a T set close to the next letter (the "TE" of "TEL" in
+// Linux Libertine at 13 points) and read the stem left standing alone as
+// "I" (or "l", "1"), with no T among its candidates.
+bool StemOfCutT(const DocChar* ch, uint16_t missing) {
+    if (to_fullwidth_char(missing) != to_fullwidth_char('T')) return false;
+    const uint16_t read = to_fullwidth_char(ch->result[0]);
+    return read == to_fullwidth_char('I') || read == to_fullwidth_char('l') || read == to_fullwidth_char('1');
+}
+
 }  // namespace
 
 // A label matched in part within a longer word ("TE" of "DATE", "AX" of
@@ -694,6 +704,19 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 const bool letter = IsLatin(doc->chars[n]->result[0]);
                 if (label_ends || ReadsAs(doc->chars[n], p.chars[missing].code)) return letter && label_ends;
                 kwtext::TrackedList<int32_t>& run = left ? run_left : run_right;
+                // A T's stem in the place of the label's one missing end
+                // letter, with no character beyond it at a letter's spacing
+                // (it begins or ends the word), is that T cut from its bar;
+                // it becomes the label's as a misread end does. A departure
+                // from the rejections, which take a letter there for a longer
+                // word's.
+                if ((left ? end : p.char_count - 1 - end) == 1 && StemOfCutT(doc->chars[n], p.chars[missing].code)) {
+                    int32_t beyond_gap = 0;
+                    const int32_t beyond = Neighbour(doc, n, left, tolerance, &beyond_gap);
+                    run.Clear();
+                    if ((beyond < 0 || beyond_gap > spacing) && run.Push(n)) return false;
+                    run.Clear();
+                }
                 if (MisreadLabelEnd(doc, n, left, left ? end : p.char_count - 1 - end, tolerance, spacing, height,
                                     run))
                     return false;

@@ -1278,6 +1278,11 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         // The longest match, "DA?T" of the word above, letters apart, is
         // dropped by the filters; the label's own "D??E" is taken instead.
         {"DRAMATIC\nD##E 2026-01-02", {"", "", "2026-01-02", ""}},
+        // A T cut from its bar reads as its stem "I": alone before the rest
+        // of the label it is the label's T; with a letter before it, it is
+        // inside a longer word.
+        {"IEL 03-1234", {"", "", "", "03-1234"}},
+        {"XIEL 03-1234", {"", "", "", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
