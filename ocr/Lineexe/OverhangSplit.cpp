@@ -76,6 +76,24 @@ int LabelRuns(const uint8_t* image, int stride, int bx, int by, int bw, int bh, 
     return n;
 }
 
+// Numbers the components of labelled runs: a run's parent never follows
+// it, so in run order each parent has its number (stored as -(number + 1))
+// already. The component count, or -1 past kMaxComponents.
+int NumberComponents(Run* runs, int nr, Component* comps, int bw, int bh) {
+    int n = 0;
+    for (int i = 0; i < nr; ++i) {
+        Run& r = runs[i];
+        if (r.comp != i) {
+            r.comp = runs[r.comp].comp;
+        } else {
+            if (n == kMaxComponents) return -1;
+            comps[n] = Component{bw, bh, -1, -1, -1};
+            r.comp = -(++n);
+        }
+    }
+    return n;
+}
+
 // The letters of one box: its components (at most kMaxComponents) grouped
 // into letters. Returns the number of letters (0: nothing to split);
 // runs[i].comp becomes the run's component, comps[c].group its letter.
@@ -83,19 +101,8 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
             Component* comps, int* comp_count) {
     const int nr = LabelRuns(image, stride, bx, by, bw, bh, runs);
     *run_count = nr;
-    // Component numbers: a run's parent never follows it, so in run order
-    // each parent has its number (stored as -(number + 1)) already.
-    int n = 0;
-    for (int i = 0; i < nr; ++i) {
-        Run& r = runs[i];
-        if (r.comp != i) {
-            r.comp = runs[r.comp].comp;
-        } else {
-            if (n == kMaxComponents) return 0;
-            comps[n] = Component{bw, bh, -1, -1, -1};
-            r.comp = -(++n);
-        }
-    }
+    const int n = NumberComponents(runs, nr, comps, bw, bh);
+    if (n < 0) return 0;
     *comp_count = n;
     if (n == 0) return 0;
     for (int i = 0; i < nr; ++i) {
@@ -476,17 +483,8 @@ int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image,
             if (!runs) return -1;
         }
         nr = LabelRuns(image, stride, p.bx, p.by, p.bw, p.bh, runs);
-        n = 0;
-        for (int i = 0; i < nr; ++i) {
-            Run& r = runs[i];
-            if (r.comp != i) {
-                r.comp = runs[r.comp].comp;
-            } else {
-                if (n == kMaxComponents) return 0;
-                comps[n] = Component{p.bw, p.bh, -1, -1, -1};
-                r.comp = -(++n);
-            }
-        }
+        n = NumberComponents(runs, nr, comps, p.bw, p.bh);
+        if (n < 0) return 0;
         const int boxes = p.e - p.s + 1;
         for (int c = 0; c < n; ++c)
             for (int j = 0; j < boxes; ++j) comp_ink[c][j] = 0;
