@@ -558,9 +558,12 @@ function(korvane_screenshot_test name)
   string(SUBSTRING "${tree_hash}" 0 4 tree_hash)
   math(EXPR first_display "100 + 0x${tree_hash} % 9900")
   add_test(NAME ${test_name}
-           COMMAND ${KORVANE_XVFB_RUN} -a -n ${first_display} ${KORVANE_LEAK_FILTER} $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
+           COMMAND ${PROJECT_SOURCE_DIR}/cmake/XvfbRetry.sh ${KORVANE_XVFB_RUN} -a -n ${first_display}
+                   ${KORVANE_LEAK_FILTER} $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 120 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+  # XvfbRetry.sh starts the program again where its display server could not
+  # be reached before any test ran.
   # One display server at a time: xvfb-run -a takes the first free display
   # number without a lock, so two starting at once pick the same one and the
   # second fails before its program runs.
