@@ -194,14 +194,17 @@ namespace {
 // a serif face's O is a plain ring: the O of "TOTAL" in DejaVu Serif and the
 // row's O of "ORDER" in FreeSerif read "○" first, "◎" or "◯" next and O
 // fourth or not at all, beyond the two candidates the item words compare,
-// so the label kept too few letters or only a title's "ORDER" held it. The
-// keyword export's item words take such a ring as the O (a departure from
-// the plain comparison of candidates; the trees' word extraction compares
-// as before). A ring is no character of these forms' labels or values.
+// so the label kept too few letters or only a title's "ORDER" held it. On
+// the full page a geometric sans face's round O reads "〇", "◯", "○", the
+// letter only fourth, so the word extraction's labels (the logical trees'
+// item words, which ask a Latin label whole) lost ORDER and TOTAL on every
+// page. Both take such a ring as the O (a departure from the plain
+// comparison of candidates). A ring is no character of these forms' labels
+// or values.
 bool RingForO(uint16_t want, uint16_t read) {
     if (want != to_fullwidth_char('O')) return false;
     const uint16_t w = to_fullwidth_char(read);
-    return w == 0x819B || w == 0x81FC || w == 0x819D;  // ○ ◯ ◎
+    return w == 0x819B || w == 0x81FC || w == 0x819D || w == 0x815A;  // ○ ◯ ◎ 〇
 }
 
 // The other case of a full-width Latin letter (Ａ-Ｚ, ａ-ｚ); 0 for any other
@@ -264,7 +267,7 @@ int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
                         continue;
                     ++tried;
                     const uint16_t read = to_fullwidth_char(raw);
-                    if (read != want && !(other && read == other) && !(item_words && RingForO(want, raw))) continue;
+                    if (read != want && !(other && read == other) && !RingForO(want, raw)) continue;
                     if (!found.Push(static_cast<uint16_t>(i)) || !found_ranks.Push(r)) return fail();
                     break;
                 }

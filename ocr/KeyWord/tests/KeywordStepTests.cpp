@@ -674,6 +674,38 @@ TEST(WordPatterns, ALabelLetterIsMatchedByItsOtherCaseAmongTheComparedCandidates
     }
 }
 
+// A ring read for a label's capital O (a geometric face's round O reads
+// "〇", "◯", "○" before the letter) is the O in both labellings, within the
+// compared candidates only, and stands for no other letter.
+TEST(WordPatterns, ALabelsCapitalOIsMatchedByARingAmongTheComparedCandidates) {
+    constexpr uint16_t kO = 0x826E, kD = 0x8263, kKanjiZero = 0x815A, kBigRing = 0x81FC, kRing = 0x819B;
+    struct Case {
+        std::vector<uint16_t> read;  // the character's candidates, in rank order
+        uint16_t label;
+        bool matches;  // both labellings take it
+    } const cases[] = {
+        {{kKanjiZero, kBigRing, kRing, kO}, kO, true},  // the round O of ORDER and TOTAL
+        {{kKanjiZero, kBigRing, kRing, kO}, kD, false},  // a ring is no other letter
+        {{'8', 'B', 'D', kKanjiZero}, kO, false},        // beyond every compared candidate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "label " << std::hex << c.label << " read " << c.read[0] << " first");
+        Doc doc;
+        doc.Add(c.read[0], 100, 100, 139, 139);
+        for (size_t r = 1; r < c.read.size(); ++r) doc.d->chars[0]->result[2 * r] = c.read[r];
+        doc.d->chars[0]->result[2 * c.read.size()] = kDocCodeEndOfList;
+        Word w({c.label});
+        ASSERT_EQ(label_pattern_chars(doc.d, &w.p, 1, 2), 0);
+        ASSERT_EQ(w.p.candidate_total, c.matches ? 1 : 0);
+        if (c.matches) {
+            EXPECT_EQ(w.p.ranks[0], 0);
+        }
+        Word e({c.label});
+        ASSERT_EQ(label_item_word_chars(doc.d, &e.p, 1), 0);
+        EXPECT_EQ(e.p.candidate_total, c.matches ? 1 : 0);
+    }
+}
+
 TEST(MultiLinePatterns, JoinPiecesThatContinueOnTheNextLine) {
     constexpr uint16_t kChu = 0x928D, kBun = 0x95B6, kBan = 0x94D4, kGou = 0x8D86;
     auto run = [](Doc& doc, Word& w) {

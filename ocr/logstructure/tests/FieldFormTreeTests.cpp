@@ -346,6 +346,31 @@ TEST_F(FieldFormTrees, TwoCapitalsJoinedAtTheirFeetInALightFaceAreReadApart) {
     }
 }
 
+// In a geometric sans face (Comfortaa, 12 points) the round capital O of
+// ORDER and TOTAL reads as rings first ("〇", "◯", "○"), the letter only
+// fourth, beyond the two candidates the item words compare. The labels are
+// asked whole, so both were lost with their values on every English page;
+// a ring is taken as a label's O.
+TEST_F(FieldFormTrees, ALabelsRoundOReadAsARingIsStillMatched) {
+    const ocrtest::PageDrawer round("/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf");
+    ASSERT_TRUE(round.ok());
+    struct Case {
+        fieldtest::Layout layout;
+        uint32_t seed;
+        fieldtest::Key key;
+    };
+    const Case cases[] = {
+        {fieldtest::Layout::InvoiceEn, 1, fieldtest::Key::Order},
+        {fieldtest::Layout::InvoiceEn, 21, fieldtest::Key::Total},
+        {fieldtest::Layout::OrderCellsEn, 21, fieldtest::Key::Order},
+        {fieldtest::Layout::ListEn, 21, fieldtest::Key::Total},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
+        ExpectEveryField(round, c.layout, c.seed, 12, c.key);
+    }
+}
+
 // The English invoice and list in Linux Libertine O at 11 points, each
 // Latin advance a pixel shorter (tightly set print), seeds 1 and 21: the T
 // of DATE reaches over the A's and the E's boxes, and the touching split's
