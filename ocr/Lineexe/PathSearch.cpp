@@ -68,6 +68,19 @@ bool LatinDoubleQuote(const CutHypothesis& h, const TextLineNode& line, const Re
     return (FirstCode(h) == 0x0022 || FirstCode(h) == 0x818D) && h.last > h.first &&
            2 * (h.y2 - h.y1 + 1) <= line.y2 - line.y1 + 1 && LatinLine(work);
 }
+// A merge read as a full-width quote (“ or ”) that stands taller than half
+// the line is no quote: a quote's strokes lie in the line's upper half. Two
+// round nines of a geometric face, side by side on the digits' full height,
+// read "”" at 1781 (each nine alone "9" at 1560), and the split strokes'
+// factor made the merge the cheaper path, so "992069" read "”2069" and the
+// number lost its nines. Such a merge keeps its plain cost (a departure from
+// the factor by code alone, as the half-width quote's rule above asks the
+// upper half too); a quote of one box keeps the factor.
+bool TallQuoteMerge(const CutHypothesis& h, const TextLineNode& line) {
+    return (FirstCode(h) == 0x8167 || FirstCode(h) == 0x8168) && h.last > h.first &&
+           2 * (h.y2 - h.y1 + 1) > line.y2 - line.y1 + 1;
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -117,7 +130,7 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = PathSearchScale(v, 0.85);
         if (c == 0x838B || c == 0x00D9)
             v = PathSearchScale(v, 0.6);
-        else if (InTable(c, kSplitStrokeCodes) || LatinDoubleQuote(h, line, work))
+        else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work))
             v = PathSearchScale(v, 0.8);
     }
     const double penalty = (options & kOptWideMerge) ? 1.5 : 3.0;

@@ -171,6 +171,9 @@ TEST_F(PathSearch, ShiftJisCostRules) {
         {kHorizontalLine, 'a', kOptWideMerge, 51, 39, 300},        // x 1.5 with option 0x0010
         {kHorizontalLine, 'M', 0, 58, 39, 200},                    // M may be 1.5 times as wide
         {kHorizontalLine, 0x82A2, 0, 51, 39, 480},                 // bonus then penalty
+        {kHorizontalLine, 0x8168, 0, 40, 19, 160},                 // ” merged in the line's upper half
+        {kHorizontalLine, 0x8168, 0, 40, 39, 200},                 // ” merged on the line's height: no quote
+        {kHorizontalLine, 0x8167, 0, 40, 39, 200},                 // “ as well
         {kVerticalLine, 'a', 0, 39, 40, 200},
         {kVerticalLine, 'a', 0, 39, 48, 200},
         {kVerticalLine, 'a', 0, 39, 49, 600},                      // taller than 1.2 D

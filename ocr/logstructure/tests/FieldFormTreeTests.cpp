@@ -371,6 +371,18 @@ TEST_F(FieldFormTrees, ALabelsRoundOReadAsARingIsStillMatched) {
     }
 }
 
+// Two round nines of Comfortaa at 12 points side by side: the line's path
+// took the two as one box read "”" (a merge of a quote's strokes is made
+// cheaper), so the first generation's values lost their nines ("89946088"
+// read "46088", "995014" read "5014"). A merge on the digits' full height is
+// no quote; the nines are read.
+TEST_F(FieldFormTrees, TwoNinesSideBySideAreNotReadAsAQuote) {
+    const ocrtest::PageDrawer round("/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf");
+    ASSERT_TRUE(round.ok());
+    ExpectEveryField(round, fieldtest::Layout::InvoiceEn, 6, 12, fieldtest::Key::Order);
+    ExpectEveryField(round, fieldtest::Layout::ListEn, 2, 12, fieldtest::Key::Total);
+}
+
 // The English invoice and list in Linux Libertine O at 11 points, each
 // Latin advance a pixel shorter (tightly set print), seeds 1 and 21: the T
 // of DATE reaches over the A's and the E's boxes, and the touching split's
