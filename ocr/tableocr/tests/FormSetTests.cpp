@@ -148,7 +148,7 @@ CellScore TableMainScore(const FormSetPage& p, bool second = false) {
     }
     std::vector<FormCell> found;
     for (int t = 0; t < set.tableCount; ++t) {
-        const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi);
+        const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi, second);
         found.insert(found.end(), cells.begin(), cells.end());
     }
     freeAll(set);
