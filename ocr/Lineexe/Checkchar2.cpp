@@ -241,11 +241,38 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
     // read as the turned ー or ‐, ｜, Ｉ or ｌ: between the numbers of a
     // telephone or account number (〇三－三二二三) or after a model's letters
     // before its number (ＭＬ－二三〇四) it is the minus. The next code is
-    // the classifier's, which puts ニ first for 二 and a circle for 〇.
+    // the classifier's, which puts ニ first for 二, a circle for 〇 and the
+    // turned ｜ for 一 (五五五五－一二三四).
     const auto number = [](uint16_t k) { return KanjiNumeral(k) || Digit(k); };
     if (Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x8162, 0x8268, 0x828C, 0x815B, 0x815D}) &&
-        (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) && (number(next) || next == 0x836A || Circle(next)))
+        (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) &&
+        (number(next) || next == 0x836A || Circle(next) || next == 0x2E2C))
         return 0x2E28;
+    return c;
+}
+
+// Rules of a line that take the next character (the path form): the flat
+// bars of numbers. Every flat bar normalises to the same features, and the
+// bar row makes 一 of a wide-celled bar after any kanji, so the minus of a
+// telephone number in kanji numerals (〇三－五五五五－一二三四) came back 一;
+// after a colon, a wave dash or 〇 it made the minus, so 作業費：一式,
+// （火）～一月 and 〇一二〇 came back with －. The ink tells them apart: 一
+// spans 0.86-1.0 of the line's size in every face, the full-width minus
+// 0.71-0.84. Between two numbers a bar under 0.85 of the size is the minus;
+// after those marks and after the minus a bar from 0.85 of the size is 一
+// (a ー there as well: no katakana word begins with it).
+uint16_t LineNumberBars(uint16_t c, uint16_t prev, const Context& cx, uint32_t mask, float ink) {
+    if (!Checkchar2OneOf(c, {0x2D, 0x815B, 0x815D, 0x817C, 0x88EA})) return c;
+    const uint16_t next = cx.has_next ? cx.next : uint16_t{0};
+    // The codes beside it are the classifier's: ニ for 二, ＋ for 十, a
+    // circle for 〇, a bar for 一, a half-width colon for the colon.
+    const bool number_next = KanjiNumeral(next) || Circle(next) || next == 0x836A || next == 0x817B ||
+                             Checkchar2OneOf(next, {0x2D, 0x815B, 0x815D, 0x817C, 0x8151});
+    if (c != 0x815B && (mask & CAT_FULL_SYMBOL) && (KanjiNumeral(prev) || Circle(prev)) && number_next && ink < 0.85f)
+        return 0x817C;
+    if ((mask & CAT_KANJI) && (Checkchar2OneOf(prev, {0x8146, 0x3A, 0x8160, 0x817B, 0x817C}) || Circle(prev)) &&
+        ink >= 0.85f)
+        return 0x88EA;
     return c;
 }
 
@@ -485,6 +512,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                     clear_capital_i = list[i].dist >= 1.15 * list[0].dist;
             const uint16_t by_rules = checkchar_horizontal_symbol_rules(c, m.hr, m.wr, m.top, m.cw, work);
             c = clear_capital_i && (by_rules == 0x6C || by_rules == 0x828C) ? c : by_rules;
+            if (path) c = LineNumberBars(c, prev, cx, mask, Ratio(static_cast<float>(x2 - x1 + 1), static_cast<float>(size)));
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
             // 5. Vertical lines.
@@ -528,6 +556,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         }
     }
+    // べ and ぺ are drawn as ベ and ペ, and the script rule makes the
+    // hiragana of either after a kanji or a hiragana, so 非常ベル came back
+    // with べ, and ペ after a ロ that the classifier took for the kanji 口.
+    // Before a katakana or a long vowel mark it is the katakana: a hiragana
+    // word hardly runs on into one (調べ, すべて, 食べ end in kana or kanji).
+    if (path && (c == 0x82D7 || c == 0x82D8) && (mask & CAT_FULL_KATAKANA) && cx.has_next && KatakanaContext(cx.next))
+        c = static_cast<uint16_t>(c + (0x8378 - 0x82D7));
     // 6. Width.
     // A letter or digit of a horizontal line is measured against its
     // neighbours as well: the frame is widened toward the line's height into
@@ -770,10 +805,11 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         // ～一月), where the row took the flat bar for the turned ｜: a
         // column's text hardly prints that bar, and its long vowel mark
         // stands upright. After the marks before a number, 〒 and ￥, and
-        // after a ring (a 〇 read as a circle), too.
+        // after a ring (a 〇 read as a circle), too, and after the minus of
+        // a number (五五五五－一二三四).
         if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev) || KanjiNumeral(prev) || PhraseStart(prev) ||
             Checkchar2OneOf(prev, {0x8146, 0x8147}) || KatakanaContext(prev) ||
-            Checkchar2OneOf(prev, {0x2E2A, 0x8160, 0x81A7, 0x818F}) || Circle(prev))
+            Checkchar2OneOf(prev, {0x2E2A, 0x8160, 0x81A7, 0x818F, 0x2E28}) || Circle(prev))
             c = (mask & CAT_KANJI) ? 0x88EA : c;
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         c = sym(hr > 0.5f ? 0x815F : 0x8141);
