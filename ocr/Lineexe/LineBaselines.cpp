@@ -127,6 +127,31 @@ uint16_t checkchar2_case_by_xheight_decide(int threshold, int value, uint16_t co
     return baseline_core::case_decide(threshold, value, code, letter_class, work, case_pairs_full);
 }
 
+namespace {
+
+// い and つ of many faces sit within a pixel of the small kana's bound
+// (い in IPA Mincho at 12 pt 18 pixels over the bottom line against a bound
+// of 18.06), so whole lines of prose came back with ぃ and っ. Their
+// neighbours tell what the centre cannot: hiragana text sets a small ぃ only
+// after う, ふ, て or で (a foreign word's sound, うぃ, てぃ), and a small っ
+// or ッ doubles the consonant after it, so it stands before no vowel kana,
+// no ん or ン and no small kana (について, いつも). Against such neighbours
+// the large kana stands; `next` 0 is the line's end, which counts as none.
+// Only near the bound (a centre from 0.8 of the median, the large い and つ
+// misread down to 0.70-0.79 in a few faces): a kana that sits clearly low
+// keeps its small form whatever stands beside it (a name, a word's sound).
+uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next) {
+    if (code == 0x82A1 && !(prev == 0x82A4 || prev == 0x82D3 || prev == 0x82C4 || prev == 0x82C5)) return 0x82A2;
+    if (code == 0x82C1 || code == 0x8362) {
+        const bool vowel = LineBaselinesIn(next, 0x829F, 0x82A8) || LineBaselinesIn(next, 0x8340, 0x8349) ||
+                           next == 0x82F1 || next == 0x8393;
+        if (vowel) return static_cast<uint16_t>(code + 1);
+    }
+    return code;
+}
+
+}  // namespace
+
 uint16_t checkchar2_kana_by_baseline_decide(float threshold, int value, uint16_t code, int kana_class,
                                             const RecognitionWork* work) {
     const uint32_t mask = LineBaselinesMask(work);
@@ -251,7 +276,12 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             }
             const uint8_t kana = checkchar2_kana_class(list[0].code);
             if (!((kana >= 1 && kana <= 4) || (kana >= 17 && kana <= 20))) continue;
-            const uint16_t code = checkchar2_kana_by_baseline_decide(threshold, v, list[0].code, kana, work);
+            uint16_t code = checkchar2_kana_by_baseline_decide(threshold, v, list[0].code, kana, work);
+            const uint16_t prev = k > 0 ? line->cands[k - 1].pairs[0].code : uint16_t{0};
+            const uint16_t next = k + 1 < line->count ? line->cands[k + 1].pairs[0].code : uint16_t{0};
+            const bool near_bound = static_cast<float>(v) >= threshold * (0.8f / 0.86f);
+            if (near_bound && (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA)))
+                code = KanaByNeighbours(code, prev, next);
             if (code != list[0].code) promote(list, kLineCandidates, code);
         }
     }

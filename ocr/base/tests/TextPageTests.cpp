@@ -1186,6 +1186,54 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
                        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", 10.0}});
 }
 
+// Draws the texts as lines in each face and size and asks that every line
+// gives back, in order, the characters of `marks` its text holds.
+void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
+                     std::initializer_list<std::pair<const char*, double>> faces) {
+    const std::vector<uint16_t> wanted = Codes(marks);
+    auto marks_of = [&](const std::vector<uint16_t>& codes) {
+        std::vector<uint16_t> out;
+        for (uint16_t v : codes)
+            if (std::find(wanted.begin(), wanted.end(), v) != wanted.end()) out.push_back(v);
+        return out;
+    };
+    for (const auto& [face, points] : faces) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(marks_of(got), marks_of(Codes(text[l]))) << "line " << l;
+        }
+    }
+}
+
+// Every flat bar gives the classifier the same features, and the bar row
+// decided by the character before alone: the minus of a telephone number
+// in kanji numerals came back 一, and 一 after a colon, a wave dash or 〇 as
+// the minus; べ stood for ベ after a kanji. The line's baselines read whole
+// lines' い and つ as ぃ and っ where their centres sit within a pixel of the
+// bound. Each line and column must give back these characters in order.
+TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"ファクス（〇三－五五五五－一二三四）まで", "作業費：一式、日時：一月（火）～一月三日",
+                                           "非常ベルが鳴りましたら", "ご不明な点がございましたらお問い合わせください",
+                                           "防災訓練についてお知らせします"};
+    ExpectLineMarks(x, text, "－一ーベべいぃつっ",
+                    {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+                     {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
+                     {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 11.0},
+                     {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
+    ExpectColumnMarks(x, {"〇三－五五五五－一二三四", "非常ベルが鳴ります"}, "－一ー｜ベべ",
+                      {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
+                       {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
