@@ -411,12 +411,19 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // kanji and after no katakana, is 工. A kana that the rule above made of
     // a kanji after katakana still takes the column's size check below (the
     // small ェ of チェック read as 工 came back as the large エ).
-    if (kind == 2 && path) {
-        const auto close_behind = [&](uint16_t code) {
+    // The first two, and 口 and ロ, hold in lines as well: a line's エ, カ
+    // and ロ that open a katakana word after a kana or a mark (はエレベー
+    // ター, 「カルテ, 、ロペス) came back as 工, 力 and 口. A kanji word
+    // hardly begins 口 before a katakana; the classifier may put the
+    // hiragana twin first for the へ, べ or ぺ after it (ロペス), which stands
+    // for the katakana there.
+    if ((kind == 1 || kind == 2) && path) {
+        const auto within = [&](uint16_t code, double factor) {
             for (int i = 1; i < n && list[i].code; ++i)
-                if (list[i].code == code) return list[i].dist <= 1.3 * list[0].dist;
+                if (list[i].code == code) return list[i].dist <= factor * list[0].dist;
             return false;
         };
+        const auto close_behind = [&](uint16_t code) { return within(code, 1.3); };
         // 力 and カ the same way: the カ that opens a katakana word after a
         // colon or a comma (品名：カラー, 、カスタマー) came back as 力. A
         // kanji word hardly begins 力 before a katakana or a long vowel
@@ -426,18 +433,17 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             c = 0x8347;
         } else if (c == 0x97CD && list[0].code == 0x97CD && (mask & CAT_FULL_KATAKANA) && cx.has_next &&
                    KatakanaContext(cx.next) && !Kanji(prev)) {
-            for (int i = 1; i < n && list[i].code; ++i)
-                if (list[i].code == 0x834A) {
-                    if (list[i].dist <= 1.5 * list[0].dist) c = 0x834A;
-                    break;
-                }
-        } else if (c == 0x8347 && list[0].code == 0x8347 && (mask & CAT_KANJI) && cx.has_next && Kanji(cx.next) &&
-                   !KatakanaContext(prev) && checkchar_small_kana_by_extent(c, column_extent()) == c &&
-                   close_behind(0x8D48)) {
+            if (within(0x834A, 1.5)) c = 0x834A;
+        } else if (c == 0x8CFB && list[0].code == 0x8CFB && (mask & CAT_FULL_KATAKANA) && cx.has_next &&
+                   (KatakanaContext(cx.next) || Checkchar2OneOf(cx.next, {0x82D6, 0x82D7, 0x82D8})) && !Kanji(prev)) {
+            if (within(0x838D, 1.5)) c = 0x838D;
+        } else if (kind == 2 && c == 0x8347 && list[0].code == 0x8347 && (mask & CAT_KANJI) && cx.has_next &&
+                   Kanji(cx.next) && !KatakanaContext(prev) &&
+                   checkchar_small_kana_by_extent(c, column_extent()) == c && close_behind(0x8D48)) {
             c = 0x8D48;
             final_step = true;
         }
-        if (final_step && ColumnKanaBound(c) > 0) final_step = false;
+        if (kind == 2 && final_step && ColumnKanaBound(c) > 0) final_step = false;
     }
     if (!final_step) {
         // 2. A square between katakana or before kanji.
@@ -512,7 +518,10 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                     clear_capital_i = list[i].dist >= 1.15 * list[0].dist;
             const uint16_t by_rules = checkchar_horizontal_symbol_rules(c, m.hr, m.wr, m.top, m.cw, work);
             c = clear_capital_i && (by_rules == 0x6C || by_rules == 0x828C) ? c : by_rules;
-            if (path) c = LineNumberBars(c, prev, cx, mask, Ratio(static_cast<float>(x2 - x1 + 1), static_cast<float>(size)));
+            if (path) {
+                const float ink = Ratio(static_cast<float>(x2 - x1 + 1), static_cast<float>(size));
+                c = LineNumberBars(c, prev, cx, mask, ink);
+            }
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
             // 5. Vertical lines.

@@ -297,8 +297,8 @@ TEST_F(ShapeRules, AColumnReadsNumbersBarsAndSmallKanaByTheirNeighbours) {
 
 // The flat bars of numbers by their ink and neighbours (a line's minus
 // between kanji numerals, 一 after a colon, a wave dash, a circle or the
-// minus), the column's minus before a bar read for 一, and べ ぺ before
-// katakana in both writings. A bar spans its cell's width in the frame of
+// minus), the column's minus before a bar read for 一, べ ぺ before
+// katakana in both writings, and a line's look-alikes of katakana. A bar spans its cell's width in the frame of
 // 100; the line's size is 100.
 TEST_F(ShapeRules, BarsOfNumbersAndKatakanaBeByTheirNeighbours) {
     std::vector<CharBoxNode> nodes(2);
@@ -346,6 +346,31 @@ TEST_F(ShapeRules, BarsOfNumbersAndKatakanaBeByTheirNeighbours) {
         nodes[0].height = static_cast<int16_t>(bar ? 5 : 100);
         work_.prev_code = t.prev;
         EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, t.kind, 10, kWide, nullptr, 0, &work_), t.expected);
+    }
+    // A line's kanji look-alikes that open a katakana word, the katakana a
+    // tenth behind: 工, 力 and 口 after a kana or a mark before a katakana.
+    nodes[0].x = nodes[0].y = 0;
+    nodes[0].width = nodes[0].height = 100;
+    struct Twin {
+        const char* what;
+        uint16_t code, behind, prev, next;
+        uint16_t expected;
+    };
+    const Twin twins[] = {
+        {"work after ha before re: e", 0x8D48, 0x8347, 0x82CD, 0x838C, 0x8347},
+        {"power after a bracket before ru: ka", 0x97CD, 0x834A, 0x8175, 0x838B, 0x834A},
+        {"mouth after a comma before pe read as hiragana: ro", 0x8CFB, 0x838D, 0x8141, 0x82D8, 0x838D},
+        {"mouth after a kanji stays", 0x8CFB, 0x838D, 0x8BE0, 0x8DC0, 0x8CFB},
+        {"mouth after a comma before a kanji stays", 0x8CFB, 0x838D, 0x8141, 0x8DC0, 0x8CFB},
+    };
+    for (const Twin& t : twins) {
+        SCOPED_TRACE(t.what);
+        CandidatePair list[2 * kLineCandidates] = {};
+        list[0] = {t.code, 100};
+        list[1] = {t.behind, 110};
+        list[kLineCandidates] = {t.next, 100};
+        work_.prev_code = t.prev;
+        EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), t.expected);
     }
 }
 

@@ -1217,7 +1217,8 @@ void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std:
 // in kanji numerals came back 一, and 一 after a colon, a wave dash or 〇 as
 // the minus; べ stood for ベ after a kanji. The line's baselines read whole
 // lines' い and つ as ぃ and っ where their centres sit within a pixel of the
-// bound. Each line and column must give back these characters in order.
+// bound, and the first kana of katakana words small. Each line and column
+// must give back these characters in order.
 TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -1228,6 +1229,15 @@ TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
                     {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
                      {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
                      {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 11.0},
+                     {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
+    // Katakana words after a kanji, a kana or a mark: their first kana came
+    // back small or as the kanji it looks like.
+    ExpectLineMarks(x, {"株式会社アオバ商事、フロアごとに", "昨年はエレベーターが止まった", "アプリ「カルテ」、ロペスさん",
+                        "ロペスさんから、ヨーロッパ向け"},
+                    "アァエェ工カ力ロ口ヨョ",
+                    {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 11.0},
+                     {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+                     {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 10.0},
                      {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
     ExpectColumnMarks(x, {"〇三－五五五五－一二三四", "非常ベルが鳴ります"}, "－一ー｜ベべ",
                       {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
