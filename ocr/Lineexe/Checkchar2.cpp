@@ -387,14 +387,21 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // minus before another circle: the 〇 of an amount after its comma
     // (九八、〇〇〇) or of a postal code after its minus (一〇〇－〇〇〇五) stood
     // beside the mark and a circle, and each circle kept the next one.
-    const bool column_o = kind == 2 && c == 0x826E;
+    // In a line the full-width Ｏ beside a kanji numeral as well (二〇二七 as
+    // 二Ｏ二七 in the gothic faces at 12 pt), and a circle before a flat bar,
+    // which stands for 一 or a number's minus there (：〇一二〇 read ：◯ー二〇,
+    // 一〇〇－〇〇〇五): the classifier's code for the bar after it is no
+    // numeral. A Ｏ after a letter keeps its letter (ＰＯ－１２).
+    const bool letter_o = c == 0x826E && (kind == 2 || (mask & CAT_KANJI));
     const bool column_zeros = kind == 2 && path && cx.has_next && Circle(cx.next) &&
                               Checkchar2OneOf(prev, {0x8141, 0x8143, 0x2E21, 0x2E23, 0x2E28, 0x817C});
-    if ((c == 0x819B || c == 0x81FC || column_o) && (mask & CAT_FULL_SYMBOL) &&
-        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros)) {
+    const bool bar_next = path && cx.has_next && (c != 0x826E || !Letter(prev)) &&
+                          Checkchar2OneOf(cx.next, {0x2D, 0x815B, 0x815D, 0x817C, 0x2E27, 0x2E28, 0x2E2C});
+    if ((c == 0x819B || c == 0x81FC || letter_o) && (mask & CAT_FULL_SYMBOL) &&
+        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros || bar_next)) {
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == 0x815A) {
-                if (list[i].dist <= (column_o ? 1.5 : 1.3) * list[0].dist) {
+                if (list[i].dist <= (letter_o ? 1.5 : 1.3) * list[0].dist) {
                     c = 0x815A;
                     final_step = true;
                 }

@@ -348,7 +348,8 @@ TEST_F(ShapeRules, BarsOfNumbersAndKatakanaBeByTheirNeighbours) {
         EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, t.kind, 10, kWide, nullptr, 0, &work_), t.expected);
     }
     // A line's kanji look-alikes that open a katakana word, the katakana a
-    // tenth behind: 工, 力 and 口 after a kana or a mark before a katakana.
+    // tenth behind: 工, 力 and 口 after a kana or a mark before a katakana;
+    // and a line's zeros read as the letter Ｏ or a circle, 〇 behind.
     nodes[0].x = nodes[0].y = 0;
     nodes[0].width = nodes[0].height = 100;
     struct Twin {
@@ -362,6 +363,9 @@ TEST_F(ShapeRules, BarsOfNumbersAndKatakanaBeByTheirNeighbours) {
         {"mouth after a comma before pe read as hiragana: ro", 0x8CFB, 0x838D, 0x8141, 0x82D8, 0x838D},
         {"mouth after a kanji stays", 0x8CFB, 0x838D, 0x8BE0, 0x8DC0, 0x8CFB},
         {"mouth after a comma before a kanji stays", 0x8CFB, 0x838D, 0x8141, 0x8DC0, 0x8CFB},
+        {"letter O between kanji numerals: zero", 0x826E, 0x815A, 0x93F1, 0x93F1, 0x815A},
+        {"circle after a colon before a bar read for one: zero", 0x81FC, 0x815A, 0x8146, 0x815B, 0x815A},
+        {"letter O after a letter before a minus stays", 0x826E, 0x815A, 0x826F, 0x817C, 0x826E},
     };
     for (const Twin& t : twins) {
         SCOPED_TRACE(t.what);

@@ -1231,10 +1231,11 @@ TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
                      {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 11.0},
                      {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
     // Katakana words after a kanji, a kana or a mark: their first kana came
-    // back small or as the kanji it looks like.
+    // back small or as the kanji it looks like; and 〇 as the letter Ｏ or a
+    // circle beside kanji numerals and before a bar read for 一.
     ExpectLineMarks(x, {"株式会社アオバ商事、フロアごとに", "昨年はエレベーターが止まった", "アプリ「カルテ」、ロペスさん",
-                        "ロペスさんから、ヨーロッパ向け"},
-                    "アァエェ工カ力ロ口ヨョ",
+                        "ロペスさんから、ヨーロッパ向け", "期限：二〇二七年、電話：〇一二〇－三四五"},
+                    "アァエェ工カ力ロ口ヨョ〇Ｏ◯○",
                     {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 11.0},
                      {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
                      {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 10.0},
