@@ -596,6 +596,19 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         narrow = Ratio(static_cast<float>(x2 - x1 + 1 + 2 * cx.tight_gap), s) <= 0.9f ||
                  Ratio(static_cast<float>(cx.pitch), 2.0f * s) <= 0.9f;
     }
+    // The marks of Japanese prose 、 。 「 」 ・ are set narrow by the
+    // proportional faces (IPA P Gothic, IPA P Mincho: 、 in a cell of 0.5),
+    // and their half-width forms of the katakana block came back in every
+    // line of such a face. Those forms belong to half-width katakana text; a
+    // mark beside a kanji, a hiragana or a full-width katakana keeps its
+    // full width.
+    const auto full_japanese = [](uint16_t k) {
+        return Kanji(k) || Hiragana(k) || Katakana(k) || k == 0x815B || k == 0x8158;
+    };
+    if (narrow && kind == 1 &&
+        Checkchar2OneOf(c, {0x8141, 0x8142, 0x8145, 0x8175, 0x8176, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5}) &&
+        (full_japanese(prev) || (path && cx.has_next && full_japanese(cx.next))))
+        narrow = false;
     if (narrow) {
         if (kind == 1 && Checkchar2In(c, 0x8141, 0x879B))
             if (const uint16_t k = checkchar_to_half_width(c, work)) c = k;

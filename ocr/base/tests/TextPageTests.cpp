@@ -1240,6 +1240,12 @@ TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
                      {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
                      {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 10.0},
                      {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
+    // The proportional faces set the marks of prose narrow, and their
+    // half-width forms came back.
+    ExpectLineMarks(x, {"拝啓、新春の候。平素は格別のお引き立てを", "「押さない・走らない」を守りましょう。"},
+                    "、､。｡「｢」｣・･",
+                    {{"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", 11.0},
+                     {"/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf", 10.0}});
     ExpectColumnMarks(x, {"〇三－五五五五－一二三四", "非常ベルが鳴ります"}, "－一ー｜ベべ",
                       {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
                        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0}});
