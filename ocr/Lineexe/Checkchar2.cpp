@@ -258,17 +258,20 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
 // after a colon, a wave dash or 〇 it made the minus, so 作業費：一式,
 // （火）～一月 and 〇一二〇 came back with －. The ink tells them apart: 一
 // spans 0.86-1.0 of the line's size in every face, the full-width minus
-// 0.71-0.84. Between two numbers a bar under 0.85 of the size is the minus;
+// 0.71-0.84; in its cell 一 spans from 0.9, the minus up to 0.87 (a line
+// with a tall box in it has a larger size, so the cell must agree). Between
+// two numbers a bar under 0.85 of the size and 0.89 of its cell is the minus;
 // after those marks and after the minus a bar from 0.85 of the size is 一
 // (a ー there as well: no katakana word begins with it).
-uint16_t LineNumberBars(uint16_t c, uint16_t prev, const Context& cx, uint32_t mask, float ink) {
+uint16_t LineNumberBars(uint16_t c, uint16_t prev, const Context& cx, uint32_t mask, float ink, float in_cell) {
     if (!Checkchar2OneOf(c, {0x2D, 0x815B, 0x815D, 0x817C, 0x88EA})) return c;
     const uint16_t next = cx.has_next ? cx.next : uint16_t{0};
     // The codes beside it are the classifier's: ニ for 二, ＋ for 十, a
     // circle for 〇, a bar for 一, a half-width colon for the colon.
     const bool number_next = KanjiNumeral(next) || Circle(next) || next == 0x836A || next == 0x817B ||
                              Checkchar2OneOf(next, {0x2D, 0x815B, 0x815D, 0x817C, 0x8151});
-    if (c != 0x815B && (mask & CAT_FULL_SYMBOL) && (KanjiNumeral(prev) || Circle(prev)) && number_next && ink < 0.85f)
+    if (c != 0x815B && (mask & CAT_FULL_SYMBOL) && (KanjiNumeral(prev) || Circle(prev)) && number_next && ink < 0.85f &&
+        in_cell < 0.89f)
         return 0x817C;
     if ((mask & CAT_KANJI) && (Checkchar2OneOf(prev, {0x8146, 0x3A, 0x8160, 0x817B, 0x817C}) || Circle(prev)) &&
         ink >= 0.85f)
@@ -527,7 +530,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             c = clear_capital_i && (by_rules == 0x6C || by_rules == 0x828C) ? c : by_rules;
             if (path) {
                 const float ink = Ratio(static_cast<float>(x2 - x1 + 1), static_cast<float>(size));
-                c = LineNumberBars(c, prev, cx, mask, ink);
+                c = LineNumberBars(c, prev, cx, mask, ink, m.wr);
             }
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {

@@ -347,6 +347,18 @@ TEST_F(ShapeRules, BarsOfNumbersAndKatakanaBeByTheirNeighbours) {
         work_.prev_code = t.prev;
         EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, t.kind, 10, kWide, nullptr, 0, &work_), t.expected);
     }
+    // A bar short against a size a tall box of its line raised, but filling
+    // its own cell, between kanji numerals stays 一 (二〇一一).
+    {
+        CandidatePair list[2 * kLineCandidates] = {};
+        list[0] = {0x88EA, 100};
+        list[kLineCandidates] = {0x88EA, 100};
+        nodes[0].x = 8, nodes[0].width = 84, nodes[0].y = 48, nodes[0].height = 5;
+        nodes[0].fx1 = 5, nodes[0].fx2 = 94;
+        work_.prev_code = 0x815A;
+        EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), 0x88EA);
+        nodes[0].fx1 = 0, nodes[0].fx2 = 99;
+    }
     // A line's kanji look-alikes that open a katakana word, the katakana a
     // tenth behind: 工, 力 and 口 after a kana or a mark before a katakana;
     // and a line's zeros read as the letter Ｏ or a circle, 〇 behind.
