@@ -136,8 +136,8 @@ namespace {
 // of 18.06), so whole lines of prose came back with ぃ and っ. Their
 // neighbours tell what the centre cannot: hiragana text sets a small ぃ only
 // after う, ふ, て or で (a foreign word's sound, うぃ, てぃ), and a small っ
-// or ッ doubles the consonant after it, so it stands before no vowel kana,
-// no ん or ン and no small kana (について, いつも). Against such neighbours
+// or ッ doubles the consonant after it, so it stands before no vowel kana
+// of either size and no ん or ン (について, いつも). Against such neighbours
 // the large kana stands; `next` 0 is the line's end, which counts as none.
 // These two only near the bound (a centre from 0.8 of the median, the large
 // い and つ misread down to 0.70-0.79 in a few faces): a kana that sits
