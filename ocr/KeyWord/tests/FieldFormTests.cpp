@@ -645,6 +645,23 @@ TEST_F(FieldForms, DigitsAPixelApartOnOtherRowsAreReadApart) {
     }
 }
 
+// A zero whose crown steps to its side one pixel a row: in an old-style
+// serif face at 12 points the keyword page broke the ring at its shoulder,
+// the 0 read "(" and ")", and the number left it out ("70995" read "7995",
+// "500" read "50") or, before the value, blocked its way to the label (a
+// phone number "06-..." not found). Tuning seeds whose zeros read so, as no
+// test seed's do; every drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, AZerosHairlineShoulderKeepsItsRingWhole) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/cardo/Cardo104s.ttf");
+    ASSERT_TRUE(en.ok());
+    const std::pair<Layout, uint32_t> cases[] = {
+        {Layout::InvoiceEn, 139}, {Layout::OrderCellsEn, 108}, {Layout::ListEn, 112}};
+    for (const auto& [layout, seed] : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
+    }
+}
+
 // A label's O read as a ring: on the half-resolution page of a serif face
 // the O of a label reads "○" (or "◎", "◯") first, O no better than fourth.
 // In DejaVu Serif at 12 points "TOTAL" read "T○I笈L", two letters of five,

@@ -342,6 +342,39 @@ std::pair<int, int> Pieces(const std::vector<std::string>& rows) {
     return count;
 }
 
+// A ring's shoulder one pixel thick stepping from corner to corner (an
+// old-style serif 0 at 12 points: its crown runs level from an odd column,
+// then steps down a column a row to its side): the sample under which it
+// crosses the skipped row is light, the crown's end and the side's top
+// stand two columns apart on neighbouring sampled rows, and the 0 read "("
+// and ")". The skipped pixel stands for that sample, so the ring is joined.
+// Where a stem runs on up through the crown's end, the stroke meeting it is
+// another shape's and the sample stays light.
+TEST(KeywordPageReduction, JoinsARingsHairlineShoulderSteppingAslant) {
+    for (const bool stem : {false, true}) {
+        std::vector<std::string> ink(24, std::string(24, '.'));
+        auto put = [&](int x1, int x2, int y) {
+            for (int x = x1; x <= x2; ++x) ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+        };
+        put(9, 16, 4);  // the crown
+        put(8, 8, 5);   // the shoulder, a pixel a row
+        put(7, 7, 6);
+        put(6, 6, 7);
+        put(5, 6, 8);
+        for (int y = 9; y <= 18; ++y) put(4, 5, y);  // the side
+        if (stem)
+            for (int y = 0; y < 4; ++y) put(10, 11, y);
+        for (const bool top_down : {true, false}) {
+            const std::vector<std::string> r = Reduced(ink, top_down);
+            ASSERT_EQ(r.size(), 12u);
+            const std::string at = std::string(stem ? "a stem through the crown, " : "") + (top_down ? "top-down" : "bottom-up");
+            EXPECT_EQ(r[2][5], '#') << at;  // the crown's end
+            EXPECT_EQ(r[3][3], '#') << at;  // the side's top, kept by the aslant rule
+            EXPECT_EQ(r[2][4], stem ? '.' : '#') << at;
+        }
+    }
+}
+
 // The 0 of a light mincho face at 11 points as drawn at 300 dpi: its
 // shoulders step from one sampled row to the next along a skipped row, and
 // its crown and foot are one pixel thick. On every phase of the sampling the
