@@ -554,7 +554,10 @@ function(korvane_screenshot_test name)
   # servers on the same number at the same moment. The numbers are spread
   # over 100-9999: with a few hundred, two trees' searches (each stepping up
   # from its start past the displays in use) met often enough to fail a run.
-  string(MD5 tree_hash "${CMAKE_BINARY_DIR}")
+  # Each test of a tree has its own number as well: the server of the test
+  # before, still stopping when the next one started on the same number,
+  # removed the new server's socket as it ended.
+  string(MD5 tree_hash "${CMAKE_BINARY_DIR}/${test_name}")
   string(SUBSTRING "${tree_hash}" 0 4 tree_hash)
   math(EXPR first_display "100 + 0x${tree_hash} % 9900")
   add_test(NAME ${test_name}

@@ -76,6 +76,149 @@ int LabelBoxes(const OcrBitImage& image, LabelRect** boxes, uint16_t* count) {
     return 0;
 }
 
+// The first byte of p[0, n) that is not 0xFF (a channel of a white pixel)
+// in *first and one past the last in *end; false when all are.
+bool NotWhite(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
+    int64_t a = 0;
+    for (uint64_t w = 0; a + 8 <= n; a += 8) {
+        std::memcpy(&w, p + a, 8);
+        if (w != ~uint64_t{0}) break;
+    }
+    while (a < n && p[a] == 0xFF) ++a;
+    if (a == n) return false;
+    int64_t b = n;
+    for (uint64_t w = 0; b - 8 >= a; b -= 8) {
+        std::memcpy(&w, p + b - 8, 8);
+        if (w != ~uint64_t{0}) break;
+    }
+    while (b > a && p[b - 1] == 0xFF) --b;
+    *first = a;
+    *end = b;
+    return true;
+}
+
+// Two letters with a column of paper between them a pixel wide, one letter
+// reaching it on some rows and the other on other rows (the bar of a 4 and
+// the foot of the 2 after it, a 0's side and the next 2's foot in a narrow
+// serif face at 10 points), touch on no row; but where the column is one the
+// halving skips, the samples on either side of it are both ink, the reduced
+// page has no column of paper between the two, and the recogniser read the
+// pair as one character. This departs from the reduced page as the
+// reduction gives it: where a skipped column is paper on the page all along
+// the ink of both sample columns beside it (from a sampled row with no ink
+// beside to eight such rows after the last ink, as between two characters),
+// the samples of one side there take the paper's colour, so a column of
+// paper stays between the two. The side is the one with fewer ink samples
+// there, each the end of a stroke that goes on in the sample beyond it (a
+// bar's tip or a foot's end, never a stem a sample wide); where neither
+// side's are, or the two sides' samples meet on a row, they are left.
+void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
+    int32_t width = 0, height = 0, rw = 0, rh = 0;
+    std::memcpy(&width, static_cast<const uint8_t*>(page) + 4, 4);
+    std::memcpy(&height, static_cast<const uint8_t*>(page) + 8, 4);
+    std::memcpy(&rw, static_cast<const uint8_t*>(reduced) + 4, 4);
+    std::memcpy(&rh, static_cast<const uint8_t*>(reduced) + 8, 4);
+    if (rh < 0) rh = -rh;
+    const bool top_down = height < 0;
+    const int rows = top_down ? -height : height;
+    if (width <= 0 || rw < 4 || rh <= 0) return;
+    const uint8_t* bits = bmi_bits(page);
+    const int64_t stride = bmi_stride(page);
+    const int64_t out_stride = bmi_stride(reduced);
+    uint8_t* out = bmi_bits(reduced);
+    constexpr int kMiddle = 383;
+    auto paper = [](const uint8_t* px) { return px[0] + px[1] + px[2] >= kMiddle; };
+    auto row = [&](int y) { return bits + (top_down ? y : rows - 1 - y) * stride; };
+    // The skipped columns after the samples 1 to `pairs` (so that both
+    // sides have a sample beyond them), scale - 1 after each.
+    const int pairs = std::min<int>(rw - 3, (width - 1) / scale - 1);
+    if (pairs < 1) return;
+    constexpr int kQuietRows = 8;
+    struct Column {
+        int32_t paper_from;    // first sampled row of the column's paper since its last ink
+        int32_t from, to;      // the sampled rows of the ink beside it, from < 0 when none
+        int32_t left, right;   // its ink samples on the left and on the right
+        uint8_t left_tips, right_tips, spoilt;
+    };
+    const size_t n = static_cast<size_t>(pairs) * static_cast<size_t>(scale - 1);
+    // The columns' state, then one reduced row's ink (a byte a sample).
+    auto* cols = static_cast<Column*>(OCR_MALLOC(n * sizeof(Column) + static_cast<size_t>(rw)));
+    if (!cols) return;
+    auto* ink = reinterpret_cast<uint8_t*>(cols + n);
+    for (size_t k = 0; k < n; ++k) cols[k] = Column{0, -1, -1, 0, 0, 1, 1, 0};
+    auto finish = [&](Column& c, int i, int g) {
+        if (!c.spoilt && c.left > 0 && c.right > 0) {
+            int side = -1;
+            if (c.left_tips && (!c.right_tips || c.left <= c.right)) side = i;
+            else if (c.right_tips) side = i + 1;
+            for (int j = c.from; side >= 0 && j <= c.to; ++j) {
+                uint8_t* px = out + j * out_stride + 3 * side;
+                if (!paper(px)) std::memcpy(px, row(j * scale) + 3 * g, 3);
+            }
+        }
+        c.from = -1;
+    };
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* here = row(y);
+        const int j = y / scale;
+        const bool sampled = y % scale == 0 && j < rh;
+        // Only the pairs of samples where the page row or the reduced row
+        // has anything but white are looked at: elsewhere the columns stay
+        // paper with no ink beside them.
+        int lo = pairs + 1, hi = 0;
+        int64_t a = 0, b = 0;
+        if (NotWhite(here, 3 * static_cast<int64_t>(width), &a, &b)) {
+            lo = std::max(1, static_cast<int>(a / 3) / scale - 1);
+            hi = std::min(pairs, static_cast<int>((b - 1) / 3) / scale);
+        }
+        if (sampled) {
+            const uint8_t* r = out + j * out_stride;
+            if (NotWhite(r, 3 * static_cast<int64_t>(rw), &a, &b)) {
+                const int ia = static_cast<int>(a / 3), ib = static_cast<int>((b - 1) / 3);
+                std::memset(ink, 0, static_cast<size_t>(rw));
+                for (int i = ia; i <= ib; ++i) ink[i] = !paper(r + 3 * i);
+                lo = std::min(lo, std::max(1, ia - 1));
+                hi = std::max(hi, std::min(pairs, ib));
+            } else {
+                std::memset(ink, 0, static_cast<size_t>(rw));
+            }
+        }
+        for (int i = lo; i <= hi; ++i) {
+            Column* c = cols + static_cast<size_t>(i - 1) * static_cast<size_t>(scale - 1);
+            for (int g = i * scale + 1; g < (i + 1) * scale; ++g, ++c) {
+                if (!paper(here + 3 * g)) {
+                    // Ink on the column itself: what stood beside it since
+                    // the paper began was no letter apart from the next,
+                    // unless the paper went on quietly long enough after it.
+                    if (c->from >= 0 && j - c->to > kQuietRows) finish(*c, i, g);
+                    c->from = -1;
+                    c->paper_from = j + 1;
+                    continue;
+                }
+                if (!sampled || !(ink[i] | ink[i + 1])) continue;
+                const bool l = ink[i] != 0, r = ink[i + 1] != 0;
+                if (c->from >= 0 && j - c->to > kQuietRows) finish(*c, i, g);
+                if (c->from < 0) {
+                    c->from = j;
+                    c->left = c->right = 0;
+                    c->left_tips = c->right_tips = 1;
+                    // The ink must begin after the paper did.
+                    c->spoilt = j <= c->paper_from;
+                }
+                c->to = j;
+                if (l && r) c->spoilt = 1;
+                if (l) ++c->left, c->left_tips &= ink[i - 1];
+                if (r) ++c->right, c->right_tips &= ink[i + 2];
+            }
+        }
+    }
+    Column* c = cols;
+    for (int i = 1; i <= pairs; ++i)
+        for (int g = i * scale + 1; g < (i + 1) * scale; ++g, ++c)
+            if (c->from >= 0 && rh - 1 - c->to >= kQuietRows) finish(*c, i, g);
+    OCR_FREE(cols);
+}
+
 }  // namespace
 
 // Two letters whose serifs stand one pixel apart at 300 dpi (the foot
@@ -89,7 +232,9 @@ int LabelBoxes(const OcrBitImage& image, LabelRect** boxes, uint16_t* count) {
 // between two characters), stands for the sample on the side whose stroke
 // runs in ink on the page back to the sample before it (so that stroke
 // keeps a sample); where neither side's stroke does, the samples are left.
-// Rows are read from the page as the reduction reads them.
+// Rows are read from the page as the reduction reads them. The columns of
+// paper between two characters close on no row are kept after it
+// (keep_letter_gap_columns).
 void keep_letter_gaps(const void* page, int scale, void* reduced) {
     if (!page || !reduced || scale < 2) return;
     uint16_t depth = 0;
@@ -151,6 +296,7 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
                 std::memcpy(d + 3 * (i + 1), here + 3 * gap, 3);
         }
     }
+    keep_letter_gap_columns(page, scale, reduced);
 }
 
 int convert_to_text_image(const DocumentImage& input, const void* dib, OcrBitImage* text, TextImgPara* para) {

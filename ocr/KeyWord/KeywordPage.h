@@ -19,7 +19,11 @@ struct DocumentStructure;
 // the page (its column paper on up or down past them) and nearest sampling
 // took a sample on each side of that pixel, the sample of the stroke that
 // has ink on the page from there back to the sample before it takes the
-// paper pixel's colour, so the two stay apart. Other pages are left.
+// paper pixel's colour, so the two stay apart; and where a skipped column
+// is paper all along the ink beside it (two characters that come within a
+// pixel of each other on different rows), the samples of one side there
+// take the paper's colour, so a column of paper stays between them. Other
+// pages are left.
 void keep_letter_gaps(const void* page, int scale, void* reduced);
 
 // The reduced page into the text image at the text scale. 0; 1 out of

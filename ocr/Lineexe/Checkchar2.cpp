@@ -241,11 +241,41 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
     // read as the turned ー or ‐, ｜, Ｉ or ｌ: between the numbers of a
     // telephone or account number (〇三－三二二三) or after a model's letters
     // before its number (ＭＬ－二三〇四) it is the minus. The next code is
-    // the classifier's, which puts ニ first for 二 and a circle for 〇.
+    // the classifier's, which puts ニ first for 二, a circle for 〇 and the
+    // turned ｜ for 一 (五五五五－一二三四).
     const auto number = [](uint16_t k) { return KanjiNumeral(k) || Digit(k); };
     if (Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x8162, 0x8268, 0x828C, 0x815B, 0x815D}) &&
-        (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) && (number(next) || next == 0x836A || Circle(next)))
+        (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) &&
+        (number(next) || next == 0x836A || Circle(next) || next == 0x2E2C))
         return 0x2E28;
+    return c;
+}
+
+// Rules of a line that take the next character (the path form): the flat
+// bars of numbers. Every flat bar normalises to the same features, and the
+// bar row makes 一 of a wide-celled bar after any kanji, so the minus of a
+// telephone number in kanji numerals (〇三－五五五五－一二三四) came back 一;
+// after a colon, a wave dash or 〇 it made the minus, so 作業費：一式,
+// （火）～一月 and 〇一二〇 came back with －. The ink tells them apart: 一
+// spans 0.86-1.0 of the line's size in every face, the full-width minus
+// 0.71-0.84; in its cell 一 spans from 0.9, the minus up to 0.87 (a line
+// with a tall box in it has a larger size, so the cell must agree). Between
+// two numbers a bar under 0.85 of the size and 0.89 of its cell is the minus;
+// after those marks and after the minus a bar from 0.85 of the size is 一
+// (a ー there as well: no katakana word begins with it).
+uint16_t LineNumberBars(uint16_t c, uint16_t prev, const Context& cx, uint32_t mask, float ink, float in_cell) {
+    if (!Checkchar2OneOf(c, {0x2D, 0x815B, 0x815D, 0x817C, 0x88EA})) return c;
+    const uint16_t next = cx.has_next ? cx.next : uint16_t{0};
+    // The codes beside it are the classifier's: ニ for 二, ＋ for 十, a
+    // circle for 〇, a bar for 一, a half-width colon for the colon.
+    const bool number_next = KanjiNumeral(next) || Circle(next) || next == 0x836A || next == 0x817B ||
+                             Checkchar2OneOf(next, {0x2D, 0x815B, 0x815D, 0x817C, 0x8151});
+    if (c != 0x815B && (mask & CAT_FULL_SYMBOL) && (KanjiNumeral(prev) || Circle(prev)) && number_next && ink < 0.85f &&
+        in_cell < 0.89f)
+        return 0x817C;
+    if ((mask & CAT_KANJI) && (Checkchar2OneOf(prev, {0x8146, 0x3A, 0x8160, 0x817B, 0x817C}) || Circle(prev)) &&
+        ink >= 0.85f)
+        return 0x88EA;
     return c;
 }
 
@@ -360,14 +390,21 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // minus before another circle: the 〇 of an amount after its comma
     // (九八、〇〇〇) or of a postal code after its minus (一〇〇－〇〇〇五) stood
     // beside the mark and a circle, and each circle kept the next one.
-    const bool column_o = kind == 2 && c == 0x826E;
+    // In a line the full-width Ｏ beside a kanji numeral as well (二〇二七 as
+    // 二Ｏ二七 in the gothic faces at 12 pt), and a circle before a flat bar,
+    // which stands for 一 or a number's minus there (：〇一二〇 read ：◯ー二〇,
+    // 一〇〇－〇〇〇五): the classifier's code for the bar after it is no
+    // numeral. A Ｏ after a letter keeps its letter (ＰＯ－１２).
+    const bool letter_o = c == 0x826E && (kind == 2 || (mask & CAT_KANJI));
     const bool column_zeros = kind == 2 && path && cx.has_next && Circle(cx.next) &&
                               Checkchar2OneOf(prev, {0x8141, 0x8143, 0x2E21, 0x2E23, 0x2E28, 0x817C});
-    if ((c == 0x819B || c == 0x81FC || column_o) && (mask & CAT_FULL_SYMBOL) &&
-        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros)) {
+    const bool bar_next = path && cx.has_next && (c != 0x826E || !Letter(prev)) &&
+                          Checkchar2OneOf(cx.next, {0x2D, 0x815B, 0x815D, 0x817C, 0x2E27, 0x2E28, 0x2E2C});
+    if ((c == 0x819B || c == 0x81FC || letter_o) && (mask & CAT_FULL_SYMBOL) &&
+        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros || bar_next)) {
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == 0x815A) {
-                if (list[i].dist <= (column_o ? 1.5 : 1.3) * list[0].dist) {
+                if (list[i].dist <= (letter_o ? 1.5 : 1.3) * list[0].dist) {
                     c = 0x815A;
                     final_step = true;
                 }
@@ -384,12 +421,19 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // kanji and after no katakana, is 工. A kana that the rule above made of
     // a kanji after katakana still takes the column's size check below (the
     // small ェ of チェック read as 工 came back as the large エ).
-    if (kind == 2 && path) {
-        const auto close_behind = [&](uint16_t code) {
+    // The first two, and 口 and ロ, hold in lines as well: a line's エ, カ
+    // and ロ that open a katakana word after a kana or a mark (はエレベー
+    // ター, 「カルテ, 、ロペス) came back as 工, 力 and 口. A kanji word
+    // hardly begins 口 before a katakana; the classifier may put the
+    // hiragana twin first for the へ, べ or ぺ after it (ロペス), which stands
+    // for the katakana there.
+    if ((kind == 1 || kind == 2) && path) {
+        const auto within = [&](uint16_t code, double factor) {
             for (int i = 1; i < n && list[i].code; ++i)
-                if (list[i].code == code) return list[i].dist <= 1.3 * list[0].dist;
+                if (list[i].code == code) return list[i].dist <= factor * list[0].dist;
             return false;
         };
+        const auto close_behind = [&](uint16_t code) { return within(code, 1.3); };
         // 力 and カ the same way: the カ that opens a katakana word after a
         // colon or a comma (品名：カラー, 、カスタマー) came back as 力. A
         // kanji word hardly begins 力 before a katakana or a long vowel
@@ -399,18 +443,17 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             c = 0x8347;
         } else if (c == 0x97CD && list[0].code == 0x97CD && (mask & CAT_FULL_KATAKANA) && cx.has_next &&
                    KatakanaContext(cx.next) && !Kanji(prev)) {
-            for (int i = 1; i < n && list[i].code; ++i)
-                if (list[i].code == 0x834A) {
-                    if (list[i].dist <= 1.5 * list[0].dist) c = 0x834A;
-                    break;
-                }
-        } else if (c == 0x8347 && list[0].code == 0x8347 && (mask & CAT_KANJI) && cx.has_next && Kanji(cx.next) &&
-                   !KatakanaContext(prev) && checkchar_small_kana_by_extent(c, column_extent()) == c &&
-                   close_behind(0x8D48)) {
+            if (within(0x834A, 1.5)) c = 0x834A;
+        } else if (c == 0x8CFB && list[0].code == 0x8CFB && (mask & CAT_FULL_KATAKANA) && cx.has_next &&
+                   (KatakanaContext(cx.next) || Checkchar2OneOf(cx.next, {0x82D6, 0x82D7, 0x82D8})) && !Kanji(prev)) {
+            if (within(0x838D, 1.5)) c = 0x838D;
+        } else if (kind == 2 && c == 0x8347 && list[0].code == 0x8347 && (mask & CAT_KANJI) && cx.has_next &&
+                   Kanji(cx.next) && !KatakanaContext(prev) &&
+                   checkchar_small_kana_by_extent(c, column_extent()) == c && close_behind(0x8D48)) {
             c = 0x8D48;
             final_step = true;
         }
-        if (final_step && ColumnKanaBound(c) > 0) final_step = false;
+        if (kind == 2 && final_step && ColumnKanaBound(c) > 0) final_step = false;
     }
     if (!final_step) {
         // 2. A square between katakana or before kanji.
@@ -485,6 +528,10 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                     clear_capital_i = list[i].dist >= 1.15 * list[0].dist;
             const uint16_t by_rules = checkchar_horizontal_symbol_rules(c, m.hr, m.wr, m.top, m.cw, work);
             c = clear_capital_i && (by_rules == 0x6C || by_rules == 0x828C) ? c : by_rules;
+            if (path) {
+                const float ink = Ratio(static_cast<float>(x2 - x1 + 1), static_cast<float>(size));
+                c = LineNumberBars(c, prev, cx, mask, ink, m.wr);
+            }
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
             // 5. Vertical lines.
@@ -528,6 +575,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         }
     }
+    // べ and ぺ are drawn as ベ and ペ, and the script rule makes the
+    // hiragana of either after a kanji or a hiragana, so 非常ベル came back
+    // with べ, and ペ after a ロ that the classifier took for the kanji 口.
+    // Before a katakana or a long vowel mark it is the katakana: a hiragana
+    // word hardly runs on into one (調べ, すべて, 食べ end in kana or kanji).
+    if (path && (c == 0x82D7 || c == 0x82D8) && (mask & CAT_FULL_KATAKANA) && cx.has_next && KatakanaContext(cx.next))
+        c = static_cast<uint16_t>(c + (0x8378 - 0x82D7));
     // 6. Width.
     // A letter or digit of a horizontal line is measured against its
     // neighbours as well: the frame is widened toward the line's height into
@@ -545,6 +599,19 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         narrow = Ratio(static_cast<float>(x2 - x1 + 1 + 2 * cx.tight_gap), s) <= 0.9f ||
                  Ratio(static_cast<float>(cx.pitch), 2.0f * s) <= 0.9f;
     }
+    // The marks of Japanese prose 、 。 「 」 ・ are set narrow by the
+    // proportional faces (IPA P Gothic, IPA P Mincho: 、 in a cell of 0.5),
+    // and their half-width forms of the katakana block came back in every
+    // line of such a face. Those forms belong to half-width katakana text; a
+    // mark beside a kanji, a hiragana or a full-width katakana keeps its
+    // full width.
+    const auto full_japanese = [](uint16_t k) {
+        return Kanji(k) || Hiragana(k) || Katakana(k) || k == 0x815B || k == 0x8158;
+    };
+    if (narrow && kind == 1 &&
+        Checkchar2OneOf(c, {0x8141, 0x8142, 0x8145, 0x8175, 0x8176, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5}) &&
+        (full_japanese(prev) || (path && cx.has_next && full_japanese(cx.next))))
+        narrow = false;
     if (narrow) {
         if (kind == 1 && Checkchar2In(c, 0x8141, 0x879B))
             if (const uint16_t k = checkchar_to_half_width(c, work)) c = k;
@@ -770,10 +837,11 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         // ～一月), where the row took the flat bar for the turned ｜: a
         // column's text hardly prints that bar, and its long vowel mark
         // stands upright. After the marks before a number, 〒 and ￥, and
-        // after a ring (a 〇 read as a circle), too.
+        // after a ring (a 〇 read as a circle), too, and after the minus of
+        // a number (五五五五－一二三四).
         if (Hiragana(prev) || Kanji(prev) || PhraseEnd(prev) || KanjiNumeral(prev) || PhraseStart(prev) ||
             Checkchar2OneOf(prev, {0x8146, 0x8147}) || KatakanaContext(prev) ||
-            Checkchar2OneOf(prev, {0x2E2A, 0x8160, 0x81A7, 0x818F}) || Circle(prev))
+            Checkchar2OneOf(prev, {0x2E2A, 0x8160, 0x81A7, 0x818F, 0x2E28}) || Circle(prev))
             c = (mask & CAT_KANJI) ? 0x88EA : c;
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
         c = sym(hr > 0.5f ? 0x815F : 0x8141);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -126,6 +128,54 @@ uint16_t checkchar2_case_by_xheight_decide(int threshold, int value, uint16_t co
     if (LineBaselinesGbk()) return checkchar2_gbk_case_by_xheight_decide(threshold, value, code, letter_class, work);
     return baseline_core::case_decide(threshold, value, code, letter_class, work, case_pairs_full);
 }
+
+namespace {
+
+// い and つ of many faces sit within a pixel of the small kana's bound
+// (い in IPA Mincho at 12 pt 18 pixels over the bottom line against a bound
+// of 18.06), so whole lines of prose came back with ぃ and っ. Their
+// neighbours tell what the centre cannot: hiragana text sets a small ぃ only
+// after う, ふ, て or で (a foreign word's sound, うぃ, てぃ), and a small っ
+// or ッ doubles the consonant after it, so it stands before no vowel kana
+// of either size and no ん or ン (について, いつも). Against such neighbours
+// the large kana stands; `next` 0 is the line's end, which counts as none.
+// These two only near the bound (a centre from 0.8 of the median, the large
+// い and つ misread down to 0.70-0.79 in a few faces): a kana that sits
+// clearly low keeps its small form whatever stands beside it (a name, a
+// word's sound).
+uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near_bound) {
+    if (near_bound && code == 0x82A1 && !(prev == 0x82A4 || prev == 0x82D3 || prev == 0x82C4 || prev == 0x82C5))
+        return 0x82A2;
+    // Katakana likewise: ァ only after フ ヴ ク グ ツ (ファ, ツァ), ォ after
+    // those and ウ (ウォ), ィ after those, ウ, ス, ズ, テ and デ (ティ), ェ after
+    // those, ウ, シ, ジ, チ, ヂ and イ (シェア, チェック), and ャ ュ ョ after a
+    // katakana; so the ァ after ロ (フロア) stood small. At a word's start
+    // (after no katakana) it is large where the word goes on in katakana or
+    // a long vowel mark (株式会社アオバ, 「アプリ, 、ヨーロッパ, はエレベー
+    // ター); before anything else the centre decides (a lone small kana).
+    const bool katakana_prev = LineBaselinesIn(prev, 0x8340, 0x8396);
+    const bool goes_on = LineBaselinesIn(next, 0x8340, 0x8396) || next == 0x815B;
+    constexpr uint16_t kBeforeSmallA[] = {0x8374, 0x8394, 0x834E, 0x834F, 0x8363};
+    const auto large_here = [&](std::initializer_list<uint16_t> more) {
+        if (!katakana_prev) return goes_on;
+        return std::find(std::begin(kBeforeSmallA), std::end(kBeforeSmallA), prev) == std::end(kBeforeSmallA) &&
+               std::find(more.begin(), more.end(), prev) == more.end();
+    };
+    if (code == 0x8340 && large_here({})) return 0x8341;
+    if (code == 0x8348 && large_here({0x8345})) return 0x8349;
+    if (code == 0x8342 && large_here({0x8345, 0x8358, 0x8359, 0x8365, 0x8366})) return 0x8343;
+    if (code == 0x8346 && large_here({0x8345, 0x8356, 0x8357, 0x8360, 0x8361, 0x8343, 0x8365, 0x8366})) return 0x8347;
+    if ((code == 0x8383 || code == 0x8385 || code == 0x8387) && !katakana_prev && goes_on)
+        return static_cast<uint16_t>(code + 1);
+    if (near_bound && (code == 0x82C1 || code == 0x8362)) {
+        const bool vowel = LineBaselinesIn(next, 0x829F, 0x82A8) || LineBaselinesIn(next, 0x8340, 0x8349) ||
+                           next == 0x82F1 || next == 0x8393;
+        if (vowel) return static_cast<uint16_t>(code + 1);
+    }
+    return code;
+}
+
+}  // namespace
 
 uint16_t checkchar2_kana_by_baseline_decide(float threshold, int value, uint16_t code, int kana_class,
                                             const RecognitionWork* work) {
@@ -251,7 +301,12 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             }
             const uint8_t kana = checkchar2_kana_class(list[0].code);
             if (!((kana >= 1 && kana <= 4) || (kana >= 17 && kana <= 20))) continue;
-            const uint16_t code = checkchar2_kana_by_baseline_decide(threshold, v, list[0].code, kana, work);
+            uint16_t code = checkchar2_kana_by_baseline_decide(threshold, v, list[0].code, kana, work);
+            const uint16_t prev = k > 0 ? line->cands[k - 1].pairs[0].code : uint16_t{0};
+            const uint16_t next = k + 1 < line->count ? line->cands[k + 1].pairs[0].code : uint16_t{0};
+            const bool near_bound = static_cast<float>(v) >= threshold * (0.8f / 0.86f);
+            if (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA))
+                code = KanaByNeighbours(code, prev, next, near_bound);
             if (code != list[0].code) promote(list, kLineCandidates, code);
         }
     }

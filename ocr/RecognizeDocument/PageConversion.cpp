@@ -66,6 +66,13 @@ namespace {
 // on both sides; likewise across a skipped column. A level hairline, whose
 // samples beside are both light or both dark, is left as it is (the column
 // form of the comma's rule, which took it too, changed serif Latin labels).
+// An old-style serif 0 at 12 points has a hairline shoulder that steps a
+// column a row from the crown's end to the side, never running along the
+// skipped row, and its ring stayed broken ("70995" read "7995"): such a
+// pixel stands for the sample too where the stroke goes on level through the
+// crown's end (paper beyond it, so not a stem) and on aslant past the next
+// sampled row. A handwritten 2 whose stroke meets the stem of the 1 beside
+// it, asked without the paper beyond, became one shape with it.
 struct PageRows {
     const uint8_t* bits;
     int64_t stride;
@@ -144,13 +151,28 @@ struct PageRows {
         const int64_t step = down ? (top_down ? stride : -stride) : 3;  // towards the next sample
         const int64_t side = down ? 3 : (top_down ? stride : -stride);  // across
         const int mid = (dark(b) + dark(s)) / 2;
-        if (dark(b - side) >= mid || dark(b + side) >= mid) return nullptr;
+        const bool level = dark(b - side) < mid && dark(b + side) < mid;
+        const bool first = b == s + step;  // the skipped pixel next to the sample
         for (const int d : {-1, 1}) {
             const uint8_t* here = s + d * scale * side;
             const uint8_t* there = s - d * scale * side + scale * step;
             const uint8_t* here_next = s + d * scale * side + scale * step;
             const uint8_t* there_now = s - d * scale * side;
-            if (dark(here) < mid && dark(there) < mid && dark(here_next) >= mid && dark(there_now) >= mid) return b;
+            if (dark(here) >= mid || dark(here_next) < mid || dark(there_now) < mid) continue;
+            if (level && dark(there) < mid) return b;
+            // A hairline shoulder one pixel thick steps through the skipped
+            // pixel from corner to corner: from the pixel beside the sample
+            // towards `here` (the stroke going on level through `here`, the
+            // ring's crown or foot, with paper on its outer side) to the one
+            // beside it on the next sampled row towards `there` (the stroke
+            // going on aslant past that row, which the aslant rule keeps for
+            // `there`). A stem through `here` is no crown: the stroke meeting
+            // it belongs to another shape.
+            const int beyond = across + d * (scale + 1);
+            if (first && along - scale >= 0 && beyond >= 0 && beyond < across_limit && dark(here - scale * step) >= mid &&
+                dark(s + d * side) < mid && dark(here + d * side) < mid && dark(b - d * side + step) < mid &&
+                dark(b - 2 * d * side + 2 * step) < mid)
+                return b;
         }
         return nullptr;
     }

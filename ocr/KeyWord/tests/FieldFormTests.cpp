@@ -618,6 +618,50 @@ TEST_F(FieldForms, LettersAPixelApartOnThePageAreReadApart) {
     }
 }
 
+// Digits within a pixel of each other on other rows: in a narrow old-style
+// serif face at 10 and 12 points a 4's bar ends a pixel before the next 2's
+// foot, a 0's side a pixel before the next 2's foot, on a column the halving
+// skips; the keyword page had no paper between the two, the recogniser read
+// the pair as one mark, and the number left it out ("2024-09-27" read
+// "24-09-27", "01-4223-2897" read "01-43-2897"). Every drawn field comes back,
+// every left-out one empty.
+TEST_F(FieldForms, DigitsAPixelApartOnOtherRowsAreReadApart) {
+    struct Case {
+        Layout layout;
+        double points;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {Layout::InvoiceEn, 10, 1}, {Layout::OrderCellsEn, 10, 2}, {Layout::OrderCellsEn, 10, 3},
+        {Layout::ListEn, 10, 3},    {Layout::ListEn, 12, 1},       {Layout::ListEn, 12, 2},
+    };
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    for (const Case& c : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(c.layout)) + " at " +
+                                   std::to_string(static_cast<int>(c.points)) + " points, seed " +
+                                   std::to_string(c.seed));
+    }
+}
+
+// A zero whose crown steps to its side one pixel a row: in an old-style
+// serif face at 12 points the keyword page broke the ring at its shoulder,
+// the 0 read "(" and ")", and the number left it out ("70995" read "7995",
+// "500" read "50") or, before the value, blocked its way to the label (a
+// phone number "06-..." not found). Tuning seeds whose zeros read so, as no
+// test seed's do; every drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, AZerosHairlineShoulderKeepsItsRingWhole) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/cardo/Cardo104s.ttf");
+    ASSERT_TRUE(en.ok());
+    const std::pair<Layout, uint32_t> cases[] = {
+        {Layout::InvoiceEn, 139}, {Layout::OrderCellsEn, 108}, {Layout::ListEn, 112}};
+    for (const auto& [layout, seed] : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
+    }
+}
+
 // A label's O read as a ring: on the half-resolution page of a serif face
 // the O of a label reads "○" (or "◎", "◯") first, O no better than fourth.
 // In DejaVu Serif at 12 points "TOTAL" read "T○I笈L", two letters of five,

@@ -190,6 +190,40 @@ TEST(KeywordPageReduction, KeepsStrokesAPixelApartApart) {
     }
 }
 
+// Two letters with a column of paper a pixel wide between them, each
+// reaching it on other rows (a 4's bar and the foot of the 2 after it), on a
+// column the sampling skips: plain sampling leaves no column of paper between
+// them; the keyword export clears the left one's bar tip (the side with as
+// few samples there, each the end of a stroke). Two stems a sample wide in
+// the same place keep their samples (clearing would take a stroke), and two
+// letters joined through that column by a pixel of ink are left as sampled.
+TEST(KeywordPageReduction, KeepsAColumnOfPaperBetweenLettersCloseOnOtherRows) {
+    std::vector<std::string> ink(64, std::string(64, '.'));
+    auto put = [&](int x1, int x2, int y1, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+    };
+    for (int dx : {0, 34}) {  // the pair, and the pair joined through the column
+        put(dx + 4, dx + 5, 2, 15);    // the left letter's stem
+        put(dx + 2, dx + 10, 6, 7);    // its bar, up to the column before the gap
+        put(dx + 18, dx + 19, 2, 15);  // the right letter's stem
+        put(dx + 12, dx + 20, 14, 15); // its foot, from the column after the gap
+    }
+    put(45, 45, 11, 11);  // the pixel joining the second pair
+    put(28, 28, 2, 7);    // a stem a pixel wide left of the gap
+    put(30, 30, 8, 13);   // and one right of it, lower down
+    for (const bool top_down : {true, false}) {
+        std::vector<std::string> want = Reduced(ink, top_down);
+        ASSERT_EQ(want.size(), 32u);
+        // Sampled, nothing parts the pairs: the bar's tip and the foot's end
+        // stand in neighbouring sample columns.
+        EXPECT_EQ(want[3].substr(4, 3), "##.");
+        EXPECT_EQ(want[7].substr(5, 2), ".#");
+        want[3][5] = '.';
+        EXPECT_EQ(Reduced(ink, top_down, true), want) << (top_down ? "top-down" : "bottom-up");
+    }
+}
+
 // A stroke one pixel thick running down aslant (a comma's tail) steps onto a
 // skipped column on every other sampled row, and nearest sampling broke it
 // there: each sampled row it crosses keeps a pixel of it, and the stroke's
@@ -306,6 +340,39 @@ std::pair<int, int> Pieces(const std::vector<std::string>& rows) {
             }
         }
     return count;
+}
+
+// A ring's shoulder one pixel thick stepping from corner to corner (an
+// old-style serif 0 at 12 points: its crown runs level from an odd column,
+// then steps down a column a row to its side): the sample under which it
+// crosses the skipped row is light, the crown's end and the side's top
+// stand two columns apart on neighbouring sampled rows, and the 0 read "("
+// and ")". The skipped pixel stands for that sample, so the ring is joined.
+// Where a stem runs on up through the crown's end, the stroke meeting it is
+// another shape's and the sample stays light.
+TEST(KeywordPageReduction, JoinsARingsHairlineShoulderSteppingAslant) {
+    for (const bool stem : {false, true}) {
+        std::vector<std::string> ink(24, std::string(24, '.'));
+        auto put = [&](int x1, int x2, int y) {
+            for (int x = x1; x <= x2; ++x) ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+        };
+        put(9, 16, 4);  // the crown
+        put(8, 8, 5);   // the shoulder, a pixel a row
+        put(7, 7, 6);
+        put(6, 6, 7);
+        put(5, 6, 8);
+        for (int y = 9; y <= 18; ++y) put(4, 5, y);  // the side
+        if (stem)
+            for (int y = 0; y < 4; ++y) put(10, 11, y);
+        for (const bool top_down : {true, false}) {
+            const std::vector<std::string> r = Reduced(ink, top_down);
+            ASSERT_EQ(r.size(), 12u);
+            const std::string at = std::string(stem ? "a stem through the crown, " : "") + (top_down ? "top-down" : "bottom-up");
+            EXPECT_EQ(r[2][5], '#') << at;  // the crown's end
+            EXPECT_EQ(r[3][3], '#') << at;  // the side's top, kept by the aslant rule
+            EXPECT_EQ(r[2][4], stem ? '.' : '#') << at;
+        }
+    }
 }
 
 // The 0 of a light mincho face at 11 points as drawn at 300 dpi: its

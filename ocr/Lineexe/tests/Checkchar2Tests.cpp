@@ -295,6 +295,101 @@ TEST_F(ShapeRules, AColumnReadsNumbersBarsAndSmallKanaByTheirNeighbours) {
     }
 }
 
+// The flat bars of numbers by their ink and neighbours (a line's minus
+// between kanji numerals, 一 after a colon, a wave dash, a circle or the
+// minus), the column's minus before a bar read for 一, べ ぺ before
+// katakana in both writings, and a line's look-alikes of katakana. A bar spans its cell's width in the frame of
+// 100; the line's size is 100.
+TEST_F(ShapeRules, BarsOfNumbersAndKatakanaBeByTheirNeighbours) {
+    std::vector<CharBoxNode> nodes(2);
+    for (CharBoxNode& n : nodes) n.width = n.height = 100, n.fx2 = n.fy2 = 99;
+    nodes[0].next = &nodes[1];
+    nodes[1].prev = &nodes[0];
+    global_.category_word = kAll;
+    struct Case {
+        const char* what;
+        uint16_t code, prev, next;
+        int kind, width;  // width: the ink across, of a bar 5 high; 100 for a full cell
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"short bar between kanji numerals: the minus", 0x817C, 0x8CDC, 0x8E4F, 1, 78, 0x817C},
+        {"short bar before a bar read for one: the minus", 0x88EA, 0x8CDC, 0x817C, 1, 78, 0x817C},
+        {"short bar between a circle and a numeral: the minus", 0x817C, 0x81FC, 0x8E4F, 1, 78, 0x817C},
+        {"wide bar between kanji numerals: one", 0x817C, 0x8CDC, 0x8E4F, 1, 92, 0x88EA},
+        {"short bar after a kanji before kana: one", 0x817C, 0x8FED, 0x82C2, 1, 78, 0x88EA},
+        {"wide bar after a colon: one", 0x817C, 0x8146, 0x8EAE, 1, 92, 0x88EA},
+        {"wide bar after a half-width colon: one", 0x817C, 0x3A, 0x8EAE, 1, 92, 0x88EA},
+        {"short bar after a colon stays the minus", 0x817C, 0x8146, 0x8E4F, 1, 78, 0x817C},
+        {"wide bar after a wave dash: one", 0x817C, 0x8160, 0x8C8E, 1, 92, 0x88EA},
+        {"wide bar after a circle read for zero: one", 0x817C, 0x81FC, 0x93F1, 1, 92, 0x88EA},
+        {"long vowel mark after the minus: one", 0x815B, 0x817C, 0x836A, 1, 92, 0x88EA},
+        {"long vowel mark after katakana stays", 0x815B, 0x838B, 0x8358, 1, 92, 0x815B},
+        {"column: bar before a flat bar: the minus", 0x2E27, 0x8CDC, 0x2E2C, 2, 100, 0x2E28},
+        {"column: flat bar after the minus: one", 0x2E2C, 0x2E28, 0x836A, 2, 100, 0x88EA},
+        {"be after a kanji before katakana", 0x82D7, 0x8FED, 0x838B, 1, 100, 0x8378},
+        {"be after hiragana before a long vowel mark", 0x82D7, 0x82CC, 0x815B, 1, 100, 0x8378},
+        {"be after a kanji before hiragana stays", 0x82D7, 0x92B2, 0x82C4, 1, 100, 0x82D7},
+        {"pe after a ro read as the kanji mouth before katakana", 0x8379, 0x8CFB, 0x8358, 1, 100, 0x8379},
+        {"be in a column after a kanji before katakana", 0x8378, 0x8FED, 0x838B, 2, 100, 0x8378},
+        {"he after a kanji before katakana stays the particle", 0x8377, 0x8ED0, 0x8381, 1, 100, 0x82D6},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        CandidatePair list[2 * kLineCandidates] = {};
+        list[0] = {t.code, 100};
+        list[kLineCandidates] = {t.next, 100};
+        const bool bar = t.width < 100;
+        nodes[0].x = static_cast<int16_t>((100 - t.width) / 2);
+        nodes[0].width = static_cast<int16_t>(t.width);
+        nodes[0].y = static_cast<int16_t>(bar ? 48 : 0);
+        nodes[0].height = static_cast<int16_t>(bar ? 5 : 100);
+        work_.prev_code = t.prev;
+        EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, t.kind, 10, kWide, nullptr, 0, &work_), t.expected);
+    }
+    // A bar short against a size a tall box of its line raised, but filling
+    // its own cell, between kanji numerals stays 一 (二〇一一).
+    {
+        CandidatePair list[2 * kLineCandidates] = {};
+        list[0] = {0x88EA, 100};
+        list[kLineCandidates] = {0x88EA, 100};
+        nodes[0].x = 8, nodes[0].width = 84, nodes[0].y = 48, nodes[0].height = 5;
+        nodes[0].fx1 = 5, nodes[0].fx2 = 94;
+        work_.prev_code = 0x815A;
+        EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), 0x88EA);
+        nodes[0].fx1 = 0, nodes[0].fx2 = 99;
+    }
+    // A line's kanji look-alikes that open a katakana word, the katakana a
+    // tenth behind: 工, 力 and 口 after a kana or a mark before a katakana;
+    // and a line's zeros read as the letter Ｏ or a circle, 〇 behind.
+    nodes[0].x = nodes[0].y = 0;
+    nodes[0].width = nodes[0].height = 100;
+    struct Twin {
+        const char* what;
+        uint16_t code, behind, prev, next;
+        uint16_t expected;
+    };
+    const Twin twins[] = {
+        {"work after ha before re: e", 0x8D48, 0x8347, 0x82CD, 0x838C, 0x8347},
+        {"power after a bracket before ru: ka", 0x97CD, 0x834A, 0x8175, 0x838B, 0x834A},
+        {"mouth after a comma before pe read as hiragana: ro", 0x8CFB, 0x838D, 0x8141, 0x82D8, 0x838D},
+        {"mouth after a kanji stays", 0x8CFB, 0x838D, 0x8BE0, 0x8DC0, 0x8CFB},
+        {"mouth after a comma before a kanji stays", 0x8CFB, 0x838D, 0x8141, 0x8DC0, 0x8CFB},
+        {"letter O between kanji numerals: zero", 0x826E, 0x815A, 0x93F1, 0x93F1, 0x815A},
+        {"circle after a colon before a bar read for one: zero", 0x81FC, 0x815A, 0x8146, 0x815B, 0x815A},
+        {"letter O after a letter before a minus stays", 0x826E, 0x815A, 0x826F, 0x817C, 0x826E},
+    };
+    for (const Twin& t : twins) {
+        SCOPED_TRACE(t.what);
+        CandidatePair list[2 * kLineCandidates] = {};
+        list[0] = {t.code, 100};
+        list[1] = {t.behind, 110};
+        list[kLineCandidates] = {t.next, 100};
+        work_.prev_code = t.prev;
+        EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), t.expected);
+    }
+}
+
 // The mark rows of the horizontal table and the rows of the vertical one,
 // with the measures given directly.
 TEST_F(ShapeRules, MarkAndVerticalSymbolRows) {

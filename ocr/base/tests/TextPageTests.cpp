@@ -1186,6 +1186,71 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
                        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", 10.0}});
 }
 
+// Draws the texts as lines in each face and size and asks that every line
+// gives back, in order, the characters of `marks` its text holds.
+void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
+                     std::initializer_list<std::pair<const char*, double>> faces) {
+    const std::vector<uint16_t> wanted = Codes(marks);
+    auto marks_of = [&](const std::vector<uint16_t>& codes) {
+        std::vector<uint16_t> out;
+        for (uint16_t v : codes)
+            if (std::find(wanted.begin(), wanted.end(), v) != wanted.end()) out.push_back(v);
+        return out;
+    };
+    for (const auto& [face, points] : faces) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(marks_of(got), marks_of(Codes(text[l]))) << "line " << l;
+        }
+    }
+}
+
+// Every flat bar gives the classifier the same features, and the bar row
+// decided by the character before alone: the minus of a telephone number
+// in kanji numerals came back 一, and 一 after a colon, a wave dash or 〇 as
+// the minus; べ stood for ベ after a kanji. The line's baselines read whole
+// lines' い and つ as ぃ and っ where their centres sit within a pixel of the
+// bound, and the first kana of katakana words small. Each line and column
+// must give back these characters in order.
+TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"ファクス（〇三－五五五五－一二三四）まで", "作業費：一式、日時：一月（火）～一月三日",
+                                           "非常ベルが鳴りましたら", "ご不明な点がございましたらお問い合わせください",
+                                           "防災訓練についてお知らせします"};
+    ExpectLineMarks(x, text, "－一ーベべいぃつっ",
+                    {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+                     {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
+                     {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 11.0},
+                     {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
+    // Katakana words after a kanji, a kana or a mark: their first kana came
+    // back small or as the kanji it looks like; and 〇 as the letter Ｏ or a
+    // circle beside kanji numerals and before a bar read for 一.
+    ExpectLineMarks(x, {"株式会社アオバ商事、フロアごとに", "昨年はエレベーターが止まった", "アプリ「カルテ」、ロペスさん",
+                        "ロペスさんから、ヨーロッパ向け", "期限：二〇二七年、電話：〇一二〇－三四五"},
+                    "アァエェ工カ力ロ口ヨョ〇Ｏ◯○",
+                    {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 11.0},
+                     {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+                     {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
+    // The proportional faces set the marks of prose narrow, and their
+    // half-width forms came back.
+    ExpectLineMarks(x, {"拝啓、新春の候。平素は格別のお引き立てを", "「押さない・走らない」を守りましょう。"},
+                    "、､。｡「｢」｣・･",
+                    {{"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", 11.0},
+                     {"/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf", 10.0}});
+    ExpectColumnMarks(x, {"〇三－五五五五－一二三四", "非常ベルが鳴ります"}, "－一ー｜ベべ",
+                      {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
+                       {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {

@@ -96,7 +96,8 @@ void cut_tate_line_into_runs(const TateLine& line, TateRun* runs, int* runCount,
 }
 
 void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
-                           int* tateCount, int* runCount, int runHeight, bool alongEnds, int rightInset) {
+                           int* tateCount, int* runCount, int runHeight, bool alongEnds, int rightInset,
+                           int leftInset) {
     const int W = static_cast<int>(0.9 * (box.x2 - box.x1)), T = g_tablePage.gapTol;
     int n = 0, sumL = 0, sumR = 0, first = -1, last = -1;
     // The long lines in the order of their rank. A dropped line (a piece
@@ -158,11 +159,11 @@ void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCo
                 out[worst] = true;
             }
         }
-    // The middle column of a border line at a row: a pixel inside the
-    // lines' ends (on the right rightInset pixels).
+    // The middle column of a border line at a row: leftInset and
+    // rightInset pixels inside the lines' ends.
     const auto middle = [&](int side, int row) {
         const double at = fit[side][0] + fit[side][1] * row;
-        return static_cast<int>(alongEnds ? std::lround(at) : at) + (side ? -rightInset : 1);
+        return static_cast<int>(alongEnds ? std::lround(at) : at) + (side ? -rightInset : leftInset);
     };
     const int top = yoko[first].top, bottom = yoko[last].bottom;
     const auto add = [&](int side) {

@@ -26,10 +26,12 @@ void fix_dotted_tate_ends(int count, TateLine* lines, const TraceImage& img);
 // where at least three long horizontal lines reach both sides of the box and
 // no vertical line lies there: a straight column a pixel inside the mean of
 // the lines' ends, or with alongEnds a pixel inside the straight fit of
-// their ends, so that it slants with them. rightInset: the labelling pixels
-// the right border's middle lies inside the lines' ends (1 as the left's).
+// their ends, so that it slants with them. rightInset, leftInset: the
+// labelling pixels the right and left borders' middles lie inside the
+// lines' ends.
 void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
-                           int* tateCount, int* runCount, int runHeight, bool alongEnds = false, int rightInset = 1);
+                           int* tateCount, int* runCount, int runHeight, bool alongEnds = false, int rightInset = 1,
+                           int leftInset = 1);
 // Cuts a vertical line into runs of runHeight rows from its top.
 void cut_tate_line_into_runs(const TateLine& line, TateRun* runs, int* runCount, int runHeight);
 

@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
                     }
             std::vector<FormCell> found;
             for (int t = 0; rc == 0 && t < set.tableCount; ++t) {
-                const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi);
+                const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi, second);
                 found.insert(found.end(), cells.begin(), cells.end());
             }
             if (cellPass && rc == 0) {

@@ -479,20 +479,22 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         // drawn end, and the rounded-corner completion traced arcs from its
         // ends across the white beside them to a word or a rule, moving its
         // ends and columns off the rows' ends.
-        // On a page of 250 dpi or less the right border's middle lies on
-        // the rows' last labelling pixel, not a pixel inside it as on the
-        // left. A labelling pixel is written at its first page pixel, so
-        // the rows' last one stands for ink up to a page pixel past its
-        // written end; the lines of such a page are read as page pixels and
-        // its rules are a labelling pixel thick, and the border a pixel
-        // inside put the last column's side 2 to 3 pixels inside the drawn
-        // ends (on one frameless page in five at 200 dpi, the left side
-        // within one). At 300 dpi, the grey path's reduced copy of such a
-        // page included, the border stays where the step puts it: the rules
-        // there are thicker, and the sides read on it lie on them.
+        // On a page of 250 dpi or less the left border's middle lies on
+        // the rows' first labelling pixel, not a pixel inside it as on the
+        // right. The rules there are a labelling pixel thick, so the side a
+        // frame rule would have (half a rule inside the rows' ends) lies in
+        // the rows' end labelling pixel or the one inside it, about equally;
+        // a line's middle is rounded down to a labelling pixel everywhere
+        // else, and so the border takes the lower of the two on both sides.
+        // A pixel inside on the left put the first column's side 1 to 2
+        // page pixels inside the drawn one (1.5 on average, past 2 on a
+        // skewed page), where the other lines' sides lie on their rules. At
+        // 300 dpi, the grey path's reduced copy of such a page included, the
+        // borders stay where the step puts them: the rules there are
+        // thicker, and the sides read on them lie on them.
         if (mode == 0 && !g_tableMode.tateCompletion) {
             const int dpi = g_tablePage.pageResolution;
-            add_border_tate_lines(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20, true,
+            add_border_tate_lines(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20, true, 1,
                                   dpi > 0 && dpi <= 250 ? 0 : 1);
             rank_tate_lines(tateCount, w.tate);
         }

@@ -227,8 +227,13 @@ std::string TruthText(const FormSetPage& p) {
     return s;
 }
 
-std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi) {
-    const int f = dpi <= 250 ? 1 : 2, r = dpi / f, margin = f * ((20 * r + 1000) / 2000);
+std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi, bool secondGeneration) {
+    // TableMain labels every page above 100 dpi at half its resolution
+    // (above 600 at an eighth), 200 dpi pages too: reading a 200 dpi page's
+    // lines as page pixels put every side three quarters of a pixel up and
+    // left of its rule's middle.
+    const int f = secondGeneration ? (dpi <= 250 ? 1 : 2) : dpi <= 100 ? 1 : dpi <= 600 ? 2 : 8;
+    const int r = dpi / f, margin = f * ((20 * r + 1000) / 2000);
     std::vector<FormCell> out;
     for (int i = 0; i < table.cell_count; ++i) {
         const HYOUCell& c = table.cells[i];

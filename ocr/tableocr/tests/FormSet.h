@@ -63,7 +63,10 @@ std::string TruthText(const FormSetPage& p);
 // cut-out coordinates, moved by dx, dy into the page): each side at the
 // centre of its line at the middle of the cell; a side without a line at the
 // cell's box, moved out by the library's margin off the lines.
-std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi);
+// secondGeneration: the table came from TableMain2's own ruled-line path,
+// which labels a page of 250 dpi or less at its own resolution; TableMain
+// (and the engine's table step) labels every page above 100 dpi at half.
+std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi, bool secondGeneration = false);
 // A table block of the engine's document flow read as a library table: its
 // cell nodes (the block's own, not its text), its ruled lines in the order
 // the cells first name them, horizontal (tops and bottoms) and vertical,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -147,7 +148,7 @@ CellScore TableMainScore(const FormSetPage& p, bool second = false) {
     }
     std::vector<FormCell> found;
     for (int t = 0; t < set.tableCount; ++t) {
-        const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi);
+        const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi, second);
         found.insert(found.end(), cells.begin(), cells.end());
     }
     freeAll(set);
@@ -268,12 +269,16 @@ TEST(FormSet, ATableWithoutAnOuterFrameKeepsItsOuterColumns) {
     // a rule that comes back short of the others (frameless 30) is left out
     // of their fit, and they come after the rounded-corner completion, which
     // traced arcs from their ends, where nothing is drawn (frameless 21 lost 3 cells).
-    // At 200 dpi the right border's middle lies on the rows' last labelling
-    // pixel: a pixel inside it, the last column's right side lay 2 to 3
-    // pixels inside the drawn ends (frameless 168 and 142: 25 of 30 and 18
-    // of 24 cells).
+    // At 200 dpi the left border's middle lies on the rows' first labelling
+    // pixel and the right one's a pixel inside the rows' last: a pixel
+    // inside on the left put the first column's left side 1 to 2 pixels
+    // inside the drawn ends, past 2 on skewed pages, and on the last one
+    // the right side as far outside (frameless 2 and 12 with both: 16 of 24
+    // and 32 of 40 cells; frameless 10 with the right one alone: 16 of 20).
     ExpectCellsOnTheirRules({{FormKind::Frameless, 2, 0},
                              {FormKind::Frameless, 3, 0},
+                             {FormKind::Frameless, 10, 0},
+                             {FormKind::Frameless, 12, 0},
                              {FormKind::Frameless, 21, 0},
                              {FormKind::Frameless, 30, 1},
                              {FormKind::Frameless, 168, 0},
@@ -461,6 +466,88 @@ TEST(FormSet, TableMain2FindsADottedOrDashedGridOnItsRulesInItsOwnMode) {
                                  std::to_string(p.page.style.dpi) + " dpi, depth " + std::to_string(p.depth);
         EXPECT_EQ(s.matched, s.truth) << page;
         EXPECT_EQ(s.found, s.truth) << page;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The middle of the drawn rule crossing column `along` (a row rule) or row
+// `along` (a column rule) nearest `at`: the mean of its black run, or -1.
+double DrawnMiddle(const Bitmap& bits, bool horizontal, int along, double at) {
+    for (int d = 0; d <= 4; ++d)
+        for (const int start : {static_cast<int>(at) - d, static_cast<int>(at) + 1 + d}) {
+            const auto black = [&](int v) { return horizontal ? bits.Get(along, v) : bits.Get(v, along); };
+            if (!black(start)) continue;
+            int a = start, b = start;
+            while (black(a - 1)) --a;
+            while (black(b + 1)) ++b;
+            return (a + b) / 2.0;
+        }
+    return -1;
+}
+
+using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*, int32_t,
+                                const void*, const void*, const void*, int32_t, int32_t, int32_t, int32_t);
+using FreeHyouAllFn = void (*)(HyouResultSet);
+
+TEST(FormSet, TheCellsSidesAt200DpiLieOnTheirRulesMiddles) {
+    // Two-pixel rules at 200 dpi, rows and columns a pixel apart in parity,
+    // straight and skewed. The library labels the page at half its
+    // resolution as it does at 300 dpi; its lines read as page pixels put
+    // every other rule's side a pixel and a quarter above or left of the
+    // rule's middle (three quarters on average), which took the dashed
+    // grids' cells past 2 pixels on their rules read a pixel off.
+    for (const double skew : {0.0, 0.4}) {
+        const FormLayout grid = RegularGrid(3, 6, 301, 300, 401, 101);
+        PageStyle style;
+        style.dpi = 200;
+        style.skewDegrees = skew;
+        const FormPage page = RenderForm(grid, style);
+        const Bitmap bits = PageBits(page);
+        const int m = style.dpi / 30;
+        const CutOut cut =
+            CutRegion(bits, grid.xs.front() - m, grid.ys.front() - m, grid.xs.back() + m, grid.ys.back() + m);
+        std::vector<uint8_t> working = cut.bits.px;
+        plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_TEST_LIBRARY);
+        ASSERT_TRUE(lib) << "cannot load " << TABLEOCR_TEST_LIBRARY;
+        const auto tableMain = reinterpret_cast<TableMainFn>(plat::GetProcAddress(lib, "TableMain"));
+        const auto freeAll = reinterpret_cast<FreeHyouAllFn>(plat::GetProcAddress(lib, "FreeHYOUALL"));
+        HyouResultSet set{};
+        EXPECT_EQ(tableMain(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, style.dpi, &set, 1,
+                            nullptr, nullptr, nullptr, 0, 0, 0, 1),
+                  0);
+        std::vector<FormCell> cells;
+        for (int t = 0; t < set.tableCount; ++t) {
+            const std::vector<FormCell> c = ResultCells(set.tables[t], cut.dx, cut.dy, style.dpi);
+            cells.insert(cells.end(), c.begin(), c.end());
+        }
+        freeAll(set);
+        plat::FreeLibrary(lib);
+        EXPECT_EQ(cells.size(), grid.cells.size()) << "skew " << skew;
+        double sum = 0;
+        int sides = 0;
+        for (const FormCell& c : cells) {
+            const int mx = static_cast<int>(std::lround((c.x0 + c.x1) / 2));
+            const int my = static_cast<int>(std::lround((c.y0 + c.y1) / 2));
+            const double found[4] = {c.x0, c.y0, c.x1, c.y1};
+            for (int k = 0; k < 4; ++k) {
+                const bool row = k % 2 == 1;
+                const double drawn = DrawnMiddle(bits, row, row ? mx : my, found[k]);
+                ASSERT_GE(drawn, 0) << "no rule near side " << k << " of the cell at " << c.x0 << "," << c.y0;
+                // On the skewed page the drawn rule steps a row at a time
+                // and its line runs straight: only the mean is held there.
+                if (skew == 0) {
+                    EXPECT_LE(std::fabs(found[k] - drawn), 0.5 + 1e-9)
+                        << "side " << k << " of the cell at " << c.x0 << "," << c.y0 << ": " << found[k]
+                        << " for the rule's middle " << drawn;
+                }
+                sum += found[k] - drawn, ++sides;
+            }
+        }
+        ASSERT_GT(sides, 0);
+        EXPECT_LE(std::fabs(sum / sides), 0.25) << "skew " << skew << ": mean offset " << sum / sides;
     }
 }
 
