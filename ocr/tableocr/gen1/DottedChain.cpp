@@ -79,12 +79,31 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
         if (kept - start < t.countMin) kept = start;
     }
     // Runs of consecutive dots whose gaps lie in the allowed range.
+    const auto gapOf = [&](int from, int to) { return Axis::A1(labels[work[to]]) - Axis::A2(labels[work[from]]); };
+    const auto inRange = [&](int from, int to) {
+        const int gap = gapOf(from, to);
+        return gap >= t.gapMin && gap <= t.gapMax;
+    };
+    // The dot at e reaches back over the one at prev, and the dot after it
+    // keeps the spacing and the alignment from prev.
+    const auto steppedOver = [&](int prev, int e) {
+        return e + 1 < kept && gapOf(prev, e) < t.gapMin && inRange(prev, e + 1) &&
+               std::abs(Axis::C1(labels[work[prev]]) - Axis::C1(labels[work[e + 1]])) <= t.offsetMax;
+    };
     int out = 0;
     for (int s = 0; s < kept;) {
-        int e = s + 1;
+        int e = s + 1, prev = s;
         while (e < kept) {
-            const int gap = Axis::A1(labels[work[e]]) - Axis::A2(labels[work[e - 1]]);
-            if (gap < t.gapMin || gap > t.gapMax) break;
+            if (!inRange(prev, e)) {
+                // A speck or a crossing rule's dot reaching back over the dot
+                // before it, where the dot after it keeps the spacing from
+                // that dot, stays in the run: ending the run there drops the
+                // rest of the rule when that is shorter than the least count.
+                if (!steppedOver(prev, e)) break;
+                ++e;
+                continue;
+            }
+            prev = e;
             ++e;
         }
         if (e - s >= t.countMin)

@@ -443,6 +443,19 @@ TEST(FormSet, AColumnRuleSplitAtACrossingDotStaysOneRule) {
     ExpectCellsOnTheirRules({{FormKind::Dotted, 121, 0}, {FormKind::Dotted, 73, 0}});
 }
 
+TEST(FormSet, ASpeckOnADashedRuleDoesNotCutItsEnd) {
+    // A speck touching a rule's dash from below and reaching back over it
+    // ended the rule's run of dots, and the rest, shorter than the least
+    // count, was dropped: the top frame rule stopped a column short and the
+    // last column's cells were lost (dashed 126 and 174, 200 dpi), or a
+    // frame rule ended short and the corner cells with it (dashed 37, 300
+    // dpi; dotted 126, 200 dpi).
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 126, 0},
+                             {FormKind::Dashed, 174, 0},
+                             {FormKind::Dashed, 37, 0},
+                             {FormKind::Dotted, 126, 0}});
+}
+
 }  // namespace
 
 namespace {
