@@ -187,6 +187,49 @@ TEST(DottedChaining, ASpeckOverADotDoesNotCutTheRule) {
     }
 }
 
+TEST(DottedChaining, AColumnGoesOnPastAWideDotAtACrossing) {
+    // The base set down a column: at least 5 dots, gaps of 1 to 33, left
+    // edges within 2. Twelve dashes 4 pixels tall, 3 apart; the seventh is
+    // a crossing rule's piece, 6 pixels wide from 2 left of the column, and
+    // the column goes on a pixel further right (the page's skew). The dashes
+    // past the wide one are 3 off its left edge: the column broke there, or
+    // (on a page) went on from a later crossing and left its middle as a
+    // second, overlapping line that the overlap filter dropped with it. A
+    // dash far below a wide dot (a word's stroke over a row of dots) does
+    // not line up through it.
+    ASSERT_EQ(select_tuning_set(0), 0);
+    struct Case {
+        const char* name;
+        int farGap;  // extra white rows after the wide dot
+        int lines, firstLineDots;
+    };
+    for (const Case& c : {Case{"dash after the crossing", 0, 1, 12}, Case{"dash far below", 10, 2, 7}}) {
+        std::vector<LblRect> labels(1);
+        int y = 10;
+        for (int k = 0; k < 12; ++k) {
+            const int x1 = k < 6 ? 100 : k == 6 ? 98 : 101, x2 = k == 6 ? 103 : x1 + 1;
+            labels.push_back(LblRect{static_cast<int32_t>(labels.size()), static_cast<uint16_t>(x1),
+                                     static_cast<uint16_t>(y), static_cast<uint16_t>(x2), static_cast<uint16_t>(y + 3),
+                                     0});
+            y += 7 + (k == 6 ? c.farGap : 0);
+        }
+        const int n = static_cast<int>(labels.size()) - 1;
+        std::vector<int> index(n + 1), work(n + 1);
+        std::vector<uint8_t> mark(n + 1), sides(n + 1);
+        std::vector<TateLine> lines(n + 1);
+        std::vector<DotBox> boxes(n + 1);
+        std::vector<int32_t> ranges(2 * n + 2);
+        int used = 0;
+        const int count = chain_vertical_dots(labels.data(), n, index.data(), work.data(), mark.data(), lines.data(), 0,
+                                              sides.data(), &used, boxes.data(), ranges.data());
+        EXPECT_EQ(count, c.lines) << c.name;
+        EXPECT_EQ(used, 12) << c.name;
+        if (count >= 1) {
+            EXPECT_EQ(ranges[1] - ranges[0] + 1, c.firstLineDots) << c.name;
+        }
+    }
+}
+
 TEST(DottedChaining, DissolvedLinesGiveTheirDotsBackAsNewLabels) {
     std::vector<LblRect> labels(8);
     labels[1] = LblRect{1, 0, 0, 50, 50, 0};

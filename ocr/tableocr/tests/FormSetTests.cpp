@@ -456,6 +456,17 @@ TEST(FormSet, ASpeckOnADashedRuleDoesNotCutItsEnd) {
                              {FormKind::Dotted, 126, 0}});
 }
 
+TEST(FormSet, AColumnRuleGoesOnPastACrossingDash) {
+    // Where a row rule crosses a dashed column, the crossing piece is wider
+    // than the column's dashes, its left edge 2 pixels left of the column;
+    // the column's next dashes, a pixel right on the skewed page, were off
+    // that edge. The column's chain jumped to a later crossing and its
+    // skipped dashes made a second line over it: the overlap filter dropped
+    // both, and the cells on either side ran together (dashed 50 and 98,
+    // 200 dpi: twelve and six cells). Seed 98 still loses a corner cell.
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 50, 0}, {FormKind::Dashed, 98, 1}});
+}
+
 }  // namespace
 
 namespace {
