@@ -467,6 +467,18 @@ TEST(FormSet, AColumnRuleGoesOnPastACrossingDash) {
     ExpectCellsOnTheirRules({{FormKind::Dashed, 50, 0}, {FormKind::Dashed, 98, 1}});
 }
 
+TEST(FormSet, ADashedRowRuleReachesTheFrameAtACorner) {
+    // At a corner the frame column's last dash and the row rule's join into
+    // one piece that is neither line's dot: the column ends a dash short of
+    // the row, or the piece spans it, and the row's walk from its last piece
+    // over the word standing on it did not count the column as reached. The
+    // row ended at the last inner column and the corner cell was lost.
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 24, 0},
+                             {FormKind::Dashed, 31, 0},
+                             {FormKind::Dashed, 61, 0},
+                             {FormKind::Dashed, 181, 0}});
+}
+
 }  // namespace
 
 namespace {
