@@ -111,6 +111,10 @@ int WalkRow(const DottedAcross& x, int rowLabels, const TableBox& box, const Yok
             p = reached = far;
             moved = true;
         }
+        // At the box's side: stop once the lines a label carried the walk
+        // over have been looked at (a corner's joined piece reaching the
+        // side carries it over the frame column).
+        if (dir > 0 ? p >= box.x2 : p <= box.x1) break;
         // A label on the row within the gap.
         for (int m = 0; m < rowLabels; ++m) {
             const LblRect& l = x.labels[x.work[m]];
@@ -121,7 +125,6 @@ int WalkRow(const DottedAcross& x, int rowLabels, const TableBox& box, const Yok
             p = far;
             moved = true;
         }
-        if (dir > 0 ? p >= box.x2 : p <= box.x1) break;
     }
     return reached;
 }

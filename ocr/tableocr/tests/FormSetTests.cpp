@@ -479,6 +479,15 @@ TEST(FormSet, ADashedRowRuleReachesTheFrameAtACorner) {
                              {FormKind::Dashed, 181, 0}});
 }
 
+TEST(FormSet, ARowRuleWalkedToTheBoxSideReachesTheFrameColumn) {
+    // The walk along a row stopped as soon as a label (the corner's joined
+    // piece) carried it to the candidate's side, before it looked at the
+    // frame column it had passed: the row rules ended at the first inner
+    // column and the first column's cells ran together (dashed 163, 300
+    // dpi: four cells).
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 163, 0}, {FormKind::Dashed, 85, 0}});
+}
+
 }  // namespace
 
 namespace {
