@@ -41,12 +41,29 @@ struct Vertical {
     static int A1(const LblRect& r) { return r.y1; }
     static int A2(const LblRect& r) { return r.y2; }
     static int C1(const LblRect& r) { return r.x1; }
+    static int C2(const LblRect& r) { return r.x2; }
 };
 struct Horizontal {
     static int A1(const LblRect& r) { return r.x1; }
     static int A2(const LblRect& r) { return r.x2; }
     static int C1(const LblRect& r) { return r.y1; }
+    static int C2(const LblRect& r) { return r.y2; }
 };
+
+// Whether dot q lines up with the last dot of a chain or line. A crossing
+// rule's piece or a stroke joined to a rule's dot widens it across the line,
+// and its edge may no longer line up with the rule's next dot, which
+// follows it at the rule's own close spacing; such a dot lines up when it
+// does with the dot before the wide one (before: 0 when there is none).
+template <class Axis>
+bool LinesUp(const DotRule& t, const LblRect* before, const LblRect& last, const LblRect& q) {
+    if (std::abs(Axis::C1(last) - Axis::C1(q)) <= t.offsetMax) return true;
+    if (!before) return false;
+    const int close = t.gapMax / 4;
+    return Axis::C2(last) - Axis::C1(last) > Axis::C2(*before) - Axis::C1(*before) &&
+           Axis::A1(last) - Axis::A2(*before) <= close && Axis::A1(q) - Axis::A2(last) <= close &&
+           std::abs(Axis::C1(*before) - Axis::C1(q)) <= t.offsetMax;
+}
 
 // Candidate selection, chaining and the split into runs; the kept dots in
 // order at the front of index. Returns their number.
@@ -66,25 +83,45 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
         mark[c] = 1;
         const int start = kept;
         work[kept++] = index[c];
-        int last = index[c];
+        int last = index[c], before = 0;
         for (int q = c + 1; q < n; ++q) {
             const LblRect& Q = labels[index[q]];
             if (Axis::A1(Q) - Axis::A2(labels[last]) > t.gapMax) break;
             if (mark[q]) continue;
-            if (std::abs(Axis::C1(labels[last]) - Axis::C1(Q)) > t.offsetMax) continue;
+            if (!LinesUp<Axis>(t, before ? &labels[before] : nullptr, labels[last], Q)) continue;
             mark[q] = 1;
             work[kept++] = index[q];
+            before = last;
             last = index[q];
         }
         if (kept - start < t.countMin) kept = start;
     }
     // Runs of consecutive dots whose gaps lie in the allowed range.
+    const auto gapOf = [&](int from, int to) { return Axis::A1(labels[work[to]]) - Axis::A2(labels[work[from]]); };
+    const auto inRange = [&](int from, int to) {
+        const int gap = gapOf(from, to);
+        return gap >= t.gapMin && gap <= t.gapMax;
+    };
+    // The dot at e reaches back over the one at prev, and the dot after it
+    // keeps the spacing and the alignment from prev.
+    const auto steppedOver = [&](int prev, int e) {
+        return e + 1 < kept && gapOf(prev, e) < t.gapMin && inRange(prev, e + 1) &&
+               std::abs(Axis::C1(labels[work[prev]]) - Axis::C1(labels[work[e + 1]])) <= t.offsetMax;
+    };
     int out = 0;
     for (int s = 0; s < kept;) {
-        int e = s + 1;
+        int e = s + 1, prev = s;
         while (e < kept) {
-            const int gap = Axis::A1(labels[work[e]]) - Axis::A2(labels[work[e - 1]]);
-            if (gap < t.gapMin || gap > t.gapMax) break;
+            if (!inRange(prev, e)) {
+                // A speck or a crossing rule's dot reaching back over the dot
+                // before it, where the dot after it keeps the spacing from
+                // that dot, stays in the run: ending the run there drops the
+                // rest of the rule when that is shorter than the least count.
+                if (!steppedOver(prev, e)) break;
+                ++e;
+                continue;
+            }
+            prev = e;
             ++e;
         }
         if (e - s >= t.countMin)
@@ -121,7 +158,8 @@ int BuildLines(const DotRule& t, const LblRect* labels, const int* dots, int n, 
         boxes[firstBox + k] = DotBox{r.x1, r.y1, r.x2, r.y2};
         if (k == 0) continue;
         const LblRect& p = labels[dots[k - 1]];
-        if (Axis::A1(r) - Axis::A2(p) > t.gapMax || std::abs(Axis::C1(p) - Axis::C1(r)) > t.offsetMax) {
+        const LblRect* before = k - 2 >= begin ? &labels[dots[k - 2]] : nullptr;
+        if (Axis::A1(r) - Axis::A2(p) > t.gapMax || !LinesUp<Axis>(t, before, p, r)) {
             close(k - 1);
             begin = k;
             box = Box{r.x1, r.y1, r.x2, r.y2};

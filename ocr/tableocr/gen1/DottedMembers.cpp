@@ -77,7 +77,7 @@ int RowLabels(const DottedAcross& x, const TableBox& box) {
 // line.
 int WalkRow(const DottedAcross& x, int rowLabels, const TableBox& box, const YokoLine* dotted, int dottedCount,
             const DotFit* rowFits, int i, int x0, int dir) {
-    const int gap = g_tableTuning.hGapMax, off = g_tableTuning.hOffsetMax;
+    const int gap = g_tableTuning.hGapMax, off = g_tableTuning.hOffsetMax, vGap = g_tableTuning.vGapMax;
     const DotFit& f = rowFits[i];
     int p = x0, reached = x0;
     for (bool moved = true; moved;) {
@@ -92,16 +92,29 @@ int WalkRow(const DottedAcross& x, int rowLabels, const TableBox& box, const Yok
             if (step < 0 || step > gap || std::abs(rowFits[j].At(near) - f.At(near)) > off) continue;
             return near;
         }
-        // A vertical dotted line crossing the row within the gap.
+        // A vertical dotted line crossing the row within the gap. Its end
+        // may stop up to its own largest gap short of the row: at a corner
+        // the last dash is joined to the row's into one piece that is
+        // neither line's dot, as the grid boxes allow for.
         for (int j = 0; j < x.tateCount; ++j) {
             const TateLine& v = x.tate[j];
-            if (v.deleted == -1 || v.topReach > row + off || v.bottomReach < row - off) continue;
+            if (v.deleted == -1 || v.topReach > row + vGap || v.bottomReach < row - vGap) continue;
             const int step = dir > 0 ? v.left - p : p - v.right;
             const int far = dir > 0 ? v.right : v.left;
-            if (step > gap || (dir > 0 ? far <= p : far >= p)) continue;
+            if (step > gap) continue;
+            if (dir > 0 ? far <= p : far >= p) {
+                // Passed over by a label on the row (a corner's joined
+                // piece): the line is reached all the same.
+                if (dir > 0 ? far > reached : far < reached) reached = far;
+                continue;
+            }
             p = reached = far;
             moved = true;
         }
+        // At the box's side: stop once the lines a label carried the walk
+        // over have been looked at (a corner's joined piece reaching the
+        // side carries it over the frame column).
+        if (dir > 0 ? p >= box.x2 : p <= box.x1) break;
         // A label on the row within the gap.
         for (int m = 0; m < rowLabels; ++m) {
             const LblRect& l = x.labels[x.work[m]];
@@ -112,7 +125,6 @@ int WalkRow(const DottedAcross& x, int rowLabels, const TableBox& box, const Yok
             p = far;
             moved = true;
         }
-        if (dir > 0 ? p >= box.x2 : p <= box.x1) break;
     }
     return reached;
 }

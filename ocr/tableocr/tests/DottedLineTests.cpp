@@ -148,6 +148,88 @@ TEST(DottedChaining, RowsOfDotsBecomeLinesAndBreakAtLongGaps) {
     }
 }
 
+TEST(DottedChaining, ASpeckOverADotDoesNotCutTheRule) {
+    // The table step's chaining (the base set: at least 15 dots, gaps of 1
+    // to 20, 3 pixels across). Twenty dashes 4 pixels long, 3 apart, on one
+    // row; a speck 3 pixels below a dash reaching back over its end chains
+    // in, and the run used to end there: both sides shorter than the least
+    // count, the whole rule was lost. Two specks over one dash leave no
+    // regular spacing past them, and the run still ends.
+    ASSERT_EQ(select_tuning_set(0), 0);
+    struct Case {
+        const char* name;
+        int specks;  // over the end of dash 11
+        int lines, members;
+    };
+    for (const Case& c : {Case{"clean row", 0, 1, 20}, Case{"one speck", 1, 1, 21}, Case{"two specks", 2, 0, 0}}) {
+        std::vector<LblRect> labels(1);
+        const auto add = [&](int x1, int y1, int x2, int y2) {
+            labels.push_back(LblRect{static_cast<int32_t>(labels.size()), static_cast<uint16_t>(x1),
+                                     static_cast<uint16_t>(y1), static_cast<uint16_t>(x2), static_cast<uint16_t>(y2), 0});
+        };
+        for (int k = 0; k < 20; ++k) add(10 + 7 * k, 100, 13 + 7 * k, 101);
+        for (int k = 0; k < c.specks; ++k) add(12 + 7 * 11, 103, 13 + 7 * 11 + k, 103);
+        const int n = static_cast<int>(labels.size()) - 1;
+        std::vector<int> index(n + 1), work(n + 1);
+        std::vector<uint8_t> mark(n + 1), sides(n + 1);
+        std::vector<YokoLine> lines(n + 1);
+        std::vector<DotBox> boxes(n + 1);
+        std::vector<int32_t> ranges(2 * n + 2);
+        int used = 0;
+        const int count = chain_horizontal_dots(labels.data(), n, index.data(), work.data(), mark.data(), lines.data(),
+                                                0, sides.data(), &used, boxes.data(), ranges.data());
+        EXPECT_EQ(count, c.lines) << c.name;
+        EXPECT_EQ(used, c.members) << c.name;
+        if (count == 1) {
+            EXPECT_EQ(lines[0].leftReach, 10) << c.name;
+            EXPECT_EQ(lines[0].rightReach, 13 + 7 * 19) << c.name;
+        }
+    }
+}
+
+TEST(DottedChaining, AColumnGoesOnPastAWideDotAtACrossing) {
+    // The base set down a column: at least 5 dots, gaps of 1 to 33, left
+    // edges within 2. Twelve dashes 4 pixels tall, 3 apart; the seventh is
+    // a crossing rule's piece, 6 pixels wide from 2 left of the column, and
+    // the column goes on a pixel further right (the page's skew). The dashes
+    // past the wide one are 3 off its left edge: the column broke there, or
+    // (on a page) went on from a later crossing and left its middle as a
+    // second, overlapping line that the overlap filter dropped with it. A
+    // dash far below a wide dot (a word's stroke over a row of dots) does
+    // not line up through it.
+    ASSERT_EQ(select_tuning_set(0), 0);
+    struct Case {
+        const char* name;
+        int farGap;  // extra white rows after the wide dot
+        int lines, firstLineDots;
+    };
+    for (const Case& c : {Case{"dash after the crossing", 0, 1, 12}, Case{"dash far below", 10, 2, 7}}) {
+        std::vector<LblRect> labels(1);
+        int y = 10;
+        for (int k = 0; k < 12; ++k) {
+            const int x1 = k < 6 ? 100 : k == 6 ? 98 : 101, x2 = k == 6 ? 103 : x1 + 1;
+            labels.push_back(LblRect{static_cast<int32_t>(labels.size()), static_cast<uint16_t>(x1),
+                                     static_cast<uint16_t>(y), static_cast<uint16_t>(x2), static_cast<uint16_t>(y + 3),
+                                     0});
+            y += 7 + (k == 6 ? c.farGap : 0);
+        }
+        const int n = static_cast<int>(labels.size()) - 1;
+        std::vector<int> index(n + 1), work(n + 1);
+        std::vector<uint8_t> mark(n + 1), sides(n + 1);
+        std::vector<TateLine> lines(n + 1);
+        std::vector<DotBox> boxes(n + 1);
+        std::vector<int32_t> ranges(2 * n + 2);
+        int used = 0;
+        const int count = chain_vertical_dots(labels.data(), n, index.data(), work.data(), mark.data(), lines.data(), 0,
+                                              sides.data(), &used, boxes.data(), ranges.data());
+        EXPECT_EQ(count, c.lines) << c.name;
+        EXPECT_EQ(used, 12) << c.name;
+        if (count >= 1) {
+            EXPECT_EQ(ranges[1] - ranges[0] + 1, c.firstLineDots) << c.name;
+        }
+    }
+}
+
 TEST(DottedChaining, DissolvedLinesGiveTheirDotsBackAsNewLabels) {
     std::vector<LblRect> labels(8);
     labels[1] = LblRect{1, 0, 0, 50, 50, 0};

@@ -443,6 +443,51 @@ TEST(FormSet, AColumnRuleSplitAtACrossingDotStaysOneRule) {
     ExpectCellsOnTheirRules({{FormKind::Dotted, 121, 0}, {FormKind::Dotted, 73, 0}});
 }
 
+TEST(FormSet, ASpeckOnADashedRuleDoesNotCutItsEnd) {
+    // A speck touching a rule's dash from below and reaching back over it
+    // ended the rule's run of dots, and the rest, shorter than the least
+    // count, was dropped: the top frame rule stopped a column short and the
+    // last column's cells were lost (dashed 126 and 174, 200 dpi), or a
+    // frame rule ended short and the corner cells with it (dashed 37, 300
+    // dpi; dotted 126, 200 dpi).
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 126, 0},
+                             {FormKind::Dashed, 174, 0},
+                             {FormKind::Dashed, 37, 0},
+                             {FormKind::Dotted, 126, 0}});
+}
+
+TEST(FormSet, AColumnRuleGoesOnPastACrossingDash) {
+    // Where a row rule crosses a dashed column, the crossing piece is wider
+    // than the column's dashes, its left edge 2 pixels left of the column;
+    // the column's next dashes, a pixel right on the skewed page, were off
+    // that edge. The column's chain jumped to a later crossing and its
+    // skipped dashes made a second line over it: the overlap filter dropped
+    // both, and the cells on either side ran together (dashed 50 and 98,
+    // 200 dpi: twelve and six cells). Seed 98 still loses a corner cell.
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 50, 0}, {FormKind::Dashed, 98, 1}});
+}
+
+TEST(FormSet, ADashedRowRuleReachesTheFrameAtACorner) {
+    // At a corner the frame column's last dash and the row rule's join into
+    // one piece that is neither line's dot: the column ends a dash short of
+    // the row, or the piece spans it, and the row's walk from its last piece
+    // over the word standing on it did not count the column as reached. The
+    // row ended at the last inner column and the corner cell was lost.
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 24, 0},
+                             {FormKind::Dashed, 31, 0},
+                             {FormKind::Dashed, 61, 0},
+                             {FormKind::Dashed, 181, 0}});
+}
+
+TEST(FormSet, ARowRuleWalkedToTheBoxSideReachesTheFrameColumn) {
+    // The walk along a row stopped as soon as a label (the corner's joined
+    // piece) carried it to the candidate's side, before it looked at the
+    // frame column it had passed: the row rules ended at the first inner
+    // column and the first column's cells ran together (dashed 163, 300
+    // dpi: four cells).
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 163, 0}, {FormKind::Dashed, 85, 0}});
+}
+
 }  // namespace
 
 namespace {

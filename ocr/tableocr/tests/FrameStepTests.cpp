@@ -544,6 +544,52 @@ TEST(DottedGrid, ARulesPiecesJoinAcrossAWordOnItAndACrossingLine) {
     EXPECT_EQ(lines[1].rightReach, 394);
 }
 
+TEST(DottedGrid, ARulesEndReachesTheFrameColumnAtACorner) {
+    ASSERT_EQ(select_tuning_set(0), 0);  // gaps 20 along a row, 33 down a column
+    tabletest::SetPageGlobals(2000, 2000, 300);
+    // Two bottom rules, each a piece from 100 to 300 in dots 3 wide every
+    // 8, then a word standing on it to 380, then the frame column. At a
+    // corner the column's last dash joins the row's into one piece that is
+    // neither line's dot: the first column ends 10 rows above its rule; the
+    // second corner's piece (382-392) spans its column. Both rules ended
+    // at 300 and the corner cells were lost.
+    std::vector<DotBox> dots;
+    std::vector<YokoLine> rows;
+    std::vector<int32_t> ranges;
+    for (const int y : {600, 800}) {
+        ranges.push_back(static_cast<int32_t>(dots.size()));
+        for (int x = 100; x + 2 <= 300; x += 8)
+            dots.push_back(DotBox{static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(x + 2),
+                                  static_cast<uint16_t>(y + 2)});
+        ranges.push_back(static_cast<int32_t>(dots.size()) - 1);
+        rows.push_back(DottedRow(100, dots.back().x2, y, y + 2));
+    }
+    const std::vector<TateLine> columns = {DottedColumn(384, 388, 0, 590), DottedColumn(386, 390, 700, 800)};
+    std::vector<LblRect> labels = {LblRect{}, LblRect{1, 304, 590, 380, 602, 0}, LblRect{2, 304, 790, 380, 802, 0},
+                                   LblRect{3, 382, 794, 392, 803, 0}};
+    std::vector<int> work(labels.size());
+    DottedAcross across;
+    across.labels = labels.data(), across.labelCount = 3;
+    across.tate = columns.data(), across.tateCount = 2;
+    across.heightMax = 30, across.work = work.data();
+    std::vector<DotFit> rowFits(rows.size());
+    sel_fit_dotted_yoko(rows.data(), static_cast<int>(rows.size()), dots.data(), ranges.data(), rowFits.data());
+    across.rowFits = rowFits.data();
+    std::vector<YokoLine> lines(kMaxTableLines + 1);
+    std::vector<YokoRun> runs(kMaxTableRuns + 1);
+    const std::vector<uint8_t> sides(rows.size(), 1);
+    int lineCount = 0, runCount = 0;
+    const TableBox box{0, 0, 700, 900};
+    ASSERT_EQ(sel_add_dotted_yoko(box, rows.data(), static_cast<int>(rows.size()), lines.data(), &lineCount,
+                                  runs.data(), &runCount, sides.data(), 90, dots.data(), ranges.data(), nullptr,
+                                  &across),
+              2);
+    EXPECT_EQ(lines[0].rightReach, 388);  // the column that stops short
+    EXPECT_EQ(lines[1].rightReach, 390);  // the column under the corner piece
+    EXPECT_EQ(lines[0].leftReach, 100);
+    EXPECT_EQ(lines[1].leftReach, 100);
+}
+
 TEST(DottedGrid, PiecesOfOneRuleMeetingAtADotAreNotOverlappingLines) {
     ASSERT_EQ(select_tuning_set(0), 0);  // the largest dot: 14 rows down a column, 20 columns along a row
     // Down a column: a piece whose last dot is the crossing rule's, and the
