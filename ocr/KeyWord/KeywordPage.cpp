@@ -97,6 +97,17 @@ bool NotWhite(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
     return true;
 }
 
+// The page's width and signed height and the reduced page's width and
+// height (rows, unsigned), from their bitmap headers.
+void page_and_reduced_sizes(const void* page, const void* reduced, int32_t* width, int32_t* height, int32_t* rw,
+                            int32_t* rh) {
+    std::memcpy(width, static_cast<const uint8_t*>(page) + 4, 4);
+    std::memcpy(height, static_cast<const uint8_t*>(page) + 8, 4);
+    std::memcpy(rw, static_cast<const uint8_t*>(reduced) + 4, 4);
+    std::memcpy(rh, static_cast<const uint8_t*>(reduced) + 8, 4);
+    if (*rh < 0) *rh = -*rh;
+}
+
 // Two letters with a column of paper between them a pixel wide, one letter
 // reaching it on some rows and the other on other rows (the bar of a 4 and
 // the foot of the 2 after it, a 0's side and the next 2's foot in a narrow
@@ -114,11 +125,7 @@ bool NotWhite(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
 // side's are, or the two sides' samples meet on a row, they are left.
 void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
     int32_t width = 0, height = 0, rw = 0, rh = 0;
-    std::memcpy(&width, static_cast<const uint8_t*>(page) + 4, 4);
-    std::memcpy(&height, static_cast<const uint8_t*>(page) + 8, 4);
-    std::memcpy(&rw, static_cast<const uint8_t*>(reduced) + 4, 4);
-    std::memcpy(&rh, static_cast<const uint8_t*>(reduced) + 8, 4);
-    if (rh < 0) rh = -rh;
+    page_and_reduced_sizes(page, reduced, &width, &height, &rw, &rh);
     const bool top_down = height < 0;
     const int rows = top_down ? -height : height;
     if (width <= 0 || rw < 4 || rh <= 0) return;
@@ -241,11 +248,7 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
     std::memcpy(&depth, static_cast<const uint8_t*>(page) + 14, 2);
     if (depth != 24) return;
     int32_t width = 0, height = 0, rw = 0, rh = 0;
-    std::memcpy(&width, static_cast<const uint8_t*>(page) + 4, 4);
-    std::memcpy(&height, static_cast<const uint8_t*>(page) + 8, 4);
-    std::memcpy(&rw, static_cast<const uint8_t*>(reduced) + 4, 4);
-    std::memcpy(&rh, static_cast<const uint8_t*>(reduced) + 8, 4);
-    if (rh < 0) rh = -rh;
+    page_and_reduced_sizes(page, reduced, &width, &height, &rw, &rh);
     const bool top_down = height < 0;
     const int rows = top_down ? -height : height;
     const uint8_t* bits = bmi_bits(page);
