@@ -455,7 +455,8 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
-    if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(')
+    if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(' &&
+        code != '3' && code != '8')
         return code;
     // The box of the same word `side` boxes away (-1 before, 1 after, -2 two
     // before), -1 where the word ends first.
@@ -558,6 +559,20 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             const bool tail = above > 0 && above <= t && (c.height - above) * 5 >= c.height;
             return tail && (before || after) ? allowed('g') : code;
         }
+        case '3':
+        case '8': {
+            // The same tail in a rounded face whose single-storey g reads 3
+            // or 8 (its bowl over a tail curled back to the left), between
+            // two letters, or beside one with g close behind among the
+            // candidates (within 1.3 times; "3rd" in old-style figures keeps
+            // its digit, which no g follows among them). Its
+            // round bowl may pass the x-height threshold by its overshoot
+            // (19 pixels against 18): up to 1.2 times it, where a digit
+            // stands about 1.4 times as tall.
+            const bool tail = above > 0 && above * 5 <= t * 6 && (c.height - above) * 5 >= c.height;
+            return tail && ((before && after) || ((before || after) && near_candidate('g', 130))) ? allowed('g')
+                                                                                               : code;
+        }
         case '1':
             if (!small(nb) || !small(na)) return code;
             for (int j = 1; j < kLineCandidates && list[j].code; ++j)
@@ -634,8 +649,10 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:
-                // "bY", "Yolr"); the capital stands on the baseline.
-                if (letter == 'Y' && b.has_bottom && (mask & CAT_HALF_LOWER)) {
+                // "bY", "Yolr"); the capital stands on the baseline. So is
+                // a U or u (a rounded face's y, a u with a tail, reads U:
+                // "Uour"); neither reaches below the baseline.
+                if ((letter == 'Y' || letter == 'U' || letter == 'u') && b.has_bottom && (mask & CAT_HALF_LOWER)) {
                     const CharBoxNode& c = line->chars[k];
                     const int above = height_above_baseline(c, b.slope, b.bottom_intercept);
                     if (above > 0 && above <= t && (c.height - above) * 5 >= c.height) letter = 'y';

@@ -648,6 +648,34 @@ TEST(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
     ExpectLatinLines(x, "/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf", 10, text, kLatinSymbols);
 }
 
+// The single-storey a of a rounded face is a ring with an upright stem on its
+// right, which the classifier reads as o, Q or a degree sign ("o mop", "Q
+// mQp"); its right side, straight down to the foot where the left rounds
+// off, tells it from o, and its height from a capital Q. The round-bowled y
+// of such faces (a u with a tail) read g or U, and their single-storey g 3
+// or 8: the y's bowl is open at the top, a U or u never reaches below the
+// baseline, and a 3 or 8 between letters reaching below it is g.
+TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> as = {"a map of the area and a new rate", "the total amount as agreed on our order",
+                                         "Q1 2027 quota for Oslo"};
+    const std::vector<std::string> ys = {"your way to pay by any day", "the agreed figure is high",
+                                         "they agree on 3 or 8 May"};
+    struct Case {
+        const char* face;
+        double points;
+        const std::vector<std::string>* text;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 11, &as},
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &as},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11, &ys},
+        {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 12, &ys},
+    };
+    for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
+}
+
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
 // line of its own, which the line filter took for a speck before the small
 // strings could put it back on its stem: the stem alone read l. A light
