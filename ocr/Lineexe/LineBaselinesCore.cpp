@@ -657,7 +657,17 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     const int above = height_above_baseline(c, b.slope, b.bottom_intercept);
                     if (above > 0 && above <= t && (c.height - above) * 5 >= c.height) letter = 'y';
                 }
+                // A p or P reaching below the baseline by a fifth of its
+                // height is p, whatever its bowl's height: a rounded face's
+                // bowl passes the x-height threshold by its overshoot (24
+                // pixels against 23 in Comfortaa at 10 pt), and the pass
+                // below made it P ("Pay"); the capital stands on the baseline.
+                const CharBoxNode& c = line->chars[k];
+                const bool descends = (letter == 'p' || letter == 'P') && above > 0 &&
+                                      (c.height - above) * 5 >= c.height && (mask & CAT_HALF_LOWER);
+                if (descends) letter = 'p';
                 if (letter != list[0].code) promote(list, kLineCandidates, letter);
+                if (descends) continue;
             }
             CharBoxNode& c = line->chars[k];
             CandidatePair* list = line->cands[k].pairs;

@@ -651,15 +651,17 @@ TEST(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
 // The single-storey a of a rounded face is a ring with an upright stem on its
 // right, which the classifier reads as o, Q or a degree sign ("o mop", "Q
 // mQp"); its right side, straight down to the foot where the left rounds
-// off, tells it from o, and its height from a capital Q. The round-bowled y
+// off, tells it from o, and its height from a capital Q. Its p passes the
+// x-height threshold by the bowl's overshoot and came back P, though it
+// reaches below the baseline as no capital does. The round-bowled y
 // of such faces (a u with a tail) read g or U, and their single-storey g 3
 // or 8: the y's bowl is open at the top, a U or u never reaches below the
 // baseline, and a 3 or 8 between letters reaching below it is g.
 TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
-    const std::vector<std::string> as = {"a map of the area and a new rate", "the total amount as agreed on our order",
-                                         "Q1 2027 quota for Oslo"};
+    const std::vector<std::string> as = {"a map of the area and a pay rate", "the total amount as agreed on our order",
+                                         "Q1 2027 quota for Oslo, Page 2"};
     const std::vector<std::string> ys = {"your way to pay by any day", "the agreed figure is high",
                                          "they agree on 3 or 8 May"};
     struct Case {
