@@ -678,6 +678,18 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
 
+// A light rounded face's full stop is 3 by 4 pixels, a tenth of the
+// reference size of a line whose brackets and dollar signs reach 41 pixels:
+// it was taken for a speck too small to read ("1,31875", "96?00").
+TEST(OcrTextPages, FullStopsOfLightFacesAreNoSpecks) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"replacement rollers and pads ($1,318.75), on-site labour",
+                                           "of 21.5 hours at $96.00 per hour ($2,064.00), in all."};
+    for (double points : {10.0, 11.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", points, text, kLatinSymbols);
+}
+
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
 // line of its own, which the line filter took for a speck before the small
 // strings could put it back on its stem: the stem alone read l. A light
