@@ -594,18 +594,24 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
 
 // A stroke read as a bar, l or I in a word of digits is the digit 1: the
 // word (its boxes apart by less than the line's word-gap threshold, box to
-// box) holds a digit and, but for such strokes, only digits and the marks
-// of numbers (. , - / % : and brackets). A handwriting face's 1 is a plain
-// stroke (Breip: "|4 March", "|.4.", "|9%"), and a number has no letter in
-// it. The 1 must be among the stroke's candidates. Latin lines only, as the
-// rules of LetterAmongLetters.
-uint16_t DigitAmongDigits(const TextLineNode& line, int k, int word_gap, uint32_t mask) {
+// box) holds a digit and, but for such strokes and rings, only digits and
+// the marks of numbers (. , - / % : $ and brackets). A handwriting face's 1
+// is a plain stroke (Breip: "|4 March", "|.4.", "|9%"), and a number has no
+// letter in it. The 1 must be among the stroke's candidates. So is a ring
+// read O or o the digit 0, taller than the x-height threshold `t` and with 0
+// among its candidates: a rounded face's 0 is as round as its O ("$65.OO",
+// "Oll3" in Eurofurence, "$65.oo" in Monofur), while a small o beside a
+// misread letter stays ("1o" for "to"). Latin lines only, as the rules of
+// LetterAmongLetters.
+uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     auto stroke = [](uint16_t c) { return c == '|' || c == 'l' || c == 'I'; };
-    if (!stroke(code) || !(mask & CAT_HALF_DIGIT)) return code;
+    auto ring = [](uint16_t c) { return c == 'O' || c == 'o'; };
+    if (!(stroke(code) || (ring(code) && line.chars[k].height > t)) || !(mask & CAT_HALF_DIGIT)) return code;
+    const uint16_t digit_code = stroke(code) ? '1' : '0';
     bool one = false;
-    for (int j = 1; j < kLineCandidates && list[j].code && !one; ++j) one = list[j].code == '1';
+    for (int j = 1; j < kLineCandidates && list[j].code && !one; ++j) one = list[j].code == digit_code;
     if (!one) return code;
     bool digit = false;
     for (int step = -1; step <= 1; step += 2)
@@ -616,12 +622,12 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int word_gap, uint32_
             const uint16_t c = line.cands[n].pairs[0].code;
             if (HalfDigit(c)) {
                 digit = true;
-            } else if (!stroke(c) && c != '.' && c != ',' && c != '-' && c != '/' && c != '%' && c != ':' &&
-                       c != '(' && c != ')') {
+            } else if (!stroke(c) && !ring(c) && c != '.' && c != ',' && c != '-' && c != '/' && c != '%' &&
+                       c != ':' && c != '(' && c != ')' && c != '$') {
                 return code;
             }
         }
-    return digit ? '1' : code;
+    return digit ? digit_code : code;
 }
 
 }  // namespace
@@ -646,7 +652,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask, above);
-                if (letter == list[0].code) letter = DigitAmongDigits(*line, k, word_gap, mask);
+                if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:
                 // "bY", "Yolr"); the capital stands on the baseline. So is

@@ -634,6 +634,17 @@ TEST(OcrTextPages, StrokesInNumbersAreOnes) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/breip/Breip.ttf", 12, text, kLatinSymbols);
 }
 
+// A round 0 reads O in a number ("O113", "$65.OO", "2027-O418" in FreeSerif
+// at 12 pt): as a stroke is 1 there, a ring of a digit's height is 0, while
+// the O of a word stays.
+TEST(OcrTextPages, RingsInNumbersAreZeros) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"call 0113 496 0721 about $65.00 due on 2027-0418",
+                                           "and the 10 sites of Oslo"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 12, text, kLatinSymbols);
+}
+
 // A monospaced face's g reads 9 where its word gives no small letter before
 // it: at the word's start ("9ive", "9ratis") or after an r whose margin in
 // its cell passes the word-gap threshold ("pro9ram"). Its tail below the
