@@ -19,11 +19,17 @@ uint16_t TooSmall(CandidatePair* slots, int32_t* status) {
 
 uint16_t classify_char_box(const int16_t box[4], CandidatePair* slots, int, const uint8_t* pixels, uint16_t width,
                            int wanted, int, int reference_size, int32_t* status, const CodeFilter* filter, int mode,
-                           int32_t* method, MatchingInfo* info, RecognitionWork* work) {
+                           int32_t* method, MatchingInfo* info, RecognitionWork* work, bool latin_line) {
     if (gray_text_mode == 1)
         return gray_text_classify_box(box[0], box[1], box[2], box[3], slots, wanted, status, work);
     const int w = box[2] - box[0] + 1, h = box[3] - box[1] + 1;
-    if (reference_size < 5 || (w <= 0.1 * reference_size && h <= 0.1 * reference_size)) return TooSmall(slots, status);
+    // A speck is no wider and no taller than a tenth of the reference size,
+    // in a Latin line a twelfth: a light rounded face's full stop is 3 by 4
+    // pixels where the line's brackets and dollar signs make the size 41
+    // (Quicksand at 10 pt), and the stop read as a speck left "1,31875" and
+    // a reject in "7,245?80".
+    const double speck = (latin_line ? 1.0 / 12 : 0.1) * reference_size;
+    if (reference_size < 5 || (w <= speck && h <= speck)) return TooSmall(slots, status);
 
     // A box reaching outside the image cannot be read either.
     if (box[0] < 0 || box[1] < 0 || box[2] >= width) return TooSmall(slots, status);

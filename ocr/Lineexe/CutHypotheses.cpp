@@ -203,12 +203,13 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
         const uint32_t saved = g->category_word;
         constexpr uint32_t kMarkClasses = 0x0040 | 0x0400 | 0x1000;
         const bool reduced = checkchar_box_relation(box, frame, 0, h, 0.35f) == 1 && (saved & kMarkClasses);
+        const bool latin_line = overhang_split_applies(saved);
         if (reduced) g->category_word = saved & kMarkClasses;
 
         int32_t status = 0, method = 0;
         if (!twoPass) {
             hyp.score = classify_char_box(read_box, hyp.cands, line.dir, pixels, pixels_width, ncand, char_size, h, &status, filter,
-                                          0, &method, nullptr, work);
+                                          0, &method, nullptr, work, latin_line);
         } else {
             auto* temp = static_cast<CandidatePair*>(OCR_CALLOC(kDoubleSlots, sizeof(CandidatePair)));
             if (!temp) {
@@ -216,7 +217,7 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
                 return REC_NO_MEMORY;
             }
             const uint16_t firstScore = classify_char_box(read_box, temp, line.dir, pixels, pixels_width, ncand, char_size, h,
-                                                          &status, nullptr, 0, &method, nullptr, work);
+                                                          &status, nullptr, 0, &method, nullptr, work, latin_line);
             bool merged = false;
             if (status == 0 && method != kNormNoAlternative) {
                 const float confidence = char_confidence_from_distance(reinterpret_cast<const uint16_t*>(temp));
@@ -224,7 +225,7 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
                     const uint16_t secondScore = classify_char_box(read_box, temp + HYP_CANDIDATES, line.dir, pixels,
                                                                    pixels_width,
                                                                    ncand, char_size, h, &status, nullptr, 1, &method,
-                                                                   nullptr, work);
+                                                                   nullptr, work, latin_line);
                     if (status == 0) {
                         hyp.score = std::min(firstScore, secondScore);
                         std::qsort(temp, kDoubleSlots, sizeof(CandidatePair), hyp_candidate_order);

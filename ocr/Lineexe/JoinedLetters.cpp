@@ -450,3 +450,99 @@ void joined_letters_weigh_pieces(CutHypothesis* hyps, int count, const CharBoxNo
         q.score = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(q.score) * 3, INT32_MAX));
     }
 }
+
+namespace {
+
+// Puts `code` first among a hypothesis's candidates at the first one's
+// distance, the others moved down (its own place, if listed, taken out).
+void PromoteLetter(CandidatePair* list, uint16_t code) {
+    int at = HYP_CANDIDATES - 1;
+    for (int j = 1; j < HYP_CANDIDATES; ++j)
+        if (list[j].code == code || list[j].code == 0) {
+            at = j;
+            break;
+        }
+    const uint16_t dist = list[0].dist;
+    for (int j = at; j > 0; --j) list[j] = list[j - 1];
+    list[0].code = code;
+    list[0].dist = dist;
+}
+
+// A letter or digit of either width as its half-width code (0 for others).
+uint16_t HalfWidth(uint16_t c) {
+    if (c < 0x80) return c;
+    if (c >= 0x8281 && c <= 0x829A) return static_cast<uint16_t>('a' + (c - 0x8281));
+    if (c >= 0x8260 && c <= 0x8279) return static_cast<uint16_t>('A' + (c - 0x8260));
+    if (c >= 0x824F && c <= 0x8258) return static_cast<uint16_t>('0' + (c - 0x824F));
+    return 0;
+}
+
+}  // namespace
+
+void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
+                               int image_width, int image_height) {
+    const int stride = (image_width + 7) / 8;
+    for (int h = 0; h < count; ++h) {
+        CutHypothesis& p = singles[h];
+        if (!p.cands) continue;
+        const uint16_t read = p.cands[0].code;
+        const uint16_t code = HalfWidth(read);
+        // The ideographic full stops (either width), the white circle, the
+        // ideographic zero and the degree sign are rings as well.
+        const bool round = code == 'o' || code == 'O' || code == 'Q' || read == 0xA1 || read == 0x8142 ||
+                           read == 0x819B || read == 0x815B || read == 0x818B;
+        const bool tailed = code == 'g' || code == '9';
+        if (!round && !tailed) continue;
+        const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
+        const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
+        const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
+        if (w < 6 || ht < 8 || w > kMaxBoxWidth) continue;
+        // The first inked row of the box's middle column, from the top.
+        const int mid = x1 + w / 2;
+        int top = 0;
+        while (top < ht && !Bit(image + static_cast<ptrdiff_t>(y1 + top) * stride, mid)) ++top;
+        const bool full = read >= 0x8000;
+        if (tailed) {
+            // A g's bowl (and a 9's) is closed at the top; a y whose arms
+            // meet in a round bowl above its tail leaves the middle open
+            // down to the baseline. Its box is narrower than four fifths of
+            // its height (a handwritten g joined to the next letter is one
+            // wider box).
+            if (top * 5 < ht * 2 || top >= ht || w * 5 > ht * 4) continue;
+            // Both arms reach the top: ink in the top fifth of the rows in
+            // the left third of the columns and in the right third (a
+            // handwritten g's bowl may lean off the middle of its box, its
+            // tail alone reaching over to the right).
+            bool arm_left = false, arm_right = false;
+            for (int y = y1; y <= y1 + std::max(1, ht / 5); ++y) {
+                const uint8_t* r = image + static_cast<ptrdiff_t>(y) * stride;
+                for (int x = x1; x <= x1 + w / 3 && !arm_left; ++x) arm_left = Bit(r, x);
+                for (int x = x2 - w / 3; x <= x2 && !arm_right; ++x) arm_right = Bit(r, x);
+            }
+            if (arm_left && arm_right) PromoteLetter(p.cands, full ? 0x8299 : 'y');
+            continue;
+        }
+        // A ring at the x-height, closed at the top, whose right side in the
+        // lower half is an upright stem down to the foot while its left side
+        // rounds off: a single-storey a. An o is alike on both sides; a
+        // capital Q stands taller, and the rings of a % (beside whose upper one
+        // the slash rises) are smaller.
+        if (ht * 4 > max_height * 3 || ht * 20 < max_height * 9 || top * 4 >= ht) continue;
+        const int reach = std::max(1, w / 8);
+        int rows = 0, right = 0, left = 0;
+        for (int y = y1 + ht / 2; y <= y2; ++y) {
+            const uint8_t* r = image + static_cast<ptrdiff_t>(y) * stride;
+            int lo = -1, hi = -1;
+            for (int x = x1; x <= x2; ++x)
+                if (Bit(r, x)) {
+                    if (lo < 0) lo = x;
+                    hi = x;
+                }
+            if (lo < 0) continue;
+            ++rows;
+            if (hi >= x2 - reach) ++right;
+            if (lo <= x1 + reach) ++left;
+        }
+        if (rows >= 4 && right * 8 >= rows * 7 && left * 5 <= right * 4) PromoteLetter(p.cands, full ? 0x8281 : 'a');
+    }
+}

@@ -73,6 +73,18 @@ void joined_letters_restore(TextLineNode* line, OverhangPieces* pieces, JoinedLe
 void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image, int image_width,
                          int image_height);
 
+// Latin lines: a single box read as a ring (o, O, Q, half-width or
+// full-width, or the half-width katakana full stop) no taller than three
+// quarters of the line's greatest height, closed at the top, whose right side
+// in its lower half is an upright stem down to the foot while its left side
+// rounds off, is read a: the single-storey a of the rounded and geometric
+// faces, which the classifier puts nowhere among its candidates. A single box
+// read as g or 9 whose middle column is open from the top over two fifths of
+// its height is read y (the round-bowled y of the same faces; a g's bowl and
+// a 9's are closed at the top).
+void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
+                               int image_width, int image_height);
+
 // Latin lines, after a cut: the pieces of a cut box are parts of letters, so
 // a hypothesis lying within one cut box (a piece or a merge of its pieces,
 // not the whole box) whose first candidate is no letter or digit, and has no

@@ -455,7 +455,8 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
-    if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(')
+    if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(' &&
+        code != '3' && code != '8')
         return code;
     // The box of the same word `side` boxes away (-1 before, 1 after, -2 two
     // before), -1 where the word ends first.
@@ -558,6 +559,20 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             const bool tail = above > 0 && above <= t && (c.height - above) * 5 >= c.height;
             return tail && (before || after) ? allowed('g') : code;
         }
+        case '3':
+        case '8': {
+            // The same tail in a rounded face whose single-storey g reads 3
+            // or 8 (its bowl over a tail curled back to the left), between
+            // two letters, or beside one with g close behind among the
+            // candidates (within 1.3 times; "3rd" in old-style figures keeps
+            // its digit, which no g follows among them). Its
+            // round bowl may pass the x-height threshold by its overshoot
+            // (19 pixels against 18): up to 1.2 times it, where a digit
+            // stands about 1.4 times as tall.
+            const bool tail = above > 0 && above * 5 <= t * 6 && (c.height - above) * 5 >= c.height;
+            return tail && ((before && after) || ((before || after) && near_candidate('g', 130))) ? allowed('g')
+                                                                                               : code;
+        }
         case '1':
             if (!small(nb) || !small(na)) return code;
             for (int j = 1; j < kLineCandidates && list[j].code; ++j)
@@ -579,18 +594,24 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
 
 // A stroke read as a bar, l or I in a word of digits is the digit 1: the
 // word (its boxes apart by less than the line's word-gap threshold, box to
-// box) holds a digit and, but for such strokes, only digits and the marks
-// of numbers (. , - / % : and brackets). A handwriting face's 1 is a plain
-// stroke (Breip: "|4 March", "|.4.", "|9%"), and a number has no letter in
-// it. The 1 must be among the stroke's candidates. Latin lines only, as the
-// rules of LetterAmongLetters.
-uint16_t DigitAmongDigits(const TextLineNode& line, int k, int word_gap, uint32_t mask) {
+// box) holds a digit and, but for such strokes and rings, only digits and
+// the marks of numbers (. , - / % : $ and brackets). A handwriting face's 1
+// is a plain stroke (Breip: "|4 March", "|.4.", "|9%"), and a number has no
+// letter in it. The 1 must be among the stroke's candidates. So is a ring
+// read O or o the digit 0, taller than the x-height threshold `t` and with 0
+// among its candidates: a rounded face's 0 is as round as its O ("$65.OO",
+// "Oll3" in Eurofurence, "$65.oo" in Monofur), while a small o beside a
+// misread letter stays ("1o" for "to"). Latin lines only, as the rules of
+// LetterAmongLetters.
+uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     auto stroke = [](uint16_t c) { return c == '|' || c == 'l' || c == 'I'; };
-    if (!stroke(code) || !(mask & CAT_HALF_DIGIT)) return code;
+    auto ring = [](uint16_t c) { return c == 'O' || c == 'o'; };
+    if (!(stroke(code) || (ring(code) && line.chars[k].height > t)) || !(mask & CAT_HALF_DIGIT)) return code;
+    const uint16_t digit_code = stroke(code) ? '1' : '0';
     bool one = false;
-    for (int j = 1; j < kLineCandidates && list[j].code && !one; ++j) one = list[j].code == '1';
+    for (int j = 1; j < kLineCandidates && list[j].code && !one; ++j) one = list[j].code == digit_code;
     if (!one) return code;
     bool digit = false;
     for (int step = -1; step <= 1; step += 2)
@@ -601,12 +622,12 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int word_gap, uint32_
             const uint16_t c = line.cands[n].pairs[0].code;
             if (HalfDigit(c)) {
                 digit = true;
-            } else if (!stroke(c) && c != '.' && c != ',' && c != '-' && c != '/' && c != '%' && c != ':' &&
-                       c != '(' && c != ')') {
+            } else if (!stroke(c) && !ring(c) && c != '.' && c != ',' && c != '-' && c != '/' && c != '%' &&
+                       c != ':' && c != '(' && c != ')' && c != '$') {
                 return code;
             }
         }
-    return digit ? '1' : code;
+    return digit ? digit_code : code;
 }
 
 }  // namespace
@@ -631,16 +652,28 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask, above);
-                if (letter == list[0].code) letter = DigitAmongDigits(*line, k, word_gap, mask);
+                if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:
-                // "bY", "Yolr"); the capital stands on the baseline.
-                if (letter == 'Y' && b.has_bottom && (mask & CAT_HALF_LOWER)) {
+                // "bY", "Yolr"); the capital stands on the baseline. So is
+                // a U or u (a rounded face's y, a u with a tail, reads U:
+                // "Uour"); neither reaches below the baseline.
+                if ((letter == 'Y' || letter == 'U' || letter == 'u') && b.has_bottom && (mask & CAT_HALF_LOWER)) {
                     const CharBoxNode& c = line->chars[k];
                     const int above = height_above_baseline(c, b.slope, b.bottom_intercept);
                     if (above > 0 && above <= t && (c.height - above) * 5 >= c.height) letter = 'y';
                 }
+                // A p or P reaching below the baseline by a fifth of its
+                // height is p, whatever its bowl's height: a rounded face's
+                // bowl passes the x-height threshold by its overshoot (24
+                // pixels against 23 in Comfortaa at 10 pt), and the pass
+                // below made it P ("Pay"); the capital stands on the baseline.
+                const CharBoxNode& c = line->chars[k];
+                const bool descends = (letter == 'p' || letter == 'P') && above > 0 &&
+                                      (c.height - above) * 5 >= c.height && (mask & CAT_HALF_LOWER);
+                if (descends) letter = 'p';
                 if (letter != list[0].code) promote(list, kLineCandidates, letter);
+                if (descends) continue;
             }
             CharBoxNode& c = line->chars[k];
             CandidatePair* list = line->cands[k].pairs;

@@ -634,6 +634,17 @@ TEST(OcrTextPages, StrokesInNumbersAreOnes) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/breip/Breip.ttf", 12, text, kLatinSymbols);
 }
 
+// A round 0 reads O in a number ("O113", "$65.OO", "2027-O418" in FreeSerif
+// at 12 pt): as a stroke is 1 there, a ring of a digit's height is 0, while
+// the O of a word stays.
+TEST(OcrTextPages, RingsInNumbersAreZeros) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"call 0113 496 0721 about $65.00 due on 2027-0418",
+                                           "and the 10 sites of Oslo"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 12, text, kLatinSymbols);
+}
+
 // A monospaced face's g reads 9 where its word gives no small letter before
 // it: at the word's start ("9ive", "9ratis") or after an r whose margin in
 // its cell passes the word-gap threshold ("pro9ram"). Its tail below the
@@ -646,6 +657,48 @@ TEST(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
                                            "or for a fee, you must give the recipients all the rights that we gave",
                                            "order 19 of 29 May 1990 at 9am"};
     ExpectLatinLines(x, "/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf", 10, text, kLatinSymbols);
+}
+
+// The single-storey a of a rounded face is a ring with an upright stem on its
+// right, which the classifier reads as o, Q or a degree sign ("o mop", "Q
+// mQp"); its right side, straight down to the foot where the left rounds
+// off, tells it from o, and its height from a capital Q. Its p passes the
+// x-height threshold by the bowl's overshoot and came back P, though it
+// reaches below the baseline as no capital does. The round-bowled y
+// of such faces (a u with a tail) read g or U, and their single-storey g 3
+// or 8: the y's bowl is open at the top, a U or u never reaches below the
+// baseline, and a 3 or 8 between letters reaching below it is g.
+TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> as = {"a map of the area and a pay rate", "the total amount as agreed on our order",
+                                         "Q1 2027 quota for Oslo, Page 2"};
+    const std::vector<std::string> ys = {"your way to pay by any day", "the agreed figure is high",
+                                         "they agree on 3 or 8 May"};
+    struct Case {
+        const char* face;
+        double points;
+        const std::vector<std::string>* text;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 11, &as},
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &as},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11, &ys},
+        {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 12, &ys},
+    };
+    for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
+}
+
+// A light rounded face's full stop is 3 by 4 pixels, a tenth of the
+// reference size of a line whose brackets and dollar signs reach 41 pixels:
+// it was taken for a speck too small to read ("1,31875", "96?00").
+TEST(OcrTextPages, FullStopsOfLightFacesAreNoSpecks) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"replacement rollers and pads ($1,318.75), on-site labour",
+                                           "of 21.5 hours at $96.00 per hour ($2,064.00), in all."};
+    for (double points : {10.0, 11.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", points, text, kLatinSymbols);
 }
 
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
