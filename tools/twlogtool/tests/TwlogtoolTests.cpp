@@ -222,6 +222,11 @@ protected:
             } else if (!chosen && chooser->isVisible()) {
                 chosen = true;
                 chooser->selectFile(QString::fromStdString(path));
+                // selectFile leaves the name field as it is once the field has
+                // the focus (the shown dialog's first "*.bin" then stayed and was
+                // saved to), so the name is typed into the field as well.
+                if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
+                    name->setText(QString::fromStdString(path));
                 QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
             }
         });
