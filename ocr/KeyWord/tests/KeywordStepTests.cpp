@@ -540,6 +540,12 @@ struct Doc {
         d->chars[d->char_count] = c;
         return static_cast<int>(d->char_count++);
     }
+    // One character read with the candidates in rank order (the list ended).
+    void AddRead(const std::vector<uint16_t>& read, int x1, int y1, int x2, int y2) {
+        const int i = Add(read[0], x1, y1, x2, y2);
+        for (size_t r = 1; r < read.size(); ++r) d->chars[i]->result[2 * r] = read[r];
+        d->chars[i]->result[2 * read.size()] = kDocCodeEndOfList;
+    }
     // A run of characters of pitch w + gap on one line.
     void Run(const std::vector<uint16_t>& codes, int x, int y, int w = 40, int gap = 10, int h = 40) {
         for (uint16_t c : codes) {
@@ -726,9 +732,7 @@ TEST(WordPatterns, ALabelLetterIsMatchedByItsOtherCaseAmongTheComparedCandidates
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "label " << std::hex << c.label << " read " << c.read[0] << " first");
         Doc doc;
-        doc.Add(c.read[0], 100, 100, 139, 139);
-        for (size_t r = 1; r < c.read.size(); ++r) doc.d->chars[0]->result[2 * r] = c.read[r];
-        doc.d->chars[0]->result[2 * c.read.size()] = kDocCodeEndOfList;
+        doc.AddRead(c.read, 100, 100, 139, 139);
         Word w({c.label});
         ASSERT_EQ(label_pattern_chars(doc.d, &w.p, 1, 2), 0);
         ASSERT_EQ(w.p.candidate_total, c.rank < 0 ? 0 : 1);
@@ -758,9 +762,7 @@ TEST(WordPatterns, ALabelsCapitalOIsMatchedByARingAmongTheComparedCandidates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "label " << std::hex << c.label << " read " << c.read[0] << " first");
         Doc doc;
-        doc.Add(c.read[0], 100, 100, 139, 139);
-        for (size_t r = 1; r < c.read.size(); ++r) doc.d->chars[0]->result[2 * r] = c.read[r];
-        doc.d->chars[0]->result[2 * c.read.size()] = kDocCodeEndOfList;
+        doc.AddRead(c.read, 100, 100, 139, 139);
         Word w({c.label});
         ASSERT_EQ(label_pattern_chars(doc.d, &w.p, 1, 2), 0);
         ASSERT_EQ(w.p.candidate_total, c.matches ? 1 : 0);

@@ -354,18 +354,7 @@ TEST_F(FieldFormTrees, TwoCapitalsJoinedAtTheirFeetInALightFaceAreReadApart) {
 TEST_F(FieldFormTrees, ALabelsRoundOReadAsARingIsStillMatched) {
     const ocrtest::PageDrawer round("/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf");
     ASSERT_TRUE(round.ok());
-    struct Case {
-        fieldtest::Layout layout;
-        uint32_t seed;
-        fieldtest::Key key;
-    };
-    const Case cases[] = {
-        {fieldtest::Layout::InvoiceEn, 1, fieldtest::Key::Order},
-        {fieldtest::Layout::InvoiceEn, 21, fieldtest::Key::Total},
-        {fieldtest::Layout::OrderCellsEn, 21, fieldtest::Key::Order},
-        {fieldtest::Layout::ListEn, 21, fieldtest::Key::Total},
-    };
-    for (const Case& c : cases) {
+    for (const fieldtest::RoundOPage& c : fieldtest::kRoundOPages) {
         SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
         ExpectEveryField(round, c.layout, c.seed, 12, c.key);
     }

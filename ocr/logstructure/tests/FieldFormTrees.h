@@ -26,6 +26,20 @@
 
 namespace fieldtest {
 
+// The pages on which a geometric sans face's round capital O, read as rings
+// first, cost both trees a Latin label asked whole, and the key lost there.
+struct RoundOPage {
+    Layout layout;
+    uint32_t seed;
+    Key key;
+};
+inline constexpr RoundOPage kRoundOPages[] = {
+    {Layout::InvoiceEn, 1, Key::Order},
+    {Layout::InvoiceEn, 21, Key::Total},
+    {Layout::OrderCellsEn, 21, Key::Order},
+    {Layout::ListEn, 21, Key::Total},
+};
+
 // Shift_JIS labels of each key (none for the date pattern).
 inline const std::vector<std::vector<const char*>>& TreeLabels() {
     static const std::vector<std::vector<const char*>> labels = {

@@ -481,6 +481,23 @@ TEST(DottedGrid, TheFitFollowsTheSkewAndNotASpeckOnADot) {
     EXPECT_EQ(fit.ok, 0);
 }
 
+// What a row's walk across words and columns reads: the first labelCount
+// labels after the empty one, every column, and the rows' fits.
+struct RowWalk {
+    std::vector<int> work;
+    std::vector<DotFit> rowFits;
+    DottedAcross across;
+    RowWalk(const std::vector<LblRect>& labels, int labelCount, const std::vector<TateLine>& columns,
+            const std::vector<YokoLine>& rows, const std::vector<DotBox>& dots, const std::vector<int32_t>& ranges)
+        : work(labels.size()), rowFits(rows.size()) {
+        across.labels = labels.data(), across.labelCount = labelCount;
+        across.tate = columns.data(), across.tateCount = static_cast<int>(columns.size());
+        across.heightMax = 30, across.work = work.data();
+        sel_fit_dotted_yoko(rows.data(), static_cast<int>(rows.size()), dots.data(), ranges.data(), rowFits.data());
+        across.rowFits = rowFits.data();
+    }
+};
+
 TEST(DottedGrid, ARulesPiecesJoinAcrossAWordOnItAndACrossingLine) {
     ASSERT_EQ(select_tuning_set(0), 0);  // largest gap along a row 20, offset 3
     tabletest::SetPageGlobals(2000, 2000, 300);
@@ -508,14 +525,8 @@ TEST(DottedGrid, ARulesPiecesJoinAcrossAWordOnItAndACrossingLine) {
     std::vector<LblRect> labels = {LblRect{}, LblRect{1, 197, 80, 261, 102, 0}, LblRect{2, 305, 480, 360, 501, 0},
                                    // A frame piece taller than a word does not carry a rule.
                                    LblRect{3, 0, 0, 3, 700, 0}};
-    std::vector<int> work(labels.size());
-    DottedAcross across;
-    across.labels = labels.data(), across.labelCount = 3;
-    across.tate = columns.data(), across.tateCount = 1;
-    across.heightMax = 30, across.work = work.data();
-    std::vector<DotFit> rowFits(rows.size());
-    sel_fit_dotted_yoko(rows.data(), static_cast<int>(rows.size()), dots.data(), ranges.data(), rowFits.data());
-    across.rowFits = rowFits.data();
+    RowWalk walk(labels, 3, columns, rows, dots, ranges);
+    DottedAcross& across = walk.across;
     std::vector<YokoLine> lines(kMaxTableLines + 1);
     std::vector<YokoRun> runs(kMaxTableRuns + 1);
     std::vector<DotFit> fits(8);
@@ -567,14 +578,8 @@ TEST(DottedGrid, ARulesEndReachesTheFrameColumnAtACorner) {
     const std::vector<TateLine> columns = {DottedColumn(384, 388, 0, 590), DottedColumn(386, 390, 700, 800)};
     std::vector<LblRect> labels = {LblRect{}, LblRect{1, 304, 590, 380, 602, 0}, LblRect{2, 304, 790, 380, 802, 0},
                                    LblRect{3, 382, 794, 392, 803, 0}};
-    std::vector<int> work(labels.size());
-    DottedAcross across;
-    across.labels = labels.data(), across.labelCount = 3;
-    across.tate = columns.data(), across.tateCount = 2;
-    across.heightMax = 30, across.work = work.data();
-    std::vector<DotFit> rowFits(rows.size());
-    sel_fit_dotted_yoko(rows.data(), static_cast<int>(rows.size()), dots.data(), ranges.data(), rowFits.data());
-    across.rowFits = rowFits.data();
+    RowWalk walk(labels, 3, columns, rows, dots, ranges);
+    DottedAcross& across = walk.across;
     std::vector<YokoLine> lines(kMaxTableLines + 1);
     std::vector<YokoRun> runs(kMaxTableRuns + 1);
     const std::vector<uint8_t> sides(rows.size(), 1);
