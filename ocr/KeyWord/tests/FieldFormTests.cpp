@@ -690,6 +690,19 @@ TEST_F(FieldForms, AHyphenReadAsAPointBetweenDigitsStaysInItsNumber) {
     }
 }
 
+// Two letters' or digits' foot serifs a pixel apart on a row the halving
+// skips: the keyword page kept that row's bar for the samples on both sides
+// of the pixel of paper, the two were one shape, and the recogniser read
+// "AX" of an old-style serif face's "TAX" at 12 points as one kanji, so the
+// tax was not found. The invoice of seed 3 comes back whole; of seed 21 (its
+// order number still lost to a pair of digits read as one mark) the tax.
+TEST_F(FieldForms, SerifsAPixelApartOnASkippedRowAreReadApart) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    ExpectEveryField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 3, en, 12, 300), "invoice, seed 3");
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 21, en, 12, 300), Key::Tax, "invoice, seed 21");
+}
+
 // An old-style serif zero at 10 points, round as the letter O, reads "O",
 // "o", "Ｏ", "ｏ", the zero only fifth, and the number left it out
 // ("2026-05-26" read "226-5-26", "995,014" read "995,14"); the O of a word

@@ -190,6 +190,30 @@ TEST(KeywordPageReduction, KeepsStrokesAPixelApartApart) {
     }
 }
 
+// Two letters' foot serifs a pixel apart on a row the sampling skips, that
+// pixel on a skipped column too: the bar rule takes the feet's row for the
+// samples on both sides of the gap, and the letters are one shape. The
+// keyword export looks for the paper between them on that row as well and
+// takes it for the left foot's sample, as on a sampled row.
+TEST(KeywordPageReduction, KeepsFeetAPixelApartOnASkippedRowApart) {
+    std::vector<std::string> ink(48, std::string(48, '.'));
+    auto put = [&](int x1, int x2, int y1, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+    };
+    put(4, 5, 18, 30);    // the left letter's stem
+    put(2, 8, 31, 31);    // its foot, up to the column before the gap
+    put(12, 13, 18, 30);  // the right letter's stem
+    put(10, 16, 31, 31);  // its foot, from the column after the gap
+    for (const bool top_down : {true, false}) {
+        std::vector<std::string> want = Reduced(ink, top_down);
+        ASSERT_EQ(want.size(), 24u);
+        EXPECT_EQ(want[15].substr(1, 8), ".#######") << (top_down ? "top-down" : "bottom-up");
+        want[15][4] = '.';
+        EXPECT_EQ(Reduced(ink, top_down, true), want) << (top_down ? "top-down" : "bottom-up");
+    }
+}
+
 // Two letters with a column of paper a pixel wide between them, each
 // reaching it on other rows (a 4's bar and the foot of the 2 after it), on a
 // column the sampling skips: plain sampling leaves no column of paper between
