@@ -85,6 +85,17 @@ void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image
 void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
                                int image_width, int image_height);
 
+// Latin lines: a single box read as a dagger, an upward arrow, f, T, l, I
+// (either width) or a bar, at least half the line's greatest height, whose
+// ink is one upright stem crossed by one bar below its top, the stem rising
+// alone above the bar and running on below it at least half as far again
+// with nothing left of it there, is read t. The t of informal faces, whose
+// stem rises nearly as high as an f's, reads as a dagger or f with no t among
+// the classifier's candidates; an f's top hooks over to the right of its
+// stem, a T's bar is its top.
+void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
+                          int image_width, int image_height);
+
 // Latin lines, after a cut: the pieces of a cut box are parts of letters, so
 // a hypothesis lying within one cut box (a piece or a merge of its pieces,
 // not the whole box) whose first candidate is no letter or digit, and has no

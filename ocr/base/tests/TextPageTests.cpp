@@ -701,6 +701,21 @@ TEST(OcrTextPages, FullStopsOfLightFacesAreNoSpecks) {
         ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", points, text, kLatinSymbols);
 }
 
+// A marker face's t is a plain cross whose stem rises as high as an f's:
+// the classifier reads it as a dagger or f, with no t among its candidates
+// ("fhe fesf"). The stem standing alone above the crossbar tells it from f,
+// whose top hooks over to the right, and from T, whose bar is its top.
+TEST(OcrTextPages, CrossedStemsOfInformalFacesAreTs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the first test of the tent is set for the tenth",
+                                           "it is not the fifth time this list went out",
+                                           "The Top 10 Tips for the Trust fund"};
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", points, text,
+                         kLatinSymbols);
+}
+
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
 // line of its own, which the line filter took for a speck before the small
 // strings could put it back on its stem: the stem alone read l. A light
