@@ -625,3 +625,39 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
         PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8294 : 't');
     }
 }
+
+void base_dots_read_as_stops(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
+                             int image_width, int image_height) {
+    const int stride = (image_width + 7) / 8;
+    for (int h = 0; h < count; ++h) {
+        CutHypothesis& p = singles[h];
+        if (!p.cands) continue;
+        const uint16_t read = p.cands[0].code;
+        if (read == '.' || read == ',' || read == 0x8144 || read == 0x8143) continue;
+        const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
+        const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
+        const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
+        // A dot: no wider and no taller than a sixth of the line's greatest
+        // height, about as wide as high.
+        if (w < 2 || ht < 2 || w * 6 > max_height || ht * 6 > max_height || w > 2 * ht || ht > 2 * w) continue;
+        // Solid: at least three fifths of the box inked.
+        int ink = 0;
+        for (int y = y1; y <= y2; ++y) {
+            const uint8_t* r = image + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = x1; x <= x2; ++x) ink += Bit(r, x);
+        }
+        if (ink * 5 < w * ht * 3) continue;
+        // At the foot of a letter or digit beside it: a neighbour at least
+        // three times as tall, the dot's top below its middle and its
+        // bottom no lower than the neighbour's by more than the dot's height.
+        bool at_foot = false;
+        for (const int k : {h - 1, h + 1}) {
+            if (k < 0 || k >= count) continue;
+            const CutHypothesis& n = singles[k];
+            const int nh = n.y2 - n.y1 + 1;
+            if (nh < 3 * ht) continue;
+            if (2 * y1 >= n.y1 + n.y2 && y2 <= n.y2 + ht) at_foot = true;
+        }
+        if (at_foot) PromoteLetter(p.cands, '.');
+    }
+}

@@ -716,6 +716,28 @@ TEST(OcrTextPages, CrossedStemsOfInformalFacesAreTs) {
                          kLatinSymbols);
 }
 
+// A full stop between digits or after a word: a merge of the stop with the
+// digit or letter beside it read as that digit nearly as close as the digit
+// alone, and the stop's own distance is high, so the merge won ("8450",
+// "15", "230pm"); and a rounded face's stop, 4 pixels across with its
+// corners cut off, read as a corner bracket or a hyphen ("84-50").
+TEST(OcrTextPages, PointsBetweenDigitsAreKept) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"version 4.7.2 costs $84.50, that is 1.5 times the rate",
+                                           "the sum of 3.8 and 2.25 is 6.05 at 2.30 pm."};
+    struct Case {
+        const char* face;
+        double points;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 12},
+        {"/usr/share/fonts/opentype/dosis/Dosis-Book.otf", 12},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11},
+    };
+    for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+}
+
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
 // line of its own, which the line filter took for a speck before the small
 // strings could put it back on its stem: the stem alone read l. A light
