@@ -650,14 +650,17 @@ void base_dots_read_as_stops(CutHypothesis* singles, int count, int max_height, 
         // At the foot of a letter or digit beside it: a neighbour at least
         // three times as tall, the dot's top below its middle and its
         // bottom no lower than the neighbour's by more than the dot's height.
-        bool at_foot = false;
+        // A white column parts it from the boxes on either side (a letter's
+        // stroke end cut off at a joint touches the letter).
+        bool at_foot = false, apart = true;
         for (const int k : {h - 1, h + 1}) {
             if (k < 0 || k >= count) continue;
             const CutHypothesis& n = singles[k];
+            if (k < h ? n.x2 + 1 >= p.x1 : n.x1 <= p.x2 + 1) apart = false;
             const int nh = n.y2 - n.y1 + 1;
             if (nh < 3 * ht) continue;
             if (2 * y1 >= n.y1 + n.y2 && y2 <= n.y2 + ht) at_foot = true;
         }
-        if (at_foot) PromoteLetter(p.cands, '.');
+        if (at_foot && apart) PromoteLetter(p.cands, '.');
     }
 }

@@ -100,7 +100,7 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
 // dot (no wider and no taller than a sixth of the line's greatest height,
 // about as wide as high, three fifths of it inked) lying at the foot of the
 // box before or after it (one at least three times as tall, the dot's top
-// below its middle) is read as a full stop. A rounded face's stop, 4 pixels
+// below its middle), a white column apart from both, is read as a full stop. A rounded face's stop, 4 pixels
 // across with its corners cut off, reads as a corner bracket, a sign or a
 // hyphen with no full stop among the classifier's first candidates.
 void base_dots_read_as_stops(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
