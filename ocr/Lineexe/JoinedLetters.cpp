@@ -633,7 +633,9 @@ void base_dots_read_as_stops(CutHypothesis* singles, int count, int max_height, 
         CutHypothesis& p = singles[h];
         if (!p.cands) continue;
         const uint16_t read = p.cands[0].code;
-        if (read == '.' || read == ',' || read == 0x8144 || read == 0x8143) continue;
+        // Read as a mark: a stop or comma stays, and a piece read as a letter
+        // or digit (a serif cut off its letter) is no stop.
+        if (read == '.' || read == ',' || read == 0x8144 || read == 0x8143 || LetterOrDigit(read)) continue;
         const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
         const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
         const int w = x2 - x1 + 1, ht = y2 - y1 + 1;

@@ -96,13 +96,15 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
                           int image_width, int image_height);
 
-// Latin lines: a single box not read as a full stop or comma that is a solid
-// dot (no wider and no taller than a sixth of the line's greatest height,
-// about as wide as high, three fifths of it inked) lying at the foot of the
-// box before or after it (one at least three times as tall, the dot's top
-// below its middle), a white column apart from both, is read as a full stop. A rounded face's stop, 4 pixels
-// across with its corners cut off, reads as a corner bracket, a sign or a
-// hyphen with no full stop among the classifier's first candidates.
+// Latin lines: a single box read as a mark other than a full stop or comma
+// (no letter or digit: a serif cut off its letter) that is a solid dot (no
+// wider and no taller than a sixth of the line's greatest height, about as
+// wide as high, three fifths of it inked) lying at the foot of the box
+// before or after it (one at least three times as tall, the dot's top below
+// its middle), a white column apart from both, is read as a full stop. A
+// rounded face's stop, 4 pixels across with its corners cut off, reads as a
+// corner bracket, a sign or a hyphen with no full stop among the
+// classifier's first candidates.
 void base_dots_read_as_stops(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
                              int image_width, int image_height);
 
