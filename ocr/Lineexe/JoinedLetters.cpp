@@ -543,7 +543,11 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
             if (hi >= x2 - reach) ++right;
             if (lo <= x1 + reach) ++left;
         }
-        if (rows >= 4 && right * 8 >= rows * 7 && left * 5 <= right * 4) PromoteLetter(p.cands, full ? 0x8281 : 'a');
+        // The left side may reach over in six rows of seven of the right's: a
+        // marker face's a (Yusei Magic at 12 pt: 13 rows of 14 on the right,
+        // 11 on the left) rounds off low; an o rarely reaches the right side in
+        // seven rows of eight at all.
+        if (rows >= 4 && right * 8 >= rows * 7 && left * 7 <= right * 6) PromoteLetter(p.cands, full ? 0x8281 : 'a');
     }
 }
 

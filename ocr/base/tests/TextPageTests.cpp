@@ -675,6 +675,11 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
                                          "Q1 2027 quota for Oslo, Page 2"};
     const std::vector<std::string> ys = {"your way to pay by any day", "the agreed figure is high",
                                          "they agree on 3 or 8 May"};
+    // A marker face's a rounds off low on its left as well (its 7 reads as
+    // a quote and a bracket: no 7 here).
+    const std::vector<std::string> marker_as = {"a map of the area and a data rate",
+                                                "the total amount as agreed on our order",
+                                                "Q1 2026 quota for Oslo, Page 2"};
     struct Case {
         const char* face;
         double points;
@@ -685,6 +690,7 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &as},
         {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11, &ys},
         {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 12, &ys},
+        {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12, &marker_as},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
