@@ -88,6 +88,9 @@ bool AlphaNumeric(uint16_t c) {
            (c >= 0x824F && c <= 0x8258) || (c >= 0x8260 && c <= 0x8279) || (c >= 0x8281 && c <= 0x829A);
 }
 
+// A full stop or comma of either width.
+bool StopReading(uint16_t c) { return c == '.' || c == ',' || c == 0x8144 || c == 0x8143; }
+
 // A merge read as a letter or digit whose first or last box is a point
 // apart from the rest, read alone as a full stop or comma: no taller and no
 // wider than a quarter of the line, its top below the middle of the other
@@ -98,7 +101,6 @@ bool AlphaNumeric(uint16_t c) {
 // "1.5%" "15%". Such a merge costs three times in Latin lines, as a merge
 // wider than the line is high does. A piece of a letter cut at its joints
 // (the tail of a handwritten u) reads as no stop and keeps the plain cost.
-bool StopReading(uint16_t c) { return c == '.' || c == ',' || c == 0x8144 || c == 0x8143; }
 bool MergeTakesAPoint(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count) {
     if (!sorted || h.last <= h.first || h.first < 0 || !line.chars || h.last >= line.count) return false;
     if (!AlphaNumeric(FirstCode(h))) return false;
