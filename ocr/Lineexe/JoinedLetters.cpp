@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -210,6 +211,62 @@ bool DotOverStem(const CutHypothesis& h, const uint8_t* image, int image_width, 
     return false;
 }
 
+// A box read well as a letter of the x-height alone (a, e, m, n, r: no
+// capital of their shape) that stands taller than 0.8 of the line's height
+// `u`: letters of the x-height stand about 0.65 of it, so the box holds
+// taller letters joined at their foot serifs (Liberation Serif at 12 pt sets
+// "ill" and "fil" as one component each, read m at 1,556 and 1,754), and is
+// cut as a poorly read one is.
+bool TallAsXHeightLetter(const CutHypothesis& h, const CharBoxNode& b, int u) {
+    const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
+    return (c == 'a' || c == 'e' || c == 'm' || c == 'n' || c == 'r') && 5 * b.height > 4 * u;
+}
+
+// The left column (relative to the box) of the dot of an i whose stem is
+// joined to the letter before it along the x-height and at the foot
+// (Liberation Serif at 12 pt: the f's bar meets the i's serif, their foot
+// serifs meet, so "fi" is one component read h with no column of one
+// stroke between them): a run of ink at most u/5 across and high in the
+// box's upper third, over which another run reaches down in its columns
+// (the stem, one run with the letter before it), at least `margin` from the
+// box's left side. -1 when there is none.
+int DotColumn(const uint8_t* image, int image_width, int image_height, int x1, int y1, int x2, int y2, int u,
+              int margin) {
+    constexpr int kRuns = 16;
+    int16_t run[kRuns][4];
+    int runs = 0;
+    AnyInkRun(image, image_width, image_height, x1, y1, x2, y2, [&](int rx1, int ry1, int rx2, int ry2, int, int) {
+        if (runs == kRuns) return true;
+        run[runs][0] = static_cast<int16_t>(rx1), run[runs][1] = static_cast<int16_t>(ry1);
+        run[runs][2] = static_cast<int16_t>(rx2), run[runs][3] = static_cast<int16_t>(ry2);
+        ++runs;
+        return false;
+    });
+    const int most = std::max(2, u / 5), bh = y2 - y1 + 1;
+    for (int d = 0; d < runs; ++d) {
+        const int16_t* dot = run[d];
+        if (dot[2] - dot[0] + 1 > most || dot[3] - dot[1] + 1 > most || 3 * (dot[3] + 1) > bh) continue;
+        if (dot[0] - 1 < margin) continue;
+        for (int s = 0; s < runs; ++s)
+            if (s != d && run[s][3] > dot[3] + 1 && run[s][0] <= dot[2] && run[s][2] >= dot[0]) return dot[0];
+    }
+    return -1;
+}
+
+// Adds the cut before a dotted stem (DotColumn) to the n cuts of a box of w
+// columns, in order, where it lies at least `margin` from every other cut
+// and from the box's right side. The new count.
+int AddDotCut(int dot, int w, int margin, int n, int16_t* cuts) {
+    const int at = dot - 1;
+    if (dot < 0 || n >= kMaxCuts || at > w - 1 - margin) return n;
+    for (int c = 0; c < n; ++c)
+        if (std::abs(cuts[c] - at) < margin) return n;
+    int j = n;
+    for (; j > 0 && cuts[j - 1] > at; --j) cuts[j] = cuts[j - 1];
+    cuts[j] = static_cast<int16_t>(at);
+    return n + 1;
+}
+
 }  // namespace
 
 JoinedLettersBefore::~JoinedLettersBefore() {
@@ -251,7 +308,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         const CharBoxNode& b = line->chars[k];
         if (b.width <= 2 * margin || b.height * 3 <= u) return false;
         if (singles[k].score < kJoinedLettersPoorScore)
-            return !letters_only && DotOverStem(singles[k], image, image_width, image_height, u);
+            return !letters_only && (TallAsXHeightLetter(singles[k], b, u) ||
+                                     DotOverStem(singles[k], image, image_width, image_height, u));
         if (!letters_only) return true;
         const bool beside_letter =
             (k > 0 && ReadAsLetter(singles[k - 1])) || (k + 1 < count && ReadAsLetter(singles[k + 1]));
@@ -273,7 +331,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         int x1, y1, x2, y2;
         if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
-        const int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        if (!letters_only)
+            n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
+                          n, cuts);
         if (added + n > room) {
             stop = k;
             break;
@@ -301,6 +362,9 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
             Projection(image, stride, x1, y1, x2, y2, counts, runs);
             n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+            if (!letters_only)
+                n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1,
+                              margin, n, cuts);
         }
         if (!n) {
             if (piece_of) piece_of[made] = own;
