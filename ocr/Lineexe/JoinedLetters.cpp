@@ -307,6 +307,13 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     auto selected = [&](int k) {
         const CharBoxNode& b = line->chars[k];
         if (b.width <= 2 * margin || b.height * 3 <= u) return false;
+        // An f whose hook reaches over the next box, holding the dot of the
+        // i under it (EB Garamond at 11 pt reads it f at 2,151), is no pair
+        // of joined letters: a piece cut off its hook would be read with the
+        // i's stem under it in its columns ("f]1rst").
+        if (!letters_only && singles[k].cands && singles[k].cands[0].code == 'f' && k + 1 < count &&
+            line->chars[k + 1].x + margin <= b.x + b.width - 1)
+            return false;
         if (singles[k].score < kJoinedLettersPoorScore)
             return !letters_only && (TallAsXHeightLetter(singles[k], b, u) ||
                                      DotOverStem(singles[k], image, image_width, image_height, u));
