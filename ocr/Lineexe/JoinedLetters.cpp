@@ -211,15 +211,27 @@ bool DotOverStem(const CutHypothesis& h, const uint8_t* image, int image_width, 
     return false;
 }
 
-// A box read well as a letter of the x-height alone (a, e, m, n, r: no
-// capital of their shape) that stands taller than 0.8 of the line's height
-// `u`: letters of the x-height stand about 0.65 of it, so the box holds
-// taller letters joined at their foot serifs (Liberation Serif at 12 pt sets
-// "ill" and "fil" as one component each, read m at 1,556 and 1,754), and is
-// cut as a poorly read one is.
-bool TallAsXHeightLetter(const CutHypothesis& h, const CharBoxNode& b, int u) {
+// Letters of the x-height alone, with no capital of their shape.
+bool XHeightLetter(uint16_t c) { return c == 'a' || c == 'e' || c == 'm' || c == 'n' || c == 'r'; }
+
+// The median height of the line's boxes read as such letters, 0 without.
+int XHeightOfLine(const TextLineNode& line, const CutHypothesis* singles) {
+    int heights[64], n = 0;
+    for (int k = 0; k < line.count && n < 64; ++k)
+        if (singles[k].cands && XHeightLetter(singles[k].cands[0].code)) heights[n++] = line.chars[k].height;
+    if (n == 0) return 0;
+    std::nth_element(heights, heights + n / 2, heights + n);
+    return heights[n / 2];
+}
+
+// A box read well as a letter of the x-height alone that stands more than
+// 1.3 times as tall as the line's such letters (`xheight`, their median):
+// it holds taller letters joined at their foot serifs (Liberation Serif at
+// 12 pt sets "ill" and "fil" as one component each, 35 pixels against 23,
+// read m at 1,556 and 1,754), and is cut as a poorly read one is.
+bool TallAsXHeightLetter(const CutHypothesis& h, const CharBoxNode& b, int xheight) {
     const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
-    return (c == 'a' || c == 'e' || c == 'm' || c == 'n' || c == 'r') && 5 * b.height > 4 * u;
+    return xheight > 0 && XHeightLetter(c) && 10 * b.height > 13 * xheight;
 }
 
 // The left column (relative to the box) of the dot of an i whose stem is
@@ -304,6 +316,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         *x2 = std::min(b.x + b.width - 1, image_width - 1), *y2 = std::min(b.y + b.height - 1, image_height - 1);
         return *x1 <= *x2 && *y1 <= *y2 && *x2 - *x1 + 1 <= kMaxBoxWidth;
     };
+    const int xheight = letters_only ? 0 : XHeightOfLine(*line, singles);
     auto selected = [&](int k) {
         const CharBoxNode& b = line->chars[k];
         if (b.width <= 2 * margin || b.height * 3 <= u) return false;
@@ -315,7 +328,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             line->chars[k + 1].x + margin <= b.x + b.width - 1)
             return false;
         if (singles[k].score < kJoinedLettersPoorScore)
-            return !letters_only && (TallAsXHeightLetter(singles[k], b, u) ||
+            return !letters_only && (TallAsXHeightLetter(singles[k], b, xheight) ||
                                      DotOverStem(singles[k], image, image_width, image_height, u));
         if (!letters_only) return true;
         const bool beside_letter =
