@@ -70,6 +70,39 @@ int FindCuts(const uint16_t* counts, const uint8_t* runs, int w, int margin, int
     return n;
 }
 
+// True when the box is read as a letter of two stems (h, H, n, m), the
+// shape of two letters joined along the x-height and at their feet.
+bool TwoStems(const CutHypothesis& h) {
+    const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
+    return c == 'h' || c == 'H' || c == 'n' || c == 'm';
+}
+
+// The cuts of a box whose letters meet twice, along the x-height and at
+// their foot serifs (Liberation Serif's "fr" and "fl": the f's bar runs into
+// the next letter's serif and their feet touch, read h and H), so that no
+// column holds one stroke across: found as FindCuts finds them over the
+// box's rows above its feet (the bottom twelfth, at least 2 rows), in
+// columns whose ink there is one run starting below the box's top fifth
+// (the bar, not the top of a bowl) and which hold ink in the feet's rows.
+int FindCutsAboveFeet(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin,
+                      uint16_t* counts, uint8_t* runs, int16_t* cuts) {
+    const int bh = y2 - y1 + 1, foot = std::max(2, bh / 12);
+    if (bh <= 2 * foot) return 0;
+    Projection(image, stride, x1, y1, x2, y2 - foot, counts, runs);
+    const int w = x2 - x1 + 1, top = y1 + bh / 5;
+    for (int i = 0; i < w; ++i) {
+        if (runs[i] != 1) continue;
+        int y = y1;
+        while (y < y2 - foot && !Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + i)) ++y;
+        // The top of a bowl or an arch at the box's top, or a column whose
+        // feet do not meet: no joint.
+        bool feet = false;
+        for (int f = y2 - foot + 1; f <= y2 && !feet; ++f) feet = Bit(image + static_cast<ptrdiff_t>(f) * stride, x1 + i);
+        if (y < top || !feet) runs[i] = 2;
+    }
+    return FindCuts(counts, runs, w, margin, cuts);
+}
+
 // Rows of ink of columns x1..x2 within y1..y2: the first and last, or false.
 bool InkRows(const uint8_t* image, int stride, int x1, int x2, int y1, int y2, int* top, int* bottom) {
     *top = -1;
@@ -327,9 +360,24 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (!letters_only && singles[k].cands && singles[k].cands[0].code == 'f' && k + 1 < count &&
             line->chars[k + 1].x + margin <= b.x + b.width - 1)
             return false;
-        if (singles[k].score < kJoinedLettersPoorScore)
-            return !letters_only && (TallAsXHeightLetter(singles[k], b, xheight) ||
-                                     DotOverStem(singles[k], image, image_width, image_height, u));
+        if (singles[k].score < kJoinedLettersPoorScore) {
+            if (letters_only) return false;
+            if (TallAsXHeightLetter(singles[k], b, xheight) ||
+                DotOverStem(singles[k], image, image_width, image_height, u))
+                return true;
+            // An h, H, n or m holding an i's dot below its topmost ink (l
+            // or f joined to the i at their feet: "list" read "hst",
+            // "Clifford" "Chfford"), and an H after a small letter (two l
+            // joined so: "wiH", "roHers").
+            const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
+            if (c == 'H' && k > 0 && singles[k - 1].cands && singles[k - 1].cands[0].code >= 'a' &&
+                singles[k - 1].cands[0].code <= 'z')
+                return true;
+            if (!TwoStems(singles[k])) return false;
+            int x1, y1, x2, y2;
+            return clip(b, &x1, &y1, &x2, &y2) &&
+                   DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin) >= 0;
+        }
         if (!letters_only) return true;
         const bool beside_letter =
             (k > 0 && ReadAsLetter(singles[k - 1])) || (k + 1 < count && ReadAsLetter(singles[k + 1]));
@@ -352,6 +400,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
         int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        if (!letters_only && n == 0 && TwoStems(singles[k]))
+            n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
         if (!letters_only)
             n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
                           n, cuts);
@@ -382,6 +432,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
             Projection(image, stride, x1, y1, x2, y2, counts, runs);
             n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+            if (!letters_only && n == 0 && TwoStems(singles[k]))
+                n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
             if (!letters_only)
                 n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1,
                               margin, n, cuts);

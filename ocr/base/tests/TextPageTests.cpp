@@ -524,18 +524,19 @@ TEST(OcrTextPages, JoinedLettersAreReadApart) {
 // dot into its own component: the bare stem read l or a quote ("flrst",
 // "off'ce"), and at 11 pt the f, read poorly, was cut at its hook, whose
 // piece took the stem's ink under it ("f]1rst"). Liberation Serif (the
-// fonts-liberation release) joins f, i and l at their foot serifs and f's
-// bar to the i's serif: "fi" read h, "ill" and "fil" m ("wm me the hrst
-// ofhce").
+// fonts-liberation release) joins f, i, l and r at their foot serifs and
+// f's bar to the next letter's serif: "fi" and "fr" read h, "li" h, "ill"
+// and "fil" m, "ll" H ("wm me the hrst ofhce", "a hst hom the chent",
+// "wiH").
 TEST(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> fi = {"the first office of the firm", "a fifth of fifty fixed fees"};
-    const std::vector<std::string> feet = {"will file the first office", "the drill of the mill is filed"};
-    for (double points : {10.0, 11.0, 12.0})
+    const std::vector<std::string> feet = {"will file the first office", "a list from the client"};
+    for (double points : {10.0, 11.0, 12.0}) {
         ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", points, fi, kLatin);
-    for (double points : {10.0, 12.0})
         ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", points, feet, kLatin);
+    }
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
