@@ -365,10 +365,12 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             if (TallAsXHeightLetter(singles[k], b, xheight) ||
                 DotOverStem(singles[k], image, image_width, image_height, u))
                 return true;
-            // An h, H, n or m holding an i's dot below its topmost ink (l
-            // or f joined to the i at their feet: "list" read "hst",
-            // "Clifford" "Chfford"), and an H after a small letter (two l
-            // joined so: "wiH", "roHers").
+            // Read at half the threshold or worse (such letters read right
+            // score 390-900 in the serif faces): an h, H, n or m holding an
+            // i's dot below its topmost ink (l or f joined to the i at their
+            // feet: "list" read "hst" at 1,645, "Clifford" "Chfford"), and an
+            // H after a small letter (two l joined so: "wiH" at 1,376).
+            if (2 * singles[k].score < kJoinedLettersPoorScore) return false;
             const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
             if (c == 'H' && k > 0 && singles[k - 1].cands && singles[k - 1].cands[0].code >= 'a' &&
                 singles[k - 1].cands[0].code <= 'z')
