@@ -103,6 +103,39 @@ int FindCutsAboveFeet(const uint8_t* image, int stride, int x1, int y1, int x2, 
     return FindCuts(counts, runs, w, margin, cuts);
 }
 
+// The cuts of a box whose letters meet along the x-height under an f's hook
+// (Gentium's "ft": the bars of f and t are one stroke and the hook lies over
+// the t, so every column between the stems holds two strokes; read H at 10
+// pt and a at 12 pt): found as FindCuts finds them over the box's rows below
+// its top quarter, in columns whose ink there is one run and which hold ink
+// in the top quarter (the hook over the joint). Into the n cuts already
+// found (`cuts`, in order), each at least `margin` from the others; the new
+// count.
+int AddCutsBelowHook(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin,
+                     uint16_t* counts, uint8_t* runs, int n, int16_t* cuts) {
+    const int bh = y2 - y1 + 1, top = y1 + bh / 4;
+    if (top >= y2) return n;
+    Projection(image, stride, x1, top, x2, y2, counts, runs);
+    const int w = x2 - x1 + 1;
+    for (int i = 0; i < w; ++i) {
+        if (runs[i] != 1) continue;
+        bool over = false;
+        for (int y = y1; y < top && !over; ++y) over = Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + i);
+        if (!over) runs[i] = 2;
+    }
+    int16_t more[kMaxCuts];
+    const int m = FindCuts(counts, runs, w, margin, more);
+    for (int k = 0; k < m && n < kMaxCuts; ++k) {
+        bool near = false;
+        for (int c = 0; c < n && !near; ++c) near = std::abs(cuts[c] - more[k]) < margin;
+        if (near) continue;
+        int j = n++;
+        for (; j > 0 && cuts[j - 1] > more[k]; --j) cuts[j] = cuts[j - 1];
+        cuts[j] = more[k];
+    }
+    return n;
+}
+
 // Rows of ink of columns x1..x2 within y1..y2: the first and last, or false.
 bool InkRows(const uint8_t* image, int stride, int x1, int x2, int y1, int y2, int* top, int* bottom) {
     *top = -1;
@@ -404,6 +437,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
         if (!letters_only && n == 0 && TwoStems(singles[k]))
             n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
+        if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
+            n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
         if (!letters_only)
             n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
                           n, cuts);
@@ -436,6 +471,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
             if (!letters_only && n == 0 && TwoStems(singles[k]))
                 n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
+            if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
+                n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
             if (!letters_only)
                 n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1,
                               margin, n, cuts);

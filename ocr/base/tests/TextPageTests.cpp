@@ -526,16 +526,20 @@ TEST(OcrTextPages, JoinedLettersAreReadApart) {
 // piece took the stem's ink under it ("f]1rst"). Liberation Serif (the
 // fonts-liberation release) joins f, i, l and r at their foot serifs and
 // f's bar to the next letter's serif: "fi" and "fr" read h, "li" h, "ill"
-// and "fil" m, "ll" H ("wm me the hrst ofhce", "a hst hom the chent",
-// "wiH").
+// and "fil" m, "ll" H, "fl" H ("wm me the hrst ofhce", "a hst hom the
+// chent", "wiH", "Hoor"). Gentium's f and t share one bar under the f's
+// hook: "aHer", "shiH" at 10 pt, "aaer" at 12 pt.
 TEST(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> fi = {"the first office of the firm", "a fifth of fifty fixed fees"};
-    const std::vector<std::string> feet = {"will file the first office", "a list from the client"};
+    const std::vector<std::string> feet = {"will file the first office", "a list from the client",
+                                           "the floor of the office"};
+    const std::vector<std::string> ft = {"after the shift of the draft"};
     for (double points : {10.0, 11.0, 12.0}) {
         ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", points, fi, kLatin);
         ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", points, feet, kLatin);
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", points, ft, kLatin);
     }
 }
 
