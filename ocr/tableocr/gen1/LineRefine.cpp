@@ -437,10 +437,17 @@ bool EndOnACrossingYoko(const YokoLine* yoko, int count, int x, int y, int dx, i
 // the middle from one row, came out a row off, and the cells along them 2-3
 // pixels off. So when both ends are read, each end's middle is carried from
 // its place to the end along the slope between the two places (the rule's
-// own middle at both, not the traces' rows), rounded to the nearest row, a
-// half down as the middle of a span is. An end that the reading at its
+// own middle at both, not the traces' rows). An end that the reading at its
 // place finds off (as before) or the carried middle finds off takes the
-// carried middle.
+// carried middle. An end taken from one row off (a hollow rule's, or a
+// rule's three rows thick) takes the carried middle rounded to the nearest
+// half row and then down,
+// as the middle of a span is (and as the corner preparation carries it);
+// the nearest row put such an end a quarter of a row below the rows of
+// every other line on average, half a page pixel at 200 and 300 dpi, and
+// the sides of the cells along those rules 2.1 to 2.5 pixels off where the
+// rule ran a row off at its end as well (double 123 at 300 dpi: 8 cells of
+// 30; double 175: 11 of 50).
 template <class Pixel>
 void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel, int32_t* across0,
               int32_t* across1) {
@@ -463,21 +470,45 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     // the reading at their places.
     const int reach = std::max(std::abs(a0 - r0.at), std::abs(a1 - r1.at));
     bool carried = false;
+    // The carried middles rounded to the nearest row, for the judgement.
+    int near0 = r0.centre, near1 = r1.centre;
     if (r0.centre >= 0 && r1.centre >= 0 && r1.at != r0.at && std::abs(r1.at - r0.at) >= reach) {
         carried = true;
         const double slope = static_cast<double>(r1.twice - r0.twice) / (2.0 * (r1.at - r0.at));
-        r0.centre = static_cast<int>(std::ceil(r0.twice / 2.0 + slope * (a0 - r0.at) - 0.5));
-        r1.centre = static_cast<int>(std::ceil(r1.twice / 2.0 + slope * (a1 - r1.at) - 0.5));
+        const double x0 = r0.twice / 2.0 + slope * (a0 - r0.at), x1 = r1.twice / 2.0 + slope * (a1 - r1.at);
+        near0 = static_cast<int>(std::ceil(x0 - 0.5));
+        near1 = static_cast<int>(std::ceil(x1 - 0.5));
+        r0.centre = static_cast<int>(std::floor(2.0 * x0 + 0.5)) >> 1;
+        r1.centre = static_cast<int>(std::floor(2.0 * x1 + 0.5)) >> 1;
     }
     // On a rule four or more rows thick at either place (a place cut by the
-    // line's box reads fewer), the carried middle takes the end from one row
-    // off: there the skew is in the carried middle already, and an end a row
-    // off it is the trace riding the rule's edge (a thick rule's end 2-3
-    // pixels off at 300 dpi). Thinner rules keep the two rows: their middles
-    // fall between rows, and at 200 dpi a thick rule's ends moved outward.
-    const int carriedStep = carried && std::max(r0.span, r1.span) >= 4 ? 1 : step;
-    if (off0 || (r0.centre >= 0 && std::abs(r0.centre - *across0) >= carriedStep)) *across0 = r0.centre;
-    if (off1 || (r1.centre >= 0 && std::abs(r1.centre - *across1) >= carriedStep)) *across1 = r1.centre;
+    // line's box reads fewer), or three or more at both, the carried middle
+    // takes the end from one row off: there the skew is in the carried
+    // middle already, and an end a row off it is the trace riding the
+    // rule's edge (a thick rule's end 2-3 pixels off at 300 dpi, and at 200
+    // dpi, where a thick rule covers three labelling rows, 2.1 to 2.8: thick
+    // 20, 186). Thinner rules keep the two rows: their middles fall between
+    // rows (a thin rule at 300 dpi reads three rows at a place where it
+    // steps, two at the next). Where one row is enough, the end takes the
+    // row it is given whenever it differs from its own.
+    const bool thick = std::max(r0.span, r1.span) >= 4 || std::min(r0.span, r1.span) >= 3;
+    const int carriedStep = carried && thick ? 1 : step;
+    // The span's rounding is for the ends of hollow rules and of rules
+    // thinner than four rows. The other ends keep the nearest row: a thin
+    // rule's end is taken from two rows off only, where a place that reads
+    // the rule wider than it is (a word's stroke or a speck beside it) finds
+    // the end off, and the span's rounding took the end a row further from
+    // the rule (frameless 166: two cells); and on the 16-pixel rules of
+    // thick tables at 300 dpi, whose places are mostly cut by the line's
+    // box, it put the top-left cells' tops 2.0 to 2.2 pixels high (thick 93,
+    // 131: five cells). That was measured, not traced further.
+    if (carriedStep == 1 && (hollow || std::max(r0.span, r1.span) < 4)) {
+        near0 = r0.centre, near1 = r1.centre;
+    } else {
+        r0.centre = near0, r1.centre = near1;
+    }
+    if (off0 || (r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep)) *across0 = r0.centre;
+    if (off1 || (r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep)) *across1 = r1.centre;
 }
 
 }  // namespace
@@ -727,6 +758,17 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             RulePlace r0, r1;
             RuleMiddleNearEnd(a0, w, 1, a1, c0, c1, pixel, &r0);
             RuleMiddleNearEnd(a1, w, -1, a0, c0, c1, pixel, &r1);
+            // A place whose black fills the line's box across is no reading
+            // of the rule: where the corner size learned from the arcs is
+            // smaller than the drawn corner, the end pulled back still lies
+            // on the arc, and every place up to the corner size inward of it
+            // holds the arc across the whole box. Its middle was the box's,
+            // and the frame line's end took it, 2 to 4 pixels off the rule
+            // (rounded 282 and 450 at 200 dpi: the left frame line's ends
+            // two columns apart came out on one column, four cells lost on
+            // each). That end keeps the row the completion's end check gave it.
+            if (r0.span >= c1 - c0 + 1) r0 = RulePlace();
+            if (r1.span >= c1 - c0 + 1) r1 = RulePlace();
             double m0 = 0, p0 = 0, m1 = 0, p1 = 0;
             const bool read0 = MeanRuleMiddle(r0, a0, w, 1, a1, c0, c1, pixel, &m0, &p0);
             const bool read1 = MeanRuleMiddle(r1, a1, w, -1, a0, c0, c1, pixel, &m1, &p1);

@@ -310,6 +310,32 @@ TEST(FormSet, AThickRulesEndARowOffItsCarriedMiddleTakesTheMiddle) {
                              {FormKind::Thick, 129, 0}});
 }
 
+TEST(FormSet, TheCarriedEndsOfThickAndDoubleRulesLieOnTheirMiddles) {
+    // Skewed pages. A double or thick rule's end taken from one row off its
+    // middle carried along the rule took the nearest row, a quarter of a row
+    // below where every other line's middle lies on average, and the sides
+    // along that end read 2.1 to 2.5 pixels off (double 123 and 175 at 300
+    // dpi: 22 of 30 and 39 of 50 cells). At 200 dpi a thick rule covers three
+    // labelling rows, and its end riding one edge, a row off the carried
+    // middle, was left there (thick 186, 112 and 20: 35 of 40, 36 of 40 and
+    // 23 of 25).
+    ExpectCellsOnTheirRules({{FormKind::Double, 123, 0},
+                             {FormKind::Double, 175, 0},
+                             {FormKind::Thick, 186, 0},
+                             {FormKind::Thick, 112, 0},
+                             {FormKind::Thick, 20, 0}});
+}
+
+TEST(FormSet, ARoundedFramesEndStillOnItsArcKeepsItsRulesColumn) {
+    // Skewed rounded frames at 200 dpi whose corner size, learned from the
+    // arcs, is smaller than the drawn corner: the frame line's end pulled
+    // back by it still lies on the arc, whose black fills the line's box
+    // across, and the end took the box's middle. The left frame line came
+    // out straight, two columns off the rule at one end (rounded 282 and
+    // 450: 28 of 32 and 31 of 35 cells).
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 282, 0}, {FormKind::Rounded, 450, 0}});
+}
+
 TEST(FormSet, AWordOnASkewedRuleInsideTheRulesBoxDoesNotSplitTheCell) {
     // Skewed pages: the box of a skewed rule spans its rise, and the top of
     // a word standing on the rule lies inside that box, so the arc traces
