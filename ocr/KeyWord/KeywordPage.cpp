@@ -122,7 +122,13 @@ void page_and_reduced_sizes(const void* page, const void* reduced, int32_t* widt
 // paper stays between the two. The side is the one with fewer ink samples
 // there, each the end of a stroke that goes on in the sample beyond it (a
 // bar's tip or a foot's end, never a stem a sample wide); where neither
-// side's are, or the two sides' samples meet on a row, they are left.
+// side's are, or the two sides' samples meet on a row, they are left. Ink on
+// one side stays in one run with ink on the other side that follows within a
+// letter's height (24 samples), past any number of quiet rows: in a narrow
+// sans face the T's bar at the top and the next A's foot at the bottom stand
+// on either side of such a column, and the recogniser read "TA" as a kanji
+// (TAX not found); ink on the same side after eight quiet rows starts a run
+// of its own, as before.
 void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
     int32_t width = 0, height = 0, rw = 0, rh = 0;
     page_and_reduced_sizes(page, reduced, &width, &height, &rw, &rh);
@@ -141,6 +147,7 @@ void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
     const int pairs = std::min<int>(rw - 3, (width - 1) / scale - 1);
     if (pairs < 1) return;
     constexpr int kQuietRows = 8;
+    constexpr int kLetterRows = 24;  // a letter's height, in samples
     struct Column {
         int32_t paper_from;    // first sampled row of the column's paper since its last ink
         int32_t from, to;      // the sampled rows of the ink beside it, from < 0 when none
@@ -204,7 +211,13 @@ void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
                 }
                 if (!sampled || !(ink[i] | ink[i + 1])) continue;
                 const bool l = ink[i] != 0, r = ink[i + 1] != 0;
-                if (c->from >= 0 && j - c->to > kQuietRows) finish(*c, i, g);
+                // Ink on one side only so far (a T's bar at the letters'
+                // top) stays one run with ink on the other side (the next
+                // A's foot at their feet) within a letter's height, however
+                // many quiet rows lie between.
+                const bool other_side = c->from >= 0 && (c->left == 0 || c->right == 0) && l != (c->left > 0);
+                if (c->from >= 0 && j - c->to > kQuietRows && !(other_side && j - c->from < kLetterRows))
+                    finish(*c, i, g);
                 if (c->from < 0) {
                     c->from = j;
                     c->left = c->right = 0;
@@ -239,7 +252,12 @@ void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
 // between two characters), stands for the sample on the side whose stroke
 // runs in ink on the page back to the sample before it (so that stroke
 // keeps a sample); where neither side's stroke does, the samples are left.
-// Rows are read from the page as the reduction reads them. The columns of
+// Rows are read from the page as the reduction reads them. The two ink
+// samples are those of the reduced page, which takes a stroke one pixel
+// thick on a skipped row for its samples (keep_skipped_strokes): two feet a
+// pixel apart on their last row only, a skipped one, join there (an A's and
+// the next X's in a narrow sans face at 12 points, "AX" read as a kanji),
+// and their strokes are then read on that row. The columns of
 // paper between two characters close on no row are kept after it
 // (keep_letter_gap_columns).
 void keep_letter_gaps(const void* page, int scale, void* reduced) {
@@ -281,16 +299,22 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
         for (int i = 1; i + 2 < rw; ++i) {
             const int x = i * scale;
             if (x + 2 * scale >= width) break;
-            if (paper(here + 3 * x) || paper(here + 3 * (x + scale))) continue;
+            // Two ink samples of the reduced page, and the page row whose
+            // strokes they hold: this one, or a skipped row below it.
+            if (paper(d + 3 * i) || paper(d + 3 * (i + 1))) continue;
+            const uint8_t* strokes = here;
+            for (int k = 1; k < scale && (paper(strokes + 3 * x) || paper(strokes + 3 * (x + scale))); ++k)
+                strokes = y + k < rows ? row(y + k) : here;
+            if (paper(strokes + 3 * x) || paper(strokes + 3 * (x + scale))) continue;
             int gap = -1;
             for (int g = x + 1; g < x + scale && gap < 0; ++g)
-                if (paper(above + 3 * g) && paper(here + 3 * g) && paper(below + 3 * g) &&
+                if (paper(above + 3 * g) && paper(here + 3 * g) && paper(below + 3 * g) && paper(strokes + 3 * g) &&
                     (clear_column(g, y - reach, y - 2) || clear_column(g, y + 2, y + reach)))
                     gap = g;
             if (gap < 0) continue;
             auto ink_from = [&](int from, int to) {
                 for (int k = from; k <= to; ++k)
-                    if (paper(here + 3 * k)) return false;
+                    if (paper(strokes + 3 * k)) return false;
                 return true;
             };
             if (ink_from(x - scale, x))
@@ -694,6 +718,43 @@ bool NumberPunctuation(uint16_t code) {
            w == 0x00B0 || w == 0x815C || w == 0x815D || w == 0x8151 || w == '_';
 }
 
+// A narrow face's hyphen is short: on the keyword page of a condensed sans
+// face at 10 points it comes to 7 or 8 by 5 pixels of the text image where
+// the halving takes three or four of its columns (9 by 5 where it takes
+// five), and the line recogniser reads it first as a middle dot ("･", then
+// ".", "．", "・"), the hyphen fifth: it was dropped as a small mark that is
+// no number's, and the date or phone number read without it ("2023-12-09"
+// read "2023-1209"). A middle dot is as high as it is wide, and a point sits
+// on its neighbours' feet; a mark of a line read first as a middle dot that
+// is wider than high, stands above the feet of the characters on both sides
+// of it by its own height at least, and has a hyphen among its candidates is
+// that hyphen: the hyphen goes first, the others keep their order after it.
+// This departs from the character records, which keep the recogniser's
+// order.
+void hyphen_read_as_middle_dot(OcrCharResult* chars, uint32_t count, uint32_t i) {
+    OcrCharResult& m = chars[i];
+    if (to_fullwidth_char(m.candidates[0].code) != 0x8145) return;
+    const int w = m.box.x2 - m.box.x1 + 1, h = m.box.y2 - m.box.y1 + 1;
+    if (w <= h) return;
+    // The characters on either side (spaces and line ends have no box).
+    auto inked = [&](uint32_t k) {
+        return char_code_kind(chars[k].candidates[0].code) == 1 && chars[k].box.x2 > chars[k].box.x1;
+    };
+    uint32_t before = i, after = i + 1;
+    while (before > 0 && !inked(before - 1)) --before;
+    while (after < count && !inked(after)) ++after;
+    if (before == 0 || after >= count) return;
+    const int feet = std::min<int>(chars[before - 1].box.y2, chars[after].box.y2);
+    if (m.box.y2 + h > feet) return;
+    for (int k = 1; k < 10 && m.candidates[k].code; ++k) {
+        if (to_fullwidth_char(m.candidates[k].code) != 0x817C) continue;
+        const OcrCandidate hyphen = m.candidates[k];
+        std::memmove(m.candidates + 1, m.candidates, static_cast<size_t>(k) * sizeof(OcrCandidate));
+        m.candidates[0] = hyphen;
+        return;
+    }
+}
+
 struct Recogniser {
     const OcrBitImage& image;
     uint32_t mode;
@@ -747,6 +808,7 @@ struct Recogniser {
             free_result_buffers(&set, nullptr);
             return rc;
         }
+        for (uint32_t i = 0; i < set.char_count; ++i) hyphen_read_as_middle_dot(set.chars, set.char_count, i);
         for (uint32_t i = 0; i < set.char_count; ++i)
             if (!Add(set.chars[i], true)) {
                 free_result_buffers(&set, nullptr);
