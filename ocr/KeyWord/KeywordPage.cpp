@@ -4,6 +4,7 @@
 #include "ocr/Color/TextImage.h"
 #include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/KeywordText.h"
+#include "ocr/KeyWord/NumberSegment.h"
 #include "ocr/KeyWord/TrackedList.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/BitmapInfoUtil.h"
@@ -722,37 +723,51 @@ bool NumberPunctuation(uint16_t code) {
 // face at 10 points it comes to 7 or 8 by 5 pixels of the text image where
 // the halving takes three or four of its columns (9 by 5 where it takes
 // five), and the line recogniser reads it first as a middle dot ("･", then
-// ".", "．", "・"), the hyphen fifth: it was dropped as a small mark that is
-// no number's, and the date or phone number read without it ("2023-12-09"
-// read "2023-1209"). A middle dot is as high as it is wide, and a point sits
-// on its neighbours' feet; a mark of a line read first as a middle dot that
-// is wider than high, stands above the feet of the characters on both sides
-// of it by its own height at least, and has a hyphen among its candidates is
-// that hyphen: the hyphen goes first, the others keep their order after it.
-// This departs from the character records, which keep the recogniser's
-// order.
-void hyphen_read_as_middle_dot(OcrCharResult* chars, uint32_t count, uint32_t i) {
+// ".", "．", "・"), the hyphen fifth; in a bold narrow face at 12 points, a
+// bar 10 by 7 pixels with a pixel jutting out at each corner of the text
+// image, it reads as a kanji or a middle dot, the hyphen nowhere among the
+// candidates. It was dropped as a small mark that is no number's, and the
+// date or phone number read without it ("2023-12-09" read "2023-1209"). A
+// middle dot is as high as it is wide, and a point sits on its neighbours'
+// feet: a mark of a line not read first as a hyphen, a dash, a comma or a
+// point that is wider than high, a bar of ink (three quarters of its box),
+// no higher than a third of the digits on both sides of it (read so first or
+// second) and clear of both their tops and their feet by its own height, is
+// a hyphen: the hyphen goes first, before the recogniser's readings. This
+// departs from the character records, which keep the recogniser's reading.
+void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t count, uint32_t i) {
     OcrCharResult& m = chars[i];
-    if (to_fullwidth_char(m.candidates[0].code) != 0x8145) return;
+    if (char_code_kind(m.candidates[0].code) != 1 || NumberPunctuation(m.candidates[0].code)) return;
     const int w = m.box.x2 - m.box.x1 + 1, h = m.box.y2 - m.box.y1 + 1;
     if (w <= h) return;
-    // The characters on either side (spaces and line ends have no box).
+    // The characters on either side (spaces and line ends have no box), each
+    // a digit through either of its first two readings (a zero read "O",
+    // then "0").
     auto inked = [&](uint32_t k) {
         return char_code_kind(chars[k].candidates[0].code) == 1 && chars[k].box.x2 > chars[k].box.x1;
+    };
+    auto digit = [](const OcrCharResult& c) {
+        return is_digit_code(to_fullwidth_char(c.candidates[0].code)) ||
+               is_digit_code(to_fullwidth_char(c.candidates[1].code));
     };
     uint32_t before = i, after = i + 1;
     while (before > 0 && !inked(before - 1)) --before;
     while (after < count && !inked(after)) ++after;
-    if (before == 0 || after >= count) return;
-    const int feet = std::min<int>(chars[before - 1].box.y2, chars[after].box.y2);
-    if (m.box.y2 + h > feet) return;
-    for (int k = 1; k < 10 && m.candidates[k].code; ++k) {
-        if (to_fullwidth_char(m.candidates[k].code) != 0x817C) continue;
-        const OcrCandidate hyphen = m.candidates[k];
-        std::memmove(m.candidates + 1, m.candidates, static_cast<size_t>(k) * sizeof(OcrCandidate));
-        m.candidates[0] = hyphen;
-        return;
+    if (before == 0 || after >= count || !digit(chars[before - 1]) || !digit(chars[after])) return;
+    const OcrBox& a = chars[before - 1].box;
+    const OcrBox& b = chars[after].box;
+    const int digits = std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1);
+    if (3 * h > digits || m.box.y1 < std::max(a.y1, b.y1) + h || m.box.y2 + h > std::min(a.y2, b.y2)) return;
+    const int rows = Rows(image), row_bytes = RowBytes(image);
+    if (m.box.y2 >= rows || m.box.x2 >= 8 * row_bytes) return;
+    int ink = 0;
+    for (int y = m.box.y1; y <= m.box.y2; ++y) {
+        const uint8_t* r = image.pixels + static_cast<size_t>(y) * static_cast<size_t>(row_bytes);
+        for (int x = m.box.x1; x <= m.box.x2; ++x) ink += (r[x >> 3] >> (7 - (x & 7))) & 1;
     }
+    if (4 * ink < 3 * w * h) return;
+    std::memmove(m.candidates + 1, m.candidates, 9 * sizeof(OcrCandidate));
+    m.candidates[0] = OcrCandidate{'-', m.candidates[1].distance};
 }
 
 struct Recogniser {
@@ -808,7 +823,7 @@ struct Recogniser {
             free_result_buffers(&set, nullptr);
             return rc;
         }
-        for (uint32_t i = 0; i < set.char_count; ++i) hyphen_read_as_middle_dot(set.chars, set.char_count, i);
+        for (uint32_t i = 0; i < set.char_count; ++i) hyphen_misread(image, set.chars, set.char_count, i);
         for (uint32_t i = 0; i < set.char_count; ++i)
             if (!Add(set.chars[i], true)) {
                 free_result_buffers(&set, nullptr);

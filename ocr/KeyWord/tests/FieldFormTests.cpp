@@ -848,9 +848,11 @@ TEST_F(FieldForms, AHyphenReadFirstAsALowLineStaysInItsPhoneNumber) {
 // A narrow sans face's hyphen is short: on the keyword page of a condensed
 // face at 10 and 11 points it comes to 7 to 9 pixels wide by 5 high, and the
 // line recogniser read it first as a middle dot, the hyphen a later
-// candidate; it was dropped, and the dates and phone numbers of the English
-// forms read without it ("2024-09-27" read "202409-27", "01-4223-2897" read
-// "01-42232897"). Every drawn field comes back, every left-out one empty.
+// candidate; in the bold narrow face at 12 points, a bar 10 by 7 pixels, it
+// read as a kanji or a middle dot with no hyphen among the candidates. It was
+// dropped, and the dates and phone numbers of the English forms read without
+// it ("2024-09-27" read "202409-27", "01-4223-2897" read "01-42232897").
+// Every drawn field comes back, every left-out one empty.
 TEST_F(FieldForms, ANarrowFacesShortHyphenStaysInItsValue) {
     struct Case {
         const char* face;
@@ -860,11 +862,14 @@ TEST_F(FieldForms, ANarrowFacesShortHyphenStaysInItsValue) {
     };
     const char* const narrow = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
     const char* const condensed = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf";
+    const char* const bold = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf";
     const Case cases[] = {
         {narrow, 10, Layout::InvoiceEn, 1},     {narrow, 10, Layout::OrderCellsEn, 1},
         {narrow, 10, Layout::OrderCellsEn, 3},  {narrow, 10, Layout::ListEn, 3},
         {condensed, 11, Layout::OrderCellsEn, 2}, {condensed, 11, Layout::OrderCellsEn, 3},
         {condensed, 11, Layout::ListEn, 2},
+        {bold, 12, Layout::InvoiceEn, 1},       {bold, 12, Layout::OrderCellsEn, 1},
+        {bold, 12, Layout::OrderCellsEn, 21},   {bold, 12, Layout::ListEn, 3},
     };
     for (const Case& c : cases) {
         const ocrtest::PageDrawer en(c.face);
