@@ -729,35 +729,51 @@ bool NumberPunctuation(uint16_t code) {
 // candidates. It was dropped as a small mark that is no number's, and the
 // date or phone number read without it ("2023-12-09" read "2023-1209"). A
 // middle dot is as high as it is wide, and a point sits on its neighbours'
-// feet: a mark of a line not read first as a hyphen, a dash, a comma or a
-// point that is wider than high, a bar of ink (three quarters of its box),
-// no higher than a third of the digits on both sides of it (read so first or
-// second) and clear of both their tops and their feet by its own height, is
-// a hyphen: the hyphen goes first, before the recogniser's readings. This
-// departs from the character records, which keep the recogniser's reading.
+// feet. A mark of a line that is wider than high and stands above the feet
+// of the characters on both sides of it by its own height at least is taken
+// as a hyphen when it is read first as a middle dot with a hyphen among its
+// candidates (the hyphen goes first, the others keep their order after it),
+// or else, not read first as a hyphen, when it is a bar of ink (three
+// quarters of its box) no higher than a third of the digits on both sides of
+// it (read so first or second) and clear of their tops by its own height as
+// well (the hyphen goes first, before the recogniser's readings: a bar
+// between digits, off their feet, is no point or comma). This departs from
+// the character records, which keep the recogniser's reading.
 void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t count, uint32_t i) {
     OcrCharResult& m = chars[i];
-    if (char_code_kind(m.candidates[0].code) != 1 || NumberPunctuation(m.candidates[0].code)) return;
+    if (char_code_kind(m.candidates[0].code) != 1) return;
     const int w = m.box.x2 - m.box.x1 + 1, h = m.box.y2 - m.box.y1 + 1;
     if (w <= h) return;
-    // The characters on either side (spaces and line ends have no box), each
-    // a digit through either of its first two readings (a zero read "O",
-    // then "0").
+    // The characters on either side (spaces and line ends have no box).
     auto inked = [&](uint32_t k) {
         return char_code_kind(chars[k].candidates[0].code) == 1 && chars[k].box.x2 > chars[k].box.x1;
-    };
-    auto digit = [](const OcrCharResult& c) {
-        return is_digit_code(to_fullwidth_char(c.candidates[0].code)) ||
-               is_digit_code(to_fullwidth_char(c.candidates[1].code));
     };
     uint32_t before = i, after = i + 1;
     while (before > 0 && !inked(before - 1)) --before;
     while (after < count && !inked(after)) ++after;
-    if (before == 0 || after >= count || !digit(chars[before - 1]) || !digit(chars[after])) return;
+    if (before == 0 || after >= count) return;
     const OcrBox& a = chars[before - 1].box;
     const OcrBox& b = chars[after].box;
+    if (m.box.y2 + h > std::min(a.y2, b.y2)) return;
+    if (to_fullwidth_char(m.candidates[0].code) == 0x8145) {
+        for (int k = 1; k < 10 && m.candidates[k].code; ++k) {
+            if (to_fullwidth_char(m.candidates[k].code) != 0x817C) continue;
+            const OcrCandidate hyphen = m.candidates[k];
+            std::memmove(m.candidates + 1, m.candidates, static_cast<size_t>(k) * sizeof(OcrCandidate));
+            m.candidates[0] = hyphen;
+            return;
+        }
+    }
+    if (to_fullwidth_char(m.candidates[0].code) == 0x817C) return;
+    // A digit through either of its first two readings (a zero read "O",
+    // then "0").
+    auto digit = [](const OcrCharResult& c) {
+        return is_digit_code(to_fullwidth_char(c.candidates[0].code)) ||
+               is_digit_code(to_fullwidth_char(c.candidates[1].code));
+    };
+    if (!digit(chars[before - 1]) || !digit(chars[after])) return;
     const int digits = std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1);
-    if (3 * h > digits || m.box.y1 < std::max(a.y1, b.y1) + h || m.box.y2 + h > std::min(a.y2, b.y2)) return;
+    if (3 * h > digits || m.box.y1 < std::max(a.y1, b.y1) + h) return;
     const int rows = Rows(image), row_bytes = RowBytes(image);
     if (m.box.y2 >= rows || m.box.x2 >= 8 * row_bytes) return;
     int ink = 0;
