@@ -735,10 +735,11 @@ bool NumberPunctuation(uint16_t code) {
 // candidates (the hyphen goes first, the others keep their order after it),
 // or else, not read first as a hyphen, when it is a bar of ink (three
 // quarters of its box) no higher than a third of the digits on both sides of
-// it (read so first or second) and clear of their tops by its own height as
-// well (the hyphen goes first, before the recogniser's readings: a bar
-// between digits, off their feet, is no point or comma). This departs from
-// the character records, which keep the recogniser's reading.
+// it (read so through one of their first four readings) and clear of their
+// tops by its own height as well (the hyphen goes first, before the
+// recogniser's readings: a bar between digits, off their feet, is no point
+// or comma). This departs from the character records, which keep the
+// recogniser's reading.
 void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t count, uint32_t i) {
     OcrCharResult& m = chars[i];
     if (char_code_kind(m.candidates[0].code) != 1) return;
@@ -765,11 +766,12 @@ void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t cou
         }
     }
     if (to_fullwidth_char(m.candidates[0].code) == 0x817C) return;
-    // A digit through either of its first two readings (a zero read "O",
-    // then "0").
+    // A digit through one of its first four readings, as the number
+    // segmentation admits it (a zero read "O", "o", then "0").
     auto digit = [](const OcrCharResult& c) {
-        return is_digit_code(to_fullwidth_char(c.candidates[0].code)) ||
-               is_digit_code(to_fullwidth_char(c.candidates[1].code));
+        for (int k = 0; k < 4; ++k)
+            if (is_digit_code(to_fullwidth_char(c.candidates[k].code))) return true;
+        return false;
     };
     if (!digit(chars[before - 1]) || !digit(chars[after])) return;
     const int digits = std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1);
