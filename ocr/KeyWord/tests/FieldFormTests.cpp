@@ -870,6 +870,7 @@ TEST_F(FieldForms, ANarrowFacesShortHyphenStaysInItsValue) {
         {condensed, 11, Layout::ListEn, 2},
         {bold, 12, Layout::InvoiceEn, 1},       {bold, 12, Layout::OrderCellsEn, 1},
         {bold, 12, Layout::OrderCellsEn, 21},   {bold, 12, Layout::ListEn, 3},
+        {bold, 10, Layout::ListEn, 3},  // beside a zero read "O", "o", then "0"
     };
     for (const Case& c : cases) {
         const ocrtest::PageDrawer en(c.face);
