@@ -253,13 +253,9 @@ void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
 // between two characters), stands for the sample on the side whose stroke
 // runs in ink on the page back to the sample before it (so that stroke
 // keeps a sample); where neither side's stroke does, the samples are left.
-// Rows are read from the page as the reduction reads them. The two ink
-// samples are those of the reduced page, which takes a stroke one pixel
-// thick on a skipped row for its samples (keep_skipped_strokes): two feet a
-// pixel apart on their last row only, a skipped one, join there (an A's and
-// the next X's in a narrow sans face at 12 points, "AX" read as a kanji),
-// and their strokes are then read on that row. The columns of
-// paper between two characters close on no row are kept after it
+// Rows are read from the page as the reduction reads them, and where a
+// sample took a skipped row's bar (keep_skipped_strokes) so is that row. The
+// columns of paper between two characters close on no row are kept after it
 // (keep_letter_gap_columns).
 void keep_letter_gaps(const void* page, int scale, void* reduced) {
     if (!page || !reduced || scale < 2) return;
@@ -290,38 +286,47 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
             if (!paper(row(y) + 3 * x)) return false;
         return true;
     };
+    // A sample lighter on the page than on the reduced page took a stroke
+    // of a skipped row (the reduction keeps a bar one pixel thick there).
+    auto taken = [&](const uint8_t* d, int i, int y) {
+        return paper(row(y) + 3 * i * scale) && !paper(d + 3 * i);
+    };
     for (int j = 0; j < rh; ++j) {
-        const int y = j * scale;
-        if (y < 1 || y + 1 >= rows) continue;
-        const uint8_t* above = row(y - 1);
-        const uint8_t* here = row(y);
-        const uint8_t* below = row(y + 1);
+        const int y0 = j * scale;
         uint8_t* d = out + j * out_stride;
-        for (int i = 1; i + 2 < rw; ++i) {
-            const int x = i * scale;
-            if (x + 2 * scale >= width) break;
-            // Two ink samples of the reduced page, and the page row whose
-            // strokes they hold: this one, or a skipped row below it.
-            if (paper(d + 3 * i) || paper(d + 3 * (i + 1))) continue;
-            const uint8_t* strokes = here;
-            for (int k = 1; k < scale && (paper(strokes + 3 * x) || paper(strokes + 3 * (x + scale))); ++k)
-                strokes = y + k < rows ? row(y + k) : here;
-            if (paper(strokes + 3 * x) || paper(strokes + 3 * (x + scale))) continue;
-            int gap = -1;
-            for (int g = x + 1; g < x + scale && gap < 0; ++g)
-                if (paper(above + 3 * g) && paper(here + 3 * g) && paper(below + 3 * g) && paper(strokes + 3 * g) &&
-                    (clear_column(g, y - reach, y - 2) || clear_column(g, y + 2, y + reach)))
-                    gap = g;
-            if (gap < 0) continue;
-            auto ink_from = [&](int from, int to) {
-                for (int k = from; k <= to; ++k)
-                    if (paper(strokes + 3 * k)) return false;
-                return true;
-            };
-            if (ink_from(x - scale, x))
-                std::memcpy(d + 3 * i, here + 3 * gap, 3);
-            else if (ink_from(x + scale, x + 2 * scale))
-                std::memcpy(d + 3 * (i + 1), here + 3 * gap, 3);
+        // The sampled row, then the rows skipped after it: where the two
+        // samples took their ink from a skipped row (two letters' foot serifs
+        // a pixel apart on a row the halving skips, as "AX" in an old-style
+        // serif face at 12 points, read as one kanji and TAX lost), the paper
+        // between them is looked for on that row.
+        for (int y = y0; y < y0 + scale; ++y) {
+            if (y < 1 || y + 1 >= rows) continue;
+            const uint8_t* above = row(y - 1);
+            const uint8_t* here = row(y);
+            const uint8_t* below = row(y + 1);
+            for (int i = 1; i + 2 < rw; ++i) {
+                const int x = i * scale;
+                if (x + 2 * scale >= width) break;
+                if (paper(here + 3 * x) || paper(here + 3 * (x + scale))) continue;
+                if (y != y0 && !(taken(d, i, y0) && !paper(d + 3 * (i + 1))) &&
+                    !(taken(d, i + 1, y0) && !paper(d + 3 * i)))
+                    continue;
+                int gap = -1;
+                for (int g = x + 1; g < x + scale && gap < 0; ++g)
+                    if (paper(above + 3 * g) && paper(here + 3 * g) && paper(below + 3 * g) &&
+                        (clear_column(g, y - reach, y - 2) || clear_column(g, y + 2, y + reach)))
+                        gap = g;
+                if (gap < 0) continue;
+                auto ink_from = [&](int from, int to) {
+                    for (int k = from; k <= to; ++k)
+                        if (paper(here + 3 * k)) return false;
+                    return true;
+                };
+                if (ink_from(x - scale, x))
+                    std::memcpy(d + 3 * i, here + 3 * gap, 3);
+                else if (ink_from(x + scale, x + 2 * scale))
+                    std::memcpy(d + 3 * (i + 1), here + 3 * gap, 3);
+            }
         }
     }
     keep_letter_gap_columns(page, scale, reduced);

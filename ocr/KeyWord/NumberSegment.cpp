@@ -73,6 +73,93 @@ int NumberRankDepth(const KeywordSpec* keyword, int f = 0) {
                : 4;
 }
 
+// The candidate of `rank` or beyond that is one of `codes`, or -1.
+int32_t CandidateFrom(const DocChar* c, int rank, std::initializer_list<uint16_t> codes) {
+    for (int j = rank; j < 10; ++j)
+        if (c->result[2 * j] && OneOf(to_fullwidth_char(c->result[2 * j]), codes)) return j;
+    return -1;
+}
+
+// A number character read beyond the candidates the qualification tries
+// (`depth`), known by its place among its number's digits. On the
+// half-resolution page of a serif face:
+// - A short hyphen (9 by 3 pixels at 12 points) comes off as a blob 9 by 5
+//   that the recogniser reads ".", the hyphen fifth ("2023-12-09" read
+//   "202312-09"). Taken where it is wider than high, between two digits of
+//   its line, its foot above theirs by at least its own height and its top
+//   below theirs; a point sits on its digits' line.
+// - An old-style zero, round as the letter O, reads "O", "o", "Ｏ", "ｏ",
+//   the zero fifth ("2024-11-04" read "2024-11-4"). Taken where every
+//   candidate tried is an O, the zero follows among the candidates, a digit
+//   stands beside it on its line (it as tall, within a quarter) and nothing
+//   but digits, hyphens, commas, points, other such O's or the keyword's
+//   separators stand beside it on either side; an O of a word has letters
+//   beside it.
+// The rank of the candidate it qualifies through, or -1.
+int32_t ReadBeyondTheTriedCandidates(const DocumentStructure* doc, uint32_t i, int32_t resolution, int depth,
+                                     const KeywordSpec* keyword, bool hyphens, bool digits) {
+    const DocChar* c = doc->chars[i];
+    const OcrBox& a = c->box;
+    const int32_t w = a.x2 - a.x1 + 1, h = a.y2 - a.y1 + 1;
+    const int32_t reach = resolution * 100 / 400;
+    auto digit = [&](const DocChar* d) {
+        for (int k = 0; k < depth; ++k)
+            if (is_digit_code(to_fullwidth_char(d->result[2 * k]))) return true;
+        return false;
+    };
+    auto round_o = [&](const DocChar* d) {
+        for (int k = 0; k < depth; ++k)
+            if (!d->result[2 * k] || !OneOf(to_fullwidth_char(d->result[2 * k]), {'O', 'o'})) return false;
+        return true;
+    };
+    // The nearest character on the line to the left or right within a
+    // number's spacing, or null.
+    auto beside = [&](bool right) -> const DocChar* {
+        const DocChar* best = nullptr;
+        int32_t best_d = 0;
+        for (uint32_t j = 0; j < doc->char_count; ++j) {
+            const DocChar* d = doc->chars[j];
+            if (j == i || !d || !NumOverlapY(a, d->box)) continue;
+            const int32_t gap = right ? d->box.x1 - a.x2 : a.x1 - d->box.x2;
+            if (gap < 0 || gap > reach) continue;
+            if (!best || gap < best_d) best = d, best_d = gap;
+        }
+        return best;
+    };
+    const uint16_t first = to_fullwidth_char(c->result[0]);
+    if (hyphens && OneOf(first, {0x8144, '.'}) && w > h) {
+        const int32_t rank = CandidateFrom(c, 1, {0x817C, '-'});
+        const DocChar* l = beside(false);
+        const DocChar* r = beside(true);
+        auto placed = [&](const DocChar* d) {
+            return d && digit(d) && d->box.y2 >= a.y2 + h && d->box.y1 <= a.y1;
+        };
+        if (rank >= 0 && placed(l) && placed(r)) return rank;
+    }
+    if (digits && round_o(c)) {
+        const int32_t rank = CandidateFrom(c, depth, {'0'});
+        if (rank < 0) return -1;
+        bool next_to_digit = false;
+        for (const bool right : {false, true}) {
+            const DocChar* d = beside(right);
+            if (!d) continue;
+            const uint16_t v = to_fullwidth_char(d->result[0]);
+            bool separator = false;
+            for (int32_t k = 0; keyword->separators && k < keyword->separator_count; ++k)
+                separator = separator || v == to_fullwidth_char(keyword->separators[k]);
+            if (digit(d)) {
+                const int32_t dh = d->box.y2 - d->box.y1 + 1;
+                if (4 * h < 3 * dh || 4 * dh < 3 * h) return -1;
+                next_to_digit = true;
+            } else if (!separator && !round_o(d) && !OneOf(v, {0x817C, '-', 0x8143, ',', 0x8144, '.'})) {
+                return -1;
+            }
+        }
+        if (next_to_digit) return rank;
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool is_digit_code(uint16_t w) { return (w >= 0x824F && w <= 0x8258) || (w >= '0' && w <= '9'); }
@@ -140,6 +227,7 @@ int extract_number_chars(int32_t resolution, const DocumentStructure* doc, const
             for (int32_t s = 0; s < keyword->separator_count; ++s)
                 if (keyword->separators && first == to_fullwidth_char(keyword->separators[s])) char_depth = 2;
         }
+        bool qualified = false;
         for (int j = 0; j < char_depth; ++j) {
             const uint16_t w = to_fullwidth_char(c->result[2 * j]);
             if (w == 0) continue;
@@ -155,7 +243,18 @@ int extract_number_chars(int32_t resolution, const DocumentStructure* doc, const
             }
             if (!ok) continue;
             if (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(static_cast<uint16_t>(j))) return 0x10001;
+            qualified = true;
             break;
+        }
+        // A departure from the qualification, which tries the first `depth`
+        // candidates: a hyphen read as a point, or a zero read as O, that
+        // stands as one in its number qualifies through that candidate,
+        // wherever it stands (see ReadBeyondTheTriedCandidates).
+        if (!qualified && (flag(kClassHyp) || flag(kClassNum))) {
+            const int32_t rank = ReadBeyondTheTriedCandidates(doc, i, resolution, depth, keyword, flag(kClassHyp),
+                                                              flag(kClassNum) && large);
+            if (rank >= 0 && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(static_cast<uint16_t>(rank))))
+                return 0x10001;
         }
     }
     if (chars.size() == 0) return 0;
@@ -402,7 +501,11 @@ int number_segmentation(int32_t resolution, const DocumentStructure* doc, const 
     // otherwise be jumped over by the links of its neighbours and drop out
     // of the middle of its number. It starts a box of its own, so the value
     // can still be cut back before it.
-    link_second_candidates(resolution, doc, t, NumberRankDepth(keyword) - 1, blocks);
+    // A hyphen read as a point or a zero read as O qualified through a
+    // candidate beyond those (extract_number_chars) and is linked as well.
+    int32_t max_rank = NumberRankDepth(keyword) - 1;
+    for (int32_t i = 0; i < t->count; ++i) max_rank = std::max<int32_t>(max_rank, t->ranks[i]);
+    link_second_candidates(resolution, doc, t, max_rank, blocks);
     if (data) split_at_pattern_ends(doc, data->patterns, data->pattern_count, t);
     int32_t kept = 0;
     for (int32_t g = 0; g < t->group_count; ++g) {

@@ -543,6 +543,130 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
             if (hi >= x2 - reach) ++right;
             if (lo <= x1 + reach) ++left;
         }
-        if (rows >= 4 && right * 8 >= rows * 7 && left * 5 <= right * 4) PromoteLetter(p.cands, full ? 0x8281 : 'a');
+        // The left side may reach over in six rows of seven of the right's: a
+        // marker face's a (Yusei Magic at 12 pt: 13 rows of 14 on the right,
+        // 11 on the left) rounds off low; an o rarely reaches the right side in
+        // seven rows of eight at all.
+        if (rows >= 4 && right * 8 >= rows * 7 && left * 7 <= right * 6) PromoteLetter(p.cands, full ? 0x8281 : 'a');
+    }
+}
+
+namespace {
+
+// Readings a crossed stem takes in faces whose t the classifier does not
+// know: the dagger and the upward arrow, f, T, l and I of either width, and
+// the bar.
+bool CrossedStemReading(uint16_t c) {
+    const uint16_t code = HalfWidth(c);
+    return c == 0x81F5 || c == 0x81AA || c == '|' || code == 'f' || code == 'T' || code == 'l' || code == 'I';
+}
+
+}  // namespace
+
+void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
+                          int image_width, int image_height) {
+    const int stride = (image_width + 7) / 8;
+    constexpr int kMaxRows = 256;
+    int16_t lo[kMaxRows], hi[kMaxRows];
+    uint16_t cover[kMaxBoxWidth];
+    for (int h = 0; h < count; ++h) {
+        CutHypothesis& p = singles[h];
+        if (!p.cands || !CrossedStemReading(p.cands[0].code)) continue;
+        const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
+        const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
+        const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
+        // A t stands at least half the line's greatest height and is
+        // narrower than its height.
+        if (w < 5 || ht < 12 || ht > kMaxRows || w > kMaxBoxWidth || ht * 2 < max_height || w * 5 > ht * 4) continue;
+        // Each row's leftmost and rightmost ink, and each column's inked rows.
+        std::fill(cover, cover + w, uint16_t{0});
+        for (int y = 0; y < ht; ++y) {
+            const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+            lo[y] = hi[y] = -1;
+            for (int x = 0; x < w; ++x)
+                if (Bit(r, x1 + x)) {
+                    if (lo[y] < 0) lo[y] = static_cast<int16_t>(x);
+                    hi[y] = static_cast<int16_t>(x);
+                    ++cover[x];
+                }
+        }
+        // The stem: the one run of columns inked in three fifths of the rows.
+        int sl = -1, sr = -1, runs = 0;
+        for (int x = 0; x < w; ++x)
+            if (cover[x] * 5 >= ht * 3) {
+                if (sr < 0 || sr != x - 1) ++runs, sl = x;
+                sr = x;
+            }
+        if (runs != 1) continue;
+        const int sw = sr - sl + 1, reach = std::max(2, sw / 2), slack = std::max(1, sw / 3);
+        // The crossbar: one band of rows reaching past the stem on both sides.
+        int bar_top = -1, bar_bottom = -1;
+        bool one_band = true;
+        for (int y = 0; y < ht; ++y) {
+            const bool across = lo[y] >= 0 && sl - lo[y] >= reach && hi[y] - sr >= reach;
+            if (!across) continue;
+            if (bar_top < 0)
+                bar_top = y;
+            else if (bar_bottom != y - 1)
+                one_band = false;
+            bar_bottom = y;
+        }
+        if (bar_top < 0 || !one_band || (bar_bottom - bar_top + 1) * 4 > ht) continue;
+        // The stem rises well above the bar, and runs on below it at least
+        // half as far again; above the bar it stands alone (an f's top hooks
+        // over to the right, a T's bar is its top, a 1's flag leans left),
+        // and below it nothing lies left of it (a foot may curve right).
+        const int above = bar_top, below = ht - 1 - bar_bottom;
+        if (above * 20 < ht * 3 || below * 2 < above * 3) continue;
+        bool plain = true;
+        for (int y = 0; y < ht && plain; ++y) {
+            if (lo[y] < 0) continue;
+            if (y < bar_top) plain = lo[y] >= sl - slack && hi[y] <= sr + slack;
+            else if (y > bar_bottom) plain = lo[y] >= sl - slack;
+        }
+        if (!plain) continue;
+        const uint16_t read = p.cands[0].code;
+        PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8294 : 't');
+    }
+}
+
+void base_dots_read_as_stops(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
+                             int image_width, int image_height) {
+    const int stride = (image_width + 7) / 8;
+    for (int h = 0; h < count; ++h) {
+        CutHypothesis& p = singles[h];
+        if (!p.cands) continue;
+        const uint16_t read = p.cands[0].code;
+        // Read as a mark: a stop or comma stays, and a piece read as a letter
+        // or digit (a serif cut off its letter) is no stop.
+        if (read == '.' || read == ',' || read == 0x8144 || read == 0x8143 || LetterOrDigit(read)) continue;
+        const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
+        const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
+        const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
+        // A dot: no wider and no taller than a sixth of the line's greatest
+        // height, about as wide as high.
+        if (w < 2 || ht < 2 || w * 6 > max_height || ht * 6 > max_height || w > 2 * ht || ht > 2 * w) continue;
+        // Solid: at least three fifths of the box inked.
+        int ink = 0;
+        for (int y = y1; y <= y2; ++y) {
+            const uint8_t* r = image + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = x1; x <= x2; ++x) ink += Bit(r, x);
+        }
+        if (ink * 5 < w * ht * 3) continue;
+        // At the foot of a letter or digit beside it: a neighbour at least
+        // three times as tall, the dot's top below its middle and its
+        // bottom no lower than the neighbour's by more than the dot's height.
+        // A white column parts it from the boxes on either side (a letter's
+        // stroke end cut off at a joint touches the letter).
+        bool at_foot = false, apart = true;
+        for (const int k : {h - 1, h + 1}) {
+            if (k < 0 || k >= count) continue;
+            const CutHypothesis& n = singles[k];
+            if (k < h ? n.x2 + 1 >= p.x1 : n.x1 <= p.x2 + 1) apart = false;
+            const int nh = n.y2 - n.y1 + 1;
+            if (nh < 3 * ht) continue;
+            if (2 * y1 >= n.y1 + n.y2 && y2 <= n.y2 + ht) at_foot = true;
+        }
+        if (at_foot && apart) PromoteLetter(p.cands, '.');
     }
 }

@@ -85,6 +85,29 @@ void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image
 void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
                                int image_width, int image_height);
 
+// Latin lines: a single box read as a dagger, an upward arrow, f, T, l, I
+// (either width) or a bar, at least half the line's greatest height, whose
+// ink is one upright stem crossed by one bar below its top, the stem rising
+// alone above the bar and running on below it at least half as far again
+// with nothing left of it there, is read t. The t of informal faces, whose
+// stem rises nearly as high as an f's, reads as a dagger or f with no t among
+// the classifier's candidates; an f's top hooks over to the right of its
+// stem, a T's bar is its top.
+void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
+                          int image_width, int image_height);
+
+// Latin lines: a single box read as a mark other than a full stop or comma
+// (no letter or digit: a serif cut off its letter) that is a solid dot (no
+// wider and no taller than a sixth of the line's greatest height, about as
+// wide as high, three fifths of it inked) lying at the foot of the box
+// before or after it (one at least three times as tall, the dot's top below
+// its middle), a white column apart from both, is read as a full stop. A
+// rounded face's stop, 4 pixels across with its corners cut off, reads as a
+// corner bracket, a sign or a hyphen with no full stop among the
+// classifier's first candidates.
+void base_dots_read_as_stops(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
+                             int image_width, int image_height);
+
 // Latin lines, after a cut: the pieces of a cut box are parts of letters, so
 // a hypothesis lying within one cut box (a piece or a merge of its pieces,
 // not the whole box) whose first candidate is no letter or digit, and has no

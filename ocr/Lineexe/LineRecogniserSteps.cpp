@@ -228,6 +228,8 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
     if (!vertical && latin_only) {
         dotted_stems_read_i(hyps, singles, image, width, rows);
         bowls_read_by_their_sides(hyps, singles, max_height, image, width, rows);
+        crossed_stems_read_t(hyps, singles, max_height, image, width, rows);
+        base_dots_read_as_stops(hyps, singles, max_height, image, width, rows);
     }
     *merged_slots = static_cast<CandidatePair*>(
         OCR_CALLOC(static_cast<size_t>(std::max(merged, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));

@@ -6,6 +6,7 @@
 #include "ocr/base/GlobalData.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -81,6 +82,55 @@ bool TallQuoteMerge(const CutHypothesis& h, const TextLineNode& line) {
            2 * (h.y2 - h.y1 + 1) > line.y2 - line.y1 + 1;
 }
 
+// A letter or digit of either width.
+bool AlphaNumeric(uint16_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0x824F && c <= 0x8258) || (c >= 0x8260 && c <= 0x8279) || (c >= 0x8281 && c <= 0x829A);
+}
+
+// A full stop or comma of either width.
+bool StopReading(uint16_t c) { return c == '.' || c == ',' || c == 0x8144 || c == 0x8143; }
+
+// A merge read as a letter or digit whose first or last box is a point
+// apart from the rest, read alone as a full stop or comma: no taller and no
+// wider than a quarter of the line, its top below the middle of the other
+// boxes, and a white column between them. The point's own distance is high
+// (Quicksand's full stop at 12 pt, 3 by 5 pixels: "." at 1229) and the merge
+// may read the digit nearly as close as the digit alone (".5" as 5 at 930, 5
+// alone at 639), so by the plain cost the merge won and "84.50" read "8450",
+// "1.5%" "15%". Such a merge costs three times in Latin lines, as a merge
+// wider than the line is high does. A piece of a letter cut at its joints
+// (the tail of a handwritten u) reads as no stop and keeps the plain cost.
+bool MergeTakesAPoint(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count) {
+    if (!sorted || h.last <= h.first || h.first < 0 || !line.chars || h.last >= line.count) return false;
+    if (!AlphaNumeric(FirstCode(h))) return false;
+    const int line_h = line.y2 - line.y1 + 1;
+    const auto point = [&](const CharBoxNode& b) { return b.width * 4 <= line_h && b.height * 4 <= line_h; };
+    // The point's own reading: the single hypothesis of its box, the first of
+    // those beginning there in span order.
+    const auto read_as_stop = [&](int k) {
+        const CutHypothesis* end = sorted + count;
+        const CutHypothesis* s =
+            std::lower_bound(sorted, end, k, [](const CutHypothesis& x, int first) { return x.first < first; });
+        return s != end && s->first == k && s->last == k && StopReading(FirstCode(*s));
+    };
+    for (const bool at_end : {false, true}) {
+        const int at = at_end ? h.last : h.first;
+        const CharBoxNode& p = line.chars[at];
+        if (!point(p)) continue;
+        int ox1 = INT16_MAX, ox2 = INT16_MIN, oy1 = INT16_MAX, oy2 = INT16_MIN;
+        for (int k = h.first; k <= h.last; ++k) {
+            if (k == at) continue;
+            const CharBoxNode& b = line.chars[k];
+            ox1 = std::min<int>(ox1, b.x), ox2 = std::max<int>(ox2, b.x + b.width - 1);
+            oy1 = std::min<int>(oy1, b.y), oy2 = std::max<int>(oy2, b.y + b.height - 1);
+        }
+        const bool apart = at_end ? p.x > ox2 + 1 : p.x + p.width < ox1;
+        if (apart && 2 * p.y >= oy1 + oy2 && read_as_stop(at)) return true;
+    }
+    return false;
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -118,7 +168,8 @@ int hyp_span_order(const void* a, const void* b) {
     return 0;
 }
 
-int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const RecognitionWork* work) {
+int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const RecognitionWork* work,
+                       const CutHypothesis* sorted, int count) {
     const uint16_t options =
         work && work->global ? static_cast<uint16_t>(work->global->dictionary_flags) : uint16_t{0};
     const uint16_t c = FirstCode(h);
@@ -136,7 +187,10 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     const double penalty = (options & kOptWideMerge) ? 1.5 : 3.0;
     if (line.dir == kHorizontalLine) {
         const double e = InTable(c, kWideLetters) ? 1.5 : static_cast<double>(1.3f);
-        if (w > (line.y2 - line.y1) * e) v = PathSearchScale(v, penalty);
+        if (w > (line.y2 - line.y1) * e)
+            v = PathSearchScale(v, penalty);
+        else if (LatinLine(work) && MergeTakesAPoint(h, line, sorted, count))
+            v = PathSearchScale(v, 3.0);
         return v;
     }
     if (line.dir != kVerticalLine) return v;
@@ -194,7 +248,7 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
         h.next = nullptr;
         h.back = nullptr;
         if (h.first == 0) {
-            h.score = path_cost_sjis(h, *line, work);
+            h.score = path_cost_sjis(h, *line, work, hyps, count);
             continue;
         }
         // Without the code-page rules that read the predecessor the step cost
@@ -211,12 +265,12 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
             if (euckr) {
                 step = path_cost_euckr(h, p);
             } else if (sjis && ColumnFragmentsOfOneCell(h, p, *line)) {
-                step = PathSearchScale(path_cost_sjis(h, *line, work), 3.0);
+                step = PathSearchScale(path_cost_sjis(h, *line, work, hyps, count), 3.0);
             } else if (sjis && ((FirstCode(h) == 0x88EA && FirstCode(p) == 0x88EA) || LatinQuotePair(h, p, work))) {
                 step = PathSearchScale(PlainCost(h), 3.0);
             } else {
                 if (!own_known) {
-                    own = sjis ? path_cost_sjis(h, *line, work) : h.score;
+                    own = sjis ? path_cost_sjis(h, *line, work, hyps, count) : h.score;
                     own_known = true;
                 }
                 step = own;

@@ -17,8 +17,10 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int direction, co
                                const RecognitionWork* work);
 
 // Cost of one hypothesis under the Shift_JIS rules (also the cost of every
-// hypothesis that starts at box 0).
-int32_t path_cost_sjis(const CutHypothesis& hyp, const TextLineNode& line, const RecognitionWork* work);
+// hypothesis that starts at box 0). `sorted`, the line's `count` hypotheses
+// in span order, lets a merge be weighed by the readings of its boxes alone.
+int32_t path_cost_sjis(const CutHypothesis& hyp, const TextLineNode& line, const RecognitionWork* work,
+                       const CutHypothesis* sorted = nullptr, int count = 0);
 // Cost of a hypothesis after its predecessor under the EUC-KR rules.
 int32_t path_cost_euckr(const CutHypothesis& hyp, const CutHypothesis& pred);
 // True for the codes that an isolated Hangul stroke is mistaken for.

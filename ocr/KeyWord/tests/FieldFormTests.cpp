@@ -90,6 +90,17 @@ protected:
         EXPECT_EQ(score.leftEmpty, score.leftOut) << what << ":\n" << log;
     }
 
+    // Reads a drawn form through the export and asks the field of `key`
+    // right (a value of the form the other steps still miss is not asked).
+    void ExpectField(const FieldForm& form, Key key, const std::string& what) {
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr) << what;
+        std::string log;
+        fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        EXPECT_EQ(log.find(std::string("  ") + fieldtest::KeyName(key) + " "), std::string::npos) << what << ":\n" << log;
+    }
+
     static inline ocrtest::Orientocr* engine_ = nullptr;
     static inline uint32_t started_ = 1;
     ExtractFn extract_ = nullptr;
@@ -660,6 +671,47 @@ TEST_F(FieldForms, AZerosHairlineShoulderKeepsItsRingWhole) {
         const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
         ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
     }
+}
+
+// A serif face's short hyphen (9 by 3 pixels at 12 points) comes off the
+// half-resolution page as a blob the recogniser reads as a point, the hyphen
+// fifth among its candidates, and the date or phone number lost it
+// ("2023-12-09" read "202312-09", "09-3464-9906" read "093464-9906"). Tuning
+// seeds whose hyphens read so in this face, as no test seed's do; every
+// drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, AHyphenReadAsAPointBetweenDigitsStaysInItsNumber) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/fonts-century-catalogue/Century-Catalogue.ttf");
+    ASSERT_TRUE(en.ok());
+    const std::pair<Layout, uint32_t> cases[] = {
+        {Layout::InvoiceEn, 101}, {Layout::OrderCellsEn, 101}, {Layout::ListEn, 105}};
+    for (const auto& [layout, seed] : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
+    }
+}
+
+// Two letters' or digits' foot serifs a pixel apart on a row the halving
+// skips: the keyword page kept that row's bar for the samples on both sides
+// of the pixel of paper, the two were one shape, and the recogniser read
+// "AX" of an old-style serif face's "TAX" at 12 points as one kanji, so the
+// tax was not found. The invoice of seed 3 comes back whole; of seed 21 (its
+// order number still lost to a pair of digits read as one mark) the tax.
+TEST_F(FieldForms, SerifsAPixelApartOnASkippedRowAreReadApart) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    ExpectEveryField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 3, en, 12, 300), "invoice, seed 3");
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 21, en, 12, 300), Key::Tax, "invoice, seed 21");
+}
+
+// An old-style serif zero at 10 points, round as the letter O, reads "O",
+// "o", "Ｏ", "ｏ", the zero only fifth, and the number left it out
+// ("2026-05-26" read "226-5-26", "995,014" read "995,14"); the O of a word
+// stays a letter (the labels still match, no left-out key is filled).
+TEST_F(FieldForms, AZeroReadAsTheLetterOAmongDigitsStaysInItsNumber) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    ExpectEveryField(fieldtest::MakeFieldForm(Layout::ListEn, 21, en, 10, 300), "list, seed 21");
+    ExpectField(fieldtest::MakeFieldForm(Layout::ListEn, 2, en, 10, 300), Key::Total, "list, seed 2");
 }
 
 // A label's O read as a ring: on the half-resolution page of a serif face

@@ -190,6 +190,30 @@ TEST(KeywordPageReduction, KeepsStrokesAPixelApartApart) {
     }
 }
 
+// Two letters' foot serifs a pixel apart on a row the sampling skips, that
+// pixel on a skipped column too: the bar rule takes the feet's row for the
+// samples on both sides of the gap, and the letters are one shape. The
+// keyword export looks for the paper between them on that row as well and
+// takes it for the left foot's sample, as on a sampled row.
+TEST(KeywordPageReduction, KeepsFeetAPixelApartOnASkippedRowApart) {
+    std::vector<std::string> ink(48, std::string(48, '.'));
+    auto put = [&](int x1, int x2, int y1, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+    };
+    put(4, 5, 18, 30);    // the left letter's stem
+    put(2, 8, 31, 31);    // its foot, up to the column before the gap
+    put(12, 13, 18, 30);  // the right letter's stem
+    put(10, 16, 31, 31);  // its foot, from the column after the gap
+    for (const bool top_down : {true, false}) {
+        std::vector<std::string> want = Reduced(ink, top_down);
+        ASSERT_EQ(want.size(), 24u);
+        EXPECT_EQ(want[15].substr(1, 8), ".#######") << (top_down ? "top-down" : "bottom-up");
+        want[15][4] = '.';
+        EXPECT_EQ(Reduced(ink, top_down, true), want) << (top_down ? "top-down" : "bottom-up");
+    }
+}
+
 // Two letters with a column of paper a pixel wide between them, each
 // reaching it on other rows (a 4's bar and the foot of the 2 after it), on a
 // column the sampling skips: plain sampling leaves no column of paper between
@@ -257,13 +281,11 @@ TEST(KeywordPageReduction, KeepsAColumnOfPaperBetweenABarAndAFootALetterApart) {
     }
 }
 
-// An A's foot and the next X's foot a pixel apart on their last row only, a
-// row the sampling skips, that pixel on a skipped column: the reduction takes
-// the feet's last row for the samples above it (a bar one pixel thick on a
-// skipped row), so the two feet join on the reduced page; the keyword export
-// takes the paper for the left foot's end there, as it does where the feet
-// come close on a sampled row.
-TEST(KeywordPageReduction, KeepsFeetAPixelApartOnASkippedRowApart) {
+// A narrow sans face's A and X: their feet three pixels apart on a sampled
+// row and a pixel apart on the skipped row below, their last; the reduction
+// takes that row for the samples above it, and the feet join on the reduced
+// page; the keyword export takes the paper for the left foot's end.
+TEST(KeywordPageReduction, KeepsNarrowFeetAPixelApartOnTheirLastRowApart) {
     std::vector<std::string> ink(40, std::string(40, '.'));
     auto put = [&](int y, int x1, int x2) {
         for (int x = x1; x <= x2; ++x) ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
@@ -1025,6 +1047,56 @@ TEST(NumberGroups, ChainDigitsAndSplitThemWhereTheyShould) {
         ASSERT_EQ(t.group_count, 2);
         EXPECT_EQ(t.group_boxes[0][0][2], 100 + 3 * 40 - 11);
         EXPECT_EQ(t.group_boxes[1][0][0], 100 + 3 * 40);
+        free_number_tbl(&t);
+    }
+}
+
+// A hyphen read as a point and a zero read as the letter O through every
+// candidate tried (the mark or digit fifth) join their number where their
+// place among its digits shows them; a point on the digits' line, a square
+// dot, and an O with a letter beside it are left out.
+TEST(NumberGroups, AHyphenOrZeroReadBeyondTheTriedCandidatesJoinsByItsPlace) {
+    KeywordSpec k{};
+    k.classes[kClassNum][0] = k.classes[kClassHyp][0] = 1;
+    constexpr uint16_t kPoint = 0x8144, kHyphen = 0x817C, kLetterO = 0x826E, kSmallO = 0x828F, kT = 0x8273;
+    const std::vector<uint16_t> point_read = {kPoint, 0x88EA, 0x815D, 0x8151, kHyphen};
+    const std::vector<uint16_t> o_read = {kLetterO, kSmallO, kLetterO, kSmallO, D(0)};
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> read;
+        OcrBox box;
+        uint16_t left;  // the character before it (digits after it)
+        uint16_t reads;  // what the number reads there, 0 left out
+    };
+    const Case cases[] = {
+        {"a bar at the digits' middle", point_read, {180, 115, 205, 121}, D(2), kHyphen},
+        {"a point on the digits' line", point_read, {185, 132, 200, 139}, D(2), 0},
+        {"a square dot at the middle", point_read, {185, 114, 195, 124}, D(2), 0},
+        {"an O as tall as the digits", o_read, {180, 100, 209, 139}, D(2), D(0)},
+        {"an O after a letter", o_read, {180, 100, 209, 139}, kT, 0},
+        {"a small o", o_read, {180, 115, 209, 139}, D(2), 0},
+    };
+    for (const Case& c : cases) {
+        Doc doc;
+        doc.Add(D(1), 100, 100, 129, 139);
+        doc.Add(c.left, 140, 100, 169, 139);
+        doc.AddRead(c.read, c.box.x1, c.box.y1, c.box.x2, c.box.y2);
+        doc.Run({D(3), D(4)}, 220, 100, 30, 10);
+        NumberTbl t{};
+        ASSERT_EQ(number_segmentation(400, doc.d, &k, nullptr, &t, nullptr), 0) << c.what;
+        int32_t mark = -1;
+        for (int32_t i = 0; i < t.count; ++i)
+            if (t.chars[i] == 2) mark = i;
+        if (!c.reads) {
+            EXPECT_LT(mark, 0) << c.what;
+        } else {
+            ASSERT_GE(mark, 0) << c.what;
+            EXPECT_EQ(number_char_code(doc.d, &t, mark), c.reads) << c.what;
+            ASSERT_EQ(t.group_count, 1) << c.what;
+            std::vector<int32_t> chain;
+            for (int32_t m = t.heads[0]; m >= 0; m = t.next[m]) chain.push_back(t.chars[m]);
+            EXPECT_EQ(chain, (std::vector<int32_t>{0, 1, 2, 3, 4})) << c.what;
+        }
         free_number_tbl(&t);
     }
 }

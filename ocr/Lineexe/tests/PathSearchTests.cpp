@@ -201,6 +201,54 @@ TEST_F(PathSearch, ShiftJisCostRules) {
     }
 }
 
+TEST_F(PathSearch, AMergeTakingAPointApartCostsThreeTimesInLatinLines) {
+    GlobalData g{};
+    RecognitionWork w{};
+    w.global = &g;
+    // A line 40 high: a digit 20 by 30 standing on the baseline (box 0), then
+    // a second box read alone as `alone`; the merge of both read `code` at
+    // 100 (plain cost 200).
+    struct Case {
+        uint32_t category;
+        uint16_t code, alone;
+        int16_t x, y, width, height;  // of the second box
+        int32_t cost;
+    };
+    constexpr uint32_t kLatin = 0x00011380, kJapanese = 0x00011381;
+    const Case cases[] = {
+        {kLatin, '5', '.', 24, 30, 4, 4, 600},     // a stop at the digit's foot, apart
+        {kLatin, 'a', ',', 24, 30, 4, 4, 600},     // a comma beside a letter
+        {kLatin, 0x8254, '.', 24, 30, 4, 4, 600},  // a full-width digit
+        {kLatin, '.', '.', 24, 30, 4, 4, 200},     // the merge read as a mark
+        {kLatin, 'u', '\'', 24, 30, 4, 4, 200},    // a piece read as no stop (a letter's tail)
+        {kLatin, '5', '.', 24, 8, 4, 4, 200},      // a mark high up
+        {kLatin, '5', '.', 20, 30, 4, 4, 200},     // no white column between
+        {kLatin, '5', '.', 24, 20, 11, 11, 200},   // larger than a quarter of the line
+        {kJapanese, '5', '.', 24, 30, 4, 4, 200},  // Japanese lines keep the plain cost
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " at " << c.x << "," << c.y);
+        g.category_word = c.category;
+        CharBoxNode boxes[2] = {};
+        boxes[0].x = 0, boxes[0].y = 4, boxes[0].width = 20, boxes[0].height = 30;
+        boxes[1].x = c.x, boxes[1].y = c.y, boxes[1].width = c.width, boxes[1].height = c.height;
+        TextLineNode line{};
+        line.dir = kHorizontalLine;
+        line.x1 = 0, line.y1 = 0, line.x2 = 500, line.y2 = 39;
+        line.chars = boxes, line.count = 2;
+        CandidatePair cands[3][HYP_CANDIDATES] = {{{'5', 300}}, {{c.code, 100}}, {{c.alone, 900}}};
+        CutHypothesis sorted[3] = {};  // (0, 0), (0, 1), (1, 1)
+        const int spans[3][2] = {{0, 0}, {0, 1}, {1, 1}};
+        for (int k = 0; k < 3; ++k) {
+            sorted[k].first = static_cast<int16_t>(spans[k][0]), sorted[k].last = static_cast<int16_t>(spans[k][1]);
+            sorted[k].cands = cands[k], sorted[k].score = cands[k][0].dist;
+        }
+        CutHypothesis& h = sorted[1];
+        h.x1 = 0, h.x2 = static_cast<int16_t>(c.x + c.width - 1), h.y1 = 4, h.y2 = 34;
+        EXPECT_EQ(path_cost_sjis(h, line, &w, sorted, 3), c.cost);
+    }
+}
+
 TEST_F(PathSearch, EucKrRulesLookAtThePredecessorAndThePairStatistics) {
     code_page_bits = kCodePageEucKr;
     CandidatePair pc[HYP_CANDIDATES] = {{0xB0A1, 1000}}, hc[HYP_CANDIDATES] = {};

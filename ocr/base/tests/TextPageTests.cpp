@@ -675,6 +675,11 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
                                          "Q1 2027 quota for Oslo, Page 2"};
     const std::vector<std::string> ys = {"your way to pay by any day", "the agreed figure is high",
                                          "they agree on 3 or 8 May"};
+    // A marker face's a rounds off low on its left as well (its 7 reads as
+    // a quote and a bracket: no 7 here).
+    const std::vector<std::string> marker_as = {"a map of the area and a data rate",
+                                                "the total amount as agreed on our order",
+                                                "Q1 2026 quota for Oslo, Page 2"};
     struct Case {
         const char* face;
         double points;
@@ -685,6 +690,7 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &as},
         {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11, &ys},
         {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 12, &ys},
+        {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12, &marker_as},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
@@ -699,6 +705,43 @@ TEST(OcrTextPages, FullStopsOfLightFacesAreNoSpecks) {
                                            "of 21.5 hours at $96.00 per hour ($2,064.00), in all."};
     for (double points : {10.0, 11.0})
         ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", points, text, kLatinSymbols);
+}
+
+// A marker face's t is a plain cross whose stem rises as high as an f's:
+// the classifier reads it as a dagger or f, with no t among its candidates
+// ("fhe fesf"). The stem standing alone above the crossbar tells it from f,
+// whose top hooks over to the right, and from T, whose bar is its top.
+TEST(OcrTextPages, CrossedStemsOfInformalFacesAreTs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the first test of the tent is set for the tenth",
+                                           "it is not the fifth time this list went out",
+                                           "The Top 10 Tips for the Trust fund"};
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", points, text,
+                         kLatinSymbols);
+}
+
+// A full stop between digits or after a word: a merge of the stop with the
+// digit or letter beside it read as that digit nearly as close as the digit
+// alone, and the stop's own distance is high, so the merge won ("8450",
+// "15", "230pm"); and a rounded face's stop, 4 pixels across with its
+// corners cut off, read as a corner bracket or a hyphen ("84-50").
+TEST(OcrTextPages, PointsBetweenDigitsAreKept) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"version 4.7.2 costs $84.50, that is 1.5 times the rate",
+                                           "the sum of 3.8 and 2.25 is 6.05 at 2.30 pm."};
+    struct Case {
+        const char* face;
+        double points;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 12},
+        {"/usr/share/fonts/opentype/dosis/Dosis-Book.otf", 12},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11},
+    };
+    for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
 // The dot of an i at 12 pt in a sans face is 4 pixels square and becomes a
