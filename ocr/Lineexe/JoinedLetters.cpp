@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -65,6 +66,72 @@ int FindCuts(const uint16_t* counts, const uint8_t* runs, int w, int margin, int
             cuts[n++] = static_cast<int16_t>(best);
         }
         i = end + 1;
+    }
+    return n;
+}
+
+// True when the box is read as a letter of two stems (h, H, n, m), the
+// shape of two letters joined along the x-height and at their feet.
+bool TwoStems(const CutHypothesis& h) {
+    const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
+    return c == 'h' || c == 'H' || c == 'n' || c == 'm';
+}
+
+// The cuts of a box whose letters meet twice, along the x-height and at
+// their foot serifs (Liberation Serif's "fr" and "fl": the f's bar runs into
+// the next letter's serif and their feet touch, read h and H), so that no
+// column holds one stroke across: found as FindCuts finds them over the
+// box's rows above its feet (the bottom twelfth, at least 2 rows), in
+// columns whose ink there is one run starting below the box's top fifth
+// (the bar, not the top of a bowl) and which hold ink in the feet's rows.
+int FindCutsAboveFeet(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin,
+                      uint16_t* counts, uint8_t* runs, int16_t* cuts) {
+    const int bh = y2 - y1 + 1, foot = std::max(2, bh / 12);
+    if (bh <= 2 * foot) return 0;
+    Projection(image, stride, x1, y1, x2, y2 - foot, counts, runs);
+    const int w = x2 - x1 + 1, top = y1 + bh / 5;
+    for (int i = 0; i < w; ++i) {
+        if (runs[i] != 1) continue;
+        int y = y1;
+        while (y < y2 - foot && !Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + i)) ++y;
+        // The top of a bowl or an arch at the box's top, or a column whose
+        // feet do not meet: no joint.
+        bool feet = false;
+        for (int f = y2 - foot + 1; f <= y2 && !feet; ++f) feet = Bit(image + static_cast<ptrdiff_t>(f) * stride, x1 + i);
+        if (y < top || !feet) runs[i] = 2;
+    }
+    return FindCuts(counts, runs, w, margin, cuts);
+}
+
+// The cuts of a box whose letters meet along the x-height under an f's hook
+// (Gentium's "ft": the bars of f and t are one stroke and the hook lies over
+// the t, so every column between the stems holds two strokes; read H at 10
+// pt and a at 12 pt): found as FindCuts finds them over the box's rows below
+// its top quarter, in columns whose ink there is one run and which hold ink
+// in the top quarter (the hook over the joint). Into the n cuts already
+// found (`cuts`, in order), each at least `margin` from the others; the new
+// count.
+int AddCutsBelowHook(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin,
+                     uint16_t* counts, uint8_t* runs, int n, int16_t* cuts) {
+    const int bh = y2 - y1 + 1, top = y1 + bh / 4;
+    if (top >= y2) return n;
+    Projection(image, stride, x1, top, x2, y2, counts, runs);
+    const int w = x2 - x1 + 1;
+    for (int i = 0; i < w; ++i) {
+        if (runs[i] != 1) continue;
+        bool over = false;
+        for (int y = y1; y < top && !over; ++y) over = Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + i);
+        if (!over) runs[i] = 2;
+    }
+    int16_t more[kMaxCuts];
+    const int m = FindCuts(counts, runs, w, margin, more);
+    for (int k = 0; k < m && n < kMaxCuts; ++k) {
+        bool near = false;
+        for (int c = 0; c < n && !near; ++c) near = std::abs(cuts[c] - more[k]) < margin;
+        if (near) continue;
+        int j = n++;
+        for (; j > 0 && cuts[j - 1] > more[k]; --j) cuts[j] = cuts[j - 1];
+        cuts[j] = more[k];
     }
     return n;
 }
@@ -210,6 +277,74 @@ bool DotOverStem(const CutHypothesis& h, const uint8_t* image, int image_width, 
     return false;
 }
 
+// Letters of the x-height alone, with no capital of their shape.
+bool XHeightLetter(uint16_t c) { return c == 'a' || c == 'e' || c == 'm' || c == 'n' || c == 'r'; }
+
+// The median height of the line's boxes read as such letters, 0 without.
+int XHeightOfLine(const TextLineNode& line, const CutHypothesis* singles) {
+    int heights[64], n = 0;
+    for (int k = 0; k < line.count && n < 64; ++k)
+        if (singles[k].cands && XHeightLetter(singles[k].cands[0].code)) heights[n++] = line.chars[k].height;
+    if (n == 0) return 0;
+    std::nth_element(heights, heights + n / 2, heights + n);
+    return heights[n / 2];
+}
+
+// A box read well as a letter of the x-height alone that stands more than
+// 1.3 times as tall as the line's such letters (`xheight`, their median):
+// it holds taller letters joined at their foot serifs (Liberation Serif at
+// 12 pt sets "ill" and "fil" as one component each, 35 pixels against 23,
+// read m at 1,556 and 1,754), and is cut as a poorly read one is.
+bool TallAsXHeightLetter(const CutHypothesis& h, const CharBoxNode& b, int xheight) {
+    const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
+    return xheight > 0 && XHeightLetter(c) && 10 * b.height > 13 * xheight;
+}
+
+// The left column (relative to the box) of the dot of an i whose stem is
+// joined to the letter before it along the x-height and at the foot
+// (Liberation Serif at 12 pt: the f's bar meets the i's serif, their foot
+// serifs meet, so "fi" is one component read h with no column of one
+// stroke between them): a run of ink at most u/5 across and high in the
+// box's upper third, over which another run reaches down in its columns
+// (the stem, one run with the letter before it), at least `margin` from the
+// box's left side. -1 when there is none.
+int DotColumn(const uint8_t* image, int image_width, int image_height, int x1, int y1, int x2, int y2, int u,
+              int margin) {
+    constexpr int kRuns = 16;
+    int16_t run[kRuns][4];
+    int runs = 0;
+    AnyInkRun(image, image_width, image_height, x1, y1, x2, y2, [&](int rx1, int ry1, int rx2, int ry2, int, int) {
+        if (runs == kRuns) return true;
+        run[runs][0] = static_cast<int16_t>(rx1), run[runs][1] = static_cast<int16_t>(ry1);
+        run[runs][2] = static_cast<int16_t>(rx2), run[runs][3] = static_cast<int16_t>(ry2);
+        ++runs;
+        return false;
+    });
+    const int most = std::max(2, u / 5), bh = y2 - y1 + 1;
+    for (int d = 0; d < runs; ++d) {
+        const int16_t* dot = run[d];
+        if (dot[2] - dot[0] + 1 > most || dot[3] - dot[1] + 1 > most || 3 * (dot[3] + 1) > bh) continue;
+        if (dot[0] - 1 < margin) continue;
+        for (int s = 0; s < runs; ++s)
+            if (s != d && run[s][3] > dot[3] + 1 && run[s][0] <= dot[2] && run[s][2] >= dot[0]) return dot[0];
+    }
+    return -1;
+}
+
+// Adds the cut before a dotted stem (DotColumn) to the n cuts of a box of w
+// columns, in order, where it lies at least `margin` from every other cut
+// and from the box's right side. The new count.
+int AddDotCut(int dot, int w, int margin, int n, int16_t* cuts) {
+    const int at = dot - 1;
+    if (dot < 0 || n >= kMaxCuts || at > w - 1 - margin) return n;
+    for (int c = 0; c < n; ++c)
+        if (std::abs(cuts[c] - at) < margin) return n;
+    int j = n;
+    for (; j > 0 && cuts[j - 1] > at; --j) cuts[j] = cuts[j - 1];
+    cuts[j] = static_cast<int16_t>(at);
+    return n + 1;
+}
+
 }  // namespace
 
 JoinedLettersBefore::~JoinedLettersBefore() {
@@ -247,11 +382,37 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         *x2 = std::min(b.x + b.width - 1, image_width - 1), *y2 = std::min(b.y + b.height - 1, image_height - 1);
         return *x1 <= *x2 && *y1 <= *y2 && *x2 - *x1 + 1 <= kMaxBoxWidth;
     };
+    const int xheight = letters_only ? 0 : XHeightOfLine(*line, singles);
     auto selected = [&](int k) {
         const CharBoxNode& b = line->chars[k];
         if (b.width <= 2 * margin || b.height * 3 <= u) return false;
-        if (singles[k].score < kJoinedLettersPoorScore)
-            return !letters_only && DotOverStem(singles[k], image, image_width, image_height, u);
+        // An f whose hook reaches over the next box, holding the dot of the
+        // i under it (EB Garamond at 11 pt reads it f at 2,151), is no pair
+        // of joined letters: a piece cut off its hook would be read with the
+        // i's stem under it in its columns ("f]1rst").
+        if (!letters_only && singles[k].cands && singles[k].cands[0].code == 'f' && k + 1 < count &&
+            line->chars[k + 1].x + margin <= b.x + b.width - 1)
+            return false;
+        if (singles[k].score < kJoinedLettersPoorScore) {
+            if (letters_only) return false;
+            if (TallAsXHeightLetter(singles[k], b, xheight) ||
+                DotOverStem(singles[k], image, image_width, image_height, u))
+                return true;
+            // Read at half the threshold or worse (such letters read right
+            // score 390-900 in the serif faces): an h, H, n or m holding an
+            // i's dot below its topmost ink (l or f joined to the i at their
+            // feet: "list" read "hst" at 1,645, "Clifford" "Chfford"), and an
+            // H after a small letter (two l joined so: "wiH" at 1,376).
+            if (2 * singles[k].score < kJoinedLettersPoorScore) return false;
+            const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
+            if (c == 'H' && k > 0 && singles[k - 1].cands && singles[k - 1].cands[0].code >= 'a' &&
+                singles[k - 1].cands[0].code <= 'z')
+                return true;
+            if (!TwoStems(singles[k])) return false;
+            int x1, y1, x2, y2;
+            return clip(b, &x1, &y1, &x2, &y2) &&
+                   DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin) >= 0;
+        }
         if (!letters_only) return true;
         const bool beside_letter =
             (k > 0 && ReadAsLetter(singles[k - 1])) || (k + 1 < count && ReadAsLetter(singles[k + 1]));
@@ -273,7 +434,14 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         int x1, y1, x2, y2;
         if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
-        const int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        if (!letters_only && n == 0 && TwoStems(singles[k]))
+            n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
+        if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
+            n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
+        if (!letters_only)
+            n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
+                          n, cuts);
         if (added + n > room) {
             stop = k;
             break;
@@ -301,6 +469,13 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
             Projection(image, stride, x1, y1, x2, y2, counts, runs);
             n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+            if (!letters_only && n == 0 && TwoStems(singles[k]))
+                n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
+            if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
+                n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
+            if (!letters_only)
+                n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1,
+                              margin, n, cuts);
         }
         if (!n) {
             if (piece_of) piece_of[made] = own;

@@ -39,7 +39,13 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // when it holds the dot of an i or a j (its topmost ink, a run at most u/5
 // across and high in its upper third, over another run in its columns) and
 // its first candidate has no dot: Breip's r joined to an i reads as n at a
-// letter's distance.
+// letter's distance. So is a box read a, e, m, n or r more than 1.3 times as
+// tall as the line's boxes read so, and an h, H, n or m read at half the
+// threshold or worse that holds an i's dot below its topmost ink, or an H so
+// read after a small letter (serif letters joined at their feet). There a
+// box is also cut before the dot of an i whose stem is one run with the
+// letter before it, and a box read h, H, n or m without a joint is cut above
+// its feet. A box read f that reaches over the next box is not cut.
 // With `letters_only` (a line read with Japanese scripts beside Latin
 // letters) only boxes whose first candidate is a Latin letter, half-width or
 // full-width (the Japanese categories read a Latin capital as either), and

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace baseline_core {
 namespace {
@@ -630,6 +631,25 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
     return digit ? digit_code : code;
 }
 
+// The stem of an i whose dot went to the f before it: a face whose f's hook
+// reaches over the next letter joins the i's dot to the hook, so the f's box
+// holds the dot and the i is left a bare stroke of the x-height, read l, I,
+// 1, a bar or a quote ("flrst", "off'ce"). A stroke read so, right after a
+// box read f that reaches over it, standing on the baseline and no taller
+// than the x-height threshold `t` (at least 0.6 of it), is i: an l rises
+// above the x-height, a quote stands clear of the baseline. Latin lines
+// only, as the rules of LetterAmongLetters.
+bool StemUnderAnF(const TextLineNode& line, int k, int t, const LineBaseline& b, uint32_t mask) {
+    const uint16_t code = line.cands[k].pairs[0].code;
+    if (k == 0 || !b.has_bottom || !(mask & CAT_HALF_LOWER)) return false;
+    if (code != 'l' && code != 'I' && code != '1' && code != '|' && code != '\'' && code != '`') return false;
+    const CharBoxNode &f = line.chars[k - 1], &c = line.chars[k];
+    if (line.cands[k - 1].pairs[0].code != 'f' || f.x + f.width <= c.x) return false;
+    if (c.height > t || c.height * 5 < t * 3) return false;
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    return std::abs(c.y + c.height - 1 - base) * 6 <= c.height;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -651,7 +671,8 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 CandidatePair* list = line->cands[k].pairs;
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
-                uint16_t letter = LetterAmongLetters(*line, k, t, word_gap, mask, above);
+                uint16_t letter = StemUnderAnF(*line, k, t, b, mask) ? 'i'
+                                                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:

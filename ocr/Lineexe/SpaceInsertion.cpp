@@ -144,12 +144,29 @@ bool FewerWordGaps(const TextLineNode& line, int word_gap) {
     return above < below;
 }
 
+// True when the region's f reaches over the letter after it: more than half
+// of its boxes read f and followed by a Latin letter end after that letter's
+// box begins (the serif faces whose f has a wide hook: 69-79 of 90-100 such
+// pairs on a page of prose; 0-26 in the sans, monospaced and informal faces
+// and in the serif faces with a short arm).
+bool HookedF(const std::vector<Line>& text) {
+    int pairs = 0, over = 0;
+    for (const Line& line : text)
+        for (size_t i = 1; i < line.size(); ++i) {
+            if (line[i - 1].r.candidates[0].code != 'f' || !is_latin_letter(line[i].r.candidates[0].code)) continue;
+            ++pairs;
+            if (line[i].r.box.x1 <= line[i - 1].r.box.x2) ++over;
+        }
+    return 2 * over > pairs;
+}
+
 // Step 4, column method, on one line: the line with its spaces into out.
 // word_gap is the line's word-gap threshold (line_word_gap_threshold, box to
 // box as next.x - (x + width); INT_MAX when its gaps form one class);
-// word_class is false where the gaps above it are no word gaps (FewerWordGaps).
+// word_class is false where the gaps above it are no word gaps (FewerWordGaps);
+// hooked_f where the region's f reaches over the next letter (HookedF).
 void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag,
-                  int word_gap, bool word_class) {
+                  int word_gap, bool word_class, bool hooked_f) {
     out.clear();
     if (line.empty()) return;
     out.reserve(line.size() + line.size() / 2);
@@ -185,8 +202,15 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // (0-3 pixels in "KORVANE") form two classes of their own.
         const uint16_t a = i > 0 ? line[i - 1].r.candidates[0].code : 0, b = c.r.candidates[0].code;
         const bool numeric = (IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a));
-        if (letter && i > 0 && !numeric && out.size() == before && word_class && gap + 1 > word_gap &&
-            gap > unit / 4)
+        // After an f the gap runs from the end of its hook. In a face whose
+        // f reaches over the next letter (hooked_f) the hook takes a quarter
+        // to a half of a word gap (EB Garamond at 12 pt: "of the" 6 pixels
+        // box to box, words 11-13, the threshold 9), while within a word
+        // the next letter lies under it (gaps of 2 pixels and less). There
+        // half the threshold and an eighth of the half unit make the space.
+        const bool after_f = hooked_f && a == 'f' && (is_latin_letter(b) || IsDigit(b));
+        if (letter && i > 0 && !numeric && out.size() == before && word_class &&
+            (after_f ? 2 * (gap + 1) > word_gap && gap > unit / 8 : gap + 1 > word_gap && gap > unit / 4))
             out.push_back(Special(kOcrCodeSpaceHalf));
         // Beside a symbol a gap in the line's class of letter gaps is no
         // space: a monospaced face sets its full stops, commas and brackets
@@ -452,12 +476,13 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
     const uint32_t page = code_page_bits;
     if (page & (kCodePageEucKr | kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
         std::vector<Line> spaced(text.size());
+        const bool hooked_f = horizontal && HookedF(text);
         for (size_t i = 0; i < text.size(); ++i) {
             if (page & kCodePageEucKr) {
                 if (!ThresholdSpaces(text[i], spaced[i], pitch, direction, char_origin)) return 1;
             } else {
                 ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i],
-                             word_classes[i]);
+                             word_classes[i], hooked_f);
             }
         }
         if (CountRecords(spaced) <= kCountLimit) text.swap(spaced);

@@ -324,6 +324,24 @@ TEST(OcrTextPages, NarrowWordSpacesAndSpacesAfterFAreKept) {
     }
 }
 
+// A serif face whose f has a wide hook (Gentium, EB Garamond) sets the hook
+// over the word space after "of" and "if": the gap box to box is under half
+// a word gap and fell among the letter gaps ("ofthe", "ifthe"). Within words
+// the hook reaches over the next letter, and the word spaces are kept.
+TEST(OcrTextPages, WordSpacesAfterAHookedFAreKept) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the staff of the office filed the pages of the report",
+                                           "if the figures differ from those of the first file"};
+    for (const char* face : {"/usr/share/fonts/truetype/gentium/Gentium-R.ttf",
+                             "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf"}) {
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok()) << face;
+        SCOPED_TRACE(face);
+        ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols);
+    }
+}
+
 // A line of one word has no word gaps, though its letter gaps may form two
 // classes (the last line of a paragraph, "Version.": gaps of 2-3 and 5-9
 // pixels): the wider ones stay letter gaps, in a trained face and in an
@@ -500,6 +518,29 @@ TEST(OcrTextPages, JoinedLettersAreReadApart) {
          {"the union of all other parties", "far and clear the manual shall apply"}},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatin);
+}
+
+// EB Garamond's f reaches over the i after it and its hook takes the i's
+// dot into its own component: the bare stem read l or a quote ("flrst",
+// "off'ce"), and at 11 pt the f, read poorly, was cut at its hook, whose
+// piece took the stem's ink under it ("f]1rst"). Liberation Serif (the
+// fonts-liberation release) joins f, i, l and r at their foot serifs and
+// f's bar to the next letter's serif: "fi" and "fr" read h, "li" h, "ill"
+// and "fil" m, "ll" H, "fl" H ("wm me the hrst ofhce", "a hst hom the
+// chent", "wiH", "Hoor"). Gentium's f and t share one bar under the f's
+// hook: "aHer", "shiH" at 10 pt, "aaer" at 12 pt.
+TEST(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> fi = {"the first office of the firm", "a fifth of fifty fixed fees"};
+    const std::vector<std::string> feet = {"will file the first office", "a list from the client",
+                                           "the floor of the office"};
+    const std::vector<std::string> ft = {"after the shift of the draft"};
+    for (double points : {10.0, 11.0, 12.0}) {
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", points, fi, kLatin);
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", points, feet, kLatin);
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", points, ft, kLatin);
+    }
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
