@@ -4,6 +4,7 @@
 #include "ocr/Color/TextImage.h"
 #include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/KeywordText.h"
+#include "ocr/KeyWord/NumberSegment.h"
 #include "ocr/KeyWord/TrackedList.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/BitmapInfoUtil.h"
@@ -122,7 +123,13 @@ void page_and_reduced_sizes(const void* page, const void* reduced, int32_t* widt
 // paper stays between the two. The side is the one with fewer ink samples
 // there, each the end of a stroke that goes on in the sample beyond it (a
 // bar's tip or a foot's end, never a stem a sample wide); where neither
-// side's are, or the two sides' samples meet on a row, they are left.
+// side's are, or the two sides' samples meet on a row, they are left. Ink on
+// one side stays in one run with ink on the other side that follows within a
+// letter's height (24 samples), past any number of quiet rows: in a narrow
+// sans face the T's bar at the top and the next A's foot at the bottom stand
+// on either side of such a column, and the recogniser read "TA" as a kanji
+// (TAX not found); ink on the same side after eight quiet rows starts a run
+// of its own, as before.
 void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
     int32_t width = 0, height = 0, rw = 0, rh = 0;
     page_and_reduced_sizes(page, reduced, &width, &height, &rw, &rh);
@@ -141,6 +148,7 @@ void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
     const int pairs = std::min<int>(rw - 3, (width - 1) / scale - 1);
     if (pairs < 1) return;
     constexpr int kQuietRows = 8;
+    constexpr int kLetterRows = 24;  // a letter's height, in samples
     struct Column {
         int32_t paper_from;    // first sampled row of the column's paper since its last ink
         int32_t from, to;      // the sampled rows of the ink beside it, from < 0 when none
@@ -204,7 +212,13 @@ void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
                 }
                 if (!sampled || !(ink[i] | ink[i + 1])) continue;
                 const bool l = ink[i] != 0, r = ink[i + 1] != 0;
-                if (c->from >= 0 && j - c->to > kQuietRows) finish(*c, i, g);
+                // Ink on one side only so far (a T's bar at the letters'
+                // top) stays one run with ink on the other side (the next
+                // A's foot at their feet) within a letter's height, however
+                // many quiet rows lie between.
+                const bool other_side = c->from >= 0 && (c->left == 0 || c->right == 0) && l != (c->left > 0);
+                if (c->from >= 0 && j - c->to > kQuietRows && !(other_side && j - c->from < kLetterRows))
+                    finish(*c, i, g);
                 if (c->from < 0) {
                     c->from = j;
                     c->left = c->right = 0;
@@ -710,6 +724,75 @@ bool NumberPunctuation(uint16_t code) {
            w == 0x00B0 || w == 0x815C || w == 0x815D || w == 0x8151 || w == '_';
 }
 
+// A narrow face's hyphen is short: on the keyword page of a condensed sans
+// face at 10 points it comes to 7 or 8 by 5 pixels of the text image where
+// the halving takes three or four of its columns (9 by 5 where it takes
+// five), and the line recogniser reads it first as a middle dot ("･", then
+// ".", "．", "・"), the hyphen fifth; in a bold narrow face at 12 points, a
+// bar 10 by 7 pixels with a pixel jutting out at each corner of the text
+// image, it reads as a kanji or a middle dot, the hyphen nowhere among the
+// candidates. It was dropped as a small mark that is no number's, and the
+// date or phone number read without it ("2023-12-09" read "2023-1209"). A
+// middle dot is as high as it is wide, and a point sits on its neighbours'
+// feet. A mark of a line that is wider than high and stands above the feet
+// of the characters on both sides of it by its own height at least is taken
+// as a hyphen when it is read first as a middle dot with a hyphen among its
+// candidates (the hyphen goes first, the others keep their order after it),
+// or else, not read first as a hyphen, when it is a bar of ink (three
+// quarters of its box) no higher than a third of the digits on both sides of
+// it (read so through one of their first four readings) and clear of their
+// tops by its own height as well (the hyphen goes first, before the
+// recogniser's readings: a bar between digits, off their feet, is no point
+// or comma). This departs from the character records, which keep the
+// recogniser's reading.
+void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t count, uint32_t i) {
+    OcrCharResult& m = chars[i];
+    if (char_code_kind(m.candidates[0].code) != 1) return;
+    const int w = m.box.x2 - m.box.x1 + 1, h = m.box.y2 - m.box.y1 + 1;
+    if (w <= h) return;
+    // The characters on either side (spaces and line ends have no box).
+    auto inked = [&](uint32_t k) {
+        return char_code_kind(chars[k].candidates[0].code) == 1 && chars[k].box.x2 > chars[k].box.x1;
+    };
+    uint32_t before = i, after = i + 1;
+    while (before > 0 && !inked(before - 1)) --before;
+    while (after < count && !inked(after)) ++after;
+    if (before == 0 || after >= count) return;
+    const OcrBox& a = chars[before - 1].box;
+    const OcrBox& b = chars[after].box;
+    if (m.box.y2 + h > std::min(a.y2, b.y2)) return;
+    if (to_fullwidth_char(m.candidates[0].code) == 0x8145) {
+        for (int k = 1; k < 10 && m.candidates[k].code; ++k) {
+            if (to_fullwidth_char(m.candidates[k].code) != 0x817C) continue;
+            const OcrCandidate hyphen = m.candidates[k];
+            std::memmove(m.candidates + 1, m.candidates, static_cast<size_t>(k) * sizeof(OcrCandidate));
+            m.candidates[0] = hyphen;
+            return;
+        }
+    }
+    if (to_fullwidth_char(m.candidates[0].code) == 0x817C) return;
+    // A digit through one of its first four readings, as the number
+    // segmentation admits it (a zero read "O", "o", then "0").
+    auto digit = [](const OcrCharResult& c) {
+        for (int k = 0; k < 4; ++k)
+            if (is_digit_code(to_fullwidth_char(c.candidates[k].code))) return true;
+        return false;
+    };
+    if (!digit(chars[before - 1]) || !digit(chars[after])) return;
+    const int digits = std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1);
+    if (3 * h > digits || m.box.y1 < std::max(a.y1, b.y1) + h) return;
+    const int rows = Rows(image), row_bytes = RowBytes(image);
+    if (m.box.y2 >= rows || m.box.x2 >= 8 * row_bytes) return;
+    int ink = 0;
+    for (int y = m.box.y1; y <= m.box.y2; ++y) {
+        const uint8_t* r = image.pixels + static_cast<size_t>(y) * static_cast<size_t>(row_bytes);
+        for (int x = m.box.x1; x <= m.box.x2; ++x) ink += (r[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    if (4 * ink < 3 * w * h) return;
+    std::memmove(m.candidates + 1, m.candidates, 9 * sizeof(OcrCandidate));
+    m.candidates[0] = OcrCandidate{'-', m.candidates[1].distance};
+}
+
 struct Recogniser {
     const OcrBitImage& image;
     uint32_t mode;
@@ -763,6 +846,7 @@ struct Recogniser {
             free_result_buffers(&set, nullptr);
             return rc;
         }
+        for (uint32_t i = 0; i < set.char_count; ++i) hyphen_misread(image, set.chars, set.char_count, i);
         for (uint32_t i = 0; i < set.char_count; ++i)
             if (!Add(set.chars[i], true)) {
                 free_result_buffers(&set, nullptr);

@@ -897,4 +897,60 @@ TEST_F(FieldForms, AHyphenReadFirstAsALowLineStaysInItsPhoneNumber) {
     EXPECT_EQ(misses, "");
 }
 
+// A narrow sans face's hyphen is short: on the keyword page of a condensed
+// face at 10 and 11 points it comes to 7 to 9 pixels wide by 5 high, and the
+// line recogniser read it first as a middle dot, the hyphen a later
+// candidate; in the bold narrow face at 12 points, a bar 10 by 7 pixels, it
+// read as a kanji or a middle dot with no hyphen among the candidates. It was
+// dropped, and the dates and phone numbers of the English forms read without
+// it ("2024-09-27" read "202409-27", "01-4223-2897" read "01-42232897").
+// Every drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, ANarrowFacesShortHyphenStaysInItsValue) {
+    struct Case {
+        const char* face;
+        double points;
+        Layout layout;
+        uint32_t seed;
+    };
+    const char* const narrow = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
+    const char* const condensed = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf";
+    const char* const bold = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf";
+    const Case cases[] = {
+        {narrow, 10, Layout::InvoiceEn, 1},     {narrow, 10, Layout::OrderCellsEn, 1},
+        {narrow, 10, Layout::OrderCellsEn, 3},  {narrow, 10, Layout::ListEn, 3},
+        {condensed, 11, Layout::OrderCellsEn, 2}, {condensed, 11, Layout::OrderCellsEn, 3},
+        {condensed, 11, Layout::ListEn, 2},
+        {bold, 12, Layout::InvoiceEn, 1},       {bold, 12, Layout::OrderCellsEn, 1},
+        {bold, 12, Layout::OrderCellsEn, 21},   {bold, 12, Layout::ListEn, 3},
+        {bold, 10, Layout::ListEn, 3},  // beside a zero read "O", "o", then "0"
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer en(c.face);
+        ASSERT_TRUE(en.ok()) << c.face;
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(c.layout)) + " in " + c.face + " at " +
+                                   std::to_string(static_cast<int>(c.points)) + " points, seed " +
+                                   std::to_string(c.seed));
+    }
+}
+
+// "TAX" in a narrow sans face at 12 points: the T's bar and the A's foot
+// stand a column of paper apart on the page, the bar at the top and the foot
+// at the bottom, and the A's foot and the X's a pixel apart on their last
+// row only; on the keyword page no column of paper was left between them, the
+// recogniser read the pairs as kanji, and TAX was not found on the English
+// invoice and list. Every drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, ANarrowFacesLettersApartOnThePageAreReadApart) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf");
+    ASSERT_TRUE(en.ok());
+    const std::pair<Layout, uint32_t> cases[] = {
+        {Layout::InvoiceEn, 2}, {Layout::ListEn, 1},  // the bar and the foot
+        {Layout::InvoiceEn, 1}, {Layout::ListEn, 3},  // the two feet
+    };
+    for (const auto& [layout, seed] : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
+    }
+}
+
 }  // namespace

@@ -248,6 +248,65 @@ TEST(KeywordPageReduction, KeepsAColumnOfPaperBetweenLettersCloseOnOtherRows) {
     }
 }
 
+// A T's bar and the next A's foot with a column of paper a pixel wide between
+// them, on a column the sampling skips, the bar at the letters' top and the
+// foot at their feet, far more rows apart than a stroke's quiet end: plain
+// sampling leaves no column of paper between the two (the recogniser read
+// "TA" as one kanji), the keyword export clears the bar's tip. A pair whose
+// bar and foot stand further apart than a letter's height is left as
+// sampled.
+TEST(KeywordPageReduction, KeepsAColumnOfPaperBetweenABarAndAFootALetterApart) {
+    std::vector<std::string> ink(80, std::string(80, '.'));
+    auto put = [&](int x1, int x2, int y1, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+    };
+    put(4, 5, 2, 39);     // the T's stem
+    put(2, 10, 2, 3);     // its bar, up to the column before the gap
+    put(18, 19, 12, 39);  // the A's leg
+    put(12, 20, 38, 39);  // its foot, from the column after the gap
+    put(44, 45, 2, 55);   // the same pair, the foot a letter's height lower
+    put(42, 50, 2, 3);
+    put(58, 59, 12, 55);
+    put(52, 60, 54, 55);
+    for (const bool top_down : {true, false}) {
+        std::vector<std::string> want = Reduced(ink, top_down);
+        ASSERT_EQ(want.size(), 40u);
+        EXPECT_EQ(want[1].substr(4, 3), "##.");
+        EXPECT_EQ(want[19].substr(5, 2), ".#");
+        EXPECT_EQ(want[1].substr(24, 3), "##.");
+        EXPECT_EQ(want[27].substr(25, 2), ".#");
+        want[1][5] = '.';
+        EXPECT_EQ(Reduced(ink, top_down, true), want) << (top_down ? "top-down" : "bottom-up");
+    }
+}
+
+// A narrow sans face's A and X: their feet three pixels apart on a sampled
+// row and a pixel apart on the skipped row below, their last; the reduction
+// takes that row for the samples above it, and the feet join on the reduced
+// page; the keyword export takes the paper for the left foot's end.
+TEST(KeywordPageReduction, KeepsNarrowFeetAPixelApartOnTheirLastRowApart) {
+    std::vector<std::string> ink(40, std::string(40, '.'));
+    auto put = [&](int y, int x1, int x2) {
+        for (int x = x1; x <= x2; ++x) ink[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+    };
+    for (int y = 20; y <= 31; ++y) {
+        put(y, 7, 9);    // the left letter's leg
+        put(y, 13, 15);  // the right one's
+    }
+    put(32, 7, 9);    // the sampled row: three pixels of paper between the feet
+    put(32, 13, 16);
+    put(33, 7, 10);   // the skipped row below: one, on a skipped column
+    put(33, 12, 15);
+    for (const bool top_down : {true, false}) {
+        std::vector<std::string> want = Reduced(ink, top_down);
+        ASSERT_EQ(want.size(), 20u);
+        EXPECT_EQ(want[16].substr(4, 4), "####");  // joined through the skipped row
+        want[16][5] = '.';
+        EXPECT_EQ(Reduced(ink, top_down, true), want) << (top_down ? "top-down" : "bottom-up");
+    }
+}
+
 // A stroke one pixel thick running down aslant (a comma's tail) steps onto a
 // skipped column on every other sampled row, and nearest sampling broke it
 // there: each sampled row it crosses keeps a pixel of it, and the stroke's
