@@ -297,6 +297,17 @@ void ExpectWordsOfEachLine(const Engine& x, const PageDrawer& drawer, const std:
 
 // Word spaces of Latin prose: each gap between two drawn words becomes one
 // space in the text handed out, and no space falls inside a word.
+// The same lines drawn in each face, read word for word as Latin text.
+void ExpectWordsOfEachLineInFaces(const Engine& x, std::initializer_list<const char*> faces,
+                                  const std::vector<std::string>& text) {
+    for (const char* face : faces) {
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok()) << face;
+        SCOPED_TRACE(face);
+        ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols);
+    }
+}
+
 TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -315,13 +326,10 @@ TEST(OcrTextPages, NarrowWordSpacesAndSpacesAfterFAreKept) {
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> text = {"All distribution of Covered Software must be under the terms",
                                            "and how they can obtain a copy of this License or the"};
-    for (const char* face : {"/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf",
-                             "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf"}) {
-        const PageDrawer drawer(face);
-        ASSERT_TRUE(drawer.ok()) << face;
-        SCOPED_TRACE(face);
-        ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols);
-    }
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf",
+                                  "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf"},
+                                 text);
 }
 
 // A serif face whose f has a wide hook (Gentium, EB Garamond) sets the hook
@@ -333,13 +341,10 @@ TEST(OcrTextPages, WordSpacesAfterAHookedFAreKept) {
     ASSERT_EQ(x.start, 0u);
     const std::vector<std::string> text = {"the staff of the office filed the pages of the report",
                                            "if the figures differ from those of the first file"};
-    for (const char* face : {"/usr/share/fonts/truetype/gentium/Gentium-R.ttf",
-                             "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf"}) {
-        const PageDrawer drawer(face);
-        ASSERT_TRUE(drawer.ok()) << face;
-        SCOPED_TRACE(face);
-        ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols);
-    }
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/truetype/gentium/Gentium-R.ttf",
+                                  "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf"},
+                                 text);
 }
 
 // A line of one word has no word gaps, though its letter gaps may form two
