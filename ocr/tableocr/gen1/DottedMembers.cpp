@@ -308,9 +308,23 @@ bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool h
     *out = DotFit{};
     if (!fit(false)) return false;
     const double s0 = slope, t0 = at;
-    if (!fit(true)) slope = s0, at = t0;
+    double m[5] = {n, sa, sc, saa, sac};
+    if (fit(true)) m[0] = n, m[1] = sa, m[2] = sc, m[3] = saa, m[4] = sac;
+    else slope = s0, at = t0;
     *out = DotFit{at, slope, 1};
+    out->meanA = m[1] / m[0], out->meanC = m[2] / m[0];
+    out->saa = m[3] - m[1] * m[1] / m[0], out->sac = m[4] - m[1] * m[2] / m[0];
     return true;
+}
+
+void dotted_share_slope(DotFit* fits, const bool* use, int count) {
+    double saa = 0, sac = 0;
+    for (int i = 0; i < count; ++i)
+        if (use[i] && fits[i].ok) saa += fits[i].saa, sac += fits[i].sac;
+    if (saa <= 0) return;
+    const double slope = sac / saa;
+    for (int i = 0; i < count; ++i)
+        if (use[i] && fits[i].ok) fits[i].slope = slope, fits[i].at = fits[i].meanC - slope * fits[i].meanA;
 }
 
 void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,

@@ -14,6 +14,9 @@
 struct DotFit {
     double at = 0, slope = 0;
     int ok = 0;
+    // The fitted dots' mean centre and their sums of squares about it
+    // (along, and along times across), for a slope shared with other lines.
+    double meanA = 0, meanC = 0, saa = 0, sac = 0;
     // The row (column) of the pixel holding the fit at a along the line.
     int At(int a) const;
 };
@@ -63,6 +66,15 @@ void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* 
 // off it (a speck joined to a dot widens its box). ok 0 with fewer than two
 // dots.
 bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool horizontal, DotFit* fit);
+
+// Gives the fits of lines that run side by side (the rules of one table,
+// straight and parallel on a skewed page) the slope of all their dots
+// together, each line keeping its own mean centre: a piece of a rule left
+// short by the words standing on it takes its rows' single step for the
+// skew, and its fit, carried to the rule's end beyond the words, ends up to
+// two pixels off the rule. use[i] picks the fits that take part and take
+// the slope (fits with ok 0 are left alone).
+void dotted_share_slope(DotFit* fits, const bool* use, int count);
 
 // The boxes of the page's dotted grids (inclusive, labelling pixels): the
 // horizontal and vertical dotted lines that cross or meet at their ends,

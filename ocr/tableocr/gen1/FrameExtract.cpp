@@ -38,7 +38,7 @@ using Block = tableocr::TrackedBlock;
 // The per-call work arrays of the extraction.
 struct Work {
     Block cellLabelBlock, rowBlock, noiseFreeBlock, yokoRunBlock, tateRunBlock, yokoBlock, tateBlock, cellBlock,
-        memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock, fitBlock;
+        memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock, fitBlock, fitUseBlock;
     int32_t* cellLabel = nullptr;
     int32_t* rowBuffer = nullptr;
     uint8_t* noiseFree = nullptr;
@@ -51,6 +51,7 @@ struct Work {
     uint8_t *hmask = nullptr, *vmask = nullptr, *cand = nullptr, *s1 = nullptr, *s2 = nullptr;
     int32_t* profile = nullptr;
     DotFit* fits = nullptr;  // the fits of a candidate's dotted lines, in the order added
+    bool* fitUse = nullptr;  // which of them share one slope
     size_t pageBytes = 0, profileWords = 0;
 };
 
@@ -247,8 +248,9 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     w.profileWords = static_cast<size_t>(std::max(width, height)) + 8;
     w.profile = w.profileBlock.Alloc<int32_t>(w.profileWords);
     w.fits = w.fitBlock.Alloc<DotFit>(kMaxTableLines + 1);
-    if (!w.fits || !w.yokoRuns || !w.tateRuns || !w.yoko || !w.tate || !w.cells || !w.members || !w.hmask || !w.vmask ||
-        !w.cand || !w.s1 || !w.s2 || !w.profile)
+    w.fitUse = w.fitUseBlock.Alloc<bool>(kMaxTableLines + 1);
+    if (!w.fits || !w.fitUse || !w.yokoRuns || !w.tateRuns || !w.yoko || !w.tate || !w.cells || !w.members ||
+        !w.hmask || !w.vmask || !w.cand || !w.s1 || !w.s2 || !w.profile)
         return fail(10);
     for (int k = 1; k <= *labelCount; ++k) labels[k].attr = 0;
 
@@ -400,6 +402,18 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             // They are taken from the straight fit through the line's dots.
             // A table of dotted lines alone takes its slope from them too,
             // as a solid table takes it from its lines' ends.
+            // Added to the fit: the rows of one table are straight and
+            // parallel, and a piece of a rule left short by the words standing
+            // on it gave its rows' single step as the skew (twice the skew at
+            // 300 dpi); carried to its end walked past the words, the row lay
+            // 2 to 3 pixels off the rule and the cells along it were lost. Each
+            // line takes the slope of all the lines' dots together and keeps
+            // its own middle.
+            for (int i = 0; i < addedYoko; ++i) {
+                const YokoLine& l = w.yoko[firstDotted + i];
+                w.fitUse[i] = l.kind == 1 && l.deleted != -1;
+            }
+            dotted_share_slope(w.fits, w.fitUse, addedYoko);
             int dottedLength = 0, dottedRise = 0;
             for (int i = 0; i < addedYoko; ++i) {
                 YokoLine& l = w.yoko[firstDotted + i];

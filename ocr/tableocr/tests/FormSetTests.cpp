@@ -479,6 +479,19 @@ TEST(FormSet, ADashedRowRuleReachesTheFrameAtACorner) {
                              {FormKind::Dashed, 181, 0}});
 }
 
+TEST(FormSet, ARowRuleBrokenByWordsKeepsTheSkewOfTheTable) {
+    // Words standing on a dotted or dashed row rule break it into pieces,
+    // and a short last piece's own fit took its rows' single step for the
+    // skew: carried to the rule's walked end past the words, the row lay 2
+    // to 3 pixels under the rule there and the cells along it were lost
+    // (dashed 505 and 541, dotted 19, at 300 dpi: 12 cells each; dotted 659:
+    // 9).
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 505, 0},
+                             {FormKind::Dashed, 541, 0},
+                             {FormKind::Dotted, 19, 0},
+                             {FormKind::Dotted, 659, 0}});
+}
+
 TEST(FormSet, ARowRuleWalkedToTheBoxSideReachesTheFrameColumn) {
     // The walk along a row stopped as soon as a label (the corner's joined
     // piece) carried it to the candidate's side, before it looked at the

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -479,6 +480,34 @@ TEST(DottedGrid, TheFitFollowsTheSkewAndNotASpeckOnADot) {
     EXPECT_EQ(fit.At(51), 106);
     EXPECT_FALSE(dotted_fit(dots.data(), 0, last, 0, 5, true, &fit));
     EXPECT_EQ(fit.ok, 0);
+}
+
+TEST(DottedGrid, AShortPieceOfARuleTakesTheSlopeOfTheTablesRows) {
+    // Dashes 6 x 2 every 8 columns, one row lower each 400 columns. The long
+    // rule runs from 0 to 800; the short piece, 600 to 780, has a single
+    // step at 720, so its own fit drops 1.5 rows in 180 columns and, carried
+    // to a walked end at 1000, lies two rows under the rule there.
+    std::vector<DotBox> dots;
+    const auto dash = [&](int x, int y) {
+        dots.push_back(DotBox{static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(x + 5),
+                              static_cast<uint16_t>(y + 1)});
+    };
+    for (int x = 0; x <= 800; x += 8) dash(x, 100 + x / 400);
+    const int longLast = static_cast<int>(dots.size()) - 1;
+    for (int x = 600; x <= 780; x += 8) dash(x, static_cast<int>(std::floor(199.2 + x / 400.0)));
+    const int shortLast = static_cast<int>(dots.size()) - 1;
+    DotFit fits[3];
+    ASSERT_TRUE(dotted_fit(dots.data(), 0, longLast, 0, 805, true, &fits[0]));
+    ASSERT_TRUE(dotted_fit(dots.data(), longLast + 1, shortLast, 600, 1000, true, &fits[1]));
+    ASSERT_TRUE(dotted_fit(dots.data(), longLast + 1, shortLast, 600, 1000, true, &fits[2]));
+    EXPECT_GE(fits[1].At(1000), 203);  // the piece's own slope
+    const bool use[3] = {true, true, false};
+    dotted_share_slope(fits, use, 3);
+    EXPECT_EQ(fits[1].At(1000), 201);  // the rule's row there (199.2 + 2.5, rounded down)
+    EXPECT_EQ(fits[1].At(600), 200);
+    EXPECT_EQ(fits[0].At(2), 100);
+    EXPECT_EQ(fits[0].At(798), 102);
+    EXPECT_GE(fits[2].At(1000), 203);  // not taking part: its own slope
 }
 
 // What a row's walk across words and columns reads: the first labelCount
