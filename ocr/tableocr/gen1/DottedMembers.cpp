@@ -176,6 +176,22 @@ int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedC
     return added;
 }
 
+void sel_walk_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, const DottedAcross& across,
+                          YokoLine* out) {
+    const int rowLabels = RowLabels(across, box);
+    for (int i = 0; i < dottedCount; ++i) {
+        out[i] = dotted[i];
+        if (dotted[i].deleted == -1 || !across.rowFits || !across.rowFits[i].ok) continue;
+        const YokoLine& d = dotted[i];
+        const int re = std::min(d.rightReach, box.x2), le = std::max(d.leftReach, box.x1);
+        if (re < le) continue;
+        out[i].rightReach = std::max(d.rightReach, WalkRow(across, rowLabels, box, dotted, dottedCount, across.rowFits,
+                                                           i, re, 1));
+        out[i].leftReach = std::min(d.leftReach, WalkRow(across, rowLabels, box, dotted, dottedCount, across.rowFits,
+                                                         i, le, -1));
+    }
+}
+
 int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedCount, TateLine* lines, int* lineCount,
                         TateRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
                         const int32_t* ranges, DotFit* fits) {

@@ -56,6 +56,12 @@ struct DottedAcross {
     const DotFit* rowFits = nullptr;  // each dotted line's (sel_fit_dotted_yoko)
     int* work = nullptr;              // labelCount + 1 ints
 };
+// Copies the horizontal dotted lines to out with each end walked within box
+// as sel_add_dotted_yoko walks them (across.rowFits set), for the grid boxes:
+// a row rule broken by the words standing on it then reaches its next piece
+// or column. Lines without a fit are copied as they are.
+void sel_walk_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, const DottedAcross& across,
+                          YokoLine* out);
 // The fit of each horizontal dotted line over its whole length.
 void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,
                          DotFit* fits);

@@ -272,26 +272,6 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         return l.x1 >= margin && l.y1 >= margin && l.x2 <= width - margin && l.y2 <= height - margin;
     };
 
-    // Added to the label candidates: a grid drawn all in dotted or dashed
-    // lines leaves no component large enough once its dots are erased, and
-    // its dotted lines reach the line lists only through a candidate, so it
-    // gave no table. The box of each grid of the page's dotted lines (lines
-    // that cross or meet, enclosing a cell) is a candidate after the labels,
-    // with a label's margin and size tests, and only where no table is
-    // stored over it already (a solid frame with dotted rules stays as it
-    // was). It has no pixels of its own and no members: its lines are the
-    // dotted ones the line completion brings in.
-    Block gridBlock, gridWork;
-    const int gridCapacity = (dotted.yokoCount + dotted.tateCount) / 4;
-    LblRect* grids = nullptr;
-    int gridCount = 0;
-    if (mode == 0 && gridCapacity > 0) {
-        grids = gridBlock.Alloc<LblRect>(static_cast<size_t>(gridCapacity));
-        int* work = gridWork.Alloc<int>(static_cast<size_t>(dotted.yokoCount + dotted.tateCount));
-        if (!grids || !work) return fail(10);
-        gridCount = sel_dotted_grid_boxes(dotted.yoko, dotted.yokoCount, dotted.tate, dotted.tateCount, work, grids,
-                                          gridCapacity);
-    }
     // What the pieces of a dotted rule are joined across: words and the
     // like (no taller than the band length) and the vertical dotted lines.
     Block acrossBlock, rowFitBlock;
@@ -304,6 +284,35 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     if (!across.work || !rowFits) return fail(10);
     sel_fit_dotted_yoko(dotted.yoko, dotted.yokoCount, dotted.boxes, dotted.yokoRanges, rowFits);
     across.rowFits = rowFits;
+    // Added to the label candidates: a grid drawn all in dotted or dashed
+    // lines leaves no component large enough once its dots are erased, and
+    // its dotted lines reach the line lists only through a candidate, so it
+    // gave no table. The box of each grid of the page's dotted lines (lines
+    // that cross or meet, enclosing a cell) is a candidate after the labels,
+    // with a label's margin and size tests, and only where no table is
+    // stored over it already (a solid frame with dotted rules stays as it
+    // was). It has no pixels of its own and no members: its lines are the
+    // dotted ones the line completion brings in.
+    Block gridBlock, gridWork, walkedBlock;
+    const int gridCapacity = (dotted.yokoCount + dotted.tateCount) / 4;
+    LblRect* grids = nullptr;
+    int gridCount = 0;
+    if (mode == 0 && gridCapacity > 0) {
+        grids = gridBlock.Alloc<LblRect>(static_cast<size_t>(gridCapacity));
+        int* work = gridWork.Alloc<int>(static_cast<size_t>(dotted.yokoCount + dotted.tateCount));
+        // Added to the grid boxes: the rows are walked over the words standing
+        // on them first, as a candidate's rows are. A row rule broken by a
+        // word in the same column on every row left the columns on either
+        // side as two groups: the second grid overlapped the first's table
+        // and gave none, or a table of one part had its open side completed
+        // as a solid line, which the engine takes for no dotted grid (dashed
+        // 568 and 247: half the grid or all of it lost).
+        YokoLine* walked = walkedBlock.Alloc<YokoLine>(static_cast<size_t>(dotted.yokoCount) + 1);
+        if (!grids || !work || !walked) return fail(10);
+        sel_walk_dotted_yoko(TableBox{0, 0, width - 1, height - 1}, dotted.yoko, dotted.yokoCount, across, walked);
+        gridCount = sel_dotted_grid_boxes(walked, dotted.yokoCount, dotted.tate, dotted.tateCount, work, grids,
+                                          gridCapacity);
+    }
     const auto overlapsTable = [&](const LblRect& b) {
         for (int t = 0; t < *tableCount; ++t) {
             const uint32_t b0 = (*tables)[t].box0, b1 = (*tables)[t].box1;

@@ -492,6 +492,16 @@ TEST(FormSet, ARowRuleBrokenByWordsKeepsTheSkewOfTheTable) {
                              {FormKind::Dotted, 659, 0}});
 }
 
+TEST(FormSet, ADottedGridKeepsItsFrameAndItsColumnsPastTheWordsOnItsRules) {
+    // Dotted 552 and dashed 568 (200 dpi): the strokes of the first column's
+    // words, chained into five dots reaching a sixth of the frame rule beside
+    // them, dropped the rule with them (16 and 10 cells lost). Dashed 568
+    // again: its row rules broken by words in the same two columns on every
+    // row, the columns on either side made grids of their own, and only one
+    // of them was read (20 cells lost).
+    ExpectCellsOnTheirRules({{FormKind::Dotted, 552, 0}, {FormKind::Dashed, 568, 0}});
+}
+
 TEST(FormSet, ARowRuleWalkedToTheBoxSideReachesTheFrameColumn) {
     // The walk along a row stopped as soon as a label (the corner's joined
     // piece) carried it to the candidate's side, before it looked at the

@@ -279,6 +279,27 @@ TEST(LineUpkeep, OverlappingDottedLinesAreDropped) {
     ASSERT_EQ(count, 1);
     EXPECT_EQ(v[0].bottomReach, 100);
     EXPECT_EQ(vr[1], 5);
+    // Beside a dashed frame rule of 94 dots over 523 rows, a chain reaching
+    // 89 rows (more than 0.15 of the rule) through 5 dots, a word's strokes
+    // at the largest gap: it goes alone, as a chain as dense as the rule
+    // would not.
+    struct Case {
+        int shortDots;
+        int kept;
+    };
+    for (const Case& c : {Case{5, 1}, Case{16, 0}}) {
+        TateLine w[2] = {};
+        w[0].left = 37, w[0].right = 45, w[0].topReach = 40, w[0].bottomReach = 563;
+        w[1].left = 43, w[1].right = 49, w[1].topReach = 79, w[1].bottomReach = 168;
+        uint8_t ws[2] = {1, 1};
+        int32_t wr[4] = {0, 93, 94, 94 + c.shortDots - 1};
+        count = 2;
+        drop_overlapping_vlines(&count, w, ws, wr, 150);
+        ASSERT_EQ(count, c.kept) << c.shortDots << " dots";
+        if (c.kept) {
+            EXPECT_EQ(w[0].bottomReach, 563);
+        }
+    }
 }
 
 // The nesting analysis over a labelled page; label k of the page is entry k.
