@@ -932,7 +932,10 @@ TEST_F(DocumentTable, ANestedTouchingFramelessOrShadedFormGivesItsTablesAsDrawnT
 // Dashed 247 (1 bit, 300 dpi): the row rules broken by words in the same
 // column, the grid's columns on either side made two grids, and the table
 // of the one read had its open side completed as a solid line: no dotted
-// grid either.
+// grid either. Dashed 651 and 585 (grey, 300 dpi): at the bottom frame rule
+// a dashed column's last dash and the rule's join into one piece that is
+// neither line's dot, the columns ended a dash short of the rule, and the
+// bottom row's cells under them stayed open (42 of 45, 37 of 40).
 TEST_F(DocumentTable, ADottedOrDashedGridBrokenByTheWordsOnItsRulesGivesItsCellsThroughTheFlow) {
     struct Case {
         tabletest::FormKind kind;
@@ -940,7 +943,8 @@ TEST_F(DocumentTable, ADottedOrDashedGridBrokenByTheWordsOnItsRulesGivesItsCells
         int matched;  // the share of drawn cells asked within 2 pixels, percent
     };
     for (const Case& k : {Case{tabletest::FormKind::Dashed, 568, 100}, Case{tabletest::FormKind::Dashed, 484, 95},
-                          Case{tabletest::FormKind::Dashed, 247, 100}, Case{tabletest::FormKind::Dotted, 552, 100}}) {
+                          Case{tabletest::FormKind::Dashed, 247, 100}, Case{tabletest::FormKind::Dotted, 552, 100},
+                          Case{tabletest::FormKind::Dashed, 651, 100}, Case{tabletest::FormKind::Dashed, 585, 100}}) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed);
         SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed));
         size_t tables = 0;

@@ -232,6 +232,32 @@ int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedC
     return added;
 }
 
+void sel_reach_dotted_tate_ends(TateLine* lines, const DotFit* fits, int count, const YokoLine* rows, int rowCount) {
+    const int least = g_tableTuning.hOffsetMax, most = g_tableTuning.vGapMax;
+    for (int i = 0; i < count; ++i) {
+        TateLine& l = lines[i];
+        if (!fits[i].ok || l.kind != 1 || l.deleted == -1) continue;
+        // The lowest row under the bottom end column, the highest over the
+        // top one. Only the outermost: a column stopping short of an inner
+        // row is a word's strokes, not a rule.
+        int low = -1, high = -1;
+        for (int j = 0; j < rowCount; ++j) {
+            const YokoLine& h = rows[j];
+            if (h.deleted == -1 || h.xe <= h.xs || h.kind != 1) continue;
+            const auto rowAt = [&](int x) { return h.yStart + (h.yEnd - h.yStart) * (x - h.xs) / (h.xe - h.xs); };
+            if (l.xBottom >= h.xs && l.xBottom <= h.xe) low = std::max(low, rowAt(l.xBottom));
+            if (l.xTop >= h.xs && l.xTop <= h.xe) {
+                const int y = rowAt(l.xTop);
+                if (high < 0 || y < high) high = y;
+            }
+        }
+        if (low >= 0 && low - l.bottom > least && low - l.bottom <= most)
+            l.bottom = l.bottomReach = low, l.xBottom = fits[i].At(low);
+        if (high >= 0 && l.top - high > least && l.top - high <= most)
+            l.top = l.topReach = high, l.xTop = fits[i].At(high);
+    }
+}
+
 namespace {
 
 bool Meet(const YokoLine& h, const TateLine& v, int hGap, int vGap) {

@@ -62,6 +62,14 @@ struct DottedAcross {
 // or column. Lines without a fit are copied as they are.
 void sel_walk_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, const DottedAcross& across,
                           YokoLine* out);
+// Moves the end of each vertical dotted line of lines (kind 1, with its fit
+// in fits, in the same order) that stops short of the outermost horizontal
+// dotted line (kind 1) its end column crosses, by more than the rows'
+// largest offset and no more than the columns' largest gap, onto that row,
+// its end column from the fit. At the frame the column's last dash and the
+// frame rule's join into one piece that is neither line's dot, so the column
+// ended a dash short of the frame rule and the cells along it stayed open.
+void sel_reach_dotted_tate_ends(TateLine* lines, const DotFit* fits, int count, const YokoLine* rows, int rowCount);
 // The fit of each horizontal dotted line over its whole length.
 void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,
                          DotFit* fits);

@@ -466,6 +466,10 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
                 l.xTop = w.fits[i].At(l.top);
                 l.xBottom = w.fits[i].At(l.bottom);
             }
+            // Added to the end columns: a dotted column's end reaches the
+            // outermost dotted row it stops short of (see
+            // sel_reach_dotted_tate_ends).
+            sel_reach_dotted_tate_ends(w.tate + firstDottedTate, w.fits, addedTate, w.yoko, yokoCount);
             if (g_tableMode.tateCompletion)
                 sel_tate_complete(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20);
             if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, w.tate, tateRunCount, w.tateRuns)) return fail(rc);

@@ -502,6 +502,14 @@ TEST(FormSet, ADottedGridKeepsItsFrameAndItsColumnsPastTheWordsOnItsRules) {
     ExpectCellsOnTheirRules({{FormKind::Dotted, 552, 0}, {FormKind::Dashed, 568, 0}});
 }
 
+TEST(FormSet, ADashedColumnReachesTheFrameRuleItStopsADashShortOf) {
+    // At the bottom frame rule a dashed column's last dash and the rule's
+    // join into one piece that is neither line's dot, and the column ended a
+    // dash short of the rule: the cells along the bottom stayed open (dashed
+    // 651: three cells, 515: four, at 300 dpi).
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 651, 0}, {FormKind::Dashed, 515, 0}});
+}
+
 TEST(FormSet, ARowRuleWalkedToTheBoxSideReachesTheFrameColumn) {
     // The walk along a row stopped as soon as a label (the corner's joined
     // piece) carried it to the candidate's side, before it looked at the

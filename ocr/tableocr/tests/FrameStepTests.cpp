@@ -503,6 +503,46 @@ TEST(DottedGrid, TheFitFollowsTheSkewAndNotASpeckOnADot) {
     EXPECT_EQ(fit.ok, 0);
 }
 
+TEST(DottedGrid, AColumnStoppingADashShortOfTheFrameRowReachesIt) {
+    ASSERT_EQ(select_tuning_set(0), 0);  // rows' largest offset 3, columns' largest gap 33
+    const auto row = [](int y, int kind) {
+        YokoLine l{};
+        l.xs = 0, l.xe = 400, l.yStart = l.yEnd = y, l.kind = kind;
+        return l;
+    };
+    const std::vector<YokoLine> rows = {row(100, 1), row(300, 1), row(500, 1), row(700, 0)};
+    struct Case {
+        int x, top, bottom;       // the column as found
+        int wantTop, wantBottom;  // as it should end
+    };
+    const Case cases[] = {
+        {200, 110, 490, 100, 500},  // a dash short at both frame rows: reaches both
+        {210, 100, 498, 100, 498},  // within the rows' offset already
+        {220, 100, 400, 100, 400},  // farther than the columns' gap
+        {230, 100, 290, 100, 290},  // short of an inner row: a word's strokes
+        {240, 110, 690, 100, 690},  // the row under its bottom is solid: left as it is
+    };
+    std::vector<TateLine> columns;
+    std::vector<DotFit> fits;
+    for (const Case& c : cases) {
+        TateLine l{};
+        l.left = l.right = l.xTop = l.xBottom = c.x, l.top = l.topReach = c.top, l.bottom = l.bottomReach = c.bottom;
+        l.kind = 1;
+        columns.push_back(l);
+        DotFit f;
+        f.at = 2 * c.x, f.ok = 1;
+        fits.push_back(f);
+    }
+    sel_reach_dotted_tate_ends(columns.data(), fits.data(), static_cast<int>(columns.size()), rows.data(),
+                               static_cast<int>(rows.size()));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(columns[i].top, cases[i].wantTop) << cases[i].x;
+        EXPECT_EQ(columns[i].bottom, cases[i].wantBottom) << cases[i].x;
+        EXPECT_EQ(columns[i].bottomReach, cases[i].wantBottom) << cases[i].x;
+        EXPECT_EQ(columns[i].xBottom, cases[i].x) << cases[i].x;
+    }
+}
+
 TEST(DottedGrid, AShortPieceOfARuleTakesTheSlopeOfTheTablesRows) {
     // Dashes 6 x 2 every 8 columns, one row lower each 400 columns. The long
     // rule runs from 0 to 800; the short piece, 600 to 780, has a single
