@@ -218,6 +218,10 @@ protected:
         }
         return found;
     }
+    // A drawn form page through the document flow at its own depth: its
+    // table blocks' cells scored against the drawn ones (2 pixels), the
+    // number of table blocks in tables.
+    tabletest::CellScore FlowScore(const tabletest::FormSetPage& form, size_t* tables);
     FreeDocFn free_ = nullptr;
     Form form_;
     std::vector<uint8_t> mono_, colour_;
@@ -463,6 +467,35 @@ DrawnPage FormBits(const tabletest::FormSetPage& form) {
         std::memcpy(&page.bits[static_cast<size_t>(y) * page.row_bytes], &pnm[head + rb * y], rb);
     return page;
 }
+
+}  // namespace
+
+tabletest::CellScore DocumentTable::FlowScore(const tabletest::FormSetPage& form, size_t* tables) {
+    const int dpi = form.page.style.dpi;
+    std::vector<uint8_t> dib;
+    if (form.depth == 1) {
+        form_.page = FormBits(form);
+        dib = Dib1(form_.page);
+    } else {
+        form_.page = DrawnPage{};
+        form_.page.width = form.page.w, form_.page.height = form.page.h;
+        dib = tabletest::PageDib(form.page, form.depth);
+    }
+    form_.page.dpi = dpi;
+    DocumentStructure* doc = nullptr;
+    *tables = 0;
+    if (Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc) != 0u || !doc) {
+        if (doc) free_(doc, nullptr);
+        ADD_FAILURE() << "the document flow failed";
+        return tabletest::CellScore{};
+    }
+    const Release release{free_, doc};
+    const std::vector<const DocBlock*> blocks = tabletest::DocumentTableBlocks(*doc);
+    *tables = blocks.size();
+    return tabletest::ScoreCells(form.truth, FoundCells(blocks, dpi), 2.0);
+}
+
+namespace {
 
 using LayoutFn = uint32_t (*)(OcrBitImage, OcrLayoutResult*);
 using FreeLayoutFn = void (*)(OcrLayoutResult*);
@@ -885,31 +918,49 @@ TEST_F(DocumentTable, ANestedTouchingFramelessOrShadedFormGivesItsTablesAsDrawnT
                           {tabletest::FormKind::Shaded, 183},         {tabletest::FormKind::Shaded, 21}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
-        const int dpi = form.page.style.dpi;
         SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed) + ", " +
-                     std::to_string(form.depth) + " bits at " + std::to_string(dpi));
-        std::vector<uint8_t> dib;
-        if (form.depth == 1) {
-            form_.page = FormBits(form);
-            dib = Dib1(form_.page);
-        } else {
-            form_.page = DrawnPage{};
-            form_.page.width = form.page.w, form_.page.height = form.page.h;
-            dib = tabletest::PageDib(form.page, form.depth);
-        }
-        form_.page.dpi = dpi;
-        DocumentStructure* doc = nullptr;
-        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u);
-        ASSERT_NE(doc, nullptr);
-        const Release release{free_, doc};
-        const std::vector<const DocBlock*> tables = tabletest::DocumentTableBlocks(*doc);
-        const std::vector<tabletest::FormCell> found = FoundCells(tables, dpi);
-        const tabletest::CellScore score = tabletest::ScoreCells(form.truth, found, 2.0);
-        EXPECT_EQ(tables.size(), k.kind == tabletest::FormKind::Nested ? 2u : 1u);
+                     std::to_string(form.depth) + " bits at " + std::to_string(form.page.style.dpi));
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, k.kind == tabletest::FormKind::Nested ? 2u : 1u);
         EXPECT_GE(score.matched * 100, score.truth * k.matched) << score.matched << " of " << score.truth;
         EXPECT_GE(score.matched * 10, score.found * 9) << score.matched << " of " << score.found;
         std::printf("  %s seed %u: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind), k.seed,
                     score.matched, score.truth, score.found);
+    }
+}
+
+// Dotted and dashed grids at their own resolution and depth whose rules the
+// words standing on them broke. Dashed 568 and 484 (colour, 200 dpi) and
+// dotted 552 (1 bit, 200 dpi): the strokes of the words of the first
+// column, chained at the largest gap into a column of five dots reaching a
+// sixth of the frame rule beside it, took the frame rule with them as two
+// comparable overlapping lines; the library completed the side from the
+// rows' ends as a solid line and the flow took the table for no dotted grid
+// (no table at all), or the first column's cells ran together (32 of 48).
+// Dashed 247 (1 bit, 300 dpi): the row rules broken by words in the same
+// column, the grid's columns on either side made two grids, and the table
+// of the one read had its open side completed as a solid line: no dotted
+// grid either. Dashed 651 and 585 (grey, 300 dpi): at the bottom frame rule
+// a dashed column's last dash and the rule's join into one piece that is
+// neither line's dot, the columns ended a dash short of the rule, and the
+// bottom row's cells under them stayed open (42 of 45, 37 of 40).
+TEST_F(DocumentTable, ADottedOrDashedGridBrokenByTheWordsOnItsRulesGivesItsCellsThroughTheFlow) {
+    struct Case {
+        tabletest::FormKind kind;
+        unsigned seed;
+        int matched;  // the share of drawn cells asked within 2 pixels, percent
+    };
+    for (const Case& k : {Case{tabletest::FormKind::Dashed, 568, 100}, Case{tabletest::FormKind::Dashed, 484, 95},
+                          Case{tabletest::FormKind::Dashed, 247, 100}, Case{tabletest::FormKind::Dotted, 552, 100},
+                          Case{tabletest::FormKind::Dashed, 651, 100}, Case{tabletest::FormKind::Dashed, 585, 100}}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed);
+        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed));
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_GE(score.matched * 100, score.truth * k.matched) << score.matched << " of " << score.truth;
+        EXPECT_GE(score.matched * 10, score.found * 9) << score.matched << " of " << score.found;
     }
 }
 

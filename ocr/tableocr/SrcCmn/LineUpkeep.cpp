@@ -172,12 +172,25 @@ void drop_overlapping_vlines(int* count, TateLine* lines, uint8_t* sides, int32_
             if (!(a.topReach <= b.bottomReach && b.topReach <= a.bottomReach)) continue;
             if (!(a.left <= b.right + E && b.left <= a.right + E)) continue;
             const double li = a.bottomReach - a.topReach, lj = b.bottomReach - b.topReach;
+            // Added to the length test: a chain of a few dots spread over a
+            // long stretch (the strokes of the words of a column's cells,
+            // chained at the largest gap beside the frame rule) is no second
+            // rule however long it reaches; with 5 dots over a sixth of a
+            // dashed frame rule of 94 it took the rule with it and the table
+            // lost its side. At most 0.15 of the other line's dots make a
+            // fragment too.
+            const auto fragment = [&](double l, double other, int i0, int i1) {
+                if (other <= 0 || l / other <= 0.15) return true;
+                if (!ranges) return false;
+                const int n = ranges[2 * i0 + 1] - ranges[2 * i0] + 1, m = ranges[2 * i1 + 1] - ranges[2 * i1] + 1;
+                return m > 0 && static_cast<double>(n) / m <= 0.15;
+            };
             if (li < lj) {
                 a.deleted = -1;
-                if (lj > 0 && li / lj > 0.15) b.deleted = -1;
+                if (!fragment(li, lj, i, j)) b.deleted = -1;
             } else {
                 b.deleted = -1;
-                if (li > 0 && lj / li > 0.15) a.deleted = -1;
+                if (!fragment(lj, li, j, i)) a.deleted = -1;
             }
         }
     Compact(count, lines, sides, ranges);

@@ -26,7 +26,9 @@ void absorb_duplicate_tate(int count, TateLine* lines, int runCount, TateRun* ru
 
 // Drops overlapping dotted lines (closer than resolution x 20 / 400 across;
 // resolution 400 when below 1) and compacts the list with its side flags and
-// member ranges (pairs of int32).
+// member ranges (pairs of int32). Of two overlapping vertical ones the
+// shorter goes alone when its length or its number of dots (from the member
+// ranges) is at most 0.15 of the other's, else both go.
 void drop_overlapping_vlines(int* count, TateLine* lines, uint8_t* sides, int32_t* ranges, int resolution);
 void drop_overlapping_hlines(int* count, YokoLine* lines, uint8_t* sides, int32_t* ranges, int resolution);
 

@@ -176,6 +176,22 @@ int sel_add_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedC
     return added;
 }
 
+void sel_walk_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, const DottedAcross& across,
+                          YokoLine* out) {
+    const int rowLabels = RowLabels(across, box);
+    for (int i = 0; i < dottedCount; ++i) {
+        out[i] = dotted[i];
+        if (dotted[i].deleted == -1 || !across.rowFits || !across.rowFits[i].ok) continue;
+        const YokoLine& d = dotted[i];
+        const int re = std::min(d.rightReach, box.x2), le = std::max(d.leftReach, box.x1);
+        if (re < le) continue;
+        out[i].rightReach = std::max(d.rightReach, WalkRow(across, rowLabels, box, dotted, dottedCount, across.rowFits,
+                                                           i, re, 1));
+        out[i].leftReach = std::min(d.leftReach, WalkRow(across, rowLabels, box, dotted, dottedCount, across.rowFits,
+                                                         i, le, -1));
+    }
+}
+
 int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedCount, TateLine* lines, int* lineCount,
                         TateRun* runs, int* runCount, const uint8_t* sides, int reach, const DotBox* boxes,
                         const int32_t* ranges, DotFit* fits) {
@@ -214,6 +230,32 @@ int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedC
         ++added;
     }
     return added;
+}
+
+void sel_reach_dotted_tate_ends(TateLine* lines, const DotFit* fits, int count, const YokoLine* rows, int rowCount) {
+    const int least = g_tableTuning.hOffsetMax, most = g_tableTuning.vGapMax;
+    for (int i = 0; i < count; ++i) {
+        TateLine& l = lines[i];
+        if (!fits[i].ok || l.kind != 1 || l.deleted == -1) continue;
+        // The lowest row under the bottom end column, the highest over the
+        // top one. Only the outermost: a column stopping short of an inner
+        // row is a word's strokes, not a rule.
+        int low = -1, high = -1;
+        for (int j = 0; j < rowCount; ++j) {
+            const YokoLine& h = rows[j];
+            if (h.deleted == -1 || h.xe <= h.xs || h.kind != 1) continue;
+            const auto rowAt = [&](int x) { return h.yStart + (h.yEnd - h.yStart) * (x - h.xs) / (h.xe - h.xs); };
+            if (l.xBottom >= h.xs && l.xBottom <= h.xe) low = std::max(low, rowAt(l.xBottom));
+            if (l.xTop >= h.xs && l.xTop <= h.xe) {
+                const int y = rowAt(l.xTop);
+                if (high < 0 || y < high) high = y;
+            }
+        }
+        if (low >= 0 && low - l.bottom > least && low - l.bottom <= most)
+            l.bottom = l.bottomReach = low, l.xBottom = fits[i].At(low);
+        if (high >= 0 && l.top - high > least && l.top - high <= most)
+            l.top = l.topReach = high, l.xTop = fits[i].At(high);
+    }
 }
 
 namespace {
@@ -308,9 +350,23 @@ bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool h
     *out = DotFit{};
     if (!fit(false)) return false;
     const double s0 = slope, t0 = at;
-    if (!fit(true)) slope = s0, at = t0;
+    double m[5] = {n, sa, sc, saa, sac};
+    if (fit(true)) m[0] = n, m[1] = sa, m[2] = sc, m[3] = saa, m[4] = sac;
+    else slope = s0, at = t0;
     *out = DotFit{at, slope, 1};
+    out->meanA = m[1] / m[0], out->meanC = m[2] / m[0];
+    out->saa = m[3] - m[1] * m[1] / m[0], out->sac = m[4] - m[1] * m[2] / m[0];
     return true;
+}
+
+void dotted_share_slope(DotFit* fits, const bool* use, int count) {
+    double saa = 0, sac = 0;
+    for (int i = 0; i < count; ++i)
+        if (use[i] && fits[i].ok) saa += fits[i].saa, sac += fits[i].sac;
+    if (saa <= 0) return;
+    const double slope = sac / saa;
+    for (int i = 0; i < count; ++i)
+        if (use[i] && fits[i].ok) fits[i].slope = slope, fits[i].at = fits[i].meanC - slope * fits[i].meanA;
 }
 
 void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,

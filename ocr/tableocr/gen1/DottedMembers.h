@@ -14,6 +14,9 @@
 struct DotFit {
     double at = 0, slope = 0;
     int ok = 0;
+    // The fitted dots' mean centre and their sums of squares about it
+    // (along, and along times across), for a slope shared with other lines.
+    double meanA = 0, meanC = 0, saa = 0, sac = 0;
     // The row (column) of the pixel holding the fit at a along the line.
     int At(int a) const;
 };
@@ -53,6 +56,20 @@ struct DottedAcross {
     const DotFit* rowFits = nullptr;  // each dotted line's (sel_fit_dotted_yoko)
     int* work = nullptr;              // labelCount + 1 ints
 };
+// Copies the horizontal dotted lines to out with each end walked within box
+// as sel_add_dotted_yoko walks them (across.rowFits set), for the grid boxes:
+// a row rule broken by the words standing on it then reaches its next piece
+// or column. Lines without a fit are copied as they are.
+void sel_walk_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dottedCount, const DottedAcross& across,
+                          YokoLine* out);
+// Moves the end of each vertical dotted line of lines (kind 1, with its fit
+// in fits, in the same order) that stops short of the outermost horizontal
+// dotted line (kind 1) its end column crosses, by more than the rows'
+// largest offset and no more than the columns' largest gap, onto that row,
+// its end column from the fit. At the frame the column's last dash and the
+// frame rule's join into one piece that is neither line's dot, so the column
+// ended a dash short of the frame rule and the cells along it stayed open.
+void sel_reach_dotted_tate_ends(TateLine* lines, const DotFit* fits, int count, const YokoLine* rows, int rowCount);
 // The fit of each horizontal dotted line over its whole length.
 void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,
                          DotFit* fits);
@@ -63,6 +80,15 @@ void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* 
 // off it (a speck joined to a dot widens its box). ok 0 with fewer than two
 // dots.
 bool dotted_fit(const DotBox* boxes, int first, int last, int a0, int a1, bool horizontal, DotFit* fit);
+
+// Gives the fits of lines that run side by side (the rules of one table,
+// straight and parallel on a skewed page) the slope of all their dots
+// together, each line keeping its own mean centre: a piece of a rule left
+// short by the words standing on it takes its rows' single step for the
+// skew, and its fit, carried to the rule's end beyond the words, ends up to
+// two pixels off the rule. use[i] picks the fits that take part and take
+// the slope (fits with ok 0 are left alone).
+void dotted_share_slope(DotFit* fits, const bool* use, int count);
 
 // The boxes of the page's dotted grids (inclusive, labelling pixels): the
 // horizontal and vertical dotted lines that cross or meet at their ends,

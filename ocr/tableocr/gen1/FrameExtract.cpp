@@ -38,7 +38,7 @@ using Block = tableocr::TrackedBlock;
 // The per-call work arrays of the extraction.
 struct Work {
     Block cellLabelBlock, rowBlock, noiseFreeBlock, yokoRunBlock, tateRunBlock, yokoBlock, tateBlock, cellBlock,
-        memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock, fitBlock;
+        memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock, fitBlock, fitUseBlock;
     int32_t* cellLabel = nullptr;
     int32_t* rowBuffer = nullptr;
     uint8_t* noiseFree = nullptr;
@@ -51,6 +51,7 @@ struct Work {
     uint8_t *hmask = nullptr, *vmask = nullptr, *cand = nullptr, *s1 = nullptr, *s2 = nullptr;
     int32_t* profile = nullptr;
     DotFit* fits = nullptr;  // the fits of a candidate's dotted lines, in the order added
+    bool* fitUse = nullptr;  // which of them share one slope
     size_t pageBytes = 0, profileWords = 0;
 };
 
@@ -247,8 +248,9 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     w.profileWords = static_cast<size_t>(std::max(width, height)) + 8;
     w.profile = w.profileBlock.Alloc<int32_t>(w.profileWords);
     w.fits = w.fitBlock.Alloc<DotFit>(kMaxTableLines + 1);
-    if (!w.fits || !w.yokoRuns || !w.tateRuns || !w.yoko || !w.tate || !w.cells || !w.members || !w.hmask || !w.vmask ||
-        !w.cand || !w.s1 || !w.s2 || !w.profile)
+    w.fitUse = w.fitUseBlock.Alloc<bool>(kMaxTableLines + 1);
+    if (!w.fits || !w.fitUse || !w.yokoRuns || !w.tateRuns || !w.yoko || !w.tate || !w.cells || !w.members ||
+        !w.hmask || !w.vmask || !w.cand || !w.s1 || !w.s2 || !w.profile)
         return fail(10);
     for (int k = 1; k <= *labelCount; ++k) labels[k].attr = 0;
 
@@ -270,26 +272,6 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         return l.x1 >= margin && l.y1 >= margin && l.x2 <= width - margin && l.y2 <= height - margin;
     };
 
-    // Added to the label candidates: a grid drawn all in dotted or dashed
-    // lines leaves no component large enough once its dots are erased, and
-    // its dotted lines reach the line lists only through a candidate, so it
-    // gave no table. The box of each grid of the page's dotted lines (lines
-    // that cross or meet, enclosing a cell) is a candidate after the labels,
-    // with a label's margin and size tests, and only where no table is
-    // stored over it already (a solid frame with dotted rules stays as it
-    // was). It has no pixels of its own and no members: its lines are the
-    // dotted ones the line completion brings in.
-    Block gridBlock, gridWork;
-    const int gridCapacity = (dotted.yokoCount + dotted.tateCount) / 4;
-    LblRect* grids = nullptr;
-    int gridCount = 0;
-    if (mode == 0 && gridCapacity > 0) {
-        grids = gridBlock.Alloc<LblRect>(static_cast<size_t>(gridCapacity));
-        int* work = gridWork.Alloc<int>(static_cast<size_t>(dotted.yokoCount + dotted.tateCount));
-        if (!grids || !work) return fail(10);
-        gridCount = sel_dotted_grid_boxes(dotted.yoko, dotted.yokoCount, dotted.tate, dotted.tateCount, work, grids,
-                                          gridCapacity);
-    }
     // What the pieces of a dotted rule are joined across: words and the
     // like (no taller than the band length) and the vertical dotted lines.
     Block acrossBlock, rowFitBlock;
@@ -302,6 +284,35 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     if (!across.work || !rowFits) return fail(10);
     sel_fit_dotted_yoko(dotted.yoko, dotted.yokoCount, dotted.boxes, dotted.yokoRanges, rowFits);
     across.rowFits = rowFits;
+    // Added to the label candidates: a grid drawn all in dotted or dashed
+    // lines leaves no component large enough once its dots are erased, and
+    // its dotted lines reach the line lists only through a candidate, so it
+    // gave no table. The box of each grid of the page's dotted lines (lines
+    // that cross or meet, enclosing a cell) is a candidate after the labels,
+    // with a label's margin and size tests, and only where no table is
+    // stored over it already (a solid frame with dotted rules stays as it
+    // was). It has no pixels of its own and no members: its lines are the
+    // dotted ones the line completion brings in.
+    Block gridBlock, gridWork, walkedBlock;
+    const int gridCapacity = (dotted.yokoCount + dotted.tateCount) / 4;
+    LblRect* grids = nullptr;
+    int gridCount = 0;
+    if (mode == 0 && gridCapacity > 0) {
+        grids = gridBlock.Alloc<LblRect>(static_cast<size_t>(gridCapacity));
+        int* work = gridWork.Alloc<int>(static_cast<size_t>(dotted.yokoCount + dotted.tateCount));
+        // Added to the grid boxes: the rows are walked over the words standing
+        // on them first, as a candidate's rows are. A row rule broken by a
+        // word in the same column on every row left the columns on either
+        // side as two groups: the second grid overlapped the first's table
+        // and gave none, or a table of one part had its open side completed
+        // as a solid line, which the engine takes for no dotted grid (dashed
+        // 568 and 247: half the grid or all of it lost).
+        YokoLine* walked = walkedBlock.Alloc<YokoLine>(static_cast<size_t>(dotted.yokoCount) + 1);
+        if (!grids || !work || !walked) return fail(10);
+        sel_walk_dotted_yoko(TableBox{0, 0, width - 1, height - 1}, dotted.yoko, dotted.yokoCount, across, walked);
+        gridCount = sel_dotted_grid_boxes(walked, dotted.yokoCount, dotted.tate, dotted.tateCount, work, grids,
+                                          gridCapacity);
+    }
     const auto overlapsTable = [&](const LblRect& b) {
         for (int t = 0; t < *tableCount; ++t) {
             const uint32_t b0 = (*tables)[t].box0, b1 = (*tables)[t].box1;
@@ -400,6 +411,18 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             // They are taken from the straight fit through the line's dots.
             // A table of dotted lines alone takes its slope from them too,
             // as a solid table takes it from its lines' ends.
+            // Added to the fit: the rows of one table are straight and
+            // parallel, and a piece of a rule left short by the words standing
+            // on it gave its rows' single step as the skew (twice the skew at
+            // 300 dpi); carried to its end walked past the words, the row lay
+            // 2 to 3 pixels off the rule and the cells along it were lost. Each
+            // line takes the slope of all the lines' dots together and keeps
+            // its own middle.
+            for (int i = 0; i < addedYoko; ++i) {
+                const YokoLine& l = w.yoko[firstDotted + i];
+                w.fitUse[i] = l.kind == 1 && l.deleted != -1;
+            }
+            dotted_share_slope(w.fits, w.fitUse, addedYoko);
             int dottedLength = 0, dottedRise = 0;
             for (int i = 0; i < addedYoko; ++i) {
                 YokoLine& l = w.yoko[firstDotted + i];
@@ -443,6 +466,10 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
                 l.xTop = w.fits[i].At(l.top);
                 l.xBottom = w.fits[i].At(l.bottom);
             }
+            // Added to the end columns: a dotted column's end reaches the
+            // outermost dotted row it stops short of (see
+            // sel_reach_dotted_tate_ends).
+            sel_reach_dotted_tate_ends(w.tate + firstDottedTate, w.fits, addedTate, w.yoko, yokoCount);
             if (g_tableMode.tateCompletion)
                 sel_tate_complete(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20);
             if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, w.tate, tateRunCount, w.tateRuns)) return fail(rc);

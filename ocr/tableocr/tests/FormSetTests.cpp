@@ -505,6 +505,37 @@ TEST(FormSet, ADashedRowRuleReachesTheFrameAtACorner) {
                              {FormKind::Dashed, 181, 0}});
 }
 
+TEST(FormSet, ARowRuleBrokenByWordsKeepsTheSkewOfTheTable) {
+    // Words standing on a dotted or dashed row rule break it into pieces,
+    // and a short last piece's own fit took its rows' single step for the
+    // skew: carried to the rule's walked end past the words, the row lay 2
+    // to 3 pixels under the rule there and the cells along it were lost
+    // (dashed 505 and 541, dotted 19, at 300 dpi: 12 cells each; dotted 659:
+    // 9).
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 505, 0},
+                             {FormKind::Dashed, 541, 0},
+                             {FormKind::Dotted, 19, 0},
+                             {FormKind::Dotted, 659, 0}});
+}
+
+TEST(FormSet, ADottedGridKeepsItsFrameAndItsColumnsPastTheWordsOnItsRules) {
+    // Dotted 552 and dashed 568 (200 dpi): the strokes of the first column's
+    // words, chained into five dots reaching a sixth of the frame rule beside
+    // them, dropped the rule with them (16 and 10 cells lost). Dashed 568
+    // again: its row rules broken by words in the same two columns on every
+    // row, the columns on either side made grids of their own, and only one
+    // of them was read (20 cells lost).
+    ExpectCellsOnTheirRules({{FormKind::Dotted, 552, 0}, {FormKind::Dashed, 568, 0}});
+}
+
+TEST(FormSet, ADashedColumnReachesTheFrameRuleItStopsADashShortOf) {
+    // At the bottom frame rule a dashed column's last dash and the rule's
+    // join into one piece that is neither line's dot, and the column ended a
+    // dash short of the rule: the cells along the bottom stayed open (dashed
+    // 651: three cells, 515: four, at 300 dpi).
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 651, 0}, {FormKind::Dashed, 515, 0}});
+}
+
 TEST(FormSet, ARowRuleWalkedToTheBoxSideReachesTheFrameColumn) {
     // The walk along a row stopped as soon as a label (the corner's joined
     // piece) carried it to the candidate's side, before it looked at the

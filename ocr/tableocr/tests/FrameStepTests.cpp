@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -278,6 +279,27 @@ TEST(LineUpkeep, OverlappingDottedLinesAreDropped) {
     ASSERT_EQ(count, 1);
     EXPECT_EQ(v[0].bottomReach, 100);
     EXPECT_EQ(vr[1], 5);
+    // Beside a dashed frame rule of 94 dots over 523 rows, a chain reaching
+    // 89 rows (more than 0.15 of the rule) through 5 dots, a word's strokes
+    // at the largest gap: it goes alone, as a chain as dense as the rule
+    // would not.
+    struct Case {
+        int shortDots;
+        int kept;
+    };
+    for (const Case& c : {Case{5, 1}, Case{16, 0}}) {
+        TateLine w[2] = {};
+        w[0].left = 37, w[0].right = 45, w[0].topReach = 40, w[0].bottomReach = 563;
+        w[1].left = 43, w[1].right = 49, w[1].topReach = 79, w[1].bottomReach = 168;
+        uint8_t ws[2] = {1, 1};
+        int32_t wr[4] = {0, 93, 94, 94 + c.shortDots - 1};
+        count = 2;
+        drop_overlapping_vlines(&count, w, ws, wr, 150);
+        ASSERT_EQ(count, c.kept) << c.shortDots << " dots";
+        if (c.kept) {
+            EXPECT_EQ(w[0].bottomReach, 563);
+        }
+    }
 }
 
 // The nesting analysis over a labelled page; label k of the page is entry k.
@@ -479,6 +501,74 @@ TEST(DottedGrid, TheFitFollowsTheSkewAndNotASpeckOnADot) {
     EXPECT_EQ(fit.At(51), 106);
     EXPECT_FALSE(dotted_fit(dots.data(), 0, last, 0, 5, true, &fit));
     EXPECT_EQ(fit.ok, 0);
+}
+
+TEST(DottedGrid, AColumnStoppingADashShortOfTheFrameRowReachesIt) {
+    ASSERT_EQ(select_tuning_set(0), 0);  // rows' largest offset 3, columns' largest gap 33
+    const auto row = [](int y, int kind) {
+        YokoLine l{};
+        l.xs = 0, l.xe = 400, l.yStart = l.yEnd = y, l.kind = kind;
+        return l;
+    };
+    const std::vector<YokoLine> rows = {row(100, 1), row(300, 1), row(500, 1), row(700, 0)};
+    struct Case {
+        int x, top, bottom;       // the column as found
+        int wantTop, wantBottom;  // as it should end
+    };
+    const Case cases[] = {
+        {200, 110, 490, 100, 500},  // a dash short at both frame rows: reaches both
+        {210, 100, 498, 100, 498},  // within the rows' offset already
+        {220, 100, 400, 100, 400},  // farther than the columns' gap
+        {230, 100, 290, 100, 290},  // short of an inner row: a word's strokes
+        {240, 110, 690, 100, 690},  // the row under its bottom is solid: left as it is
+    };
+    std::vector<TateLine> columns;
+    std::vector<DotFit> fits;
+    for (const Case& c : cases) {
+        TateLine l{};
+        l.left = l.right = l.xTop = l.xBottom = c.x, l.top = l.topReach = c.top, l.bottom = l.bottomReach = c.bottom;
+        l.kind = 1;
+        columns.push_back(l);
+        DotFit f;
+        f.at = 2 * c.x, f.ok = 1;
+        fits.push_back(f);
+    }
+    sel_reach_dotted_tate_ends(columns.data(), fits.data(), static_cast<int>(columns.size()), rows.data(),
+                               static_cast<int>(rows.size()));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(columns[i].top, cases[i].wantTop) << cases[i].x;
+        EXPECT_EQ(columns[i].bottom, cases[i].wantBottom) << cases[i].x;
+        EXPECT_EQ(columns[i].bottomReach, cases[i].wantBottom) << cases[i].x;
+        EXPECT_EQ(columns[i].xBottom, cases[i].x) << cases[i].x;
+    }
+}
+
+TEST(DottedGrid, AShortPieceOfARuleTakesTheSlopeOfTheTablesRows) {
+    // Dashes 6 x 2 every 8 columns, one row lower each 400 columns. The long
+    // rule runs from 0 to 800; the short piece, 600 to 780, has a single
+    // step at 720, so its own fit drops 1.5 rows in 180 columns and, carried
+    // to a walked end at 1000, lies two rows under the rule there.
+    std::vector<DotBox> dots;
+    const auto dash = [&](int x, int y) {
+        dots.push_back(DotBox{static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(x + 5),
+                              static_cast<uint16_t>(y + 1)});
+    };
+    for (int x = 0; x <= 800; x += 8) dash(x, 100 + x / 400);
+    const int longLast = static_cast<int>(dots.size()) - 1;
+    for (int x = 600; x <= 780; x += 8) dash(x, static_cast<int>(std::floor(199.2 + x / 400.0)));
+    const int shortLast = static_cast<int>(dots.size()) - 1;
+    DotFit fits[3];
+    ASSERT_TRUE(dotted_fit(dots.data(), 0, longLast, 0, 805, true, &fits[0]));
+    ASSERT_TRUE(dotted_fit(dots.data(), longLast + 1, shortLast, 600, 1000, true, &fits[1]));
+    ASSERT_TRUE(dotted_fit(dots.data(), longLast + 1, shortLast, 600, 1000, true, &fits[2]));
+    EXPECT_GE(fits[1].At(1000), 203);  // the piece's own slope
+    const bool use[3] = {true, true, false};
+    dotted_share_slope(fits, use, 3);
+    EXPECT_EQ(fits[1].At(1000), 201);  // the rule's row there (199.2 + 2.5, rounded down)
+    EXPECT_EQ(fits[1].At(600), 200);
+    EXPECT_EQ(fits[0].At(2), 100);
+    EXPECT_EQ(fits[0].At(798), 102);
+    EXPECT_GE(fits[2].At(1000), 203);  // not taking part: its own slope
 }
 
 // What a row's walk across words and columns reads: the first labelCount
