@@ -406,18 +406,39 @@ bool no_drawn_side(const DocNode* node, uint32_t first) {
     return any;
 }
 
-// True when the cell lies wholly above or below `box` (within `margin`),
-// its middle across the box's width, and its side away from the box is not
-// drawn: a cell of a table's open first or last row (a table without a
-// frame, whose outer rows no rule closes). The 1-bit call gives no cell
-// there, as none is drawn, where the grey path closes it at a colour
-// boundary. Only rows: the 1-bit call closes an open first or last column
-// at its rules' ends, so a column it lacks is one it lost.
-bool open_edge_cell(const DocNode& c, const OcrBox& box, int margin) {
+// 1 (top) or 2 (bottom) when the cell lies wholly above or below the
+// 1-bit reading's table (within `margin`), its middle across the table's
+// box, and its side away from the table is not drawn: a cell of a table's
+// open first or last row (a table without a frame, whose outer rows no
+// rule closes); else 0. The 1-bit call gives no cell there, as none is
+// drawn, where the grey path closes it at a colour boundary. The table's
+// top and bottom are read at the cell's middle, from the 1-bit cells over
+// it (the box where none is): on a skewed page an open row's cell at the
+// table's lower end reaches past the box's top, set by its higher end, by
+// the skew over the width (frameless seeds 832 and 934 at 200 dpi, a degree
+// over 1,000 pixels, lost every cell to the grey path's unskewed table).
+// Only rows: the 1-bit call closes an open first or last column at its
+// rules' ends, so a column it lacks is one it lost.
+int open_edge_cell(const DocNode& c, const DocNode& one, const OcrBox& box, int margin, int least) {
     const int mx = (c.box.x1 + c.box.x2) / 2;
-    return mx >= box.x1 && mx <= box.x2 &&
-           ((c.box.y2 <= box.y1 + margin && undrawn(c.border_top)) ||
-            (c.box.y1 >= box.y2 - margin && undrawn(c.border_bottom)));
+    if (mx < box.x1 || mx > box.x2) return 0;
+    int top = 0xFFFF, bottom = -1;
+    for (uint32_t j = 0; j < one.block_count; ++j) {
+        const DocBlock* t = one.blocks[j];
+        if (!t || t->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; t->sub_nodes && k < t->sub_node_count; ++k) {
+            const DocNode* h = t->sub_nodes[k];
+            if (!text_cell(h, least) || mx < h->box.x1 || mx > h->box.x2) continue;
+            top = std::min(top, static_cast<int>(h->box.y1));
+            bottom = std::max(bottom, static_cast<int>(h->box.y2));
+        }
+    }
+    if (bottom < 0) top = box.y1, bottom = box.y2;
+    top = std::max(top, static_cast<int>(box.y1));
+    bottom = std::min(bottom, static_cast<int>(box.y2));
+    if (c.box.y2 <= top + margin && undrawn(c.border_top)) return 1;
+    if (c.box.y1 >= bottom - margin && undrawn(c.border_bottom)) return 2;
+    return 0;
 }
 
 // True when the table blocks of `one` hold the table the blocks of `node`
@@ -441,15 +462,16 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
         OcrBox box = b->box;
         for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
             const DocNode* c = b->sub_nodes[k];
-            if (!text_cell(c, least) || !open_edge_cell(*c, u.box, margin)) continue;
+            const int side = text_cell(c, least) ? open_edge_cell(*c, one, u.box, margin, least) : 0;
+            if (!side) continue;
             ++*open;
-            if (c->box.y2 <= u.box.y1 + margin) box.y1 = std::max(box.y1, u.box.y1);
+            if (side == 1) box.y1 = std::max(box.y1, u.box.y1);
             else box.y2 = std::min(box.y2, u.box.y2);
         }
         if (!within(u.box, box.x1, box.y1, box.x2, box.y2)) return false;
         for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
             const DocNode* c = b->sub_nodes[k];
-            if (!text_cell(c, least) || open_edge_cell(*c, u.box, margin)) continue;
+            if (!text_cell(c, least) || open_edge_cell(*c, one, u.box, margin, least)) continue;
             const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
             bool held = false;
             for (uint32_t j = 0; !held && j < one.block_count; ++j) {
@@ -525,7 +547,7 @@ int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNo
             if (!b || b->kind != kDocBlockTable) continue;
             for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
                 const DocNode* c = b->sub_nodes[k];
-                if (text_cell(c, least) && !open_edge_cell(*c, open_box, margin)) visit(*c);
+                if (text_cell(c, least) && !open_edge_cell(*c, one, open_box, margin, least)) visit(*c);
             }
         }
     };

@@ -892,6 +892,11 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // 174 (1 bit) and 142 (colour) at 200 dpi: the border closing the last
 // column lay a labelling pixel inside the rows' ends, its cells' right
 // sides 2 to 3 pixels inside the drawn ends (24 of 30 and 18 of 24).
+// Frameless seeds 832 and 934 (colour at 200 dpi, skewed about a degree):
+// an open row's cell at the table's lower end reached past the top of the
+// 1-bit reading's box, set by its higher end, so it was not taken for an
+// open row's cell, the 1-bit reading was held not to cover the grey path's
+// table, and the grey path's unskewed cells stayed (3 of 35 and 3 of 24).
 // Shaded seeds 183 and 21 (grey at 300 dpi): in the nested pass the grey
 // path closed the tint of a halftone-shaded header cell at colour
 // boundaries as a one-cell table where the 1-bit reading finds none, and it
@@ -915,6 +920,7 @@ TEST_F(DocumentTable, ANestedTouchingFramelessOrShadedFormGivesItsTablesAsDrawnT
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1},
                           {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71},
                           {tabletest::FormKind::Frameless, 174},      {tabletest::FormKind::Frameless, 142},
+                          {tabletest::FormKind::Frameless, 832, 0, 0, 100}, {tabletest::FormKind::Frameless, 934, 0, 0, 100},
                           {tabletest::FormKind::Shaded, 183},         {tabletest::FormKind::Shaded, 21}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
