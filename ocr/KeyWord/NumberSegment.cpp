@@ -90,7 +90,7 @@ int32_t CandidateFrom(const DocChar* c, int rank, std::initializer_list<uint16_t
 //   below theirs; a point sits on its digits' line.
 // - An old-style zero, round as the letter O, reads "O", "o", "Ｏ", "ｏ",
 //   the zero fifth ("2024-11-04" read "2024-11-4"). Taken where every
-//   candidate tried is an O, the zero follows among the candidates, a digit
+//   candidate tried is an O (or the ring "○"), the zero follows among the candidates, a digit
 //   stands beside it on its line (it as tall, within a quarter) and nothing
 //   but digits, hyphens, commas, points, other such O's or the keyword's
 //   separators stand beside it on either side; an O of a word has letters
@@ -107,9 +107,12 @@ int32_t ReadBeyondTheTriedCandidates(const DocumentStructure* doc, uint32_t i, i
             if (is_digit_code(to_fullwidth_char(d->result[2 * k]))) return true;
         return false;
     };
+    // A round reading is an O, or the ring "○": a proportional gothic's
+    // zero at 11 points reads "O", "o", "○", "ｏ", the zero fifth, and the
+    // leading zero of every such phone number was lost with its number.
     auto round_o = [&](const DocChar* d) {
         for (int k = 0; k < depth; ++k)
-            if (!d->result[2 * k] || !OneOf(to_fullwidth_char(d->result[2 * k]), {'O', 'o'})) return false;
+            if (!d->result[2 * k] || !OneOf(to_fullwidth_char(d->result[2 * k]), {'O', 'o', 0x819B})) return false;
         return true;
     };
     // The nearest character on the line to the left or right within a

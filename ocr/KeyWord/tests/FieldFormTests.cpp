@@ -954,3 +954,16 @@ TEST_F(FieldForms, ANarrowFacesLettersApartOnThePageAreReadApart) {
 }
 
 }  // namespace
+
+// A phone number's leading zero read "O", "o", "○", "ｏ" through every
+// candidate the number segmentation tries (a proportional gothic at 11
+// points, the zero fifth): the ring "○" among them kept it from being read
+// as a round zero, and the card's TEL was lost with its whole number.
+TEST_F(FieldForms, AZeroReadAsAnOOrARingLeadsItsPhoneNumber) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf");
+    ASSERT_TRUE(ja.ok());
+    for (const uint32_t seed : {106u, 112u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::CardJa, seed, ja, 11, 300);
+        ExpectEveryField(form, "card, seed " + std::to_string(seed));
+    }
+}
