@@ -98,16 +98,33 @@ bool NotWhite(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
     return true;
 }
 
-// The page's width and signed height and the reduced page's width and
-// height (rows, unsigned), from their bitmap headers.
-void page_and_reduced_sizes(const void* page, const void* reduced, int32_t* width, int32_t* height, int32_t* rw,
-                            int32_t* rh) {
-    std::memcpy(width, static_cast<const uint8_t*>(page) + 4, 4);
-    std::memcpy(height, static_cast<const uint8_t*>(page) + 8, 4);
-    std::memcpy(rw, static_cast<const uint8_t*>(reduced) + 4, 4);
-    std::memcpy(rh, static_cast<const uint8_t*>(reduced) + 8, 4);
-    if (*rh < 0) *rh = -*rh;
-}
+// A 24-bit page and its reduced page as the letter-gap steps read them: the
+// sizes from their bitmap headers (the reduced page's rows unsigned), the
+// page's rows from the top whichever way it is stored, and a pixel's paper.
+struct HalvedPages {
+    int32_t width = 0, height = 0, rw = 0, rh = 0;
+    int rows = 0;
+    bool top_down = false;
+    const uint8_t* bits;
+    int64_t stride;
+    uint8_t* out;
+    int64_t out_stride;
+    HalvedPages(const void* page, void* reduced)
+        : bits(bmi_bits(page)), stride(bmi_stride(page)), out(bmi_bits(reduced)), out_stride(bmi_stride(reduced)) {
+        std::memcpy(&width, static_cast<const uint8_t*>(page) + 4, 4);
+        std::memcpy(&height, static_cast<const uint8_t*>(page) + 8, 4);
+        std::memcpy(&rw, static_cast<const uint8_t*>(reduced) + 4, 4);
+        std::memcpy(&rh, static_cast<const uint8_t*>(reduced) + 8, 4);
+        if (rh < 0) rh = -rh;
+        top_down = height < 0;
+        rows = top_down ? -height : height;
+    }
+    // The page's row y counted from the top.
+    const uint8_t* row(int y) const { return bits + (top_down ? y : rows - 1 - y) * stride; }
+    // A pixel is paper when the sum of its three channels is above the
+    // middle of the range.
+    static bool paper(const uint8_t* px) { return px[0] + px[1] + px[2] >= 383; }
+};
 
 // Two letters with a column of paper between them a pixel wide, one letter
 // reaching it on some rows and the other on other rows (the bar of a 4 and
@@ -131,18 +148,14 @@ void page_and_reduced_sizes(const void* page, const void* reduced, int32_t* widt
 // (TAX not found); ink on the same side after eight quiet rows starts a run
 // of its own, as before.
 void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
-    int32_t width = 0, height = 0, rw = 0, rh = 0;
-    page_and_reduced_sizes(page, reduced, &width, &height, &rw, &rh);
-    const bool top_down = height < 0;
-    const int rows = top_down ? -height : height;
+    const HalvedPages v(page, reduced);
+    const int32_t width = v.width, rw = v.rw, rh = v.rh;
+    const int rows = v.rows;
     if (width <= 0 || rw < 4 || rh <= 0) return;
-    const uint8_t* bits = bmi_bits(page);
-    const int64_t stride = bmi_stride(page);
-    const int64_t out_stride = bmi_stride(reduced);
-    uint8_t* out = bmi_bits(reduced);
-    constexpr int kMiddle = 383;
-    auto paper = [](const uint8_t* px) { return px[0] + px[1] + px[2] >= kMiddle; };
-    auto row = [&](int y) { return bits + (top_down ? y : rows - 1 - y) * stride; };
+    const int64_t out_stride = v.out_stride;
+    uint8_t* out = v.out;
+    const auto paper = &HalvedPages::paper;
+    auto row = [&v](int y) { return v.row(y); };
     // The skipped columns after the samples 1 to `pairs` (so that both
     // sides have a sample beyond them), scale - 1 after each.
     const int pairs = std::min<int>(rw - 3, (width - 1) / scale - 1);
@@ -262,19 +275,13 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
     uint16_t depth = 0;
     std::memcpy(&depth, static_cast<const uint8_t*>(page) + 14, 2);
     if (depth != 24) return;
-    int32_t width = 0, height = 0, rw = 0, rh = 0;
-    page_and_reduced_sizes(page, reduced, &width, &height, &rw, &rh);
-    const bool top_down = height < 0;
-    const int rows = top_down ? -height : height;
-    const uint8_t* bits = bmi_bits(page);
-    const int64_t stride = bmi_stride(page);
-    const int64_t out_stride = bmi_stride(reduced);
-    uint8_t* out = bmi_bits(reduced);
-    // A pixel is paper when the sum of its three channels is above the
-    // middle of the range.
-    constexpr int kMiddle = 383;
-    auto paper = [](const uint8_t* px) { return px[0] + px[1] + px[2] >= kMiddle; };
-    auto row = [&](int y) { return bits + (top_down ? y : rows - 1 - y) * stride; };
+    const HalvedPages v(page, reduced);
+    const int32_t width = v.width, rw = v.rw, rh = v.rh;
+    const int rows = v.rows;
+    const int64_t out_stride = v.out_stride;
+    uint8_t* out = v.out;
+    const auto paper = &HalvedPages::paper;
+    auto row = [&v](int y) { return v.row(y); };
     // The paper between two letters runs on above or below the place where
     // they come close (over the letters' tops, under their feet); a gap
     // inside a character (between a ring and a stroke within it) meets ink
