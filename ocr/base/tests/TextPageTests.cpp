@@ -952,6 +952,26 @@ TEST(OcrTextPages, LettersOfWordsInJapaneseLinesKeepTheirWidth) {
     }
 }
 
+// Draws the texts as lines in each face and size and asks that every line
+// reads back as its text through `filter` (the characters a test checks).
+template <typename Filter>
+void ExpectLinesThrough(Engine& x, const std::vector<std::string>& text,
+                        std::initializer_list<std::pair<const char*, double>> faces, Filter filter) {
+    for (const auto& [face, points] : faces) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(filter(got), filter(Codes(text[l]))) << "line " << l;
+        }
+    }
+}
+
 // The classifier takes some letters of English words for symbols: I and l
 // for a bar, v for ∨, U for ∪. The letters beside them decide in a
 // Japanese line.
@@ -968,25 +988,11 @@ TEST(OcrTextPages, LettersOfWordsInJapaneseLinesAreNotSymbols) {
                 out += c < 0x80 ? static_cast<char>(c) : '?';
         return out;
     };
-    const struct {
-        const char* face;
-        double points;
-    } cases[] = {{"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 12},
-                 {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 12},
-                 {kGothic.c_str(), 10}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
-        const PageDrawer drawer(c.face);
-        ASSERT_TRUE(drawer.ok());
-        const DrawnPage page = DrawLines(drawer, text, c.points);
-        std::vector<std::vector<ReadChar>> read;
-        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
-        for (size_t l = 0; l < text.size(); ++l) {
-            std::vector<uint16_t> got;
-            for (const ReadChar& r : read[l]) got.push_back(r.code);
-            EXPECT_EQ(letters(got), letters(Codes(text[l]))) << "line " << l;
-        }
-    }
+    ExpectLinesThrough(x, text,
+                       {{"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 12},
+                        {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 12},
+                        {kGothic.c_str(), 10}},
+                       letters);
 }
 
 // 、 is a short slanted stroke low in its cell; the classifier puts the
@@ -1333,25 +1339,12 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
 void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
                      std::initializer_list<std::pair<const char*, double>> faces) {
     const std::vector<uint16_t> wanted = Codes(marks);
-    auto marks_of = [&](const std::vector<uint16_t>& codes) {
+    ExpectLinesThrough(x, text, faces, [&](const std::vector<uint16_t>& codes) {
         std::vector<uint16_t> out;
         for (uint16_t v : codes)
             if (std::find(wanted.begin(), wanted.end(), v) != wanted.end()) out.push_back(v);
         return out;
-    };
-    for (const auto& [face, points] : faces) {
-        SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
-        const PageDrawer drawer(face);
-        ASSERT_TRUE(drawer.ok());
-        const DrawnPage page = DrawLines(drawer, text, points);
-        std::vector<std::vector<ReadChar>> read;
-        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
-        for (size_t l = 0; l < text.size(); ++l) {
-            std::vector<uint16_t> got;
-            for (const ReadChar& r : read[l]) got.push_back(r.code);
-            EXPECT_EQ(marks_of(got), marks_of(Codes(text[l]))) << "line " << l;
-        }
-    }
+    });
 }
 
 // Every flat bar gives the classifier the same features, and the bar row
