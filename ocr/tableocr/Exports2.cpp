@@ -20,6 +20,9 @@
 
 namespace {
 
+// The lowest page resolution the entries read (see the argument checks).
+constexpr int kLowestResolution = 5;
+
 constexpr const char* kUnit = "TableMain2";
 // CellMain measures the caller's lines against the tolerances of this resolution.
 constexpr int kCellMainResolution = 200;
@@ -142,8 +145,11 @@ TABLEOCR_EXPORT int32_t TableMain2(const uint8_t* firstGenPage, uint8_t* page, i
     SecondGenWork w;
     const int w16 = width & 0xFFFF, h16 = height & 0xFFFF, r = static_cast<int16_t>(resolution);
     const bool regionMode = colourHeader && colourPixels;
-    // Refused before any work: what the stages would read without a check.
-    if (!page || !result || w16 <= 0 || h16 <= 0 || r <= 0 || (mode == 3 && regionMode && !pageDib)) return 2;
+    // Refused before any work: what the stages would read without a check. The
+    // stages' lengths are fractions of an inch that are no pixel below 5 dpi,
+    // and several of them divide by such a length.
+    if (!page || !result || w16 <= 0 || h16 <= 0 || r < kLowestResolution || (mode == 3 && regionMode && !pageDib))
+        return 2;
     const auto fail = [&](int rc) {
         releaseGridInfo(gi);
         return rc;
@@ -227,7 +233,7 @@ TABLEOCR_EXPORT int32_t KeisenMain(uint8_t* page, int32_t width, int32_t height,
     *hOut = *vOut = nullptr;
     *hCount = *vCount = 0;
     const int w16 = width & 0xFFFF, h16 = height & 0xFFFF, r = static_cast<int16_t>(resolution);
-    if (!page || w16 <= 0 || h16 <= 0 || r <= 0) return 2;
+    if (!page || w16 <= 0 || h16 <= 0 || r < kLowestResolution) return 2;
     // The other modes give the analysis no grey image, which it refuses.
     if (mode != 3) return 2;
     HrImageParam param;

@@ -1,7 +1,6 @@
 // tableocr, the table-extraction library, in the OCR engine's folder where
-// the engine binds it at start-up. It carries none of its table exports yet:
-// a caller that looks one up finds it missing and reports the library as
-// missing.
+// the engine binds its exports by name at start-up. Its entry only turns off
+// the thread notifications; the exports keep no per-thread state.
 #include "platform/base/Types.h"
 #include "platform/module/Module.h"
 

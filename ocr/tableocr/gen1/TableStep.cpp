@@ -27,6 +27,9 @@ using Blocks = tableocr::TrackedBlocks<32>;
 int SEL_kk_getdata(const uint8_t* reference, uint8_t* working, uint8_t* image, int width, int height, int r,
                    LblRect** labels, int* labelCount, HyouWork** tables, int* tableCount, int, const uint8_t* grey,
                    int greyWidth, int greyHeight, const int32_t* labelMap, int mode, int labelMapFlag) {
+    // Below 5 dpi a line's band (a fifth of an inch) is no pixel long and the
+    // line masks could never step along a line: such a page is refused.
+    if (r * 20 / 100 < 1) return 20;
     Blocks b;
     const size_t n = static_cast<size_t>(*labelCount) + 1;
     int* index = b.Calloc<int>(n);

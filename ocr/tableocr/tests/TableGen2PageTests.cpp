@@ -522,4 +522,47 @@ TEST(TableMain2Page, PagesWithoutATableGiveNothing) {
     PageLib().Get<FreeHyouAllFn>("FreeHYOUALL")(set);
 }
 
+// A page of a few dpi, where the stages' lengths of a fraction of an inch are
+// no pixel (some divide by them): refused as a bad argument in every mode and
+// by KeisenMain, where it crashed or never ended; 5 dpi is read.
+TEST(TableMain2Page, ResolutionsBelowFiveDpiAreRefused) {
+    const FormPage page = RenderCase({"FewDpi", 200, LineStyle::Solid, 1, 0, false, false, 0, 0, Layout::Regular});
+    const Bitmap bits = PageBits(page);
+    const FormLayout& f = page.form;
+    const CutOut cut = CutRegion(bits, f.xs.front() - 8, f.ys.front() - 8, f.xs.back() + 8, f.ys.back() + 8);
+    auto tableMain2 = PageLib().Get<TableMain2Fn>("TableMain2");
+    auto keisenMain = PageLib().Get<KeisenMainFn>("KeisenMain");
+    for (int dpi : {1, 2, 4, 5}) {
+        for (int mode : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, mode " << mode);
+            std::vector<uint8_t> px = cut.bits.px, work = cut.bits.px;
+            HyouResultSet set{};
+            GridInfo grid{};
+            const int rc = tableMain2(px.data(), work.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set, 1,
+                                      nullptr, nullptr, nullptr, 0, 0, 0, mode, &grid, nullptr, 0, 0, 0, 0);
+            if (dpi < 5) {
+                EXPECT_EQ(rc, 2);
+                EXPECT_EQ(set.tableCount, 0);
+                EXPECT_EQ(grid.cellCount, 0);
+            } else if (mode == 3) {
+                EXPECT_EQ(rc, 0);
+            }
+            PageLib().Get<FreeHyouAllFn>("FreeHYOUALL")(set);
+            PageLib().Get<FreeGridFn>("FreeGrid")(&grid);
+        }
+        std::vector<uint8_t> px = cut.bits.px;
+        HyouLine *h = nullptr, *v = nullptr;
+        int32_t hc = -1, vc = -1;
+        const int rc = keisenMain(px.data(), cut.bits.w, cut.bits.h, dpi, nullptr, nullptr, 3, nullptr, 0, 0, 0, 0, &h,
+                                  &hc, &v, &vc);
+        if (dpi < 5) {
+            EXPECT_EQ(rc, 2) << dpi;
+            EXPECT_EQ(h, nullptr);
+            EXPECT_EQ(hc, 0);
+        }
+        PageLib().Get<FreeKeisenFn>("FreeKeisen")(h);
+        PageLib().Get<FreeKeisenFn>("FreeKeisen")(v);
+    }
+}
+
 }  // namespace

@@ -203,6 +203,18 @@ TEST(TableMain1, APageWithoutTablesGivesZerosAndNothingToFree) {
     EXPECT_EQ(blank.result.tableCount, 0);
 }
 
+// Below 5 dpi a line's band is no pixel long and the line masks never ended:
+// such a page fails with the table step's code.
+TEST(TableMain1, PagesBelowFiveDpiFail) {
+    const DrawnTable d = DrawTable(SmallForm());
+    for (int dpi : {-1, 0, 1, 4}) {
+        Extraction e = Extract(d.page, dpi);
+        EXPECT_EQ(e.rc, 8) << dpi;
+        EXPECT_EQ(e.result.tableCount, 0) << dpi;
+        Release(e);
+    }
+}
+
 TEST(TableMain1, A600DpiPageComesBackAtItsOwnScale) {
     TableSpec s = SmallForm();
     s.dpi = 600;

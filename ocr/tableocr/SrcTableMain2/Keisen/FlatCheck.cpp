@@ -292,7 +292,9 @@ void findEdgeRows(FlatProfile* pr, const FlatView& v, int w) {
 }
 
 void traceEdgeRows(FlatProfile* pr, int side, const KeisenParam* k) {
-    const int depth = pr->depth, minLen = k->minLineLen;
+    // A shortest line of no pixel (a page of a few dpi, or extract parameter 5
+    // set to 0) is taken as one pixel: the run ratio below divides by it.
+    const int depth = pr->depth, minLen = std::max(k->minLineLen, 1);
     int chainLow = 0, chainHigh = -1;  // unset while chainHigh < chainLow
     EmptyArrays(pr->positions[0], side, depth);
     for (int i = 1; i < pr->count; ++i) {
