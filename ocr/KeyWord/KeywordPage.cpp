@@ -750,8 +750,8 @@ bool NumberPunctuation(uint16_t code) {
 // third of the digits on both sides of it (read so through one of their
 // first four readings) and clear of their tops by its own height as well
 // (the hyphen goes first, before the recogniser's readings: a bar between
-// digits, off their feet, is no point or comma). This departs from the character records, which keep the
-// recogniser's reading.
+// digits, off their feet, is no point or comma). This departs from the
+// character records, which keep the recogniser's reading.
 void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t count, uint32_t i) {
     OcrCharResult& m = chars[i];
     if (char_code_kind(m.candidates[0].code) != 1) return;
