@@ -746,12 +746,12 @@ bool NumberPunctuation(uint16_t code) {
 // as a hyphen when it is read first as a middle dot with a hyphen among its
 // candidates (the hyphen goes first, the others keep their order after it),
 // or else, not read first as a hyphen, when it is a bar of ink (three
-// quarters of its box) no higher than a third of the digits on both sides of
-// it (read so through one of their first four readings) and clear of their
-// tops by its own height as well (the hyphen goes first, before the
-// recogniser's readings: a bar between digits, off their feet, is no point
-// or comma). This departs from the character records, which keep the
-// recogniser's reading.
+// quarters of its box, inside its top and bottom rows) no higher than a
+// third of the digits on both sides of it (read so through one of their
+// first four readings) and clear of their tops by its own height as well
+// (the hyphen goes first, before the recogniser's readings: a bar between
+// digits, off their feet, is no point or comma). This departs from the
+// character records, which keep the recogniser's reading.
 void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t count, uint32_t i) {
     OcrCharResult& m = chars[i];
     if (char_code_kind(m.candidates[0].code) != 1) return;
@@ -790,12 +790,21 @@ void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t cou
     if (3 * h > digits || m.box.y1 < std::max(a.y1, b.y1) + h) return;
     const int rows = Rows(image), row_bytes = RowBytes(image);
     if (m.box.y2 >= rows || m.box.x2 >= 8 * row_bytes) return;
+    // The bar's ink is counted inside its top and bottom rows where it has
+    // three rows or more: the text image juts a pixel out above and below
+    // each end of a bar (a monospaced slab face's hyphen at 12 points, three
+    // rows of 27 pixels, comes to 27 by 5 with four-pixel knobs at its ends,
+    // 97 of 135 pixels ink), and the whole box missed three quarters; that
+    // hyphen read "ｰ", "ー", "一", "_", the hyphen fifth, and every date and
+    // phone number of the face lost its hyphens ("2026-07-03" read
+    // "20260703").
+    const int top = h >= 3 ? m.box.y1 + 1 : m.box.y1, bottom = h >= 3 ? m.box.y2 - 1 : m.box.y2;
     int ink = 0;
-    for (int y = m.box.y1; y <= m.box.y2; ++y) {
+    for (int y = top; y <= bottom; ++y) {
         const uint8_t* r = image.pixels + static_cast<size_t>(y) * static_cast<size_t>(row_bytes);
         for (int x = m.box.x1; x <= m.box.x2; ++x) ink += (r[x >> 3] >> (7 - (x & 7))) & 1;
     }
-    if (4 * ink < 3 * w * h) return;
+    if (4 * ink < 3 * w * (bottom - top + 1)) return;
     std::memmove(m.candidates + 1, m.candidates, 9 * sizeof(OcrCandidate));
     m.candidates[0] = OcrCandidate{'-', m.candidates[1].distance};
 }

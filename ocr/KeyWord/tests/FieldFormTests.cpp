@@ -967,3 +967,22 @@ TEST_F(FieldForms, AZeroReadAsAnOOrARingLeadsItsPhoneNumber) {
         ExpectEveryField(form, "card, seed " + std::to_string(seed));
     }
 }
+
+// A monospaced slab face's hyphen at 12 points: a bar three rows thick that
+// the keyword page's text image draws with a pixel jutting out above and
+// below each end, so that under three quarters of its box is ink; read
+// "ｰ", "ー", "一", "_" with the hyphen fifth, it fell out of its value and
+// the dates and phone numbers of the English layouts read without their
+// hyphens ("2026-03-13" read "20260313").
+TEST_F(FieldForms, AHyphenWithKnobsAtItsEndsStaysInItsValue) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/fonts-go/Go-Mono.ttf");
+    ASSERT_TRUE(en.ok());
+    const std::pair<Layout, uint32_t> cases[] = {
+        {Layout::InvoiceEn, 21}, {Layout::ListEn, 1}, {Layout::ListEn, 21},  // DATED
+        {Layout::OrderCellsEn, 1},                                           // TEL
+    };
+    for (const auto& [layout, seed] : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
+    }
+}
