@@ -317,20 +317,22 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
             // Automatic direction: a block that the layout segmentation
             // found horizontal (direction 0) is read horizontally, and one
             // it found vertical (1) vertically where the block is higher
-            // than wide. The driver's own decision sees only the block's
-            // few boxes; in a one-word table cell the stacked parts of a
-            // kanji such as 合 or 品 make the narrow white gap inside the
-            // character look like the line gap, and the word is read in the
-            // other direction, each character as two symbols. The
-            // segmentation also marks some one-line cells of a list vertical
-            // that are three times as wide as high (115 by 35 pixels at 300
-            // dpi), which the driver reads as the rows they are (forced into
-            // a column, a list's sums were lost on some forms), so such a
-            // block, and the undecided ones (2 and up), are still decided by
-            // the driver.
+            // than wide, in rows where it is not. The driver's own decision
+            // sees only the block's few boxes; in a one-word table cell the
+            // stacked parts of a kanji such as 合 or 品 make the narrow white
+            // gap inside the character look like the line gap, and the word
+            // is read in the other direction, each character as two symbols.
+            // The segmentation also marks some one-line cells vertical that
+            // are wider than high: a list's cells three times as wide as
+            // high (115 by 35 pixels at 300 dpi; forced into a column, a
+            // list's sums were lost on some forms), and 合計 in a rounded
+            // gothic at 10 points (77 by 36 pixels), which the driver read as
+            // the two columns 計 and ＾ロ, so the sum beside it lost its
+            // label. A departure from the driver's decision, which the
+            // undecided blocks (2 and up) still take.
             const bool tall = block->box.y2 - block->box.y1 > block->box.x2 - block->box.x1;
-            if (args.mode == 2 && (block->direction == 0 || (block->direction == 1 && tall)))
-                args.mode = block->direction;
+            if (args.mode == 2 && (block->direction == 0 || block->direction == 1))
+                args.mode = block->direction == 1 && tall ? 1 : 0;
             args.category = o.categories;
             args.callback = o.progress ? forward_ocr_progress : nullptr;
             OcrTextCounts counts{};

@@ -479,28 +479,33 @@ TEST_F(FieldFormTrees2, ASumReadWithItsLabelsLastLetterLeavesTheLabelItsSum) {
     ExpectEveryField(bold, fieldtest::Layout::InvoiceEn, 3, 9, fieldtest::Key::Total);
 }
 
-// The cells of the Japanese list and order form in IPA Gothic at 10 points
-// through the second generation: a one-word cell the layout found horizontal
-// stays a row (合計 read as two stacked symbols in a column loses the total).
+// The cells of the Japanese list and order form at 10 points through the
+// second generation: a one-word cell stays a row, whether the layout found it
+// horizontal (IPA Gothic) or vertical though it is wider than high (the
+// rounded Konatu's 合計, 77 by 36 pixels). 合計 read as two stacked symbols in
+// a column loses the total, and the tax takes the total's row.
 TEST_F(FieldFormTrees2, OneWordCellsAreReadInTheirRows) {
     SecondGeneration def;
     ASSERT_EQ(def.made, 0u);
     const OcrExtendedParams params{2, 0, nullptr, def.m};
-    const ocrtest::PageDrawer gothic("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
-    ASSERT_TRUE(gothic.ok());
-    for (fieldtest::Layout layout : {fieldtest::Layout::ListJa, fieldtest::Layout::OrderCellsJa}) {
-        for (uint32_t seed : {1u, 2u, 3u}) {
-            SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(layout) << " seed " << seed);
-            RecognisedForm page(fieldtest::MakeFieldForm(layout, seed, gothic, 10, 300));
-            ASSERT_EQ(page.segmented, 0u);
-            const SecondGenerationTree made(page, params);
-            const LogicalTree* tree = made.tree();
-            ASSERT_NE(tree, nullptr);
-            std::string log;
-            const FieldScore s =
-                fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
-            EXPECT_EQ(s.right, s.fields) << log;
-            EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+    for (const char* face :
+         {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", "/usr/share/fonts/truetype/konatu/Konatu.ttf"}) {
+        const ocrtest::PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok()) << face;
+        for (fieldtest::Layout layout : {fieldtest::Layout::ListJa, fieldtest::Layout::OrderCellsJa}) {
+            for (uint32_t seed : {1u, 2u, 3u}) {
+                SCOPED_TRACE(testing::Message() << face << ", " << fieldtest::LayoutName(layout) << " seed " << seed);
+                RecognisedForm page(fieldtest::MakeFieldForm(layout, seed, drawer, 10, 300));
+                ASSERT_EQ(page.segmented, 0u);
+                const SecondGenerationTree made(page, params);
+                const LogicalTree* tree = made.tree();
+                ASSERT_NE(tree, nullptr);
+                std::string log;
+                const FieldScore s =
+                    fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
+                EXPECT_EQ(s.right, s.fields) << log;
+                EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+            }
         }
     }
 }
