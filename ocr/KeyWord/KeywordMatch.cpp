@@ -646,9 +646,10 @@ bool MisreadAsItsTwin(const DocumentStructure* doc, const KeywordPattern& p, int
             const OcrBox& b = ch->box;
             const int32_t mid = (b.x1 + b.x2) / 2;
             if (!(mid > A.x2 && mid < B.x1 && b.y2 >= A.y1 && b.y1 <= A.y2 && b.y2 >= B.y1 && b.y1 <= B.y2)) continue;
-            for (int r = 0; r < 3; ++r)
-                if (ch->result[2 * r] && ch->result[2 * r] != kDocCodeEndOfList && ReadsAs(doc->chars[n], ch->result[2 * r]))
-                    return true;
+            for (int r = 0; r < 3; ++r) {
+                const uint16_t read = ch->result[2 * r];
+                if (read && read != kDocCodeEndOfList && ReadsAs(doc->chars[n], read)) return true;
+            }
             break;
         }
     }
@@ -768,11 +769,11 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                     if ((beyond < 0 || beyond_gap > spacing) && run.Push(n)) return false;
                     run.Clear();
                 }
-                // The label's own end letter misread as its twin inside the
-                // label is (MisreadAsItsTwin), where the word ends with it
-                // (no letter beyond it at a letter's spacing); it becomes the
-                // label's as a misread end does. A departure from the
-                // rejections, as above.
+                // An end letter read as its twin inside the label reads
+                // (MisreadAsItsTwin) is the label's own where the word ends
+                // with it (no letter beyond it at a letter's spacing); it
+                // becomes the label's as a misread end does. A departure from
+                // the rejections, as above.
                 if ((left ? end : p.char_count - 1 - end) == 1 && MisreadAsItsTwin(doc, p, o, n, missing)) {
                     int32_t beyond_gap = 0;
                     const int32_t beyond = Neighbour(doc, n, left, tolerance, &beyond_gap);
