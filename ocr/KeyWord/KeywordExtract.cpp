@@ -55,17 +55,21 @@ bool Admits(const KeywordSpec& k, uint16_t w, bool large) {
            (flag(kClassKtk) && is_katakana_code(w)) || (flag(kClassKji) && is_kanji_code(w));
 }
 
+// The filters of the item words' matches, in the matching's order.
+void FilterMatches(const DocumentStructure* doc, KeywordPattern* p, int32_t n, const int32_t* blocks,
+                   bool mixed_blocks) {
+    reject_irregular_pitch(doc, p, n);
+    if (mixed_blocks) reject_mixed_blocks(doc, p, n, blocks);
+    reject_intruded_matches(doc, p, n, 0, 0);
+    reject_short_matches(p, n, 1, 500);
+}
+
 int MatchWords(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int32_t resolution,
                const int32_t* blocks, bool mixed_blocks) {
     if (count <= 0) return 0;
     if (const int rc = label_item_word_chars(doc, patterns, count)) return rc;
     if (const int rc = estimate_consistency(doc, resolution, patterns, count, blocks, 0, 1000)) return rc;
-    auto filter = [&](KeywordPattern* p, int32_t n) {
-        reject_irregular_pitch(doc, p, n);
-        if (mixed_blocks) reject_mixed_blocks(doc, p, n, blocks);
-        reject_intruded_matches(doc, p, n, 0, 0);
-        reject_short_matches(p, n, 1, 500);
-    };
+    auto filter = [&](KeywordPattern* p, int32_t n) { FilterMatches(doc, p, n, blocks, mixed_blocks); };
     auto kept = [](const KeywordPattern& p) {
         int32_t n = 0;
         for (int32_t o = 0; o < p.occurrence_count; ++o) n += p.scores[o] > 0;
@@ -135,19 +139,71 @@ int ExtractCompanyKeyword(const DocumentStructure* doc, KeywordSpec& k, KeywordD
     return rc;
 }
 
+bool AnyValue(const KeywordSpec& k) {
+    for (int32_t i = 0; i < k.item_count; ++i)
+        for (int32_t o = 0; o < k.items[i].occurrence_count; ++o)
+            for (int d = 0; d < 4; ++d)
+                if (k.items[i].values[d][o] >= 0) return true;
+    return false;
+}
+
+// A label printed whole where no value follows it (the title "PURCHASE
+// ORDER" of an order form) and read in part beside its value (the row's
+// "ORDER" with both R's read "E" in a schoolbook serif face at 12 points):
+// the consistency keeps only whole matches when one is on the page, so the
+// row's own match was set aside and the key lost its value. Where no
+// occurrence of the key found a value and a pattern kept whole matches only,
+// that pattern is matched once more keeping every match of at least the
+// minimum share, filtered as before and weighed against the other keys'
+// labels (reject_claimed_partials). A departure from the matching's bar of
+// the whole label, as the second matching of MatchWords. True when a pattern
+// was matched again.
+bool MatchBesideValuelessWholeLabels(const DocumentStructure* doc, KeywordSpec& k, KeywordSpec* specs, int32_t count,
+                                     int32_t resolution, const int32_t* blocks, int& b) {
+    if (AnyValue(k)) return false;
+    bool again = false;
+    for (int32_t i = 0; i < k.item_count && !b; ++i) {
+        KeywordPattern& p = k.items[i];
+        bool whole = false, partial = false;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] <= 0) continue;
+            whole = whole || p.scores[o] >= p.char_count;
+            partial = partial || p.scores[o] < p.char_count;
+        }
+        if (!whole || partial || p.char_count < 2) continue;
+        b = estimate_consistency(doc, resolution, &p, 1, blocks, 0, 500);
+        if (b) break;
+        FilterMatches(doc, &p, 1, blocks, true);
+        reject_partials_inside_words(doc, &p, 1, resolution);
+        again = true;
+    }
+    if (!again || b) return false;
+    reject_claimed_partials(specs, count);
+    b = set_keyword_area(k.items, k.item_count, doc);
+    return !b;
+}
+
+void AssignValues(DocumentStructure* doc, KeywordSpec& k, int32_t resolution) {
+    assign_nearest_values(resolution, &k, &k.numbers);
+    check_value_path(doc, &k, &k.numbers);
+    keep_nearest_direction(&k, &k.numbers);
+    choose_best_pattern(&k, &k.numbers);
+}
+
 // One keyword of the loop, its item words matched; the running code is b.
-void RunKeyword(DocumentStructure* doc, KeywordSpec& k, KeywordDataSpec& d, int32_t resolution, const int32_t* blocks,
-                int& b) {
+void RunKeyword(DocumentStructure* doc, KeywordSpec& k, KeywordDataSpec& d, KeywordSpec* specs, int32_t count,
+                int32_t resolution, const int32_t* blocks, int& b) {
     int32_t L = 0, A = 0, D = 0, C = 0;
     const uint32_t regions_before = doc->block_count;
     if (!b) b = number_segmentation(resolution, doc, &k, &d, &k.numbers, blocks);
-    if (!b) {
-        assign_nearest_values(resolution, &k, &k.numbers);
-        check_value_path(doc, &k, &k.numbers);
-        keep_nearest_direction(&k, &k.numbers);
-        choose_best_pattern(&k, &k.numbers);
-        b = set_word_matching_result(&k, 1, doc, &L);
+    if (!b) AssignValues(doc, k, resolution);
+    // The numbers leave out the labels' characters, so they are segmented
+    // again with the new matches.
+    if (!b && MatchBesideValuelessWholeLabels(doc, k, specs, count, resolution, blocks, b)) {
+        b = number_segmentation(resolution, doc, &k, &d, &k.numbers, blocks);
+        if (!b) AssignValues(doc, k, resolution);
     }
+    if (!b) b = set_word_matching_result(&k, 1, doc, &L);
     if (!b) b = set_area_result(&k, &k.numbers, 1, doc, &A);
     if (!d.date && !d.company) {
         if (L == 0 && A == 0) {
@@ -352,7 +408,9 @@ uint32_t driven_extract_textblock(DocumentStructure* doc, DocumentStructure* ocr
         else reject_claimed_partials(work.specs, work.spec_count);
         for (int32_t k = 0; k < work.spec_count && !b; ++k) {
             if (k == matched) b = pending;
-            if (!b) RunKeyword(doc, work.specs[k], work.data_specs[k], resolution, work.block_numbers, b);
+            if (!b)
+                RunKeyword(doc, work.specs[k], work.data_specs[k], work.specs, work.spec_count, resolution,
+                           work.block_numbers, b);
         }
     }
     doc->chars = saved;

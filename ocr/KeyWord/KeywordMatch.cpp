@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -566,6 +567,13 @@ bool SmallLetterAmong(const DocumentStructure* doc, const OcrBox& a, const OcrBo
     return false;
 }
 
+bool OneOfCodes(uint16_t code, std::initializer_list<uint16_t> codes) {
+    const uint16_t w = to_fullwidth_char(code);
+    for (uint16_t c : codes)
+        if (w == to_fullwidth_char(c)) return true;
+    return false;
+}
+
 // The word that goes on from a partial label's matched end, from the
 // character `n` beside it outward, taken as that label's own missing letters
 // misread: it ends (a word space or nothing after it) within as many
@@ -593,6 +601,13 @@ bool MisreadLabelEnd(const DocumentStructure* doc, int32_t n, bool left, int32_t
         if (next < 0 || gap > spacing)
             return mark && (static_cast<int32_t>(run.size()) == letters_left ||
                             !UnreadInkBeside(doc, doc->chars[at], left, spacing + height));
+        // A colon after the label ends it as a word space does: in a
+        // schoolbook serif face at 11 points the colon after "TOTAL" stands
+        // closer than a word space to the L, which reads as a kanji; counted
+        // as the word's, it made the word longer than the label's one letter
+        // left, the kanji stayed outside the label and blocked the way to
+        // the total.
+        if (!left && OneOfCodes(doc->chars[next]->result[0], {':', ';', 0x8146, 0x8147})) return mark;
         at = next;
     }
 }
@@ -605,6 +620,40 @@ bool StemOfCutT(const DocChar* ch, uint16_t missing) {
     if (to_fullwidth_char(missing) != to_fullwidth_char('T')) return false;
     const uint16_t read = to_fullwidth_char(ch->result[0]);
     return read == to_fullwidth_char('I') || read == to_fullwidth_char('l') || read == to_fullwidth_char('1');
+}
+
+// Whether the character `n`, standing in the place of a partial label's
+// missing end letter, is that letter read as the label's other place of the
+// same letter is read: the letter occurs again inside the label, missing
+// there too, and the one character standing in that inner place between its
+// matched neighbours shares a reading with `n` among their first three
+// candidates. In a schoolbook serif face at 12 points both R's of "ORDER"
+// read "E" on the half-resolution keyword page ("OEDEE"): the label kept
+// "O?DE?", and the last R, a letter that does not read as R, dropped it as
+// part of a longer word, and the key's value with it. A letter read once
+// (the "F" of "FAX" before TAX's "AX") gives no such second reading.
+bool MisreadAsItsTwin(const DocumentStructure* doc, const KeywordPattern& p, int32_t o, int32_t n, int32_t missing) {
+    const uint16_t want = to_fullwidth_char(p.chars[missing].code);
+    for (int32_t c = 1; c + 1 < p.char_count; ++c) {
+        if (c == missing || to_fullwidth_char(p.chars[c].code) != want || p.chars[c].matched_index[o] >= 0) continue;
+        const int32_t before = p.chars[c - 1].matched_index[o], after = p.chars[c + 1].matched_index[o];
+        if (before < 0 || after < 0 || CharsBetween(doc, before, after) != 1) continue;
+        const OcrBox& A = MatchBox(doc, before);
+        const OcrBox& B = MatchBox(doc, after);
+        for (uint32_t i = 0; i < doc->char_count; ++i) {
+            const DocChar* ch = doc->chars[i];
+            if (!ch || static_cast<int32_t>(i) == before || static_cast<int32_t>(i) == after) continue;
+            const OcrBox& b = ch->box;
+            const int32_t mid = (b.x1 + b.x2) / 2;
+            if (!(mid > A.x2 && mid < B.x1 && b.y2 >= A.y1 && b.y1 <= A.y2 && b.y2 >= B.y1 && b.y1 <= B.y2)) continue;
+            for (int r = 0; r < 3; ++r) {
+                const uint16_t read = ch->result[2 * r];
+                if (read && read != kDocCodeEndOfList && ReadsAs(doc->chars[n], read)) return true;
+            }
+            break;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -718,6 +767,19 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                     const int32_t beyond = Neighbour(doc, n, left, tolerance, &beyond_gap);
                     run.Clear();
                     if ((beyond < 0 || beyond_gap > spacing) && run.Push(n)) return false;
+                    run.Clear();
+                }
+                // An end letter read as its twin inside the label reads
+                // (MisreadAsItsTwin) is the label's own where the word ends
+                // with it (no letter beyond it at a letter's spacing); it
+                // becomes the label's as a misread end does. A departure from
+                // the rejections, as above.
+                if ((left ? end : p.char_count - 1 - end) == 1 && MisreadAsItsTwin(doc, p, o, n, missing)) {
+                    int32_t beyond_gap = 0;
+                    const int32_t beyond = Neighbour(doc, n, left, tolerance, &beyond_gap);
+                    run.Clear();
+                    if ((beyond < 0 || beyond_gap > spacing || !IsLatin(doc->chars[beyond]->result[0])) && run.Push(n))
+                        return false;
                     run.Clear();
                 }
                 if (MisreadLabelEnd(doc, n, left, left ? end : p.char_count - 1 - end, tolerance, spacing, height,

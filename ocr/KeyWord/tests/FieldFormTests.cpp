@@ -986,3 +986,54 @@ TEST_F(FieldForms, AHyphenWithKnobsAtItsEndsStaysInItsValue) {
         ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
     }
 }
+
+namespace {
+
+// The schoolbook serif face in which both R's of "ORDER" read "E" on the
+// half-resolution keyword page at 12 points (tuning seeds: no test seed's
+// pages show it otherwise); installed with the faces CI adds.
+const char kSchoolbookSerif[] = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
+
+}  // namespace
+
+// The English invoice's "ORDER" read "OEDEE": the label kept "O?DE?", and
+// its last R, a letter that does not read as R, dropped the match as part
+// of a longer word, so the order number was lost. The R reads as its twin
+// inside the label does; every drawn field comes back, every left-out one
+// empty.
+TEST_F(FieldForms, ALabelsEndReadAsItsTwinInsideIsTheLabelsEnd) {
+    const ocrtest::PageDrawer en(kSchoolbookSerif);
+    if (!en.ok()) GTEST_SKIP() << "the schoolbook serif face is not installed";
+    for (const uint32_t seed : {103u, 106u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceEn, seed, en, 12, 300);
+        ExpectEveryField(form, "invoice, seed " + std::to_string(seed));
+    }
+}
+
+// The English order form's title "PURCHASE ORDER", larger, holds the label
+// whole, its row's "ORDER" reads "OEDEE": only the whole match was kept,
+// the title has no value, and the order number was lost. The row's label
+// read in part takes it; every drawn field comes back, every left-out one
+// empty.
+TEST_F(FieldForms, ATitleHoldingTheLabelWholeLeavesTheRowsLabelItsValue) {
+    const ocrtest::PageDrawer en(kSchoolbookSerif);
+    if (!en.ok()) GTEST_SKIP() << "the schoolbook serif face is not installed";
+    for (const uint32_t seed : {105u, 106u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::OrderCellsEn, seed, en, 12, 300);
+        ExpectEveryField(form, "order form, seed " + std::to_string(seed));
+    }
+}
+
+// The English invoice's "TOTAL" at 11 points read "TOTA" and a kanji for the
+// L, the colon after it closer than a word space: counted as the word's, the
+// colon made it longer than the label's one letter left, the kanji stayed
+// outside the label and blocked the way to the total. Every drawn field
+// comes back, every left-out one empty.
+TEST_F(FieldForms, ALabelsEndReadAsAMarkBeforeItsColonIsTheLabelsEnd) {
+    const ocrtest::PageDrawer en(kSchoolbookSerif);
+    if (!en.ok()) GTEST_SKIP() << "the schoolbook serif face is not installed";
+    for (const uint32_t seed : {111u, 117u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceEn, seed, en, 11, 300);
+        ExpectEveryField(form, "invoice, seed " + std::to_string(seed));
+    }
+}

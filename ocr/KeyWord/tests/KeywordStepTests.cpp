@@ -1566,6 +1566,60 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     EXPECT_EQ(chdir(here), 0);
 }
 
+// The number ORDER takes from lines of capitals 30 pixels wide 4 apart,
+// words 24 apart, lines 100 apart ("" where it takes none): a label whose
+// two R's both read "E" ("OEDEE", the label kept "O?DE?") is the label, its
+// last "E" the R as its twin inside reads; an end read otherwise, or a word
+// going on past it, is another word. A whole label with no value beside it
+// (a title) leaves the value to the row's label read in part; a whole label
+// that has its value keeps it. A label's end read as a mark ("#") with its
+// colon close after it is the label's own end.
+TEST(KeywordRun, AnOrderLabelReadInPartTakesItsValueWhereItStandsAsTheLabel) {
+    struct Case {
+        const char* lines;
+        const char* value;
+    } const cases[] = {
+        {"OEDEE 12345", "12345"},
+        {"OEDEX 12345", ""},
+        {"OEDEEN 12345", ""},
+        {"ORDER\nOEDEE 12345", "12345"},
+        {"ORDER 777\nOEDEE 12345", "777"},
+        {"ORDER\nNOTE 12345", ""},
+        {"ORDE#: 12345", "12345"},
+    };
+    const std::string dir = plat::test::MakeTempDir("kwtwin");
+    ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", "1\nORDER\nR\nnum10\n0\n1\nORDER\n0\n1\n:\n"));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    for (const Case& c : cases) {
+        Doc doc;
+        int x = 100, y = 100;
+        for (const char* t = c.lines; *t; ++t) {
+            if (*t == ' ' || *t == '\n') {
+                x = *t == ' ' ? x + 20 : 100;
+                y += *t == '\n' ? 100 : 0;
+                continue;
+            }
+            doc.Add(static_cast<uint8_t>(*t), x, y, x + 29, y + 39);
+            x += 34;
+        }
+        DocumentStructure none{};
+        ASSERT_EQ(driven_extract_textblock(doc.d, &none, 400), 0u) << c.lines;
+        // The key's label regions, then as many value regions: the first
+        // value holding characters is the one taken.
+        const DocNode* page = doc.d->root;
+        std::string value;
+        for (uint32_t i = 0; i < page->block_count && value.empty(); ++i) {
+            const DocBlock* r = page->blocks[i];
+            if (r->kind != kRegionKeywordValue) continue;
+            for (uint32_t k = 0; k < r->char_count; ++k) value += static_cast<char>(r->chars[k]->result[0]);
+        }
+        EXPECT_EQ(value, c.value) << c.lines;
+    }
+    EXPECT_EQ(chdir(here), 0);
+}
+
 // Text blocks are the sub-blocks of table regions, numbered in visiting
 // order; characters outside them keep 0, a nested sub-block overwrites.
 TEST(KeywordRun, TextBlockNumbers) {
