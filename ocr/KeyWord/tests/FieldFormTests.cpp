@@ -990,3 +990,12 @@ TEST_F(FieldForms, TwoZerosReadAsOneMarkStayTwoDigitsOfTheirNumber) {
                                    std::to_string(c.seed));
     }
 }
+
+// A tax "101" of a mincho face at 12 points reads "I", "O", "I", each digit
+// through its second candidate: the number's chain held no character read so
+// first, no group started from it, and the tax was not found.
+TEST_F(FieldForms, ANumberReadWhollyThroughLaterCandidatesIsFound) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(ja.ok());
+    ExpectEveryField(fieldtest::MakeFieldForm(Layout::InvoiceJa, 137, ja, 12, 300), "invoice, seed 137");
+}
