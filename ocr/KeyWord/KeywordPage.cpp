@@ -913,7 +913,7 @@ struct Recogniser {
             if (cut < 0) {
                 ok = Add(set.chars[i], true);
             } else {
-                // Each part reads "0" first, the recogniser's readings after it.
+                // Each half reads "0" first, the recogniser's readings after it.
                 OcrCharResult zero = set.chars[i];
                 std::memmove(zero.candidates + 1, zero.candidates, 9 * sizeof(OcrCandidate));
                 zero.candidates[0] = OcrCandidate{'0', zero.candidates[1].distance};
