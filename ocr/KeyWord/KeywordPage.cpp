@@ -809,6 +809,59 @@ void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t cou
     m.candidates[0] = OcrCandidate{'-', m.candidates[1].distance};
 }
 
+// Two zeros of a mincho face at 11 and 12 points stand a few pixels apart on
+// the page but touch on the half-resolution text image, and the line
+// recogniser reads the pair as one mark, "∞" first with no digit among its
+// candidates: the number lost both ("15890098" read "158998", "78,005" read
+// "78,5"). A mark read first as "∞" that is as tall as a digit beside it
+// (within a quarter; a digit through one of its first four readings, as the
+// number segmentation admits it), no narrower than high and no wider than
+// twice its height, with a digit, a comma, point or hyphen, a space or the
+// line's end on its other side, is two zeros; a letter "m" read so has
+// letters on both sides. The column of the middle half of its box with the
+// least ink (the paper between the two rings) is returned, where the mark
+// is cut in two, or -1. This departs from the character records, which keep
+// the recogniser's segmentation.
+int double_zero_cut(const OcrBitImage& image, const OcrCharResult* chars, uint32_t count, uint32_t i) {
+    const OcrCharResult& m = chars[i];
+    if (to_fullwidth_char(m.candidates[0].code) != 0x8187) return -1;
+    const int w = m.box.x2 - m.box.x1 + 1, h = m.box.y2 - m.box.y1 + 1;
+    if (w < h || w > 2 * h) return -1;
+    auto inked = [&](uint32_t k) {
+        return char_code_kind(chars[k].candidates[0].code) == 1 && chars[k].box.x2 > chars[k].box.x1;
+    };
+    auto digit = [&](const OcrCharResult& c) {
+        const int dh = c.box.y2 - c.box.y1 + 1;
+        if (4 * dh < 3 * h || 4 * h < 3 * dh) return false;
+        for (int k = 0; k < 4; ++k)
+            if (is_digit_code(to_fullwidth_char(c.candidates[k].code))) return true;
+        return false;
+    };
+    // The nearest inked character on one side, or null where a space or the
+    // line's end comes first.
+    auto side = [&](bool right) -> const OcrCharResult* {
+        if (right) return i + 1 < count && inked(i + 1) ? &chars[i + 1] : nullptr;
+        return i > 0 && inked(i - 1) ? &chars[i - 1] : nullptr;
+    };
+    const OcrCharResult* l = side(false);
+    const OcrCharResult* r = side(true);
+    if (!(l && digit(*l)) && !(r && digit(*r))) return -1;
+    for (const OcrCharResult* n : {l, r})
+        if (n && !digit(*n) && !NumberPunctuation(n->candidates[0].code)) return -1;
+    const int rows = Rows(image), row_bytes = RowBytes(image);
+    if (m.box.y2 >= rows || m.box.x2 >= 8 * row_bytes) return -1;
+    int best = -1, best_ink = 0;
+    for (int x = m.box.x1 + w / 4; x <= m.box.x2 - w / 4; ++x) {
+        int ink = 0;
+        for (int y = m.box.y1; y <= m.box.y2; ++y)
+            ink += (image.pixels[static_cast<size_t>(y) * static_cast<size_t>(row_bytes) + (x >> 3)] >> (7 - (x & 7))) & 1;
+        const int centre = m.box.x1 + w / 2;
+        if (best < 0 || ink < best_ink || (ink == best_ink && std::abs(x - centre) < std::abs(best - centre)))
+            best = x, best_ink = ink;
+    }
+    return best;
+}
+
 struct Recogniser {
     const OcrBitImage& image;
     uint32_t mode;
@@ -863,11 +916,28 @@ struct Recogniser {
             return rc;
         }
         for (uint32_t i = 0; i < set.char_count; ++i) hyphen_misread(image, set.chars, set.char_count, i);
-        for (uint32_t i = 0; i < set.char_count; ++i)
-            if (!Add(set.chars[i], true)) {
+        for (uint32_t i = 0; i < set.char_count; ++i) {
+            bool ok = true;
+            const int cut = double_zero_cut(image, set.chars, set.char_count, i);
+            if (cut < 0) {
+                ok = Add(set.chars[i], true);
+            } else {
+                // Each half reads "0" first, the recogniser's readings after it.
+                OcrCharResult zero = set.chars[i];
+                std::memmove(zero.candidates + 1, zero.candidates, 9 * sizeof(OcrCandidate));
+                zero.candidates[0] = OcrCandidate{'0', zero.candidates[1].distance};
+                OcrCharResult left = zero, right = zero;
+                left.box.x2 = static_cast<uint16_t>(cut - 1);
+                right.box.x1 = static_cast<uint16_t>(cut + 1);
+                left.second_box = left.box;
+                right.second_box = right.box;
+                ok = Add(left, true) && Add(right, true);
+            }
+            if (!ok) {
                 free_result_buffers(&set, nullptr);
                 return 0x10001;
             }
+        }
         free_result_buffers(&set, nullptr);
         return 0;
     }

@@ -425,6 +425,19 @@ int link_second_candidates(int32_t resolution, const DocumentStructure* doc, Num
         for (int32_t k = head, guard = 0; k >= 0 && guard <= n; k = t->next[k], ++guard)
             if (t->group[k] < 0) t->group[k] = g;
     }
+    // A chain of characters all read through a later candidate holds no
+    // first-rank character, so no group started from it and its value was
+    // lost whole (a tax "101" of a mincho face read "I", "O", "I", each digit
+    // second, so the tax was not found). Such a chain of two characters or
+    // more starts a group of its own. This departs from the grouping, which
+    // starts groups at first-rank characters only; the heads array has room
+    // for one group per character.
+    for (int32_t i = 0; i < n; ++i) {
+        if (t->group[i] >= 0 || t->prev[i] >= 0 || t->next[i] < 0) continue;
+        const int32_t g = t->group_count++;
+        t->heads[g] = i;
+        for (int32_t k = i, guard = 0; k >= 0 && guard <= n; k = t->next[k], ++guard) t->group[k] = g;
+    }
     return 0;
 }
 

@@ -1037,3 +1037,35 @@ TEST_F(FieldForms, ALabelsEndReadAsAMarkBeforeItsColonIsTheLabelsEnd) {
         ExpectEveryField(form, "invoice, seed " + std::to_string(seed));
     }
 }
+
+// Two zeros of a mincho face at 11 and 12 points touch on the half-resolution
+// page, and the recogniser reads the pair as one mark, "∞" first with no digit
+// among its candidates: the number lost both zeros, inside it ("400056" read
+// "4056", "07-1700-5774" read "07-17-5774"), at its end ("04-2497-6400" read
+// "04-2497-64") and after a comma ("7,005,912" read "7,5,912"). Every drawn
+// field comes back, every left-out one empty.
+TEST_F(FieldForms, TwoZerosReadAsOneMarkStayTwoDigitsOfTheirNumber) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf");
+    ASSERT_TRUE(ja.ok());
+    const struct {
+        Layout layout;
+        uint32_t seed;
+        double points;
+    } cases[] = {{Layout::InvoiceJa, 15, 11}, {Layout::OrderCellsJa, 15, 11}, {Layout::OrderCellsJa, 19, 11},
+                 {Layout::OrderCellsJa, 4, 12}};
+    for (const auto& c : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, ja, c.points, 300);
+        ExpectEveryField(form, std::string(fieldtest::LayoutName(c.layout)) + " at " +
+                                   std::to_string(static_cast<int>(c.points)) + " points, seed " +
+                                   std::to_string(c.seed));
+    }
+}
+
+// A tax "101" of a mincho face at 12 points reads "I", "O", "I", each digit
+// through its second candidate: the number's chain held no character read so
+// first, no group started from it, and the tax was not found.
+TEST_F(FieldForms, ANumberReadWhollyThroughLaterCandidatesIsFound) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    ASSERT_TRUE(ja.ok());
+    ExpectEveryField(fieldtest::MakeFieldForm(Layout::InvoiceJa, 137, ja, 12, 300), "invoice, seed 137");
+}
