@@ -472,10 +472,12 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     bool carried = false;
     // The carried middles rounded to the nearest row, for the judgement.
     int near0 = r0.centre, near1 = r1.centre;
+    // The carried middles as they are.
+    double x0 = 0, x1 = 0;
     if (r0.centre >= 0 && r1.centre >= 0 && r1.at != r0.at && std::abs(r1.at - r0.at) >= reach) {
         carried = true;
         const double slope = static_cast<double>(r1.twice - r0.twice) / (2.0 * (r1.at - r0.at));
-        const double x0 = r0.twice / 2.0 + slope * (a0 - r0.at), x1 = r1.twice / 2.0 + slope * (a1 - r1.at);
+        x0 = r0.twice / 2.0 + slope * (a0 - r0.at), x1 = r1.twice / 2.0 + slope * (a1 - r1.at);
         near0 = static_cast<int>(std::ceil(x0 - 0.5));
         near1 = static_cast<int>(std::ceil(x1 - 0.5));
         r0.centre = static_cast<int>(std::floor(2.0 * x0 + 0.5)) >> 1;
@@ -507,8 +509,29 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     } else {
         r0.centre = near0, r1.centre = near1;
     }
-    if (off0 || (r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep)) *across0 = r0.centre;
-    if (off1 || (r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep)) *across1 = r1.centre;
+    const bool moved0 = off0 || (r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep);
+    const bool moved1 = off1 || (r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep);
+    if (moved0) *across0 = r0.centre;
+    if (moved1) *across1 = r1.centre;
+    // A thin rule's end one row off its carried middle. The two rows above
+    // are for the skew's step between a place and its end, which the
+    // carried middle holds already; one row off it the end's row stood, and
+    // where the end trace ran a row off at the end (a thin row rule at a
+    // frame line, on a skewed page) the line ran from its true middle at
+    // one end to a row and more off it at the other, and the cells of the
+    // last column or two came out 2.0 to 2.6 pixels low (rounded 554 at 200
+    // dpi, 23 and 667 at 300). So where both ends are carried from places
+    // that read the rule alike (spans within a row of each other: a place
+    // widened by an arc, a word's stroke or a speck reads it wider, and
+    // gives no slope to carry), an end whose row, read as every row of the
+    // library is (a quarter row below it, the span's rounding down), lies
+    // more than three quarters of a row from the carried middle takes that
+    // middle rounded to the half row and down, which lies within half a row.
+    if (carried && !thick && std::abs(r0.span - r1.span) <= 1) {
+        const auto span = [](double x) { return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1; };
+        if (!moved0 && std::fabs(*across0 + 0.25 - x0) > 0.75) *across0 = span(x0);
+        if (!moved1 && std::fabs(*across1 + 0.25 - x1) > 0.75) *across1 = span(x1);
+    }
 }
 
 }  // namespace
