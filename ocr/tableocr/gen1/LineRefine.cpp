@@ -449,7 +449,7 @@ bool EndOnACrossingYoko(const YokoLine* yoko, int count, int x, int y, int dx, i
 // rule ran a row off at its end as well (double 123 at 300 dpi: 8 cells of
 // 30; double 175: 11 of 50).
 template <class Pixel>
-void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel, int32_t* across0,
+void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, bool row, Pixel pixel, int32_t* across0,
               int32_t* across1) {
     RulePlace r0, r1;
     RuleMiddleNearEnd(a0, size, 1, a1, c0, c1, pixel, &r0);
@@ -472,10 +472,12 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     bool carried = false;
     // The carried middles rounded to the nearest row, for the judgement.
     int near0 = r0.centre, near1 = r1.centre;
+    // The carried middles as they are.
+    double x0 = 0, x1 = 0;
     if (r0.centre >= 0 && r1.centre >= 0 && r1.at != r0.at && std::abs(r1.at - r0.at) >= reach) {
         carried = true;
         const double slope = static_cast<double>(r1.twice - r0.twice) / (2.0 * (r1.at - r0.at));
-        const double x0 = r0.twice / 2.0 + slope * (a0 - r0.at), x1 = r1.twice / 2.0 + slope * (a1 - r1.at);
+        x0 = r0.twice / 2.0 + slope * (a0 - r0.at), x1 = r1.twice / 2.0 + slope * (a1 - r1.at);
         near0 = static_cast<int>(std::ceil(x0 - 0.5));
         near1 = static_cast<int>(std::ceil(x1 - 0.5));
         r0.centre = static_cast<int>(std::floor(2.0 * x0 + 0.5)) >> 1;
@@ -507,8 +509,39 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     } else {
         r0.centre = near0, r1.centre = near1;
     }
-    if (off0 || (r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep)) *across0 = r0.centre;
-    if (off1 || (r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep)) *across1 = r1.centre;
+    const bool moved0 = off0 || (r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep);
+    const bool moved1 = off1 || (r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep);
+    if (moved0) *across0 = r0.centre;
+    if (moved1) *across1 = r1.centre;
+    // A thin row rule's end one row off its carried middle. The two rows
+    // above are for the skew's step between a place and its end, which the
+    // carried middle holds already; one row off it the end's row stood, and
+    // where the end trace ran a row off at the end (a thin row rule at a
+    // frame line, on a skewed page) the line ran from its true middle at
+    // one end to a row and more off it at the other, and the cells of the
+    // last column or two came out 2.0 to 2.6 pixels low (rounded 554 at 200
+    // dpi, 23 and 667 at 300). So where both ends are carried from places
+    // that read the rule alike (spans within a row of each other: a place
+    // widened by an arc, a word's stroke or a speck reads it wider, and
+    // gives no slope to carry), an end whose row, read as every row of the
+    // library is (a quarter row below it, the span's rounding down), lies
+    // more than three quarters of a row from the carried middle takes that
+    // middle rounded to the half row and down, which lies within half a row.
+    // Each place's middle is read to a quarter row, and the slope carries
+    // that to an end by the end's distance over the places' distance: the
+    // places lie at least twice as far apart as either end from its place,
+    // so that the carried middle stays within half a row of the rule. On a
+    // shorter piece (a row rule of a merged cell, 77 columns between its
+    // places and 42 from each end) the carried middle read no slope where
+    // the rule drops half a row, and the piece's end took a row off it: the
+    // document flow numbered that grid's rows anew and seven of its 20 cells
+    // lost their numbers (merged 8 at 300 dpi, words in the cells). Column
+    // lines are left as they were: they were not followed here.
+    if (row && carried && !thick && std::abs(r0.span - r1.span) <= 1 && std::abs(r1.at - r0.at) >= 2 * reach) {
+        const auto span = [](double x) { return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1; };
+        if (!moved0 && std::fabs(*across0 + 0.25 - x0) > 0.75) *across0 = span(x0);
+        if (!moved1 && std::fabs(*across1 + 0.25 - x1) > 0.75) *across1 = span(x1);
+    }
 }
 
 }  // namespace
@@ -545,7 +578,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
         }
-        RuleEnds(line.top, line.bottom, RuleStretch(m), line.left, line.right, line.kind == 2 || line.hollow == 2,
+        RuleEnds(line.top, line.bottom, RuleStretch(m), line.left, line.right, line.kind == 2 || line.hollow == 2, false,
                  [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom);
     }
     // A list too full for a bridge ends the bridging but not the corner
@@ -596,7 +629,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
         }
-        RuleEnds(line.xs, line.xe, RuleStretch(m), line.top, line.bottom, line.kind == 2 || line.hollow == 2,
+        RuleEnds(line.xs, line.xe, RuleStretch(m), line.top, line.bottom, line.kind == 2 || line.hollow == 2, true,
                  [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd);
     }
     // A list too full for a bridge ends the bridging but not the corner

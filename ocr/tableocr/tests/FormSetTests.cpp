@@ -336,6 +336,20 @@ TEST(FormSet, ARoundedFramesEndStillOnItsArcKeepsItsRulesColumn) {
     ExpectCellsOnTheirRules({{FormKind::Rounded, 282, 0}, {FormKind::Rounded, 450, 0}});
 }
 
+TEST(FormSet, AThinRulesEndARowOffItsCarriedMiddleTakesTheMiddle) {
+    // Skewed pages: a thin row rule's end trace ends a row off the rule's
+    // middle carried to the end, one row was left alone as the skew's step,
+    // and the line ran a row and more off its rule at that end: the cells of
+    // the last column or two 2.0-2.6 pixels low (rounded 554 and 298 at 200
+    // dpi: 16 of 20 and 20 of 24 cells; rounded 23 and 667 at 300 dpi: 58 of
+    // 60 and 44 of 50; merged 256 at 200 dpi: 50 of 56).
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 554, 0},
+                             {FormKind::Rounded, 298, 0},
+                             {FormKind::Rounded, 23, 0},
+                             {FormKind::Rounded, 667, 0},
+                             {FormKind::Merged, 256, 0}});
+}
+
 TEST(FormSet, AWordOnASkewedRuleInsideTheRulesBoxDoesNotSplitTheCell) {
     // Skewed pages: the box of a skewed rule spans its rise, and the top of
     // a word standing on the rule lies inside that box, so the arc traces
