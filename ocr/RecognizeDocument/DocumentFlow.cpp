@@ -460,6 +460,25 @@ inline unsigned grey_at(const uint8_t* p) {
     else return (306u * p[2] + 601u * p[1] + 117u * p[0] + 512u) >> 10;
 }
 
+// The paper's grey of the region of the page: its commonest grey (a
+// five-level window of a histogram of every fourth row).
+template <int Bytes>
+int paper_grey(const uint8_t* bits, int64_t stride, const OcrBox& region) {
+    const int x1 = region.x1, x2 = region.x2, y1 = region.y1, y2 = region.y2;
+    uint32_t histogram[256] = {};
+    for (int y = y1; y <= y2; y += 4)  // every fourth row is enough for the paper
+        for (const uint8_t *p = bits + y * stride + Bytes * x1, *end = p + Bytes * (x2 - x1 + 1); p < end; p += Bytes)
+            ++histogram[grey_at<Bytes>(p)];
+    uint64_t best = 0;
+    int paper = 0;
+    for (int v = 2; v < 254; ++v) {
+        const uint64_t n = static_cast<uint64_t>(histogram[v - 2]) + histogram[v - 1] + histogram[v] +
+                           histogram[v + 1] + histogram[v + 2];
+        if (n > best) best = n, paper = v;
+    }
+    return paper;
+}
+
 // Sets black, in the target (page-sized, rows of target_row bytes, the
 // region at its own place), every pixel of the region of the page (rows
 // from the top) that lies in a five-by-five square of pixels all darker
@@ -479,17 +498,7 @@ template <int Bytes>
 void set_dark_areas_black(const uint8_t* bits, int64_t stride, const OcrBox& region, uint8_t* target, int target_row,
                           uint8_t* run, uint8_t* mask) {
     const int x1 = region.x1, x2 = region.x2, y1 = region.y1, y2 = region.y2;
-    uint32_t histogram[256] = {};
-    for (int y = y1; y <= y2; y += 4)  // every fourth row is enough for the paper
-        for (const uint8_t *p = bits + y * stride + Bytes * x1, *end = p + Bytes * (x2 - x1 + 1); p < end; p += Bytes)
-            ++histogram[grey_at<Bytes>(p)];
-    uint64_t best = 0;
-    int paper = 0;
-    for (int v = 2; v < 254; ++v) {
-        const uint64_t n = static_cast<uint64_t>(histogram[v - 2]) + histogram[v - 1] + histogram[v] +
-                           histogram[v + 1] + histogram[v + 2];
-        if (n > best) best = n, paper = v;
-    }
+    const int paper = paper_grey<Bytes>(bits, stride, region);
     if (paper < 128) return;
     const unsigned dark = static_cast<unsigned>(paper / 2);
     const int b1 = x1 >> 3, b2 = x2 >> 3;
@@ -515,6 +524,55 @@ void set_dark_areas_black(const uint8_t* bits, int64_t stride, const OcrBox& reg
         for (int row = y - 4; row <= y; ++row) {
             uint8_t* out = target + static_cast<size_t>(row) * target_row;
             for (int b = b1; b <= b2; ++b) out[b] |= mask[b];
+        }
+    }
+}
+
+// Sets white, in the target, every pixel of the region that lies in a
+// square `side` pixels across whose greys all lie between half the
+// paper's level and a sixteenth under it: a flat tint, such as a shaded
+// header row's, neither ink nor paper. The Niblack call sets a band of
+// such a tint black along its edge, where its window reaches the paper
+// beside it; along a cell's rule (the tint stops a pixel short of it) the
+// band and the rule made one thick line, whose middle the table reading
+// took some three pixels off the rule's (shaded seed 938 at 200 dpi: the
+// header row's top side). A rule, a word's strokes or a pale line thinner
+// than the square keep their pixels; the square is a tenth of an inch
+// (five pixels at least), wider than a thick rule. A region whose paper is
+// itself dark is left as it is. `run` and `mask` as set_dark_areas_black's.
+template <int Bytes>
+void set_tint_areas_white(const uint8_t* bits, int64_t stride, const OcrBox& region, int side, uint8_t* target,
+                          int target_row, uint8_t* run, uint8_t* mask) {
+    const int x1 = region.x1, x2 = region.x2, y1 = region.y1, y2 = region.y2;
+    const int paper = paper_grey<Bytes>(bits, stride, region);
+    if (paper < 128) return;
+    side = std::clamp(side, 5, 255);
+    const unsigned low = static_cast<unsigned>(paper / 2), high = static_cast<unsigned>(paper - paper / 16);
+    const int b1 = x1 >> 3, b2 = x2 >> 3;
+    std::memset(run, 0, static_cast<size_t>(x2 - x1 + 1));
+    for (int y = y1; y <= y2; ++y) {
+        // run: the tint pixels down to this row in each column, up to
+        // `side`; across: the columns side by side with `side`.
+        const uint8_t* p = bits + y * stride + Bytes * x1;
+        bool any = false;
+        int across = 0;
+        for (int x = x1; x <= x2; ++x, p += Bytes) {
+            uint8_t& r = run[x - x1];
+            const unsigned v = grey_at<Bytes>(p);
+            r = v >= low && v < high ? static_cast<uint8_t>(r < side ? r + 1 : side) : 0;
+            across = r == side ? across + 1 : 0;
+            if (across < side) continue;
+            if (!any) {
+                std::memset(mask + b1, 0, static_cast<size_t>(b2 - b1 + 1));
+                any = true;
+            }
+            for (int c = across == side ? x - side + 1 : x; c <= x; ++c)
+                mask[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
+        }
+        if (!any) continue;
+        for (int row = y - side + 1; row <= y; ++row) {
+            uint8_t* out = target + static_cast<size_t>(row) * target_row;
+            for (int b = b1; b <= b2; ++b) out[b] &= static_cast<uint8_t>(~mask[b]);
         }
     }
 }
@@ -567,9 +625,12 @@ uint32_t make_full_resolution_page(const void* page, int resolution, const OcrBo
 // (set_dark_areas_black) as on a reduced page's page at its input
 // resolution. On the working page itself a rule thicker than the Niblack
 // window is hollow too, and the 1-bit reading of a grey candidate lost the
-// rows such a rule bounds. The working page, which the text is read from,
-// is not changed. `dib` is the working page (rows from the top). 0, 1 out
-// of memory; the pixels are the caller's to free, on failure too.
+// rows such a rule bounds. Its flat tints are set white
+// (set_tint_areas_white): the band the Niblack call sets black along a
+// tint's edge read as part of the rule beside it. The working page, which
+// the text is read from, is not changed. `dib` is the working page (rows
+// from the top). 0, 1 out of memory; the pixels are the caller's to free,
+// on failure too.
 uint32_t make_table_step_page(const void* dib, const OcrBitImage& bilevel, const OcrBox& region, OcrBitImage* bits) {
     *bits = OcrBitImage{};
     const DibInfo d = dib_info(dib);
@@ -590,6 +651,9 @@ uint32_t make_table_step_page(const void* dib, const OcrBitImage& bilevel, const
     uint8_t* mask = run + (region.x2 - region.x1 + 1);
     if (d.depth == 8) set_dark_areas_black<1>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, run, mask);
     else set_dark_areas_black<3>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, run, mask);
+    const int side = static_cast<int16_t>(bilevel.resolution_rowbytes & 0xFFFF) / 10;
+    if (d.depth == 8) set_tint_areas_white<1>(bmi_bits(dib), bmi_stride(dib), region, side, px, row_bytes, run, mask);
+    else set_tint_areas_white<3>(bmi_bits(dib), bmi_stride(dib), region, side, px, row_bytes, run, mask);
     OCR_FREE(run);
     return 0;
 }

@@ -902,6 +902,12 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
 // boundaries as a one-cell table where the 1-bit reading finds none, and it
 // came back as a sub-table of the cell (7 and 3 table blocks, 42 and 56
 // cells found for 36 and 54).
+// Shaded seeds 938 and 884 (grey at 200 dpi): the binarisation sets a band
+// of the header row's tint black along its edge, a pixel from the cell's
+// rule; the 1-bit reading took band and rule for one thick line and put
+// the header row's top side, or the frame's right side beside the tint,
+// 2 to 3 pixels off (20 of 25 and 33 of 36 cells within 2 pixels); every
+// drawn cell is asked for.
 TEST_F(DocumentTable, ANestedTouchingFramelessOrShadedFormGivesItsTablesAsDrawnThroughTheFlow) {
     struct Case {
         tabletest::FormKind kind;
@@ -921,7 +927,8 @@ TEST_F(DocumentTable, ANestedTouchingFramelessOrShadedFormGivesItsTablesAsDrawnT
                           {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71},
                           {tabletest::FormKind::Frameless, 174},      {tabletest::FormKind::Frameless, 142},
                           {tabletest::FormKind::Frameless, 832, 0, 0, 100}, {tabletest::FormKind::Frameless, 934, 0, 0, 100},
-                          {tabletest::FormKind::Shaded, 183},         {tabletest::FormKind::Shaded, 21}};
+                          {tabletest::FormKind::Shaded, 183},         {tabletest::FormKind::Shaded, 21},
+                          {tabletest::FormKind::Shaded, 938, 0, 0, 100}, {tabletest::FormKind::Shaded, 884, 0, 0, 100}};
     for (const Case& k : cases) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, k.dpi, k.depth);
         SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed) + ", " +
