@@ -977,6 +977,37 @@ TEST_F(DocumentTable, ADottedOrDashedGridBrokenByTheWordsOnItsRulesGivesItsCells
     }
 }
 
+// Rounded frames at 300 dpi whose bottom-left cell holds a word standing on
+// the bottom rule and touching the corner's arc (seed 311 in colour, 361 in
+// 1 bit). One `TableMain` call on the table's box gives every cell, but the
+// flow's own call on its window read the word's top as a short line between
+// the left frame line's end and the bottom rule, refused the line's bottom
+// arc for it, and the corner cell came back as no cell (49 of 50). Merged
+// seeds 31 (1 bit) and 489 (grey): the arc traced up from the column line
+// under the merged top-left cell through the word beside it ends on that
+// word's top, which must not be taken for the rule the arc turns into, or
+// the column line runs on through the merged cell and splits it.
+TEST_F(DocumentTable, AnArcTracedThroughAWordIsTakenWhereItEndsOnARuleOfTheGrid) {
+    struct Case {
+        tabletest::FormKind kind;
+        unsigned seed;
+    };
+    const Case cases[] = {{tabletest::FormKind::Rounded, 311},
+                          {tabletest::FormKind::Rounded, 361},
+                          {tabletest::FormKind::Merged, 31},
+                          {tabletest::FormKind::Merged, 489}};
+    for (const Case& k : cases) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed);
+        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed) + ", " +
+                     std::to_string(form.depth) + " bits");
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_EQ(score.found, score.truth);
+    }
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

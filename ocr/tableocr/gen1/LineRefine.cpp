@@ -417,6 +417,47 @@ bool EndOnACrossingYoko(const YokoLine* yoko, int count, int x, int y, int dx, i
     return false;
 }
 
+// Whether an arc traced from an end of vertical line `self` in column x,
+// drifting dx, ends at (xo, yo) on a horizontal line that begins within the
+// arc's columns and runs on from there, away from the vertical line, to
+// another vertical line that meets it: the rule of the grid that the
+// corner's arc turns into, whose end the arc joins to the line's end. Such
+// an arc is a rounded corner whatever it passes on its way, and the two
+// tests above are not asked of it: a word standing on the bottom rule of a
+// rounded corner cell touches the arc, and the tops of its first letters
+// are a short line of their own between the vertical line's end and the
+// bottom rule, which the arc ran through and on which the line's end lay.
+// The left frame line's bottom arc was refused, the line ended rows short
+// of the bottom rule, no band closed the bottom row's first cell and that
+// cell was not built (rounded 273, 441 and 644 in one call, 311 and 361
+// through the OCR engine). A word's top meets no vertical line: the arc up
+// from a column line under a merged cell through the word beside it ended
+// on one, 70 columns long (merged 31 and 489 through the engine).
+bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateLine* tate, int tateCount, int self,
+                                int x, int xo, int yo, int dx) {
+    const int c0 = std::min(x, xo), c1 = std::max(x, xo);
+    for (int j = 0; j < yokoCount; ++j) {
+        const YokoLine& o = yoko[j];
+        if (o.deleted == -1 || o.kind == 3) continue;
+        const int nearEnd = dx > 0 ? o.xs : o.xe;
+        if (nearEnd < c0 || nearEnd > c1) continue;
+        int top = o.top, bottom = o.bottom;
+        if (o.xe > o.xs) {
+            const int row = o.yStart + (o.yEnd - o.yStart) * (xo - o.xs) / (o.xe - o.xs);
+            const int half = o.meanThickness / 2 + 1;
+            top = std::max(o.top, row - half), bottom = std::min(o.bottom, row + half);
+        }
+        if (yo < top - 1 || yo > bottom + 1) continue;
+        for (int k = 0; k < tateCount; ++k) {
+            const TateLine& t = tate[k];
+            if (k == self || t.deleted == -1 || (dx > 0 ? t.left <= xo || t.left > o.xe : t.right >= xo || t.right < o.xs))
+                continue;
+            if (t.top <= o.bottom + 1 && t.bottom >= o.top - 1) return true;
+        }
+    }
+    return false;
+}
+
 // A line's end rows (columns, for a vertical line) after the arc tries of
 // both ends, a step the completion adds to the arc tries: the line-end
 // traces step sideways where the rule turns into a rounded corner's arc and
@@ -566,10 +607,14 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 trace_round_tate(page, start, limit, x, x - R, x + R, dx, ydir, &xo, &yo, 1);
                 const int side = std::abs(xo - x), rise = top ? start - yo : yo - start;
                 if (side < m || rise < m) continue;
-                // Added to the arc's acceptance: see ArcRunsThroughARow.
-                if (checkRules && ArcRunsThroughARow(yoko, *yokoCount, start, x, xo, yo)) continue;
-                // Added to the arc's acceptance: see EndOnACrossingYoko.
-                if (checkRules && EndOnACrossingYoko(yoko, *yokoCount, x, top ? line.topReach : line.bottomReach, dx, m))
+                // Added to the arc's acceptance: see ArcRunsThroughARow and
+                // EndOnACrossingYoko, neither asked of an arc that ends on the
+                // rule it turns into (ArcEndsOnTheRowItTurnsInto).
+                const bool turns =
+                    checkRules && ArcEndsOnTheRowItTurnsInto(yoko, *yokoCount, tate, *tateCount, i, x, xo, yo, dx);
+                if (checkRules && !turns && ArcRunsThroughARow(yoko, *yokoCount, start, x, xo, yo)) continue;
+                if (checkRules && !turns &&
+                    EndOnACrossingYoko(yoko, *yokoCount, x, top ? line.topReach : line.bottomReach, dx, m))
                     continue;
                 sums.side += side;
                 sums.thickness += line.meanWidth;

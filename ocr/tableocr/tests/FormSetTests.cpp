@@ -350,6 +350,17 @@ TEST(FormSet, AThinRulesEndARowOffItsCarriedMiddleTakesTheMiddle) {
                              {FormKind::Merged, 256, 0}});
 }
 
+TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
+    // The word of the bottom-left cell stands on the bottom rule and its
+    // first letter touches the corner's arc, so the tops of its first
+    // letters are a short line between the left frame line's end and the
+    // bottom rule. The left frame line's bottom arc ran through that line
+    // and was refused, the line ended rows short of the bottom rule, and the
+    // bottom-left cell was not built (rounded 273 and 441 at 300 dpi, 644
+    // at 200 dpi: one cell each).
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 273, 0}, {FormKind::Rounded, 441, 0}, {FormKind::Rounded, 644, 0}});
+}
+
 TEST(FormSet, AWordOnASkewedRuleInsideTheRulesBoxDoesNotSplitTheCell) {
     // Skewed pages: the box of a skewed rule spans its rise, and the top of
     // a word standing on the rule lies inside that box, so the arc traces
