@@ -204,11 +204,31 @@ int binarize_one_colour(const uint8_t* const planes[3], int width, int height, d
             }
         }
     } else if (region_uses_niblack(w, m)) {
-        const int q = ((w / s) - 1) / 2, n = 2 * q + 1;
-        const bool exact = w == n * s;
-        const int64_t ring = (static_cast<int64_t>(w) * w - static_cast<int64_t>(s) * s * n * n) * 1024 /
+        // A departure from the window as the stroke width gives it: where a
+        // magnified region's strokes are over 2.7 samples thick and at least
+        // 1/7 of its height (a bold face at 10-12 points: DejaVu Serif Bold,
+        // DejaVu Sans Bold), its statistics are taken over 2.5 stroke widths.
+        // A window no wider than the stroke sees a thick stroke's edge as
+        // half ink and its corner as mostly paper, so the pixels interpolated
+        // between ink and paper samples turned ink at the corners and stayed
+        // paper along the edge: a hyphen grew a spur at each corner (read
+        // "±" and dropped), a 9's crotch opened and its bowl read "8", a 3 or
+        // a 6 read "8", and the values came back short or wrong while the
+        // trees, reading the page itself, read them all. Thinner strokes keep their window: a
+        // mincho face's lines measure up to about 2.6 samples (IPA Mincho at
+        // 10-12 points), and at 2.3 and above the wider window joined a
+        // mincho comma's tail one sample wide to its head. So do strokes
+        // thin for their letters' height (below 1/7 of the region's): a
+        // regular face's large title measures 2.8-3.5 samples over 25 rows
+        // (Roboto Condensed's "PURCHASE ORDER"), and with the wider window
+        // there the order form's order number was not found.
+        const bool thick = sw > 2.7f && 7 * sw >= static_cast<float>(hc);
+        const int wn = thick ? niblack_window_for(s, sw * 2.5f, window_factor) : w;
+        const int q = ((wn / s) - 1) / 2, n = 2 * q + 1;
+        const bool exact = wn == n * s;
+        const int64_t ring = (static_cast<int64_t>(wn) * wn - static_cast<int64_t>(s) * s * n * n) * 1024 /
                              (4 * static_cast<int64_t>(n + 1) * s * s);
-        const double divisor = static_cast<double>(static_cast<int64_t>(w) * w * 1024 / (s * s));
+        const double divisor = static_cast<double>(static_cast<int64_t>(wn) * wn * 1024 / (s * s));
         const int ix0 = std::max(0, x0 - q - 1), iy0 = std::max(0, y0 - q - 1);
         const int ix1 = std::min(width - 1, x1 + q + 1), iy1 = std::min(height - 1, y1 + q + 1);
         Integral in;

@@ -25,6 +25,23 @@ bool Large(const DocChar* c, int32_t resolution) {
     return c->box.x2 - c->box.x1 + 1 >= min || c->box.y2 - c->box.y1 + 1 >= min;
 }
 
+// A character read first as a comma or point standing shorter than 3/4 of
+// the tallest digit read first beside it on its row (within a quarter inch):
+// the mark of a number, whatever digit its later candidates hold.
+bool ShortMarkBesideDigits(const DocumentStructure* doc, uint32_t i, int32_t resolution) {
+    const DocChar* c = doc->chars[i];
+    if (!OneOf(to_fullwidth_char(c->result[0]), {0x8143, ',', 0x8144, '.'})) return false;
+    const int32_t reach = resolution * 100 / 400;
+    int32_t tallest = 0;
+    for (uint32_t j = 0; j < doc->char_count; ++j) {
+        const DocChar* d = doc->chars[j];
+        if (j == i || !d || !NumOverlapY(c->box, d->box)) continue;
+        if (d->box.x1 > c->box.x2 + reach || c->box.x1 > d->box.x2 + reach) continue;
+        if (is_digit_code(to_fullwidth_char(d->result[0]))) tallest = std::max(tallest, d->box.y2 - d->box.y1 + 1);
+    }
+    return tallest > 0 && 4 * (c->box.y2 - c->box.y1 + 1) < 3 * tallest;
+}
+
 int32_t* Ints(int32_t n, int32_t fill) {
     auto* a = static_cast<int32_t*>(OCR_MALLOC(static_cast<size_t>(n > 0 ? n : 1) * sizeof(int32_t)));
     if (a)
@@ -244,6 +261,14 @@ int extract_number_chars(int32_t resolution, const DocumentStructure* doc, const
                      (flag(kClassAlp) && is_latin_code(w)) || (flag(kClassHrg) && is_hiragana_code(w)) ||
                      (flag(kClassKtk) && is_katakana_code(w)) || (flag(kClassKji) && is_kanji_code(w));
             }
+            // A departure from the qualification: a number's comma or point
+            // does not qualify through a digit among its later candidates. A
+            // comma read ",", "'", "，", then "9" joined "4,524" into the
+            // digits "49524", and a left-out order number (digits only, five
+            // or more) was filled with the total beside the title holding
+            // "ORDER". A digit read first as a mark stands as tall as the
+            // digits beside it and still qualifies.
+            if (ok && j > 0 && is_digit_code(w) && ShortMarkBesideDigits(doc, i, resolution)) ok = false;
             if (!ok) continue;
             if (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(static_cast<uint16_t>(j))) return 0x10001;
             qualified = true;

@@ -1069,3 +1069,33 @@ TEST_F(FieldForms, ANumberReadWhollyThroughLaterCandidatesIsFound) {
     ASSERT_TRUE(ja.ok());
     ExpectEveryField(fieldtest::MakeFieldForm(Layout::InvoiceJa, 137, ja, 12, 300), "invoice, seed 137");
 }
+
+// The digits and hyphens of a bold face on the keyword page, magnified from
+// the half-resolution page: the threshold of a thick stroke's samples was
+// taken over a window no wider than the stroke, so the pixels between ink
+// and paper samples stayed paper along the edges and turned ink at the
+// corners. A hyphen grew corner spurs and was dropped, a 9's crotch opened
+// ("76,398" read "78,38", "670957" read "670857"), a date or a sum was lost;
+// both trees read the same pages whole. Every drawn field comes back, every
+// left-out one empty.
+TEST_F(FieldForms, ABoldFacesThickStrokesKeepTheirEdgesOnTheKeywordPage) {
+    struct Case {
+        const char* face;
+        double points;
+        Layout layout;
+        uint32_t seed;
+    };
+    const char* serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+    const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const Case cases[] = {
+        {serif, 12, Layout::InvoiceEn, 1}, {serif, 12, Layout::OrderCellsEn, 3}, {serif, 12, Layout::ListEn, 2},
+        {sans, 11, Layout::InvoiceEn, 1},  {sans, 11, Layout::OrderCellsEn, 2},  {sans, 11, Layout::ListEn, 3},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer en(c.face);
+        ASSERT_TRUE(en.ok()) << c.face;
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
+        ExpectEveryField(form, std::string(c.face) + " " + fieldtest::LayoutName(c.layout) + ", seed " +
+                                   std::to_string(c.seed));
+    }
+}

@@ -255,6 +255,31 @@ TEST_F(FieldFormTrees, ATitleHoldingTheOrderLabelGivesALeftOutOrderNumberNoValue
     EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
 }
 
+// A sum's comma read ",", "'", "，", then "9" (FreeSerif Bold at 12 points):
+// the order number's digits took it as a 9, the total "4,524" became the
+// five digits "49524", and the left-out ORDER of the title holding the
+// label was filled with it. A left-out order number stays empty and the
+// drawn fields come back (tuning seeds whose comma reads so).
+TEST_F(FieldFormTrees, ASumsCommaReadAsANineGivesALeftOutOrderNumberNoValue) {
+    const TreeEntries& e = *entries_;
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/freefont/FreeSerifBold.ttf");
+    ASSERT_TRUE(en.ok());
+    fieldtest::FirstGenerationDefinition def;
+    for (const uint32_t seed : {185u, 186u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const fieldtest::FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::OrderCellsEn, seed, en, 12, 300);
+        for (const fieldtest::Field& f : form.fields)
+            ASSERT_TRUE(f.key != fieldtest::Key::Order || !f.present) << "the seed draws the order number";
+        FormRead read(e, form);
+        fieldtest::FieldScore score;
+        std::string log;
+        ASSERT_TRUE(read.ReadScore(form, def, 6, &score, &log));
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))), "");
+        EXPECT_EQ(score.right, score.fields) << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+    }
+}
+
 // A sum in a ruled cell whose first digit is a 1 standing before a comma
 // ("1,185"), drawn at 10 points in IPA Gothic: its 1 is 8 pixels wide and
 // stood on a line of its own, which the block making dropped, so the total
