@@ -455,47 +455,6 @@ TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNod
 
 }  // namespace
 
-namespace {
-
-// Draws the stand-in over the mark of the form's date, in the same face and
-// size, set at the mark's ink box.
-void RedrawDateMark(fieldtest::FieldForm& form, const ocrtest::PageDrawer& face, double points, char32_t mark,
-                    char32_t stand_in) {
-    const fieldtest::Field& f = form.fields[static_cast<size_t>(fieldtest::Key::Date)];
-    ocrtest::DrawnPage& page = form.page;
-    auto ink = [&page](int x, int y) {
-        return (page.bits[static_cast<size_t>(y) * page.row_bytes + x / 8] & (0x80 >> (x % 8))) != 0;
-    };
-    // The value's characters, one run of inked columns each.
-    std::vector<ocrtest::InkBox> boxes;
-    for (int x = f.ink.x1; x <= f.ink.x2; ++x) {
-        bool any = false;
-        for (int y = f.ink.y1; y <= f.ink.y2 && !any; ++y) any = ink(x, y);
-        if (!any) continue;
-        if (boxes.empty() || boxes.back().x2 < x - 1) boxes.emplace_back();
-        boxes.back().Add(x, f.ink.y1);
-        boxes.back().Add(x, f.ink.y2);
-    }
-    std::u32string printed = f.value;
-    printed.erase(std::remove(printed.begin(), printed.end(), U' '), printed.end());
-    const size_t at = printed.find(mark);
-    ASSERT_EQ(boxes.size(), printed.size());
-    ASSERT_NE(at, std::u32string::npos);
-    const ocrtest::InkBox b = boxes[at];
-    for (int y = b.y1; y <= b.y2; ++y)
-        for (int x = b.x1; x <= b.x2; ++x)
-            page.bits[static_cast<size_t>(y) * page.row_bytes + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
-    const ocrtest::DrawnPage glyph = face.Draw({std::u32string(1, stand_in)}, points, page.dpi, false);
-    ASSERT_FALSE(glyph.chars.empty() || glyph.chars[0].empty());
-    const ocrtest::InkBox g = glyph.chars[0][0];
-    for (int y = g.y1; y <= g.y2; ++y)
-        for (int x = g.x1; x <= g.x2; ++x)
-            if (glyph.bits[static_cast<size_t>(y) * glyph.row_bytes + x / 8] & (0x80 >> (x % 8)))
-                page.Set(b.x1 + (x - g.x1), b.y1 + (y - g.y1));
-}
-
-}  // namespace
-
 // A date whose 年 or 月 reads first as another character (午 over 年, with 年
 // among its later candidates; 目 over 月): the date search matches it through
 // its other two marks, and its wildcards are filled over the unread mark, so
@@ -514,7 +473,7 @@ TEST_F(FieldFormTrees, ADateWhoseMarkReadsAsAnotherCharacterIsStillFound) {
             SCOPED_TRACE(fieldtest::LayoutName(layout));
             SCOPED_TRACE(static_cast<int>(mark));
             fieldtest::FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 10, 300);
-            RedrawDateMark(form, ja, 10, mark, stand_in);
+            ASSERT_TRUE(fieldtest::RedrawDateMark(form, ja, 10, mark, stand_in));
             FormRead read(e, form);
             fieldtest::FieldScore score;
             std::string log;
