@@ -376,11 +376,19 @@ int fill_wildcard_positions(KeywordPattern* patterns, int32_t pattern_count, con
                     continue;
                 }
                 const int32_t matched = at_end ? -1 : p.chars[pos].matched_index[o];
+                // A literal the estimation left unmatched (a date's 年 read
+                // first as another character) keeps the run open and is
+                // passed over when the run is filled: only a wildcard that
+                // finds no number group rejects the occurrence. Rejecting
+                // at the unmatched literal lost every date the estimation
+                // had accepted through two of its three marks.
+                if (run >= 0 && !at_end && matched < 0) continue;
                 if (run >= 0) {
                     if (matched >= 0) {
                         // Backwards from the matched position after the run.
                         const uint16_t* right = entries[matched].box;
                         for (int32_t w = pos - 1; w >= run; --w) {
+                            if (p.chars[w].code != 0) continue;
                             const int32_t k = NearestGroup(entries, first[w], last_of[w], right, true, last, gap);
                             if (k < 0) {
                                 failed = true;
@@ -389,15 +397,12 @@ int fill_wildcard_positions(KeywordPattern* patterns, int32_t pattern_count, con
                             set(w, k);
                             right = entries[k].box;
                         }
-                    } else if (!at_end) {
-                        // A run before a fixed position that found nothing
-                        // has no right neighbour to be placed against.
-                        failed = true;
                     } else {
                         // A run at the pattern's end: forwards from the last
                         // matched entry.
                         const uint16_t* left = last;
                         for (int32_t w = run; w < pos; ++w) {
+                            if (p.chars[w].code != 0) continue;
                             const int32_t k =
                                 left ? NearestGroup(entries, first[w], last_of[w], left, false, nullptr, gap) : -1;
                             if (k < 0) {

@@ -153,15 +153,36 @@ TEST(WildcardPositions, ANumberGroupFillsEachWildcard) {
         EXPECT_EQ(pat.p.scores[0], 1);
     }
     {
-        // A wildcard before a fixed position left unmatched is not filled
-        // forwards: the occurrence is rejected.
+        // A fixed position the estimation left unmatched keeps the run open:
+        // "N * N" with its last N unread is filled forwards from the first.
         const int32_t s4[3] = {1, 1, 0}, e4[3] = {2, 2, 0};
         Pattern pat({0x826D, 0, 0x826D}, 1);
         pat.p.scores[0] = 1;
         pat.chars[0].matched_index[0] = 0;
         ASSERT_EQ(fill_wildcard_positions(&pat.p, 1, e.data(), 400, s4, e4), 0);
+        EXPECT_EQ(pat.chars[1].matched_index[0], 1);
+        EXPECT_EQ(pat.chars[2].matched_index[0], -1);
+        EXPECT_EQ(pat.p.scores[0], 1);
+    }
+    {
+        // "*年*月*日" matched through 月 and 日 alone (年 read as another
+        // character): both leading wildcards are filled backwards from 月,
+        // over the unmatched 年. Entries: groups 0 ("2026"), 1 ("4"), 2
+        // ("15"), then 月 and 日.
+        std::vector<ExtractWordEntry> d = Groups({0, 300, 500}, 80);
+        d.push_back({0x8c8e, 0, 3, 0, {390, 100, 460, 140}});
+        d.push_back({0x93fa, 0, 4, 0, {590, 100, 660, 140}});
+        const int32_t s6[6] = {0, 0, 0, 0, 0, 0}, e6[6] = {2, 2, 2, 2, 2, 2};
+        Pattern pat({0, 0x944e, 0, 0x8c8e, 0, 0x93fa}, 1);
+        pat.p.scores[0] = 2;
+        pat.chars[3].matched_index[0] = 3;
+        pat.chars[5].matched_index[0] = 4;
+        ASSERT_EQ(fill_wildcard_positions(&pat.p, 1, d.data(), 400, s6, e6), 0);
+        EXPECT_EQ(pat.p.scores[0], 2);
+        EXPECT_EQ(pat.chars[0].matched_index[0], 0);
         EXPECT_EQ(pat.chars[1].matched_index[0], -1);
-        EXPECT_EQ(pat.p.scores[0], -1);
+        EXPECT_EQ(pat.chars[2].matched_index[0], 1);
+        EXPECT_EQ(pat.chars[4].matched_index[0], 2);
     }
     {
         // The trailing wildcard finds no group within 250 pixels: rejected.

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -522,6 +523,41 @@ TEST_F(FieldFormTrees2, AValueReadAgainKeepsItsOwnTextBlockBesideItsLabel) {
     const ocrtest::PageDrawer mincho("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
     ASSERT_TRUE(mincho.ok());
     ExpectEveryField(mincho, fieldtest::Layout::InvoiceJa, 1, 10, fieldtest::Key::Tax);
+}
+
+// The date of the Japanese invoice and delivery note with its 年 drawn over
+// by 午 (年 among its later candidates) or its 月 by 目, IPA Gothic at 10
+// points: the second generation's date search matches it through its other
+// two marks and fills its numbers over the unread one, so the date node holds
+// the date without that mark where it used to stay empty.
+TEST_F(FieldFormTrees2, ADateWhoseMarkReadsAsAnotherCharacterIsStillFound) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+    ASSERT_TRUE(ja.ok());
+    const fieldtest::Key date = fieldtest::Key::Date;
+    for (const fieldtest::Layout layout : {fieldtest::Layout::InvoiceJa, fieldtest::Layout::DeliveryJa}) {
+        uint32_t seed = 1;
+        while (!fieldtest::MakeFieldForm(layout, seed, ja, 10, 300).fields[static_cast<size_t>(date)].present) ++seed;
+        for (const auto& [mark, stand_in] : {std::pair{U'年', U'午'}, std::pair{U'月', U'目'}}) {
+            SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(layout) << ", mark " << static_cast<int>(mark));
+            FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 10, 300);
+            ASSERT_TRUE(fieldtest::RedrawDateMark(form, ja, 10, mark, stand_in));
+            std::u32string unread = form.fields[static_cast<size_t>(date)].value;
+            unread.erase(std::remove(unread.begin(), unread.end(), mark), unread.end());
+            RecognisedForm page(std::move(form));
+            ASSERT_EQ(page.segmented, 0u);
+            const SecondGenerationTree made(page, params);
+            const LogicalTree* tree = made.tree();
+            ASSERT_NE(tree, nullptr);
+            std::string log;
+            const FieldScore s =
+                fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+            EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(date))), fieldtest::Folded(unread)) << log;
+            EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        }
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -478,3 +479,36 @@ TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNod
 }
 
 }  // namespace
+
+// A date whose 年 or 月 reads first as another character (午 over 年, with 年
+// among its later candidates; 目 over 月): the date search matches it through
+// its other two marks, and its wildcards are filled over the unread mark, so
+// the date node holds the date (without the unread mark, as the pattern
+// position it stood for took no character) where it used to stay empty.
+TEST_F(FieldFormTrees, ADateWhoseMarkReadsAsAnotherCharacterIsStillFound) {
+    const TreeEntries& e = *entries_;
+    const ocrtest::PageDrawer ja(KORVANE_TRAINING_GOTHIC_FACE);
+    ASSERT_TRUE(ja.ok());
+    fieldtest::FirstGenerationDefinition def;
+    const fieldtest::Key date = fieldtest::Key::Date;
+    for (const fieldtest::Layout layout : {fieldtest::Layout::InvoiceJa, fieldtest::Layout::DeliveryJa}) {
+        uint32_t seed = 1;
+        while (!fieldtest::MakeFieldForm(layout, seed, ja, 10, 300).fields[static_cast<size_t>(date)].present) ++seed;
+        for (const auto& [mark, stand_in] : {std::pair{U'年', U'午'}, std::pair{U'月', U'目'}}) {
+            SCOPED_TRACE(fieldtest::LayoutName(layout));
+            SCOPED_TRACE(static_cast<int>(mark));
+            fieldtest::FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 10, 300);
+            ASSERT_TRUE(fieldtest::RedrawDateMark(form, ja, 10, mark, stand_in));
+            FormRead read(e, form);
+            fieldtest::FieldScore score;
+            std::string log;
+            ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
+            std::u32string unread = form.fields[static_cast<size_t>(date)].value;
+            unread.erase(std::remove(unread.begin(), unread.end(), mark), unread.end());
+            EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(date))),
+                      fieldtest::Folded(unread))
+                << log;
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        }
+    }
+}

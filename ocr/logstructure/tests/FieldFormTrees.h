@@ -328,4 +328,43 @@ FieldScore ScoreTree(const FieldForm& form, const LogicalTree* tree, DataIdOf da
     return score;
 }
 
+// Draws the stand-in over the mark of the form's date, in the same face and
+// size, set at the mark's ink box; false when the value's characters are
+// not one run of inked columns each.
+inline bool RedrawDateMark(FieldForm& form, const ocrtest::PageDrawer& face, double points, char32_t mark,
+                           char32_t stand_in) {
+    const Field& f = form.fields[static_cast<size_t>(Key::Date)];
+    ocrtest::DrawnPage& page = form.page;
+    auto ink = [&page](int x, int y) {
+        return (page.bits[static_cast<size_t>(y) * page.row_bytes + x / 8] & (0x80 >> (x % 8))) != 0;
+    };
+    // The value's characters, one run of inked columns each.
+    std::vector<ocrtest::InkBox> boxes;
+    for (int x = f.ink.x1; x <= f.ink.x2; ++x) {
+        bool any = false;
+        for (int y = f.ink.y1; y <= f.ink.y2 && !any; ++y) any = ink(x, y);
+        if (!any) continue;
+        if (boxes.empty() || boxes.back().x2 < x - 1) boxes.emplace_back();
+        boxes.back().Add(x, f.ink.y1);
+        boxes.back().Add(x, f.ink.y2);
+    }
+    std::u32string printed = f.value;
+    printed.erase(std::remove(printed.begin(), printed.end(), U' '), printed.end());
+    const size_t at = printed.find(mark);
+    if (boxes.size() != printed.size() || at == std::u32string::npos) return false;
+    const ocrtest::InkBox b = boxes[at];
+    for (int y = b.y1; y <= b.y2; ++y)
+        for (int x = b.x1; x <= b.x2; ++x)
+            page.bits[static_cast<size_t>(y) * page.row_bytes + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+    const ocrtest::DrawnPage glyph = face.Draw({std::u32string(1, stand_in)}, points, page.dpi, false);
+    if (glyph.chars.empty() || glyph.chars[0].empty()) return false;
+    const ocrtest::InkBox g = glyph.chars[0][0];
+    for (int y = g.y1; y <= g.y2; ++y)
+        for (int x = g.x1; x <= g.x2; ++x)
+            if (glyph.bits[static_cast<size_t>(y) * glyph.row_bytes + x / 8] & (0x80 >> (x % 8)))
+                page.Set(b.x1 + (x - g.x1), b.y1 + (y - g.y1));
+    return true;
+}
+
+
 }  // namespace fieldtest
