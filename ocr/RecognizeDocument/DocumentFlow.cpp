@@ -479,6 +479,40 @@ int paper_grey(const uint8_t* bits, int64_t stride, const OcrBox& region) {
     return paper;
 }
 
+// The squares `side` pixels across of the region whose greys all lie in
+// [low, high): for every row y where such squares end, apply(first, y, b1,
+// b2) with `mask` holding their columns from byte b1 to b2 (rows first..y).
+// run: a byte a column of the region; mask: the region's row bytes.
+template <int Bytes, typename Apply>
+void for_each_square_rows(const uint8_t* bits, int64_t stride, const OcrBox& region, int side, unsigned low,
+                          unsigned high, uint8_t* run, uint8_t* mask, Apply apply) {
+    const int x1 = region.x1, x2 = region.x2, y1 = region.y1, y2 = region.y2;
+    const int b1 = x1 >> 3, b2 = x2 >> 3;
+    std::memset(run, 0, static_cast<size_t>(x2 - x1 + 1));
+    for (int y = y1; y <= y2; ++y) {
+        // run: the pixels in range down to this row in each column, up to
+        // `side`; across: the columns side by side with `side`, so a square
+        // ends at (x, y) once it reaches `side`.
+        const uint8_t* p = bits + y * stride + Bytes * x1;
+        bool any = false;
+        int across = 0;
+        for (int x = x1; x <= x2; ++x, p += Bytes) {
+            uint8_t& r = run[x - x1];
+            const unsigned v = grey_at<Bytes>(p);
+            r = v >= low && v < high ? static_cast<uint8_t>(r < side ? r + 1 : side) : 0;
+            across = r == side ? across + 1 : 0;
+            if (across < side) continue;
+            if (!any) {
+                std::memset(mask + b1, 0, static_cast<size_t>(b2 - b1 + 1));
+                any = true;
+            }
+            for (int c = across == side ? x - side + 1 : x; c <= x; ++c)
+                mask[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
+        }
+        if (any) apply(y - side + 1, y, b1, b2);
+    }
+}
+
 // Sets black, in the target (page-sized, rows of target_row bytes, the
 // region at its own place), every pixel of the region of the page (rows
 // from the top) that lies in a five-by-five square of pixels all darker
@@ -497,35 +531,15 @@ int paper_grey(const uint8_t* bits, int64_t stride, const OcrBox& region) {
 template <int Bytes>
 void set_dark_areas_black(const uint8_t* bits, int64_t stride, const OcrBox& region, uint8_t* target, int target_row,
                           uint8_t* run, uint8_t* mask) {
-    const int x1 = region.x1, x2 = region.x2, y1 = region.y1, y2 = region.y2;
     const int paper = paper_grey<Bytes>(bits, stride, region);
     if (paper < 128) return;
-    const unsigned dark = static_cast<unsigned>(paper / 2);
-    const int b1 = x1 >> 3, b2 = x2 >> 3;
-    for (int y = y1; y <= y2; ++y) {
-        // run: the dark pixels down to this row in each column, up to 5;
-        // across: the columns side by side with five, so a square of five
-        // ends at (x, y) once it reaches 5.
-        const uint8_t* p = bits + y * stride + Bytes * x1;
-        bool any = false;
-        int across = 0;
-        for (int x = x1; x <= x2; ++x, p += Bytes) {
-            uint8_t& r = run[x - x1];
-            r = grey_at<Bytes>(p) < dark ? static_cast<uint8_t>(r < 5 ? r + 1 : 5) : 0;
-            across = r == 5 ? across + 1 : 0;
-            if (across < 5) continue;
-            if (!any) {
-                std::memset(mask + b1, 0, static_cast<size_t>(b2 - b1 + 1));
-                any = true;
-            }
-            for (int c = across == 5 ? x - 4 : x; c <= x; ++c) mask[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
-        }
-        if (!any) continue;
-        for (int row = y - 4; row <= y; ++row) {
-            uint8_t* out = target + static_cast<size_t>(row) * target_row;
-            for (int b = b1; b <= b2; ++b) out[b] |= mask[b];
-        }
-    }
+    for_each_square_rows<Bytes>(bits, stride, region, 5, 0, static_cast<unsigned>(paper / 2), run, mask,
+                                [&](int first, int last, int b1, int b2) {
+                                    for (int row = first; row <= last; ++row) {
+                                        uint8_t* out = target + static_cast<size_t>(row) * target_row;
+                                        for (int b = b1; b <= b2; ++b) out[b] |= mask[b];
+                                    }
+                                });
 }
 
 // Sets white, in the target, every pixel of the region that lies in a
@@ -543,38 +557,16 @@ void set_dark_areas_black(const uint8_t* bits, int64_t stride, const OcrBox& reg
 template <int Bytes>
 void set_tint_areas_white(const uint8_t* bits, int64_t stride, const OcrBox& region, int side, uint8_t* target,
                           int target_row, uint8_t* run, uint8_t* mask) {
-    const int x1 = region.x1, x2 = region.x2, y1 = region.y1, y2 = region.y2;
     const int paper = paper_grey<Bytes>(bits, stride, region);
     if (paper < 128) return;
-    side = std::clamp(side, 5, 255);
     const unsigned low = static_cast<unsigned>(paper / 2), high = static_cast<unsigned>(paper - paper / 16);
-    const int b1 = x1 >> 3, b2 = x2 >> 3;
-    std::memset(run, 0, static_cast<size_t>(x2 - x1 + 1));
-    for (int y = y1; y <= y2; ++y) {
-        // run: the tint pixels down to this row in each column, up to
-        // `side`; across: the columns side by side with `side`.
-        const uint8_t* p = bits + y * stride + Bytes * x1;
-        bool any = false;
-        int across = 0;
-        for (int x = x1; x <= x2; ++x, p += Bytes) {
-            uint8_t& r = run[x - x1];
-            const unsigned v = grey_at<Bytes>(p);
-            r = v >= low && v < high ? static_cast<uint8_t>(r < side ? r + 1 : side) : 0;
-            across = r == side ? across + 1 : 0;
-            if (across < side) continue;
-            if (!any) {
-                std::memset(mask + b1, 0, static_cast<size_t>(b2 - b1 + 1));
-                any = true;
-            }
-            for (int c = across == side ? x - side + 1 : x; c <= x; ++c)
-                mask[c >> 3] |= static_cast<uint8_t>(0x80 >> (c & 7));
-        }
-        if (!any) continue;
-        for (int row = y - side + 1; row <= y; ++row) {
-            uint8_t* out = target + static_cast<size_t>(row) * target_row;
-            for (int b = b1; b <= b2; ++b) out[b] &= static_cast<uint8_t>(~mask[b]);
-        }
-    }
+    for_each_square_rows<Bytes>(bits, stride, region, std::clamp(side, 5, 255), low, high, run, mask,
+                                [&](int first, int last, int b1, int b2) {
+                                    for (int row = first; row <= last; ++row) {
+                                        uint8_t* out = target + static_cast<size_t>(row) * target_row;
+                                        for (int b = b1; b <= b2; ++b) out[b] &= static_cast<uint8_t>(~mask[b]);
+                                    }
+                                });
 }
 
 // The 1-bit form of the page at its input resolution for the table steps of
