@@ -20,9 +20,12 @@ if [ "${1:-}" = --gbk ]; then
   shift
 fi
 build="${1:-$root/build}"
+# The Latin faces are of designs the builder does not train on: FreeSans and
+# FreeSerif, which it does, take their Latin letters from the same foundry's
+# sans and roman, so those designs are not held out.
 latin_faces=(
-  /usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf      # sans
-  /usr/share/fonts/opentype/urw-base35/C059-Roman.otf              # serif
+  /usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf          # sans (geometric)
+  /usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf        # serif
   /usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf       # handwriting-like
 )
 japanese_faces=(
