@@ -866,6 +866,36 @@ TEST_F(DocumentTable, TheNewTableStepGivesASkewedFormsCellsOnTheirDrawnRules) {
     }
 }
 
+// The same option on grids drawn all in dots or dashes and on frameless
+// grids, at their own resolution and depth: the table with every drawn cell
+// within 2 pixels and no more than a tenth more found. The first
+// generation's lines-only reading made no candidate of a dotted grid, and
+// its tables of the words in the grid's cells would have hidden one: no
+// table at all (dotted and dashed, skews of 0.28 to 0.89 degree). It closed
+// no open column at the rows' ends: a frameless grid lost both outer
+// columns (frameless 1: 9 of 15 cells, 2: 12 of 24).
+TEST_F(DocumentTable, TheNewTableStepGivesADottedDashedOrFramelessGridItsCells) {
+    struct Case {
+        tabletest::FormKind kind;
+        unsigned seed;
+    };
+    const Case cases[] = {{tabletest::FormKind::Dotted, 1},    {tabletest::FormKind::Dotted, 2},
+                          {tabletest::FormKind::Dashed, 3},    {tabletest::FormKind::Dashed, 6},
+                          {tabletest::FormKind::Frameless, 1}, {tabletest::FormKind::Frameless, 2}};
+    for (const Case& k : cases) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed);
+        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed) + ", " +
+                     std::to_string(form.depth) + " bits at " + std::to_string(form.page.style.dpi));
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables, 15 | 0x40);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_LE(score.found * 10, score.truth * 11);
+        std::printf("  %s seed %u, skew %.2f: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind),
+                    k.seed, form.page.style.skewDegrees, score.matched, score.truth, score.found);
+    }
+}
+
 // Nested and touching forms through the document flow: the table as drawn
 // (a nested form's host cell whole and its sub-table as the table block of
 // the host), 95% of the drawn cells with their sides within 2 pixels and
