@@ -116,7 +116,9 @@ struct SecondGenWork {
     KeisenLine* vLines = nullptr;
     TableCell* cells = nullptr;
     CellArea* areas = nullptr;
+    OldKeisenEnds firstGenEnds;
     ~SecondGenWork() {
+        freeOldKeisenEnds(&firstGenEnds);
         freeLineLists(hLines, vLines);
         releaseTableCells(cellCount, cells);
         freeCellAreas(areaCount, areas);
@@ -164,7 +166,7 @@ TABLEOCR_EXPORT int32_t TableMain2(const uint8_t* firstGenPage, uint8_t* page, i
         f = 1;
         const int rc = ExtractOldKeisen(firstGenPage, page, width, height, firstGenWidth, resolution, firstGenFlag,
                                         colourHeader, colourPixels, second, secondA, secondB, secondC, mode, &w.hCount,
-                                        &w.hLines, &w.vCount, &w.vLines);
+                                        &w.hLines, &w.vCount, &w.vLines, regionMode ? nullptr : &w.firstGenEnds);
         if (rc) return fail(rc);
     } else {
         f = ModeThreeFactor(r);
@@ -203,9 +205,24 @@ TABLEOCR_EXPORT int32_t TableMain2(const uint8_t* firstGenPage, uint8_t* page, i
     if (const int rc = adjustKeisen(w.hCount, w.hLines, w.vCount, w.vLines, w.cellCount, w.cells, w.areaCount,
                                     w.areas, gi, tolerance))
         return fail(rc);
+    const int tablesBefore = result->tableCount;
     if (const int rc = appendHyouTable(result, w.cellCount, w.cells, w.hCount, w.hLines, w.vCount, w.vLines,
                                        w.areaCount, w.areas, gi, f))
         return fail(rc);
+    // Added to the result: the ruled-line records are flat (a horizontal
+    // line on its centre row), so the first generation's lines of a skewed
+    // table lost their slope on the way in and came back straight, up to
+    // half the skew's drop off their drawn rules at the ends (0.85 degree,
+    // 300 dpi: 10 pixels), and no cell off the table's middle lay on its
+    // rules. The lines handed out, and the sides of the areas (which a
+    // caller lays its frames' side lines on), take the slope of the
+    // first-generation line each came from; the cells' boxes and the grid
+    // stay as built. Only
+    // where the first generation read the one-bit page: its grey path gives
+    // a line from its box's top left to its bottom right, whichever way the
+    // rule slopes, and the flat record's centre is the better reading.
+    if (mode != 3 && !regionMode && result->tableCount > tablesBefore)
+        restoreOldKeisenSlopes(&result->tables[result->tableCount - 1], w.firstGenEnds);
     if (!grid) releaseGridInfo(&local);
     return 0;
 }

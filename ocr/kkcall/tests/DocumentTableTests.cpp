@@ -218,10 +218,10 @@ protected:
         }
         return found;
     }
-    // A drawn form page through the document flow at its own depth: its
-    // table blocks' cells scored against the drawn ones (2 pixels), the
-    // number of table blocks in tables.
-    tabletest::CellScore FlowScore(const tabletest::FormSetPage& form, size_t* tables);
+    // A drawn form page through the document flow at its own depth (with
+    // the table option word `flags`): its table blocks' cells scored against
+    // the drawn ones (2 pixels), the number of table blocks in tables.
+    tabletest::CellScore FlowScore(const tabletest::FormSetPage& form, size_t* tables, uint32_t flags = 15);
     FreeDocFn free_ = nullptr;
     Form form_;
     std::vector<uint8_t> mono_, colour_;
@@ -470,7 +470,7 @@ DrawnPage FormBits(const tabletest::FormSetPage& form) {
 
 }  // namespace
 
-tabletest::CellScore DocumentTable::FlowScore(const tabletest::FormSetPage& form, size_t* tables) {
+tabletest::CellScore DocumentTable::FlowScore(const tabletest::FormSetPage& form, size_t* tables, uint32_t flags) {
     const int dpi = form.page.style.dpi;
     std::vector<uint8_t> dib;
     if (form.depth == 1) {
@@ -484,7 +484,7 @@ tabletest::CellScore DocumentTable::FlowScore(const tabletest::FormSetPage& form
     form_.page.dpi = dpi;
     DocumentStructure* doc = nullptr;
     *tables = 0;
-    if (Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc) != 0u || !doc) {
+    if (Run("yobl_ocr_recognize_layout_structure", dib, flags, &doc) != 0u || !doc) {
         if (doc) free_(doc, nullptr);
         ADD_FAILURE() << "the document flow failed";
         return tabletest::CellScore{};
@@ -838,6 +838,61 @@ TEST_F(DocumentTable, ASkewedFramesCellsLieOnTheirDrawnRules) {
         }
         std::printf("  %s seed %u, skew %.2f: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind),
                     k.seed, skew, score.matched, score.truth, score.found);
+    }
+}
+
+// The table option word's new-table bit (0x40: the second generation's
+// table step on the first generation's lines) on skewed 1-bit forms: every
+// drawn cell with its sides within 2 pixels. The second generation's line
+// records are flat, and the lines came back straight through their rules'
+// middles, up to 10 pixels off them at the ends (solid 7: 2 of 30 cells).
+TEST_F(DocumentTable, TheNewTableStepGivesASkewedFormsCellsOnTheirDrawnRules) {
+    struct Case {
+        tabletest::FormKind kind;
+        unsigned seed;
+    };
+    const Case cases[] = {{tabletest::FormKind::Solid, 7}, {tabletest::FormKind::Solid, 3},
+                          {tabletest::FormKind::Merged, 1}};
+    for (const Case& k : cases) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed, 300, 1);
+        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed));
+        ASSERT_GE(std::abs(form.page.style.skewDegrees), 0.5);
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables, 15 | 0x40);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        std::printf("  %s seed %u, skew %.2f: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind),
+                    k.seed, form.page.style.skewDegrees, score.matched, score.truth, score.found);
+    }
+}
+
+// The same option on grids drawn all in dots or dashes and on frameless
+// grids, at their own resolution and depth: the table with every drawn cell
+// within 2 pixels and no more than a tenth more found. The first
+// generation's lines-only reading made no candidate of a dotted grid, and
+// its tables of the words in the grid's cells would have hidden one: no
+// table at all (dotted and dashed, skews of 0.28 to 0.89 degree). It closed
+// no open column at the rows' ends: a frameless grid lost both outer
+// columns (frameless 1: 9 of 15 cells, 2: 12 of 24).
+TEST_F(DocumentTable, TheNewTableStepGivesADottedDashedOrFramelessGridItsCells) {
+    struct Case {
+        tabletest::FormKind kind;
+        unsigned seed;
+    };
+    const Case cases[] = {{tabletest::FormKind::Dotted, 1},    {tabletest::FormKind::Dotted, 2},
+                          {tabletest::FormKind::Dashed, 3},    {tabletest::FormKind::Dashed, 6},
+                          {tabletest::FormKind::Frameless, 1}, {tabletest::FormKind::Frameless, 2}};
+    for (const Case& k : cases) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed);
+        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed) + ", " +
+                     std::to_string(form.depth) + " bits at " + std::to_string(form.page.style.dpi));
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables, 15 | 0x40);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_LE(score.found * 10, score.truth * 11);
+        std::printf("  %s seed %u, skew %.2f: %d of %d cells within 2 px, %d found\n", tabletest::FormKindName(k.kind),
+                    k.seed, form.page.style.skewDegrees, score.matched, score.truth, score.found);
     }
 }
 

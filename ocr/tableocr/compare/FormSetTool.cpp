@@ -3,7 +3,7 @@
 // comparison with the ruled-line baseline (compare-baseline.sh).
 //
 //   tableform_tool write DIR KIND|all FIRST LAST
-//   tableform_tool measure KIND|all FIRST LAST [main|main2|cells|engine]
+//   tableform_tool measure KIND|all FIRST LAST [main|main2|cells|engine[HEX]]
 //
 // measure prints one line a page: kind seed dpi depth truth found matched
 // seconds, the seconds those of the library's calls alone. cells is main
@@ -13,7 +13,11 @@
 // at its depth) through the OCR engine's document flow as a caller does, the
 // engine started once with the build's dictionaries, and takes the cells of
 // every table block, those of the sub-tables in its cells included; its
-// seconds are those of the flow's call. TABLEFORM_DPI and TABLEFORM_DEPTH
+// seconds are those of the flow's call. engine runs the flow with the table
+// option word 15 (tables and cells, text blocks, recognition, no colour
+// analysis); engineHEX with the hexadecimal bits HEX added to it (engine40:
+// the second generation's table step on the first generation's lines,
+// engineCF: on its own lines as well). TABLEFORM_DPI and TABLEFORM_DEPTH
 // (1, 8 or 24) draw every page at that resolution or depth.
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/tableocr/TableRecords.h"
@@ -158,7 +162,7 @@ void PrintExtraCells(const std::vector<FormCell>& found, const std::vector<int>&
 
 int main(int argc, char** argv) {
     if (argc < 5 || (std::strcmp(argv[1], "write") && std::strcmp(argv[1], "measure"))) {
-        std::fprintf(stderr, "usage: %s write DIR KIND|all FIRST LAST | measure KIND|all FIRST LAST [main|main2|cells|engine]\n",
+        std::fprintf(stderr, "usage: %s write DIR KIND|all FIRST LAST | measure KIND|all FIRST LAST [main|main2|cells|engine[HEX]]\n",
                      argv[0]);
         return 2;
     }
@@ -189,7 +193,17 @@ int main(int argc, char** argv) {
     }
     const char* mode = argc > a + 3 ? argv[a + 3] : "main";
     const bool second = !std::strcmp(mode, "main2"), cellPass = !std::strcmp(mode, "cells"),
-               engineFlow = !std::strcmp(mode, "engine");
+               engineFlow = !std::strncmp(mode, "engine", 6);
+    // The flow's table option word: 15 with the hexadecimal bits after "engine".
+    uint32_t optionWord = 15;
+    if (engineFlow && mode[6]) {
+        char* end = nullptr;
+        optionWord |= static_cast<uint32_t>(std::strtoul(mode + 6, &end, 16));
+        if (*end) {
+            std::fprintf(stderr, "no such option bits: %s\n", mode + 6);
+            return 2;
+        }
+    }
     if (!second && !cellPass && !engineFlow && std::strcmp(mode, "main")) {
         std::fprintf(stderr, "no such measure mode: %s\n", mode);
         return 2;
@@ -214,12 +228,13 @@ int main(int argc, char** argv) {
                                           0};
                 const DocumentInput input{&image, nullptr, 0};
                 // Every category, the direction found by the engine, the
-                // whole flow (layout, tables, text, characters).
+                // option word of the mode (by default the whole flow:
+                // layout, tables, text, characters).
                 DocumentOptions options{};
                 options.size = sizeof options;
                 options.categories = 0x0201FFFF;
                 options.direction = 4;
-                options.flags = 15;
+                options.flags = optionWord;
                 DocumentStructure* doc = nullptr;
                 const auto t0 = std::chrono::steady_clock::now();
                 const uint32_t rc = engine.layoutStructure(&input, &options, &doc);

@@ -292,12 +292,14 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     // with a label's margin and size tests, and only where no table is
     // stored over it already (a solid frame with dotted rules stays as it
     // was). It has no pixels of its own and no members: its lines are the
-    // dotted ones the line completion brings in.
+    // dotted ones the line completion brings in. In both modes: through the
+    // lines-only reading (mode 1, the second generation's fallback) such a
+    // grid gave no table either.
     Block gridBlock, gridWork, walkedBlock;
     const int gridCapacity = (dotted.yokoCount + dotted.tateCount) / 4;
     LblRect* grids = nullptr;
     int gridCount = 0;
-    if (mode == 0 && gridCapacity > 0) {
+    if (gridCapacity > 0) {
         grids = gridBlock.Alloc<LblRect>(static_cast<size_t>(gridCapacity));
         int* work = gridWork.Alloc<int>(static_cast<size_t>(dotted.yokoCount + dotted.tateCount));
         // Added to the grid boxes: the rows are walked over the words standing
@@ -323,12 +325,25 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         return false;
     };
 
+    // The lines-only mode stores a table for every label that passes its
+    // looser size test, the words in the grid's cells among them: there a
+    // grid is skipped only where a stored table holds its middle.
+    const auto coversGrid = [&](const LblRect& b) {
+        const int mx = (b.x1 + b.x2) / 2, my = (b.y1 + b.y2) / 2;
+        for (int t = 0; t < *tableCount; ++t) {
+            const uint32_t b0 = (*tables)[t].box0, b1 = (*tables)[t].box1;
+            if (mx >= static_cast<int>(b0 & 0xFFFF) && mx <= static_cast<int>(b1 & 0xFFFF) &&
+                my >= static_cast<int>(b0 >> 16) && my <= static_cast<int>(b1 >> 16))
+                return true;
+        }
+        return false;
+    };
     for (int k = 1; k <= *labelCount + gridCount; ++k) {
         const bool fromDots = k > *labelCount;
         const LblRect cand = fromDots ? grids[k - *labelCount - 1] : labels[k];
         const int cw = cand.x2 - cand.x1 + 1, ch = cand.y2 - cand.y1 + 1;
         if (!keepsMargin(cand)) continue;
-        if (fromDots && overlapsTable(cand)) continue;
+        if (fromDots && (mode == 0 ? overlapsTable(cand) : coversGrid(cand))) continue;
         if (mode == 0 ? !(cw > 50 && ch > 25) : !(cw > 50 || ch > 25)) continue;
         g_tablePage.gapTol2 = r50;
         g_tablePage.gapTol = r5;
@@ -519,7 +534,11 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         // 300 dpi, the grey path's reduced copy of such a page included, the
         // borders stay where the step puts them: the rules there are
         // thicker, and the sides read on them lie on them.
-        if (mode == 0 && !g_tableMode.tateCompletion) {
+        // The lines-only reading (mode 1, the second generation's fallback)
+        // completes them too: the second generation builds its cells
+        // between two column lines as well, and a frameless form read
+        // through it lost both outer columns.
+        if (!g_tableMode.tateCompletion) {
             const int dpi = g_tablePage.pageResolution;
             add_border_tate_lines(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20, true, 1,
                                   dpi > 0 && dpi <= 250 ? 0 : 1);
