@@ -470,6 +470,10 @@ uint32_t extract_keyword_run(void* image_arg, void* options_arg, void* document_
         bmi_free(dib);
         return status | kImageCategory;  // 1 (out of memory) comes back as 0x60001
     }
+    // The pixels between the samples of a stroke's edge are the page's (a
+    // departure from the text image as the conversion gives it; see
+    // keep_stroke_edges).
+    keep_stroke_edges(in.dib, dib, s, para.scale, text);
     status = static_cast<uint32_t>(extract_text_pattern_image(dib, in.resolution, text, para, &pattern));
     if (status) {
         free_image_records(&text, nullptr);

@@ -339,6 +339,111 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
     keep_letter_gap_columns(page, scale, reduced);
 }
 
+// The text image of the reduced page interpolates between the samples,
+// and the binarisation's local threshold decides the pixels between an ink
+// and a paper sample: beside a thick stroke (a bold face's stems, a window
+// mostly ink) it falls below the interpolated value and they stay paper,
+// beside a thin one (a crown or foot one sample thick) it rises above it and
+// they turn ink. Where a stroke's edge lies on a skipped column, the page's
+// ink there is lost: a bold roman zero at 10 points whose sides begin and
+// end on skipped columns came two pixels narrower than on the page and a
+// row taller, its crown notched, and read "U", "I" or "1" with no 0 among
+// its candidates ("940020" read "940121", "2023" read "2123"), while one
+// begun on a sampled column kept its width and read "0". With the page at
+// the text image's resolution, this departs from the text image as the
+// conversion gives it: each pixel between the samples of an edge (on a
+// sample row between its two samples, on a sample column between its two,
+// inside a cell among its four corners) whose samples are not all ink or
+// all paper takes the page's own pixel, as ink where that pixel's colour is
+// nearer the mean of the ink samples' colours than of the paper samples'
+// (either polarity), as paper where nearer the paper's; an equal distance
+// leaves it. Strokes and gaps that lie wholly between the samples (all of a
+// cell's corners alike) stay as the reduced page's own rules give them.
+// Restored on one axis only, or as ink only, the recogniser read less
+// (the edges' widths then disagree between the axes). The last sample row
+// and column of the page keep their pixels between samples.
+void keep_stroke_edges(const void* page, const void* reduced, int scale, int text_scale, const OcrBitImage& text) {
+    if (scale < 2 || text_scale != scale || DibDepth(page) != 24 || DibDepth(reduced) != 24 || !text.pixels) return;
+    int32_t width = 0, height = 0, rw = 0, rh = 0;
+    std::memcpy(&width, static_cast<const uint8_t*>(page) + 4, 4);
+    std::memcpy(&height, static_cast<const uint8_t*>(page) + 8, 4);
+    std::memcpy(&rw, static_cast<const uint8_t*>(reduced) + 4, 4);
+    std::memcpy(&rh, static_cast<const uint8_t*>(reduced) + 8, 4);
+    if (rh < 0) rh = -rh;
+    const bool top_down = height < 0;
+    const int rows = top_down ? -height : height;
+    const int rb = RowBytes(text), text_rows = Rows(text);
+    const int s = scale;
+    // Cells whose four corners lie on the text image and the page.
+    const int cw = std::min({rw - 1, (rb * 8 - 1) / s, (width - 1) / s});
+    const int ch = std::min({rh - 1, (text_rows - 1) / s, (rows - 1) / s});
+    if (cw <= 0 || ch <= 0) return;
+    const uint8_t* bits = bmi_bits(page);
+    const int64_t stride = bmi_stride(page);
+    const uint8_t* rbits = bmi_bits(reduced);
+    const int64_t rstride = bmi_stride(reduced);
+    auto* px = const_cast<uint8_t*>(text.pixels);
+    for (int j = 0; j < ch; ++j) {
+        const int y0 = j * s;
+        const uint8_t* t0 = px + static_cast<int64_t>(y0) * rb;
+        const uint8_t* t1 = t0 + static_cast<int64_t>(s) * rb;
+        const uint8_t* r0 = rbits + static_cast<int64_t>(j) * rstride;
+        const uint8_t* r1 = r0 + rstride;
+        for (int i = 0; i < cw; ++i) {
+            const int x0 = i * s, x1 = x0 + s;
+            // Most cells lie in paper, their corners' bytes clear.
+            if (!(t0[x0 >> 3] | t0[x1 >> 3] | t1[x0 >> 3] | t1[x1 >> 3])) continue;
+            const int a = (t0[x0 >> 3] >> (7 - (x0 & 7))) & 1, b = (t0[x1 >> 3] >> (7 - (x1 & 7))) & 1;
+            const int c = (t1[x0 >> 3] >> (7 - (x0 & 7))) & 1, d = (t1[x1 >> 3] >> (7 - (x1 & 7))) & 1;
+            const int corners = a + b + c + d;
+            if (corners == 0 || corners == 4) continue;
+            const uint8_t* ca = r0 + 3 * i;
+            const uint8_t* cb = ca + 3;
+            const uint8_t* cc = r1 + 3 * i;
+            const uint8_t* cd = cc + 3;
+            // The pixels of the cell's top edge, left edge and inside; the
+            // right and bottom edges are the next cells'.
+            for (int v = 0; v < s; ++v) {
+                const int y = y0 + v;
+                const uint8_t* prow = bits + (top_down ? y : rows - 1 - y) * stride;
+                uint8_t* trow = px + static_cast<int64_t>(y) * rb;
+                for (int u = v ? 0 : 1; u < s; ++u) {
+                    // The samples deciding the pixel, and which of them are ink.
+                    const uint8_t* sample[4];
+                    int ink[4], n = 0;
+                    if (v == 0) {
+                        if (a == b) continue;
+                        sample[0] = ca, ink[0] = a, sample[1] = cb, ink[1] = b, n = 2;
+                    } else if (u == 0) {
+                        if (a == c) continue;
+                        sample[0] = ca, ink[0] = a, sample[1] = cc, ink[1] = c, n = 2;
+                    } else {
+                        sample[0] = ca, ink[0] = a, sample[1] = cb, ink[1] = b;
+                        sample[2] = cc, ink[2] = c, sample[3] = cd, ink[3] = d, n = 4;
+                    }
+                    int sum[2][3] = {}, count[2] = {};
+                    for (int k = 0; k < n; ++k) {
+                        for (int q = 0; q < 3; ++q) sum[ink[k]][q] += sample[k][q];
+                        ++count[ink[k]];
+                    }
+                    const int x = x0 + u;
+                    const uint8_t* p = prow + 3 * x;
+                    int far[2] = {0, 0};
+                    for (int side = 0; side < 2; ++side)
+                        for (int q = 0; q < 3; ++q)
+                            far[side] += std::abs(p[q] * count[side] - sum[side][q]) * count[1 - side];
+                    // Both distances scaled by both counts, so they compare.
+                    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+                    if (far[1] < far[0])
+                        trow[x >> 3] |= bit;
+                    else if (far[0] < far[1])
+                        trow[x >> 3] &= static_cast<uint8_t>(~bit);
+                }
+            }
+        }
+    }
+}
+
 int convert_to_text_image(const DocumentImage& input, const void* dib, OcrBitImage* text, TextImgPara* para) {
     *text = OcrBitImage{};
     *para = TextImgPara{};

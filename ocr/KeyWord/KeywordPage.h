@@ -26,6 +26,15 @@ struct DocumentStructure;
 // pages are left.
 void keep_letter_gaps(const void* page, int scale, void* reduced);
 
+// On the text image (`text`, rows from the top) of the reduced copy
+// (`reduced`) of a 24-bit page reduced by `scale`, when the text scale
+// (`text_scale`) is that same scale, so that the text image's pixels are the
+// page's: every pixel between two samples of a stroke's edge (its samples
+// not all ink or all paper in the text image) takes ink or paper as the
+// page's own pixel there is nearer the colour of its ink samples or of its
+// paper samples. Other pages are left.
+void keep_stroke_edges(const void* page, const void* reduced, int scale, int text_scale, const OcrBitImage& text);
+
 // The reduced page into the text image at the text scale. 0; 1 out of
 // memory or a failed 1-bit copy; the conversion's code otherwise.
 int convert_to_text_image(const DocumentImage& input, const void* dib, OcrBitImage* text, TextImgPara* para);

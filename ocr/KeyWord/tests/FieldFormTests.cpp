@@ -1099,3 +1099,29 @@ TEST_F(FieldForms, ABoldFacesThickStrokesKeepTheirEdgesOnTheKeywordPage) {
                                    std::to_string(c.seed));
     }
 }
+
+// A classic roman bold at 10 points: a zero whose sides begin and end on
+// columns the halving skips came two pixels narrower on the keyword page
+// than on the page, its crown notched, and read "U" or "1" ("2023-12-09"
+// read "2123-12-09", "940020" read "940121"). Liberation Serif Bold and
+// Tinos Bold, the three English layouts.
+TEST_F(FieldForms, ABoldRomanZeroKeepsItsSidesOnTheKeywordPage) {
+    struct Case {
+        const char* face;
+        Layout layout;
+        uint32_t seed;
+    };
+    const char* liberation = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf";
+    const char* tinos = "/usr/share/fonts/truetype/croscore/Tinos-Bold.ttf";
+    const Case cases[] = {
+        {liberation, Layout::InvoiceEn, 1}, {liberation, Layout::OrderCellsEn, 2}, {liberation, Layout::ListEn, 3},
+        {tinos, Layout::InvoiceEn, 1},      {tinos, Layout::OrderCellsEn, 3},      {tinos, Layout::ListEn, 1},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer en(c.face);
+        ASSERT_TRUE(en.ok()) << c.face;
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, 10, 300);
+        ExpectEveryField(form, std::string(c.face) + " " + fieldtest::LayoutName(c.layout) + ", seed " +
+                                   std::to_string(c.seed));
+    }
+}

@@ -522,6 +522,91 @@ TEST(KeywordPageReduction, KeepsTheRingOfALightZeroWhole) {
     }
 }
 
+// The text image of a 2:1 reduced page at twice its size: the pixels between
+// the samples of a stroke's edge take the page's own, in either polarity
+// (dark ink on white, light text on a dark ground) and whichever way the
+// page's rows are stored. A stem six pixels wide begun on a skipped column
+// comes, as the binarisation gave it, a pixel short on its left and at its
+// foot, and gets them back, its right side staying paper as the page has it;
+// a bar on a skipped row between paper samples and a pixel of paper between
+// two ink samples (all of their cell's corners alike) keep the text image's.
+TEST(KeywordPageEdges, TakeThePagesPixelsBetweenTheSamplesOfAnEdge) {
+    const std::vector<std::string> page = {
+        "....................",
+        "............#####...",  // a bar on a skipped row
+        "...######...........",
+        "...######...........",
+        "...######...#.#.....",  // paper between two ink samples
+        "...######...........",
+        "...######...........",
+        "...######...........",
+        "....................",
+        "...................."};
+    // As the conversion gave it: the samples, ink between ink samples, paper
+    // at every edge.
+    const std::vector<std::string> text = {
+        "...................", "...................", "....#####..........",
+        "....#####..........", "....#####...###....", "....#####..........",
+        "....#####..........", "...................", "..................."};
+    const std::vector<std::string> want = {
+        "...................", "...................", "...######..........",
+        "...######..........", "...######...###....", "...######..........",
+        "...######..........", "...######..........", "..................."};
+    struct Colours {
+        uint8_t ink[3], ground[3];
+    };
+    const Colours colours[] = {{{0, 0, 0}, {255, 255, 255}}, {{200, 255, 255}, {20, 30, 80}}};
+    const int w = 20, h = 10, stride = (w * 3 + 3) / 4 * 4, rw = w / 2, rh = h / 2, rstride = (rw * 3 + 3) / 4 * 4;
+    const int tw = 19, th = 9, rb = 4;
+    for (const Colours& c : colours)
+        for (const bool top_down : {true, false}) {
+            std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * h);
+            std::vector<uint8_t> reduced(40 + static_cast<size_t>(rstride) * rh);
+            const int32_t header[] = {40, w, top_down ? -h : h}, rheader[] = {40, rw, rh};
+            const uint16_t planes_depth[] = {1, 24};
+            std::memcpy(dib.data(), header, sizeof header);
+            std::memcpy(reduced.data(), rheader, sizeof rheader);
+            for (std::vector<uint8_t>* d : {&dib, &reduced}) {
+                std::memcpy(d->data() + 12, planes_depth, sizeof planes_depth);
+                std::memset(d->data() + 16, 0, 24);
+            }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool ink = page[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#';
+                    const uint8_t* colour = ink ? c.ink : c.ground;
+                    const size_t row = static_cast<size_t>(top_down ? y : h - 1 - y);
+                    std::memcpy(dib.data() + 40 + row * stride + 3 * x, colour, 3);
+                    // The reduced copy by nearest sampling, rows from the top.
+                    if (x % 2 == 0 && y % 2 == 0)
+                        std::memcpy(reduced.data() + 40 + static_cast<size_t>(y / 2) * rstride + 3 * (x / 2), colour,
+                                    3);
+                }
+            std::vector<uint8_t> pixels(static_cast<size_t>(rb) * th, 0);
+            for (int y = 0; y < th; ++y)
+                for (int x = 0; x < tw; ++x)
+                    if (text[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+                        pixels[static_cast<size_t>(y) * rb + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            const OcrBitImage image{static_cast<uint32_t>(300 | rb << 16), th, pixels.data(), 0, 0, nullptr, 0};
+            const auto picture = [&] {
+                std::vector<std::string> out;
+                for (int y = 0; y < th; ++y) {
+                    std::string row;
+                    for (int x = 0; x < tw; ++x)
+                        row += (pixels[static_cast<size_t>(y) * rb + x / 8] >> (7 - x % 8)) & 1 ? '#' : '.';
+                    out.push_back(row);
+                }
+                return out;
+            };
+            const std::string what =
+                std::string(c.ink[0] ? "light text" : "dark ink") + (top_down ? ", top-down" : ", bottom-up");
+            // A text image at another scale than the page's is left.
+            keep_stroke_edges(dib.data(), reduced.data(), 2, 1, image);
+            EXPECT_EQ(picture(), text) << what;
+            keep_stroke_edges(dib.data(), reduced.data(), 2, 2, image);
+            EXPECT_EQ(picture(), want) << what;
+        }
+}
+
 TEST(MaxCliques, MatchTheMaximalCliquesOfEveryGraph) {
     EXPECT_EQ(Cliques(4, std::vector<int32_t>(16, 0)), (std::set<Clique>{{0}, {1}, {2}, {3}}));
     std::vector<int32_t> full(25, 1);
