@@ -12,17 +12,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr const char* kThresholdUnit = "SrcTableMain2/LocalThreshold";
 
+// The coarse table from 1024 on (a step of 256) and the exact integer root
+// below it, both made once.
 struct SqrtTable {
     uint8_t v[256];
+    uint8_t exact[1024];
     SqrtTable() {
         for (int i = 0; i < 256; ++i) v[i] = static_cast<uint8_t>(std::min(255.0, std::floor(16.0 * std::sqrt(i))));
         v[0] = 1;
+        for (int value = 0; value < 1024; ++value) {
+            int r = static_cast<int>(std::sqrt(static_cast<double>(value)));
+            while (r * r > value) --r;
+            while ((r + 1) * (r + 1) <= value) ++r;
+            exact[value] = static_cast<uint8_t>(r);
+        }
     }
 };
+const SqrtTable kSqrt;
 
 inline int StoredThreshold(int t) { return t >= 255 || t < 0 ? 255 : t; }
 
@@ -88,6 +102,57 @@ inline void BlockStats(const uint8_t* block, int stride, int k64, int* t, int* m
     *contrast = dn && ln ? std::abs(ds / dn - ls / ln) : 0;
 }
 
+#if defined(__SSE2__)
+// BlockStats<5> with the 25 pixels in three vectors (rows 0-1, 2-3 and 4,
+// five bytes of eight each); the same integer arithmetic, so the same
+// results. It reads eight bytes from the block's left column on, so the
+// caller keeps three bytes of the grey buffer after the block.
+inline void BlockStats5Sse(const uint8_t* block, int stride, int k64, int* t, int* mean, int* dev, int* contrast) {
+    const __m128i keep = _mm_set_epi8(0, 0, 0, -1, -1, -1, -1, -1, 0, 0, 0, -1, -1, -1, -1, -1);
+    const __m128i keepLow = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1);
+    const auto row = [&](int r) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + static_cast<ptrdiff_t>(r) * stride)); };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_and_si128(_mm_unpacklo_epi64(row(0), row(1)), keep);
+    const __m128i b = _mm_and_si128(_mm_unpacklo_epi64(row(2), row(3)), keep);
+    const __m128i c = _mm_and_si128(row(4), keepLow);
+    const auto total = [](__m128i v) { return _mm_cvtsi128_si32(v) + _mm_cvtsi128_si32(_mm_srli_si128(v, 8)); };
+    const int sum = total(_mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)), _mm_sad_epu8(c, zero)));
+    const auto squares = [&](__m128i v) {
+        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        return _mm_add_epi32(_mm_madd_epi16(lo, lo), _mm_madd_epi16(hi, hi));
+    };
+    __m128i q = _mm_add_epi32(_mm_add_epi32(squares(a), squares(b)), squares(c));
+    q = _mm_add_epi32(q, _mm_srli_si128(q, 8));
+    q = _mm_add_epi32(q, _mm_srli_si128(q, 4));
+    const int sq = _mm_cvtsi128_si32(q);
+    const int mu = sum / 25;
+    int d = 0, thr = mu;
+    if (k64 != 0) {
+        d = isqrtTable(std::max(0, sq / 25 - mu * mu));
+        thr = mu + k64 * d / 64;
+    }
+    int ds = 0, dn = 0;
+    if (thr > 0) {
+        // p < thr as p <= thr - 1, unsigned; every pixel is dark from 256 on.
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(std::min(thr - 1, 255)));
+        const auto dark = [&](__m128i v, __m128i used) {
+            return _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v), used);
+        };
+        const __m128i da = dark(a, keep), db = dark(b, keep), dc = dark(c, keepLow);
+        ds = total(_mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(_mm_and_si128(a, da), zero), _mm_sad_epu8(_mm_and_si128(b, db), zero)),
+                                 _mm_sad_epu8(_mm_and_si128(c, dc), zero)));
+        dn = __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(da))) +
+             __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(db))) +
+             __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(dc)));
+    }
+    const int ln = 25 - dn, ls = sum - ds;
+    *t = thr;
+    *mean = mu;
+    *dev = d;
+    *contrast = dn && ln ? std::abs(ds / dn - ls / ln) : 0;
+}
+#endif
+
 // The worker of the threshold information.
 struct NibArg {
     BandHead head;
@@ -112,7 +177,12 @@ void NibRows(const NibArg& a, int band, int workers) {
             if (srow[x].magnitude > fullLimit || hrow[x / 2].magnitude > halfLimit) {
                 const uint8_t* block = g + x - h - static_cast<ptrdiff_t>(h) * gs;
                 if (W == 5) {
+#if defined(__SSE2__)
+                    if (x + 6 <= gs) BlockStats5Sse(block, gs, k64, &t, &mean, &dev, &contrast);
+                    else BlockStats<5>(block, gs, k64, &t, &mean, &dev, &contrast);
+#else
                     BlockStats<5>(block, gs, k64, &t, &mean, &dev, &contrast);
+#endif
                 } else if (W == 7) {
                     BlockStats<7>(block, gs, k64, &t, &mean, &dev, &contrast);
                 } else {
@@ -262,16 +332,10 @@ int BandCode(int rc, int allocCode) { return rc == kBandAllocFailed ? allocCode 
 }  // namespace
 
 int32_t isqrtTable(int32_t value) {
-    static const SqrtTable table;
     if (value < 0) return 0;
-    if (value < 1024) {
-        int r = static_cast<int>(std::sqrt(static_cast<double>(value)));
-        while (r * r > value) --r;
-        while ((r + 1) * (r + 1) <= value) ++r;
-        return r;
-    }
+    if (value < 1024) return kSqrt.exact[value];
     if (value > 65024) return 255;
-    return table.v[(value + 128) / 256];
+    return kSqrt.v[(value + 128) / 256];
 }
 
 bool calcBlockNiblack(int rows, const uint8_t* block, int rowLength, int columns, int pixelCount, int k64,
