@@ -141,9 +141,10 @@ inline void BlockStats5Sse(const uint8_t* block, int stride, int k64, int* t, in
         const __m128i da = dark(a, keep), db = dark(b, keep), dc = dark(c, keepLow);
         ds = total(_mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(_mm_and_si128(a, da), zero), _mm_sad_epu8(_mm_and_si128(b, db), zero)),
                                  _mm_sad_epu8(_mm_and_si128(c, dc), zero)));
-        dn = __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(da))) +
-             __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(db))) +
-             __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(dc)));
+        // The dark lanes as ones, added up (at most 3 a byte) and summed.
+        const __m128i one = _mm_set1_epi8(1);
+        const __m128i ones = _mm_add_epi8(_mm_add_epi8(_mm_and_si128(da, one), _mm_and_si128(db, one)), _mm_and_si128(dc, one));
+        dn = total(_mm_sad_epu8(ones, zero));
     }
     const int ln = 25 - dn, ls = sum - ds;
     *t = thr;
