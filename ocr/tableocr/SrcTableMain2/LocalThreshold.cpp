@@ -38,6 +38,25 @@ struct SqrtTable {
 };
 const SqrtTable kSqrt;
 
+// floor(n / d) for the class means of a block of at most 25 pixels
+// (0 <= n <= 25 * 255, 1 <= d <= 25) as a multiplication; checked for every
+// such pair when compiled.
+struct SmallDivide {
+    uint32_t m[26];
+    constexpr SmallDivide() : m() {
+        for (uint32_t d = 1; d <= 25; ++d) m[d] = ((1u << 18) + d - 1) / d;
+    }
+};
+constexpr SmallDivide kDivide;
+constexpr bool DividesExactly() {
+    for (uint32_t d = 1; d <= 25; ++d)
+        for (uint32_t n = 0; n <= 25 * 255; ++n)
+            if (((n * kDivide.m[d]) >> 18) != n / d) return false;
+    return true;
+}
+static_assert(DividesExactly());
+inline int DivideSmall(int n, int d) { return static_cast<int>((static_cast<uint32_t>(n) * kDivide.m[d]) >> 18); }
+
 inline int StoredThreshold(int t) { return t >= 255 || t < 0 ? 255 : t; }
 
 inline int K64(double weight) { return static_cast<int>(weight * 64.0); }
@@ -150,7 +169,7 @@ inline void BlockStats5Sse(const uint8_t* block, int stride, int k64, int* t, in
     *t = thr;
     *mean = mu;
     *dev = d;
-    *contrast = dn && ln ? std::abs(ds / dn - ls / ln) : 0;
+    *contrast = dn && ln ? std::abs(DivideSmall(ds, dn) - DivideSmall(ls, ln)) : 0;
 }
 #endif
 
@@ -192,7 +211,15 @@ void NibRows(const NibArg& a, int band, int workers) {
                     calcTwoClassContrast(block, W, gs, W, t, &contrast, &light, &dark);
                 }
             } else {
-                calcCrossNiblack(g + x, h, h * gs, k64, &t, &mean, &dev, &contrast);
+                const uint8_t* c = g + x;
+                const int v = c[0];
+                if (c[-h] == v && c[h] == v && c[-static_cast<ptrdiff_t>(h) * gs] == v && c[static_cast<ptrdiff_t>(h) * gs] == v) {
+                    // A flat cross (the paper): its own value, no spread, no contrast.
+                    t = mean = v;
+                    dev = contrast = 0;
+                } else {
+                    calcCrossNiblack(c, h, h * gs, k64, &t, &mean, &dev, &contrast);
+                }
             }
             NiblackInfo& c = out[x];
             c.mean = static_cast<uint8_t>(std::max(0, std::min(255, mean)));
