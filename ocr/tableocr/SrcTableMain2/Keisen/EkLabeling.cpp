@@ -394,6 +394,104 @@ void EkLabelResolve(EkLabelMap* m) {
     }
 }
 
+int EkLabelResolveCompactSort(EkLabelMap* m, EkLabelTableStep step, const void* context, EkLabelCompare comparator) {
+    const int32_t n0 = m && m->table ? m->count : 0;
+    auto* to = n0 ? static_cast<int32_t*>(tracked_malloc(sizeof(int32_t) * static_cast<size_t>(n0), kEkLabelUnit, __LINE__)) : nullptr;
+    auto* step2 = n0 ? static_cast<int32_t*>(tracked_malloc(sizeof(int32_t) * static_cast<size_t>(n0), kEkLabelUnit, __LINE__)) : nullptr;
+    if (!to || !step2) {
+        tracked_free(to, kEkLabelUnit, __LINE__);
+        tracked_free(step2, kEkLabelUnit, __LINE__);
+        EkLabelResolve(m);
+        if (step) step(m, context);
+        EkLabelCompact(m);
+        return EkLabelSort(comparator, m);
+    }
+    EkLabelRec* t = m->table;
+    // to[v - 1]: the label that a cell of label v ends with.
+    for (int32_t i = 0; i < n0; ++i) to[i] = i + 1;
+    // The table side of EkLabelResolve; its rewrite of the labels from the
+    // first joined one on is kept in `to`.
+    bool any = false;
+    for (int32_t i = 0; i < n0; ++i) {
+        EkLabelRec& e = t[i];
+        if (e.link != i + 1) any = true;
+        if (e.link > 0 && e.link != i + 1) e.link = Root(t, i + 1);
+    }
+    if (any) {
+        for (int32_t i = FirstNonRoot(m) - 1; i < n0; ++i) to[i] = t[i].link > 0 ? t[i].link : i + 1;
+        for (int32_t i = 0; i < n0; ++i) {
+            EkLabelRec& e = t[i];
+            if (e.link <= 0 || e.link == i + 1) continue;
+            EkLabelRec& r = t[e.link - 1];
+            if (e.pixels > 0) {
+                if (r.pixels > 0) {
+                    r.x0 = std::min(r.x0, e.x0);
+                    r.y0 = std::min(r.y0, e.y0);
+                    r.x1 = std::max(r.x1, e.x1);
+                    r.y1 = std::max(r.y1, e.y1);
+                } else {
+                    r.x0 = e.x0;
+                    r.y0 = e.y0;
+                    r.x1 = e.x1;
+                    r.y1 = e.y1;
+                }
+                r.pixels += e.pixels;
+            }
+            ClearEntry(e);
+        }
+    }
+    if (step) step(m, context);
+    // The table side of EkLabelCompact: live entries renumbered in order,
+    // labels from the first dead one on rewritten (a dead one to 0).
+    int32_t next = 0, firstDead = 0;
+    for (int32_t i = 0; i < n0; ++i) {
+        const bool live = t[i].link > 0;
+        if (live) ++next;
+        else if (!firstDead) firstDead = i + 1;
+        step2[i] = live ? next : 0;
+    }
+    if (!firstDead) {
+        for (int32_t i = 0; i < n0; ++i) t[i].link = i + 1;
+    } else {
+        for (int32_t v = 0; v < n0; ++v)
+            if (to[v] >= firstDead && to[v] <= n0) to[v] = step2[to[v] - 1];
+        int32_t k = 0;
+        for (int32_t i = 0; i < n0; ++i) {
+            if (t[i].link <= 0) continue;
+            t[k] = t[i];
+            t[k].link = k + 1;
+            ++k;
+        }
+        for (int32_t i = k; i < n0; ++i) ClearEntry(t[i]);
+        m->count = k;
+    }
+    // EkLabelSort: entries in the comparator's order, labels renumbered.
+    const int32_t n = m->count;
+    if (comparator && n > 1) {
+        std::qsort(t, static_cast<size_t>(n), sizeof(EkLabelRec), comparator);
+        std::fill(step2, step2 + n, 0);
+        for (int32_t p = 0; p < n; ++p) {
+            const int32_t old = t[p].link;
+            if (old > 0 && old <= n) step2[old - 1] = p + 1;
+        }
+        for (int32_t v = 0; v < n0; ++v)
+            if (to[v] >= 1 && to[v] <= n) to[v] = step2[to[v] - 1];
+        for (int32_t p = 0; p < n; ++p)
+            if (t[p].link > 0) t[p].link = p + 1;
+    }
+    // The one rewrite of the map.
+    for (int y = m->rectMin[1]; y <= m->rectMax[1]; ++y) {
+        int32_t* row = EkCell(m, 0, y);
+        for (int x = m->rectMin[0]; x <= m->rectMax[0]; ++x) {
+            const int32_t v = row[x];
+            if (v >= 1 && v <= n0) row[x] = to[v - 1];
+        }
+    }
+    tracked_free(to, kEkLabelUnit, __LINE__);
+    tracked_free(step2, kEkLabelUnit, __LINE__);
+    return 0;
+}
+
 void EkLabelResolveCompress(EkLabelMap* m) {
     if (!m || !m->table) return;
     for (int32_t i = 0; i < m->count; ++i)
