@@ -66,6 +66,8 @@ inline void RefineAt(const NiblackInfo* cell, const HrImageInfo* info, int x, in
                      int* threshold, int* contrast) {
     const int w = info->width;
     const NiblackInfo& C = *cell;
+    // Only a neighbour of smaller deviation takes part: none for a flat cell.
+    if (C.deviation == 0) return;
     const int tin = *threshold, cin = *contrast, lim = static_cast<int>(info->contrastLimit);
     int best = tin, con = cin;
     bool any = false;

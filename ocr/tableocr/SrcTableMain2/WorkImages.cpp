@@ -167,7 +167,8 @@ void reduceBitsToColour(const uint8_t* bits, int width, int height, WorkImageHea
                 if (n > 0) {
                     const int black = counts[x - xs];
                     const int w = blackValue ? n - black : black;
-                    g = static_cast<uint8_t>(std::min(255, w * 255 / n));
+                    // A whole block of the halving (four pixels) is a quarter of w * 255.
+                    g = static_cast<uint8_t>(std::min(255, n == 4 ? (w * 255) >> 2 : w * 255 / n));
                 }
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = g;
             }
