@@ -157,15 +157,24 @@ bool FinishLabels(EkLabelMap* m) {
     }
     for (int32_t i = k; i < n; ++i) ClearEntry(t[i]);
     m->count = k;
+    // Counted a run of one label at a time (most cells continue their left one).
     for (int y = m->rectMin[1]; y <= m->rectMax[1]; ++y) {
         int32_t* row = EkCell(m, 0, y);
+        int32_t last = 0, run = 0;
         for (int x = m->rectMin[0]; x <= m->rectMax[0]; ++x) {
             const int32_t v = row[x];
             if (v <= 0) continue;
             const int32_t f = final[v - 1];
             row[x] = f;
-            ++t[f - 1].pixels;
+            if (f == last) {
+                ++run;
+                continue;
+            }
+            if (last) t[last - 1].pixels += run;
+            last = f;
+            run = 1;
         }
+        if (last) t[last - 1].pixels += run;
     }
     tracked_free(final, kEkLabelUnit, __LINE__);
     return true;
@@ -185,10 +194,11 @@ int LabelFourConnected(EkLabelMap* m, const uint8_t* bits, int bitStride, const 
         const uint8_t* b = bits + static_cast<size_t>(bitStride) * y;
         const uint8_t* bu = b - bitStride;
         const uint8_t* bd = b + bitStride;
-        for (int x = r.x0; x <= r.x1; ++x) {
+        // The pixel and its left and right neighbours carried along the row.
+        int32_t vl = BitOf(b, r.x0 - 1), v = BitOf(b, r.x0);
+        for (int x = r.x0; x <= r.x1; ++x, vl = v, v = BitOf(b, x)) {
             if (row[x] != 0) continue;
-            const int32_t v = BitOf(b, x);
-            const int32_t vl = BitOf(b, x - 1), vu = BitOf(bu, x);
+            const int32_t vu = BitOf(bu, x);
             if (dropIsolated && vl != v && BitOf(b, x + 1) != v && vu != v && BitOf(bd, x) != v) {
                 row[x] = -1;
                 continue;
