@@ -260,10 +260,11 @@ void makeEdgeDirectionMap(const HrImageInfo* info, const int32_t rect[4], int li
                 for (int x = c0; x <= c1; ++x) extendStep(x, y, x, y + 1);
         }
     }
-    // Enlargement to the full page.
-    for (int y = 0; y < info->height; ++y) {
+    // Enlargement to the full page (the sizes read once: the output may alias the record).
+    const int width = info->width, height = info->height;
+    for (int y = 0; y < height; ++y) {
         const uint8_t* src = peaks + static_cast<size_t>(y / 2) * ps;
         uint8_t* out = output + static_cast<size_t>(y) * gs;
-        for (int x = 0; x < info->width; ++x) out[x] = src[x / 2];
+        for (int x = 0; x < width; ++x) out[x] = src[x / 2];
     }
 }
