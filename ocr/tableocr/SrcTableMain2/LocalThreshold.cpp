@@ -301,6 +301,11 @@ void RuledRows(const RuledArg& a, int band, int workers) {
     const HrImageInfo* info = a.info;
     const int w = info->width, gs = info->grayStride;
     const int hw = info->window / 2, lim = static_cast<int>(info->contrastLimit);
+    // White paper (a flat white cell on a white stretch of its line) comes
+    // out 0 and unmarked: no refinement, the structure test's first count
+    // finds nothing and the contrast stays below the limit.
+    const bool paperTest = lim > 0 && a.n >= 1 && a.m >= 1 && hw >= 1;
+    const ptrdiff_t along = a.direction == 1 ? 1 : gs;
     for (int y = a.y0; y <= a.y1; ++y) {
         if ((y - a.y0 - band) % workers) continue;
         const uint8_t* g = a.grey + static_cast<size_t>(gs) * y;
@@ -314,6 +319,15 @@ void RuledRows(const RuledArg& a, int band, int workers) {
                 continue;
             }
             const int gv = g[x], T = nrow[x].threshold, C = nrow[x].contrast;
+            if (paperTest && gv == 255 && T == 255 && C == 0 && nrow[x].deviation == 0) {
+                const uint8_t* line = g + x - hw * along;
+                bool white = true;
+                for (int i = 0; i <= 2 * hw; ++i) white &= line[i * along] == 255;
+                if (white) {
+                    out[x] = 0;
+                    continue;
+                }
+            }
             const int nb1 = a.direction == 1 ? g[x - 1] : g[x - gs];
             const int nb2 = a.direction == 1 ? g[x + 1] : g[x + gs];
             int Tr = T, Cr = C, Cavg = C, Tp = T;
