@@ -116,15 +116,25 @@ void SmoothHalfGradient(const HrImageInfo* info, int x0, int y0, int x1, int y1,
                 out[x] = static_cast<int16_t>((sums[x - c0 + e + 1] - sums[x - c0 - e]) / u);
         }
     } else {
-        for (int x = c0; x <= c1; ++x) {
-            sums[0] = 0;
-            for (int y = r0; y <= r1; ++y) {
-                const int s = d(x - 1, y) + d(x, y) + d(x + 1, y);
-                smoothed[static_cast<size_t>(y) * hw + x] = static_cast<int16_t>(s);
-                sums[y - r0 + 1] = sums[y - r0] + s;
+        // Row by row: every column's sum over its window of 2e + 1 rows is
+        // carried down (sums holds one a column); the rows within e of the
+        // ends keep the plain sum across, as the rows between get the mean.
+        const auto across = [&](int x, int y) { return d(x - 1, y) + d(x, y) + d(x + 1, y); };
+        for (int y = r0; y <= r1; ++y) {
+            int16_t* out = smoothed + static_cast<size_t>(y) * hw;
+            for (int x = c0; x <= c1; ++x) out[x] = static_cast<int16_t>(across(x, y));
+        }
+        if (r0 + e <= r1 - e) {
+            int32_t* window = sums;
+            for (int x = c0; x <= c1; ++x) window[x - c0] = 0;
+            for (int y = r0; y <= r0 + 2 * e; ++y)
+                for (int x = c0; x <= c1; ++x) window[x - c0] += across(x, y);
+            for (int y = r0 + e;; ++y) {
+                int16_t* out = smoothed + static_cast<size_t>(y) * hw;
+                for (int x = c0; x <= c1; ++x) out[x] = static_cast<int16_t>(window[x - c0] / u);
+                if (y + 1 > r1 - e) break;
+                for (int x = c0; x <= c1; ++x) window[x - c0] += across(x, y + e + 1) - across(x, y - e);
             }
-            for (int y = r0 + e; y <= r1 - e; ++y)
-                smoothed[static_cast<size_t>(y) * hw + x] = static_cast<int16_t>((sums[y - r0 + e + 1] - sums[y - r0 - e]) / u);
         }
     }
 }
@@ -242,16 +252,19 @@ void makeEdgeDirectionMap(const HrImageInfo* info, const int32_t rect[4], int li
                 for (int x = c1 - 1; x >= c0; --x) extendStep(x, y, x + 1, y);
             }
         } else {
-            for (int x = c0; x <= c1; ++x) {
-                for (int y = r0 + 1; y <= r1; ++y) extendStep(x, y, x, y - 1);
-                for (int y = r1 - 1; y >= r0; --y) extendStep(x, y, x, y + 1);
-            }
+            // Each column is extended on its own (a step reads and writes
+            // its column alone), so the columns go along together row by row.
+            for (int y = r0 + 1; y <= r1; ++y)
+                for (int x = c0; x <= c1; ++x) extendStep(x, y, x, y - 1);
+            for (int y = r1 - 1; y >= r0; --y)
+                for (int x = c0; x <= c1; ++x) extendStep(x, y, x, y + 1);
         }
     }
-    // Enlargement to the full page.
-    for (int y = 0; y < info->height; ++y) {
+    // Enlargement to the full page (the sizes read once: the output may alias the record).
+    const int width = info->width, height = info->height;
+    for (int y = 0; y < height; ++y) {
         const uint8_t* src = peaks + static_cast<size_t>(y / 2) * ps;
         uint8_t* out = output + static_cast<size_t>(y) * gs;
-        for (int x = 0; x < info->width; ++x) out[x] = src[x / 2];
+        for (int x = 0; x < width; ++x) out[x] = src[x / 2];
     }
 }

@@ -81,15 +81,18 @@ void reduceHalfImages(HrImageInfo* info) {
 }
 
 void otsuGrayThreshold(HrImageInfo* info) {
-    int32_t hist[256] = {};
+    // Four part histograms taken in turn (a run of white does not wait on its
+    // own count), added up after.
+    int32_t part[4][256] = {};
     int64_t n = 0;
+    const int lastColumn = std::min(static_cast<int>(info->right), info->width - 1);
     for (int y = info->top; y <= info->bottom && y < info->height; ++y) {
         const uint8_t* row = info->grayImage + static_cast<size_t>(info->grayStride) * y;
-        for (int x = info->left; x <= info->right && x < info->width; ++x) {
-            ++hist[row[x]];
-            ++n;
-        }
+        for (int x = info->left; x <= lastColumn; ++x) ++part[x & 3][row[x]];
+        if (lastColumn >= info->left) n += lastColumn - info->left + 1;
     }
+    int32_t hist[256];
+    for (int i = 0; i < 256; ++i) hist[i] = part[0][i] + part[1][i] + part[2][i] + part[3][i];
     if (n == 0) {
         info->grayOtsu = 128;
         return;

@@ -12,17 +12,50 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr const char* kThresholdUnit = "SrcTableMain2/LocalThreshold";
 
+// The coarse table from 1024 on (a step of 256) and the exact integer root
+// below it, both made once.
 struct SqrtTable {
     uint8_t v[256];
+    uint8_t exact[1024];
     SqrtTable() {
         for (int i = 0; i < 256; ++i) v[i] = static_cast<uint8_t>(std::min(255.0, std::floor(16.0 * std::sqrt(i))));
         v[0] = 1;
+        for (int value = 0; value < 1024; ++value) {
+            int r = static_cast<int>(std::sqrt(static_cast<double>(value)));
+            while (r * r > value) --r;
+            while ((r + 1) * (r + 1) <= value) ++r;
+            exact[value] = static_cast<uint8_t>(r);
+        }
     }
 };
+const SqrtTable kSqrt;
+
+// floor(n / d) for the class means of a block of at most 25 pixels
+// (0 <= n <= 25 * 255, 1 <= d <= 25) as a multiplication; checked for every
+// such pair when compiled.
+struct SmallDivide {
+    uint32_t m[26];
+    constexpr SmallDivide() : m() {
+        for (uint32_t d = 1; d <= 25; ++d) m[d] = ((1u << 18) + d - 1) / d;
+    }
+};
+constexpr SmallDivide kDivide;
+constexpr bool DividesExactly() {
+    for (uint32_t d = 1; d <= 25; ++d)
+        for (uint32_t n = 0; n <= 25 * 255; ++n)
+            if (((n * kDivide.m[d]) >> 18) != n / d) return false;
+    return true;
+}
+static_assert(DividesExactly());
+inline int DivideSmall(int n, int d) { return static_cast<int>((static_cast<uint32_t>(n) * kDivide.m[d]) >> 18); }
 
 inline int StoredThreshold(int t) { return t >= 255 || t < 0 ? 255 : t; }
 
@@ -33,6 +66,8 @@ inline void RefineAt(const NiblackInfo* cell, const HrImageInfo* info, int x, in
                      int* threshold, int* contrast) {
     const int w = info->width;
     const NiblackInfo& C = *cell;
+    // Only a neighbour of smaller deviation takes part: none for a flat cell.
+    if (C.deviation == 0) return;
     const int tin = *threshold, cin = *contrast, lim = static_cast<int>(info->contrastLimit);
     int best = tin, con = cin;
     bool any = false;
@@ -88,6 +123,58 @@ inline void BlockStats(const uint8_t* block, int stride, int k64, int* t, int* m
     *contrast = dn && ln ? std::abs(ds / dn - ls / ln) : 0;
 }
 
+#if defined(__SSE2__)
+// BlockStats<5> with the 25 pixels in three vectors (rows 0-1, 2-3 and 4,
+// five bytes of eight each); the same integer arithmetic, so the same
+// results. It reads eight bytes from the block's left column on, so the
+// caller keeps three bytes of the grey buffer after the block.
+inline void BlockStats5Sse(const uint8_t* block, int stride, int k64, int* t, int* mean, int* dev, int* contrast) {
+    const __m128i keep = _mm_set_epi8(0, 0, 0, -1, -1, -1, -1, -1, 0, 0, 0, -1, -1, -1, -1, -1);
+    const __m128i keepLow = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1);
+    const auto row = [&](int r) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + static_cast<ptrdiff_t>(r) * stride)); };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_and_si128(_mm_unpacklo_epi64(row(0), row(1)), keep);
+    const __m128i b = _mm_and_si128(_mm_unpacklo_epi64(row(2), row(3)), keep);
+    const __m128i c = _mm_and_si128(row(4), keepLow);
+    const auto total = [](__m128i v) { return _mm_cvtsi128_si32(v) + _mm_cvtsi128_si32(_mm_srli_si128(v, 8)); };
+    const int sum = total(_mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)), _mm_sad_epu8(c, zero)));
+    const auto squares = [&](__m128i v) {
+        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        return _mm_add_epi32(_mm_madd_epi16(lo, lo), _mm_madd_epi16(hi, hi));
+    };
+    __m128i q = _mm_add_epi32(_mm_add_epi32(squares(a), squares(b)), squares(c));
+    q = _mm_add_epi32(q, _mm_srli_si128(q, 8));
+    q = _mm_add_epi32(q, _mm_srli_si128(q, 4));
+    const int sq = _mm_cvtsi128_si32(q);
+    const int mu = sum / 25;
+    int d = 0, thr = mu;
+    if (k64 != 0) {
+        d = isqrtTable(std::max(0, sq / 25 - mu * mu));
+        thr = mu + k64 * d / 64;
+    }
+    int ds = 0, dn = 0;
+    if (thr > 0) {
+        // p < thr as p <= thr - 1, unsigned; every pixel is dark from 256 on.
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(std::min(thr - 1, 255)));
+        const auto dark = [&](__m128i v, __m128i used) {
+            return _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v), used);
+        };
+        const __m128i da = dark(a, keep), db = dark(b, keep), dc = dark(c, keepLow);
+        ds = total(_mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(_mm_and_si128(a, da), zero), _mm_sad_epu8(_mm_and_si128(b, db), zero)),
+                                 _mm_sad_epu8(_mm_and_si128(c, dc), zero)));
+        // The dark lanes as ones, added up (at most 3 a byte) and summed.
+        const __m128i one = _mm_set1_epi8(1);
+        const __m128i ones = _mm_add_epi8(_mm_add_epi8(_mm_and_si128(da, one), _mm_and_si128(db, one)), _mm_and_si128(dc, one));
+        dn = total(_mm_sad_epu8(ones, zero));
+    }
+    const int ln = 25 - dn, ls = sum - ds;
+    *t = thr;
+    *mean = mu;
+    *dev = d;
+    *contrast = dn && ln ? std::abs(DivideSmall(ds, dn) - DivideSmall(ls, ln)) : 0;
+}
+#endif
+
 // The worker of the threshold information.
 struct NibArg {
     BandHead head;
@@ -112,7 +199,12 @@ void NibRows(const NibArg& a, int band, int workers) {
             if (srow[x].magnitude > fullLimit || hrow[x / 2].magnitude > halfLimit) {
                 const uint8_t* block = g + x - h - static_cast<ptrdiff_t>(h) * gs;
                 if (W == 5) {
+#if defined(__SSE2__)
+                    if (x + 6 <= gs) BlockStats5Sse(block, gs, k64, &t, &mean, &dev, &contrast);
+                    else BlockStats<5>(block, gs, k64, &t, &mean, &dev, &contrast);
+#else
                     BlockStats<5>(block, gs, k64, &t, &mean, &dev, &contrast);
+#endif
                 } else if (W == 7) {
                     BlockStats<7>(block, gs, k64, &t, &mean, &dev, &contrast);
                 } else {
@@ -121,7 +213,15 @@ void NibRows(const NibArg& a, int band, int workers) {
                     calcTwoClassContrast(block, W, gs, W, t, &contrast, &light, &dark);
                 }
             } else {
-                calcCrossNiblack(g + x, h, h * gs, k64, &t, &mean, &dev, &contrast);
+                const uint8_t* c = g + x;
+                const int v = c[0];
+                if (c[-h] == v && c[h] == v && c[-static_cast<ptrdiff_t>(h) * gs] == v && c[static_cast<ptrdiff_t>(h) * gs] == v) {
+                    // A flat cross (the paper): its own value, no spread, no contrast.
+                    t = mean = v;
+                    dev = contrast = 0;
+                } else {
+                    calcCrossNiblack(c, h, h * gs, k64, &t, &mean, &dev, &contrast);
+                }
             }
             NiblackInfo& c = out[x];
             c.mean = static_cast<uint8_t>(std::max(0, std::min(255, mean)));
@@ -201,6 +301,11 @@ void RuledRows(const RuledArg& a, int band, int workers) {
     const HrImageInfo* info = a.info;
     const int w = info->width, gs = info->grayStride;
     const int hw = info->window / 2, lim = static_cast<int>(info->contrastLimit);
+    // White paper (a flat white cell on a white stretch of its line) comes
+    // out 0 and unmarked: no refinement, the structure test's first count
+    // finds nothing and the contrast stays below the limit.
+    const bool paperTest = lim > 0 && a.n >= 1 && a.m >= 1 && hw >= 1;
+    const ptrdiff_t along = a.direction == 1 ? 1 : gs;
     for (int y = a.y0; y <= a.y1; ++y) {
         if ((y - a.y0 - band) % workers) continue;
         const uint8_t* g = a.grey + static_cast<size_t>(gs) * y;
@@ -214,6 +319,15 @@ void RuledRows(const RuledArg& a, int band, int workers) {
                 continue;
             }
             const int gv = g[x], T = nrow[x].threshold, C = nrow[x].contrast;
+            if (paperTest && gv == 255 && T == 255 && C == 0 && nrow[x].deviation == 0) {
+                const uint8_t* line = g + x - hw * along;
+                bool white = true;
+                for (int i = 0; i <= 2 * hw; ++i) white &= line[i * along] == 255;
+                if (white) {
+                    out[x] = 0;
+                    continue;
+                }
+            }
             const int nb1 = a.direction == 1 ? g[x - 1] : g[x - gs];
             const int nb2 = a.direction == 1 ? g[x + 1] : g[x + gs];
             int Tr = T, Cr = C, Cavg = C, Tp = T;
@@ -262,16 +376,10 @@ int BandCode(int rc, int allocCode) { return rc == kBandAllocFailed ? allocCode 
 }  // namespace
 
 int32_t isqrtTable(int32_t value) {
-    static const SqrtTable table;
     if (value < 0) return 0;
-    if (value < 1024) {
-        int r = static_cast<int>(std::sqrt(static_cast<double>(value)));
-        while (r * r > value) --r;
-        while ((r + 1) * (r + 1) <= value) ++r;
-        return r;
-    }
+    if (value < 1024) return kSqrt.exact[value];
     if (value > 65024) return 255;
-    return table.v[(value + 128) / 256];
+    return kSqrt.v[(value + 128) / 256];
 }
 
 bool calcBlockNiblack(int rows, const uint8_t* block, int rowLength, int columns, int pixelCount, int k64,

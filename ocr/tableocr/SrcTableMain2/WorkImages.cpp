@@ -105,6 +105,24 @@ inline unsigned BitsAt(const uint8_t* row, int x, int k, int rowBytes) {
     return (w >> (16 - off - k)) & ((1u << k) - 1);
 }
 
+// Adds the black pixels of one row to the counts of output columns xs..xe-1
+// (f columns each, the last one cut at the width). Two columns a count,
+// the usual step at 300 dpi, are read as bit pairs of one byte.
+inline void AddRowCounts(const uint8_t* row, int rowBytes, int width, int f, int xs, int xe, int* counts) {
+    int x = xs;
+    if (f == 2) {
+        for (const int full = std::min(xe, width / 2); x < full; ++x) {
+            const unsigned pair = (row[x >> 2] >> (6 - 2 * (x & 3))) & 3u;
+            counts[x - xs] += static_cast<int>((pair >> 1) + (pair & 1));
+        }
+    }
+    for (; x < xe; ++x) {
+        const int c0 = x * f, c1 = std::min(width, c0 + f);
+        if (c0 >= c1) break;
+        counts[x - xs] += kPop.v[BitsAt(row, c0, c1 - c0, rowBytes)];
+    }
+}
+
 }  // namespace
 
 void reduceBitsToColour(const uint8_t* bits, int width, int height, WorkImageHeader* header, uint8_t* colour,
@@ -140,14 +158,8 @@ void reduceBitsToColour(const uint8_t* bits, int width, int height, WorkImageHea
         for (int xs = 0; xs < outWidth; xs += chunk) {
             const int xe = std::min(outWidth, xs + chunk);
             std::fill(counts, counts + (xe - xs), 0);
-            for (int r = r0; r < r1; ++r) {
-                const uint8_t* row = bits + static_cast<size_t>(rowBytes) * r;
-                for (int x = xs; x < xe; ++x) {
-                    const int c0 = x * f, c1 = std::min(width, c0 + f);
-                    if (c0 >= c1) break;
-                    counts[x - xs] += kPop.v[BitsAt(row, c0, c1 - c0, rowBytes)];
-                }
-            }
+            for (int r = r0; r < r1; ++r)
+                AddRowCounts(bits + static_cast<size_t>(rowBytes) * r, rowBytes, width, f, xs, xe, counts);
             for (int x = xs; x < xe; ++x) {
                 const int c0 = x * f, c1 = std::min(width, c0 + f);
                 const int n = std::max(0, c1 - c0) * std::max(0, r1 - r0);
@@ -155,7 +167,8 @@ void reduceBitsToColour(const uint8_t* bits, int width, int height, WorkImageHea
                 if (n > 0) {
                     const int black = counts[x - xs];
                     const int w = blackValue ? n - black : black;
-                    g = static_cast<uint8_t>(std::min(255, w * 255 / n));
+                    // A whole block of the halving (four pixels) is a quarter of w * 255.
+                    g = static_cast<uint8_t>(std::min(255, n == 4 ? (w * 255) >> 2 : w * 255 / n));
                 }
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = g;
             }
@@ -177,14 +190,8 @@ void reduceBits(const uint8_t* bits, int width, int height, uint8_t* out, int ou
         for (int xs = 0; xs < outWidth; xs += chunk) {
             const int xe = std::min(outWidth, xs + chunk);
             std::fill(counts, counts + (xe - xs), 0);
-            for (int r = r0; r < r1; ++r) {
-                const uint8_t* row = bits + static_cast<size_t>(rowBytes) * r;
-                for (int x = xs; x < xe; ++x) {
-                    const int c0 = x * f, c1 = std::min(width, c0 + f);
-                    if (c0 >= c1) break;
-                    counts[x - xs] += kPop.v[BitsAt(row, c0, c1 - c0, rowBytes)];
-                }
-            }
+            for (int r = r0; r < r1; ++r)
+                AddRowCounts(bits + static_cast<size_t>(rowBytes) * r, rowBytes, width, f, xs, xe, counts);
             for (int x = xs; x < xe; ++x) {
                 const int c0 = x * f, c1 = std::min(width, c0 + f);
                 const int n = std::max(0, c1 - c0) * (r1 - r0);

@@ -1078,4 +1078,182 @@ TEST(Tensen, ABlackSinglePixelIsNeverADot) {
     }
 }
 
+// A grey page of noise with darker strokes and flat paper, the same in every run.
+void NoisyPage(Page& page, unsigned seed) {
+    unsigned state = seed;
+    const auto next = [&] { return (state = state * 1103515245u + 12345u) >> 16; };
+    const int gs = (page.w + 3) / 4 * 4;
+    for (int y = 0; y < page.h; ++y)
+        for (int x = 0; x < page.w; ++x) {
+            // Paper on the left third, faint noise in the middle one, strong noise and
+            // now and then a dark speck on the right.
+            const unsigned r = next();
+            uint8_t v = x < page.w / 3 ? 255 : x < 2 * page.w / 3 ? static_cast<uint8_t>(252 + r % 4) : static_cast<uint8_t>(200 + r % 56);
+            if (x >= 2 * page.w / 3 && r % 23 == 0) v = static_cast<uint8_t>(r % 60);
+            page.grey[static_cast<size_t>(gs) * y + x] = v;
+            std::memset(&page.colour[static_cast<size_t>((3 * page.w + 3) / 4 * 4) * y + 3 * x], v, 3);
+        }
+    page.Dark(4, 30, page.w - 5, 32, 20);
+    page.Dark(page.w / 2, 3, page.w / 2 + 1, page.h - 4, 60);
+}
+
+TEST(ImageAnalysis, EveryLocalThresholdFollowsTheBlockOrTheCrossFormula) {
+    // The widened rectangle runs to the page's last columns, where a block
+    // reaches the end of the grey rows; both weights (k 0 gives the mean).
+    for (const double weight : {-0.1, 0.0, -0.5}) {
+        Page page(83, 61, 255);
+        NoisyPage(page, 7);
+        HrImageParam p{200, weight, 5, 10};
+        ASSERT_EQ(makeHrImageInfo(&page.info, page.w, page.h, nullptr, page.colour.data(), page.grey.data(),
+                                  page.bits.data(), &p),
+                  0);
+        const HrImageInfo& info = page.info;
+        const int gs = info.grayStride, k64 = static_cast<int>(weight * 64.0);
+        int blocks = 0, crosses = 0, flat = 0;
+        for (int y = 2; y <= info.height - 3; ++y)
+            for (int x = 2; x <= info.width - 3; ++x) {
+                int t, mean, dev, contrast;
+                const uint8_t* g = info.grayImage + static_cast<size_t>(gs) * y + x;
+                if (info.sobelInfo[static_cast<size_t>(info.width) * y + x].magnitude > info.sobelOtsu / 2 ||
+                    info.halfSobelInfo[static_cast<size_t>(info.halfWidth) * (y / 2) + x / 2].magnitude >
+                        static_cast<uint16_t>(info.halfSobelOtsu / 2)) {
+                    ASSERT_TRUE(calcBlockThresholdContrast(5, g - 2 - 2 * gs, gs, 5, k64, &t, &mean, &dev, &contrast));
+                    ++blocks;
+                } else {
+                    calcCrossNiblack(g, 2, 2 * gs, k64, &t, &mean, &dev, &contrast);
+                    ++crosses;
+                    flat += g[-2] == g[0] && g[2] == g[0] && g[-2 * gs] == g[0] && g[2 * gs] == g[0];
+                }
+                const NiblackInfo& n = info.niblackInfo[static_cast<size_t>(info.width) * y + x];
+                ASSERT_EQ(n.mean, mean) << x << "," << y;
+                ASSERT_EQ(n.deviation, dev) << x << "," << y;
+                ASSERT_EQ(n.threshold, t >= 255 || t < 0 ? 255 : t) << x << "," << y;
+                ASSERT_EQ(n.contrast, std::min(255, contrast)) << x << "," << y;
+            }
+        EXPECT_GT(blocks, 100);
+        EXPECT_GT(flat, 100);
+        EXPECT_GT(crosses, flat);
+        freeHrImageInfo(&page.info);
+    }
+}
+
+TEST(WorkImages, HalvingCountsEveryBlockOfANoisyImage) {
+    // Odd and even widths: the last output column of an odd width has one source column.
+    for (const int w : {61, 64}) {
+        Bits b(w, 9);
+        unsigned state = 3;
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (((state = state * 1103515245u + 12345u) >> 16) % 3 == 0) b.Set(x, y);
+        const int ow = (w + 1) / 2, oh = 5;
+        std::vector<uint8_t> bits(static_cast<size_t>((ow + 7) / 8) * oh, 0xFF), colour(static_cast<size_t>((3 * ow + 3) / 4 * 4) * oh);
+        WorkImageHeader h{};
+        reduceBits(b.px.data(), w, b.h, bits.data(), ow, oh, 2);
+        reduceBitsToColour(b.px.data(), w, b.h, &h, colour.data(), ow, oh, 2, 1);
+        for (int y = 0; y < oh; ++y)
+            for (int x = 0; x < ow; ++x) {
+                int black = 0, n = 0;
+                for (int yy = 2 * y; yy < std::min(b.h, 2 * y + 2); ++yy)
+                    for (int xx = 2 * x; xx < std::min(w, 2 * x + 2); ++xx) black += b.Get(xx, yy), ++n;
+                EXPECT_EQ(colour[static_cast<size_t>((3 * ow + 3) / 4 * 4) * y + 3 * x], (n - black) * 255 / n) << w << " " << x << "," << y;
+                // The last row of an odd height is left white by the one-bit halving.
+                const bool set = (bits[static_cast<size_t>((ow + 7) / 8) * y + x / 8] >> (7 - x % 8)) & 1;
+                EXPECT_EQ(set, 2 * y < b.h - 1 && 2 * black >= n) << w << " " << x << "," << y;
+            }
+    }
+}
+
+TEST(EkLabel, FourConnectedLabelsAreTheComponentsInScanOrder) {
+    // Noise of both colours; each component against a flood fill: its label
+    // in the order of its first pixel, its value, box and count, the isolated
+    // pixels left out when asked.
+    Bits b(70, 45);
+    unsigned state = 11;
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x)
+            if (((state = state * 1103515245u + 12345u) >> 16) % 5 < 2) b.Set(x, y);
+    for (int dropIsolated : {0, 1}) {
+        EkLabelMap m{};
+        ASSERT_EQ(EkLabelImage(&m, b.w, b.h, b.px.data(), b.stride, nullptr, nullptr, 0, 0, 1, dropIsolated), 0);
+        const auto in = [&](int x, int y) { return x >= 1 && y >= 1 && x <= b.w - 2 && y <= b.h - 2; };
+        const auto isolated = [&](int x, int y) {
+            const bool v = b.Get(x, y);
+            return b.Get(x - 1, y) != v && b.Get(x + 1, y) != v && b.Get(x, y - 1) != v && b.Get(x, y + 1) != v;
+        };
+        std::vector<int32_t> ref(static_cast<size_t>(b.w) * b.h, -1);
+        std::vector<EkLabelRec> entries;
+        for (int y = 1; y <= b.h - 2; ++y)
+            for (int x = 1; x <= b.w - 2; ++x)
+                if (!(dropIsolated && isolated(x, y))) ref[static_cast<size_t>(b.w) * y + x] = 0;
+        for (int y = 1; y <= b.h - 2; ++y)
+            for (int x = 1; x <= b.w - 2; ++x) {
+                if (ref[static_cast<size_t>(b.w) * y + x] != 0) continue;
+                const int32_t label = static_cast<int32_t>(entries.size()) + 1;
+                const bool v = b.Get(x, y);
+                EkLabelRec e{label, v, x, y, x, y, 0};
+                std::vector<std::pair<int, int>> stack{{x, y}};
+                ref[static_cast<size_t>(b.w) * y + x] = label;
+                while (!stack.empty()) {
+                    const auto [cx, cy] = stack.back();
+                    stack.pop_back();
+                    ++e.pixels;
+                    e.x0 = std::min(e.x0, cx), e.x1 = std::max(e.x1, cx), e.y0 = std::min(e.y0, cy), e.y1 = std::max(e.y1, cy);
+                    for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (!in(nx, ny) || b.Get(nx, ny) != v) continue;
+                        int32_t& r = ref[static_cast<size_t>(b.w) * ny + nx];
+                        if (r != 0) continue;
+                        r = label;
+                        stack.push_back({nx, ny});
+                    }
+                }
+                entries.push_back(e);
+            }
+        ASSERT_EQ(m.count, static_cast<int32_t>(entries.size()));
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < b.w; ++x) ASSERT_EQ(*EkCell(&m, x, y), ref[static_cast<size_t>(b.w) * y + x]) << x << "," << y;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const EkLabelRec &e = m.table[i], &r = entries[i];
+            EXPECT_EQ(std::vector<int32_t>({e.link, e.value, e.x0, e.y0, e.x1, e.y1, e.pixels}),
+                      std::vector<int32_t>({r.link, r.value, r.x0, r.y0, r.x1, r.y1, r.pixels}))
+                << i;
+        }
+        EkLabelFree(&m);
+    }
+}
+
+TEST(EkLabel, OneRewriteGivesWhatResolveCompactAndSortGive) {
+    // Joined chains, a dead label, an entry killed between, and a sort by box.
+    const auto make = [](EkLabelMap* m) {
+        const EkRect r{0, 0, 29, 9};
+        ASSERT_EQ(EkLabelInit(&r, m, 30, 10), 0);
+        m->capacity = m->count = 9;
+        m->table = static_cast<EkLabelRec*>(tracked_calloc(9, sizeof(EkLabelRec), "stagetest", __LINE__));
+        // label: link, box start column (every label owns a 3 x 2 block in column order)
+        const int32_t links[9] = {1, 1, 3, 2, 5, -1, 5, 8, 4};
+        const int32_t column[9] = {24, 3, 12, 0, 18, 6, 9, 27, 21};
+        for (int32_t i = 0; i < 9; ++i) {
+            m->table[i] = EkLabelRec{links[i], 5, column[i], 2 + i % 3, column[i] + 2, 3 + i % 3, 6};
+            for (int y = 2 + i % 3; y <= 3 + i % 3; ++y)
+                for (int x = column[i]; x <= column[i] + 2; ++x) *EkCell(m, x, y) = i + 1;
+        }
+    };
+    const auto killThird = [](EkLabelMap* m, const void*) { m->table[2].link = -1; };
+    EkLabelMap a{}, b{};
+    make(&a);
+    make(&b);
+    EkLabelResolve(&a);
+    killThird(&a, nullptr);
+    EkLabelCompact(&a);
+    ASSERT_EQ(EkLabelSort(cmpCandH, &a), 0);
+    ASSERT_EQ(EkLabelResolveCompactSort(&b, killThird, nullptr, cmpCandH), 0);
+    ASSERT_EQ(a.count, b.count);
+    EXPECT_EQ(a.count, 3);  // roots 1, 3 (killed), 5 and 8; the dead label's cells turn 0
+    EXPECT_TRUE(std::equal(a.map, a.map + 300, b.map));
+    for (int32_t i = 0; i < a.count; ++i)
+        EXPECT_EQ(0, std::memcmp(&a.table[i], &b.table[i], sizeof(EkLabelRec))) << i;
+    EkLabelFree(&a);
+    EkLabelFree(&b);
+}
+
 }  // namespace stagetest

@@ -383,10 +383,15 @@ int labelCandidates(const EkRect* rect, const uint8_t* classMap, int width, int 
     }
     if (list->count == 0) return 0;
     EkLabelRecalcAll(list);
-    EkLabelResolve(list);
-    dropShortCandidates(param, list, d);
-    EkLabelCompact(list);
-    if (const int rc = EkLabelSort(d == 1 ? cmpCandH : cmpCandV, list)) {
+    struct Drop {
+        const KeisenParam* param;
+        int d;
+    } const drop{param, d};
+    const auto dropShort = [](EkLabelMap* l, const void* c) {
+        const auto* k = static_cast<const Drop*>(c);
+        dropShortCandidates(k->param, l, k->d);
+    };
+    if (const int rc = EkLabelResolveCompactSort(list, dropShort, &drop, d == 1 ? cmpCandH : cmpCandV)) {
         EkLabelFree(list);
         return rc;
     }

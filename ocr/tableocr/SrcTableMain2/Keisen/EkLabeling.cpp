@@ -118,6 +118,130 @@ void RewriteCells(EkLabelMap* m, int32_t from, const int32_t* newLabel) {
     }
 }
 
+inline int32_t BitOf(const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+
+// The end of a four-connected labelling: EkLabelResolve, EkLabelCompact and
+// EkLabelRecount in one pass over the map. After the scan every chain is
+// live, so every label resolves to a root, the roots are renumbered in their
+// order and each cell's count is that of its component. false without
+// memory for the mapping (nothing changed).
+bool FinishLabels(EkLabelMap* m) {
+    const int32_t n = m->count;
+    auto* final = static_cast<int32_t*>(tracked_malloc(sizeof(int32_t) * static_cast<size_t>(std::max(n, 1)), kEkLabelUnit, __LINE__));
+    if (!final) return false;
+    EkLabelRec* t = m->table;
+    int32_t roots = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        // A root precedes every label of its set, so its number is known.
+        const int32_t root = Root(t, i + 1);
+        t[i].link = root;
+        if (root == i + 1) {
+            final[i] = ++roots;
+            continue;
+        }
+        final[i] = final[root - 1];
+        EkLabelRec& r = t[root - 1];
+        const EkLabelRec& e = t[i];
+        r.x0 = std::min(r.x0, e.x0);
+        r.y0 = std::min(r.y0, e.y0);
+        r.x1 = std::max(r.x1, e.x1);
+        r.y1 = std::max(r.y1, e.y1);
+    }
+    int32_t k = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (t[i].link != i + 1) continue;
+        t[k] = t[i];
+        t[k].link = k + 1;
+        t[k].pixels = 0;
+        ++k;
+    }
+    for (int32_t i = k; i < n; ++i) ClearEntry(t[i]);
+    m->count = k;
+    // Counted a run of one label at a time (most cells continue their left one).
+    for (int y = m->rectMin[1]; y <= m->rectMax[1]; ++y) {
+        int32_t* row = EkCell(m, 0, y);
+        int32_t last = 0, run = 0;
+        for (int x = m->rectMin[0]; x <= m->rectMax[0]; ++x) {
+            const int32_t v = row[x];
+            if (v <= 0) continue;
+            const int32_t f = final[v - 1];
+            row[x] = f;
+            if (f == last) {
+                ++run;
+                continue;
+            }
+            if (last) t[last - 1].pixels += run;
+            last = f;
+            run = 1;
+        }
+        if (last) t[last - 1].pixels += run;
+    }
+    tracked_free(final, kEkLabelUnit, __LINE__);
+    return true;
+}
+
+// The scan of EkLabelImage for four-connected labels. A labelled cell holds
+// a pixel of its entry's value, so the neighbours' values are read from the
+// image instead of the table; new pixels never replace a label, so the box
+// only grows. The labels, their links and the table come out as the general
+// scan gives them.
+int LabelFourConnected(EkLabelMap* m, const uint8_t* bits, int bitStride, const EkRect& r, int dropIsolated) {
+    const int32_t w = m->width;
+    int32_t given = 0;
+    for (int y = r.y0; y <= r.y1; ++y) {
+        int32_t* row = EkCell(m, 0, y);
+        const int32_t* up = row - w;
+        const uint8_t* b = bits + static_cast<size_t>(bitStride) * y;
+        const uint8_t* bu = b - bitStride;
+        const uint8_t* bd = b + bitStride;
+        // The pixel and its left and right neighbours carried along the row.
+        int32_t vl = BitOf(b, r.x0 - 1), v = BitOf(b, r.x0);
+        for (int x = r.x0; x <= r.x1; ++x, vl = v, v = BitOf(b, x)) {
+            if (row[x] != 0) continue;
+            const int32_t vu = BitOf(bu, x);
+            if (dropIsolated && vl != v && BitOf(b, x + 1) != v && vu != v && BitOf(bd, x) != v) {
+                row[x] = -1;
+                continue;
+            }
+            const int32_t l = vl == v ? row[x - 1] : 0, u = vu == v ? up[x] : 0;
+            int32_t label = l > 0 ? l : 0;
+            if (u > 0) {
+                if (label == 0) label = u;
+                else if (u != label) label = Join(m->table, label, u);
+            }
+            if (label == 0) {
+                label = ++given;
+                row[x] = label;
+                if (label > m->capacity)
+                    if (const int rc = Grow(m, label)) {
+                        EkLabelFree(m);
+                        return rc;
+                    }
+                m->count = label;
+                EkLabelRec& e = m->table[label - 1];
+                e.x0 = e.x1 = x;
+                e.y0 = e.y1 = y;
+                e.value = v;
+                e.link = label;
+                e.pixels = 1;
+                continue;
+            }
+            row[x] = label;
+            EkLabelRec& e = m->table[label - 1];
+            e.x0 = std::min(e.x0, x);
+            e.x1 = std::max(e.x1, x);
+            e.y1 = std::max(e.y1, y);
+            ++e.pixels;
+        }
+    }
+    if (!FinishLabels(m)) {
+        EkLabelResolve(m);
+        EkLabelCompact(m);
+        EkLabelRecount(m);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int EkLabelInit(const EkRect* rect, EkLabelMap* m, int width, int height) {
@@ -280,6 +404,104 @@ void EkLabelResolve(EkLabelMap* m) {
     }
 }
 
+int EkLabelResolveCompactSort(EkLabelMap* m, EkLabelTableStep step, const void* context, EkLabelCompare comparator) {
+    const int32_t n0 = m && m->table ? m->count : 0;
+    auto* to = n0 ? static_cast<int32_t*>(tracked_malloc(sizeof(int32_t) * static_cast<size_t>(n0), kEkLabelUnit, __LINE__)) : nullptr;
+    auto* step2 = n0 ? static_cast<int32_t*>(tracked_malloc(sizeof(int32_t) * static_cast<size_t>(n0), kEkLabelUnit, __LINE__)) : nullptr;
+    if (!to || !step2) {
+        tracked_free(to, kEkLabelUnit, __LINE__);
+        tracked_free(step2, kEkLabelUnit, __LINE__);
+        EkLabelResolve(m);
+        if (step) step(m, context);
+        EkLabelCompact(m);
+        return EkLabelSort(comparator, m);
+    }
+    EkLabelRec* t = m->table;
+    // to[v - 1]: the label that a cell of label v ends with.
+    for (int32_t i = 0; i < n0; ++i) to[i] = i + 1;
+    // The table side of EkLabelResolve; its rewrite of the labels from the
+    // first joined one on is kept in `to`.
+    bool any = false;
+    for (int32_t i = 0; i < n0; ++i) {
+        EkLabelRec& e = t[i];
+        if (e.link != i + 1) any = true;
+        if (e.link > 0 && e.link != i + 1) e.link = Root(t, i + 1);
+    }
+    if (any) {
+        for (int32_t i = FirstNonRoot(m) - 1; i < n0; ++i) to[i] = t[i].link > 0 ? t[i].link : i + 1;
+        for (int32_t i = 0; i < n0; ++i) {
+            EkLabelRec& e = t[i];
+            if (e.link <= 0 || e.link == i + 1) continue;
+            EkLabelRec& r = t[e.link - 1];
+            if (e.pixels > 0) {
+                if (r.pixels > 0) {
+                    r.x0 = std::min(r.x0, e.x0);
+                    r.y0 = std::min(r.y0, e.y0);
+                    r.x1 = std::max(r.x1, e.x1);
+                    r.y1 = std::max(r.y1, e.y1);
+                } else {
+                    r.x0 = e.x0;
+                    r.y0 = e.y0;
+                    r.x1 = e.x1;
+                    r.y1 = e.y1;
+                }
+                r.pixels += e.pixels;
+            }
+            ClearEntry(e);
+        }
+    }
+    if (step) step(m, context);
+    // The table side of EkLabelCompact: live entries renumbered in order,
+    // labels from the first dead one on rewritten (a dead one to 0).
+    int32_t next = 0, firstDead = 0;
+    for (int32_t i = 0; i < n0; ++i) {
+        const bool live = t[i].link > 0;
+        if (live) ++next;
+        else if (!firstDead) firstDead = i + 1;
+        step2[i] = live ? next : 0;
+    }
+    if (!firstDead) {
+        for (int32_t i = 0; i < n0; ++i) t[i].link = i + 1;
+    } else {
+        for (int32_t v = 0; v < n0; ++v)
+            if (to[v] >= firstDead && to[v] <= n0) to[v] = step2[to[v] - 1];
+        int32_t k = 0;
+        for (int32_t i = 0; i < n0; ++i) {
+            if (t[i].link <= 0) continue;
+            t[k] = t[i];
+            t[k].link = k + 1;
+            ++k;
+        }
+        for (int32_t i = k; i < n0; ++i) ClearEntry(t[i]);
+        m->count = k;
+    }
+    // EkLabelSort: entries in the comparator's order, labels renumbered.
+    const int32_t n = m->count;
+    if (comparator && n > 1) {
+        std::qsort(t, static_cast<size_t>(n), sizeof(EkLabelRec), comparator);
+        std::fill(step2, step2 + n, 0);
+        for (int32_t p = 0; p < n; ++p) {
+            const int32_t old = t[p].link;
+            if (old > 0 && old <= n) step2[old - 1] = p + 1;
+        }
+        for (int32_t v = 0; v < n0; ++v)
+            if (to[v] >= 1 && to[v] <= n) to[v] = step2[to[v] - 1];
+        for (int32_t p = 0; p < n; ++p)
+            if (t[p].link > 0) t[p].link = p + 1;
+    }
+    // The one rewrite of the map.
+    for (int y = m->rectMin[1]; y <= m->rectMax[1]; ++y) {
+        int32_t* row = EkCell(m, 0, y);
+        for (int x = m->rectMin[0]; x <= m->rectMax[0]; ++x) {
+            const int32_t v = row[x];
+            if (v >= 1 && v <= n0) row[x] = to[v - 1];
+        }
+    }
+    tracked_free(to, kEkLabelUnit, __LINE__);
+    tracked_free(step2, kEkLabelUnit, __LINE__);
+    return 0;
+}
+
 void EkLabelResolveCompress(EkLabelMap* m) {
     if (!m || !m->table) return;
     for (int32_t i = 0; i < m->count; ++i)
@@ -436,6 +658,7 @@ int EkLabelImage(EkLabelMap* m, int width, int height, const uint8_t* bits, int 
                 if (!(f[x] & keepBits) && (f[x] & ex)) row[x] = -1;
         }
     }
+    if (fourConnected) return LabelFourConnected(m, bits, bitStride, r, dropIsolated);
     const auto pixel = [&](int x, int y) -> int32_t {
         return (bits[static_cast<size_t>(bitStride) * y + (x >> 3)] >> (7 - (x & 7))) & 1;
     };

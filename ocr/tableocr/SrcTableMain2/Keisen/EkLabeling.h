@@ -59,6 +59,12 @@ int32_t EkLabelMergeNeighbours(const int32_t* cell, EkLabelMap* labels, int32_t 
 // Gives value to every neighbour entry of value or secondValue (not 0).
 void EkLabelAbsorbNeighbours(EkLabelMap* labels, const int32_t* cell, int32_t value, int32_t secondValue);
 void EkLabelResolve(EkLabelMap* labels);
+// EkLabelResolve, then step(labels, context) on the table (it may kill
+// entries), EkLabelCompact and EkLabelSort (comparator null: unsorted), with
+// the map rewritten once at the end: the same map and table as the four
+// calls. 0; 1 out of memory in the sort (the four calls' own code).
+using EkLabelTableStep = void (*)(EkLabelMap* labels, const void* context);
+int EkLabelResolveCompactSort(EkLabelMap* labels, EkLabelTableStep step, const void* context, EkLabelCompare comparator);
 void EkLabelResolveCompress(EkLabelMap* labels);
 void EkLabelCompact(EkLabelMap* labels);
 void EkLabelRecount(EkLabelMap* labels);
