@@ -1038,6 +1038,26 @@ TEST_F(FieldForms, ALabelsEndReadAsAMarkBeforeItsColonIsTheLabelsEnd) {
     }
 }
 
+// At 9 points the invoice's "ORDER:" reads "ORDEE" (the colon too small
+// for the keyword page to keep): the first R read right ("R", "R", "H"),
+// the last as "E", "E", "H". The label kept "ORDE?", the last letter
+// dropped the match as part of a longer word, and the order number was
+// lost. The R before the colon's ink reads as its twin inside the label
+// does, through their shared "H"; every drawn field comes back, every
+// left-out one empty. At 10 points the order form's title "PURCHASE
+// ORDER", no colon after it, reads its last R "B", "B", "E" and its first
+// "R", "R", "E": taken so, it held the label without a value and the row's
+// "OEDEE" lost the order number; without the colon it stays out.
+TEST_F(FieldForms, ALabelsEndSharingAReadingWithItsTwinReadRightIsTheLabelsEnd) {
+    const ocrtest::PageDrawer en(kSchoolbookSerif);
+    if (!en.ok()) GTEST_SKIP() << "the schoolbook serif face is not installed";
+    for (const uint32_t seed : {119u, 135u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceEn, seed, en, 9, 300);
+        ExpectEveryField(form, "invoice, seed " + std::to_string(seed));
+    }
+    ExpectEveryField(fieldtest::MakeFieldForm(Layout::OrderCellsEn, 107, en, 10, 300), "order form, seed 107");
+}
+
 // Two zeros of a mincho face at 11 and 12 points touch on the half-resolution
 // page, and the recogniser reads the pair as one mark, "∞" first with no digit
 // among its candidates: the number lost both zeros, inside it ("400056" read
