@@ -873,13 +873,23 @@ struct Recogniser {
 
     bool Big(const OcrBox& b) const { return b.x2 - b.x1 + 1 > min_size || b.y2 - b.y1 + 1 > min_size; }
 
-    bool Add(const OcrCharResult& r, bool in_line) {
+    bool Add(const OcrCharResult& r, bool in_line, int digit_height = 0) {
         if (char_code_kind(r.candidates[0].code) != 1) return true;
         // A hyphen, comma or point of a line is kept whatever its size: the
         // number segmentation admits these without a size limit, and the
         // size limit would drop every one of them (a hyphen is far lower
         // and narrower than a character).
-        if (!Big(r.box) && !(in_line && NumberPunctuation(r.candidates[0].code))) return true;
+        // A digit of a line within two pixels of the shortest digit the
+        // size limit keeps there is kept too: at 9 points an old-style
+        // face's figures stand 22 and 23 pixels high on the text image (a 9
+        // with its tail 25), against a limit of more than 22, so the 1s, 7s
+        // and 9s dropped out of their numbers ("6918201" read "69820",
+        // "9,023,014" read ",023,04", "479,574" read "479,54"). A
+        // departure from the size limit; a small letter read as a digit
+        // (an o read "0") is shorter by far and stays out.
+        const bool digit = in_line && digit_height > 0 && is_digit_code(to_fullwidth_char(r.candidates[0].code)) &&
+                           r.box.y2 - r.box.y1 + 1 + 2 >= digit_height;
+        if (!Big(r.box) && !digit && !(in_line && NumberPunctuation(r.candidates[0].code))) return true;
         auto* c = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
         if (!c) return false;
         std::memcpy(c->result, r.candidates, sizeof c->result);
@@ -916,11 +926,21 @@ struct Recogniser {
             return rc;
         }
         for (uint32_t i = 0; i < set.char_count; ++i) hyphen_misread(image, set.chars, set.char_count, i);
+        // The shortest digit of the line that passes the size limit by its
+        // height (see Add).
+        int digit_height = 0;
+        for (uint32_t i = 0; i < set.char_count; ++i) {
+            const OcrCharResult& q = set.chars[i];
+            const int h = q.box.y2 - q.box.y1 + 1;
+            if (h > min_size && is_digit_code(to_fullwidth_char(q.candidates[0].code)) &&
+                (digit_height == 0 || h < digit_height))
+                digit_height = h;
+        }
         for (uint32_t i = 0; i < set.char_count; ++i) {
             bool ok = true;
             const int cut = double_zero_cut(image, set.chars, set.char_count, i);
             if (cut < 0) {
-                ok = Add(set.chars[i], true);
+                ok = Add(set.chars[i], true, digit_height);
             } else {
                 // Each half reads "0" first, the recogniser's readings after it.
                 OcrCharResult zero = set.chars[i];

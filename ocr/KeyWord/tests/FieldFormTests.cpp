@@ -1058,6 +1058,20 @@ TEST_F(FieldForms, ALabelsEndSharingAReadingWithItsTwinReadRightIsTheLabelsEnd) 
     ExpectEveryField(fieldtest::MakeFieldForm(Layout::OrderCellsEn, 107, en, 10, 300), "order form, seed 107");
 }
 
+// An old-style face at 9 points: its figures stand 22 and 23 pixels high on
+// the keyword page, and the size limit (more than 22) dropped the 1s and 9s
+// from their numbers ("57107" read "5707", "4,984" read ",984"). Every drawn
+// field of the English layouts comes back, every left-out one empty.
+TEST_F(FieldForms, ADigitAPixelUnderTheSizeLimitStaysInItsNumber) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf");
+    ASSERT_TRUE(en.ok());
+    for (Layout layout : {Layout::InvoiceEn, Layout::OrderCellsEn, Layout::ListEn})
+        for (const uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 9, 300);
+            ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
+        }
+}
+
 // Two zeros of a mincho face at 11 and 12 points touch on the half-resolution
 // page, and the recogniser reads the pair as one mark, "∞" first with no digit
 // among its candidates: the number lost both zeros, inside it ("400056" read
