@@ -1072,6 +1072,20 @@ TEST_F(FieldForms, ADigitAPixelUnderTheSizeLimitStaysInItsNumber) {
         }
 }
 
+// A humanist serif face at 9 points: a sum's comma, its tail thinned by the
+// halving, reads "." with no comma among its candidates, though it reaches
+// below its digits' feet as a point never does, and the sum read with a
+// point ("25,338" read "25.338", "8,420" read "8.420"). Every drawn field
+// comes back, every left-out one empty (the invoices of tuning seeds 105,
+// 120 and 131, as no test seed's comma reads so there).
+TEST_F(FieldForms, ACommaReadAsAPointWithNoCommaAmongItsReadingsReadsAsTheComma) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/gentium/Gentium-R.ttf");
+    ASSERT_TRUE(en.ok());
+    for (const uint32_t seed : {105u, 120u, 131u})
+        ExpectEveryField(fieldtest::MakeFieldForm(Layout::InvoiceEn, seed, en, 9, 300),
+                         "invoice, seed " + std::to_string(seed));
+}
+
 // Two zeros of a mincho face at 11 and 12 points touch on the half-resolution
 // page, and the recogniser reads the pair as one mark, "∞" first with no digit
 // among its candidates: the number lost both zeros, inside it ("400056" read
