@@ -922,8 +922,8 @@ struct Recogniser {
         // number segmentation admits these without a size limit, and the
         // size limit would drop every one of them (a hyphen is far lower
         // and narrower than a character).
-        // A digit of a line within two pixels of the shortest digit the
-        // size limit keeps there is kept too: at 9 points an old-style
+        // A digit of a line within two pixels of the shortest digit of the
+        // line taller than the size limit is kept too: at 9 points an old-style
         // face's figures stand 22 and 23 pixels high on the text image (a 9
         // with its tail 25), against a limit of more than 22, so the 1s, 7s
         // and 9s dropped out of their numbers ("6918201" read "69820",
