@@ -632,10 +632,28 @@ bool StemOfCutT(const DocChar* ch, uint16_t missing) {
 // "O?DE?", and the last R, a letter that does not read as R, dropped it as
 // part of a longer word, and the key's value with it. A letter read once
 // (the "F" of "FAX" before TAX's "AX") gives no such second reading.
-bool MisreadAsItsTwin(const DocumentStructure* doc, const KeywordPattern& p, int32_t o, int32_t n, int32_t missing) {
+// Where `closed` (the label's colon follows `n`), the inner place read
+// right counts too, through the character matched there: at 9 points the
+// same face reads "ORDEE:", the first R "R", "R", "H" and the last "E",
+// "E", "H" (their shared "H" the R's bowl and leg read as bars at half
+// resolution), and the order number was lost the same way. Without the
+// colon the order form's title "PURCHASE ORDE" and a B that shares the
+// first R's "E" would take the label from its row, which has no value
+// beside the title. A departure from the rejections, as the inner
+// misreading is.
+bool MisreadAsItsTwin(const DocumentStructure* doc, const KeywordPattern& p, int32_t o, int32_t n, int32_t missing,
+                      bool closed) {
     const uint16_t want = to_fullwidth_char(p.chars[missing].code);
     for (int32_t c = 1; c + 1 < p.char_count; ++c) {
-        if (c == missing || to_fullwidth_char(p.chars[c].code) != want || p.chars[c].matched_index[o] >= 0) continue;
+        if (c == missing || to_fullwidth_char(p.chars[c].code) != want) continue;
+        if (const int32_t m = p.chars[c].matched_index[o]; m >= 0) {
+            if (!closed) continue;
+            for (int r = 0; r < 3; ++r) {
+                const uint16_t read = doc->chars[m]->result[2 * r];
+                if (read && read != kDocCodeEndOfList && ReadsAs(doc->chars[n], read)) return true;
+            }
+            continue;
+        }
         const int32_t before = p.chars[c - 1].matched_index[o], after = p.chars[c + 1].matched_index[o];
         if (before < 0 || after < 0 || CharsBetween(doc, before, after) != 1) continue;
         const OcrBox& A = MatchBox(doc, before);
@@ -774,11 +792,19 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 // with it (no letter beyond it at a letter's spacing); it
                 // becomes the label's as a misread end does. A departure from
                 // the rejections, as above.
-                if ((left ? end : p.char_count - 1 - end) == 1 && MisreadAsItsTwin(doc, p, o, n, missing)) {
+                if ((left ? end : p.char_count - 1 - end) == 1) {
                     int32_t beyond_gap = 0;
                     const int32_t beyond = Neighbour(doc, n, left, tolerance, &beyond_gap);
+                    const bool near = beyond >= 0 && beyond_gap <= spacing;
+                    // The colon after the label: read, or ink narrower than
+                    // half a letter that gave no character (the keyword
+                    // page's size limit drops a colon at 9 points).
+                    const bool closed =
+                        !left && (near ? OneOfCodes(doc->chars[beyond]->result[0], {':', ';', 0x8146, 0x8147})
+                                       : UnreadInkBeside(doc, doc->chars[n], false, height / 2));
                     run.Clear();
-                    if ((beyond < 0 || beyond_gap > spacing || !IsLatin(doc->chars[beyond]->result[0])) && run.Push(n))
+                    if (MisreadAsItsTwin(doc, p, o, n, missing, closed) &&
+                        (!near || !IsLatin(doc->chars[beyond]->result[0])) && run.Push(n))
                         return false;
                     run.Clear();
                 }

@@ -914,6 +914,49 @@ void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t cou
     m.candidates[0] = OcrCandidate{'-', m.candidates[1].distance};
 }
 
+// A sum's comma whose tail the halving thinned: in a humanist serif face at
+// 9 points it comes to 7 by 10 pixels of the text image, its head on the
+// digits' feet and its tail 5 pixels below them, and the line recogniser
+// reads it ".", with no comma among its candidates, so the sum read with a
+// point ("25,338" read "25.338"). A mark read first as a point, with no
+// comma among its candidates, that is higher than wide, stands between two
+// digits of its line (read so through one of their first four readings, as
+// the number segmentation admits them), reaches below the feet of both by a
+// third of its height at least and begins below their middles, is read
+// first as a comma (the comma goes first, the recogniser's readings after
+// it); a point sits on its digits' line. This departs from the character
+// records, which keep the recogniser's reading.
+void comma_misread(OcrCharResult* chars, uint32_t count, uint32_t i) {
+    OcrCharResult& m = chars[i];
+    const uint16_t first = to_fullwidth_char(m.candidates[0].code);
+    if (first != 0x8144 && first != '.') return;
+    const int w = m.box.x2 - m.box.x1 + 1, h = m.box.y2 - m.box.y1 + 1;
+    if (w >= h) return;
+    for (int k = 1; k < 10 && m.candidates[k].code; ++k) {
+        const uint16_t c = to_fullwidth_char(m.candidates[k].code);
+        if (c == 0x8143 || c == ',') return;
+    }
+    auto inked = [&](uint32_t k) {
+        return char_code_kind(chars[k].candidates[0].code) == 1 && chars[k].box.x2 > chars[k].box.x1;
+    };
+    uint32_t before = i, after = i + 1;
+    while (before > 0 && !inked(before - 1)) --before;
+    while (after < count && !inked(after)) ++after;
+    if (before == 0 || after >= count) return;
+    auto digit = [](const OcrCharResult& c) {
+        for (int k = 0; k < 4; ++k)
+            if (is_digit_code(to_fullwidth_char(c.candidates[k].code))) return true;
+        return false;
+    };
+    if (!digit(chars[before - 1]) || !digit(chars[after])) return;
+    const OcrBox& a = chars[before - 1].box;
+    const OcrBox& b = chars[after].box;
+    if (3 * (m.box.y2 - std::max(a.y2, b.y2)) < h) return;
+    if (2 * m.box.y1 <= std::max(a.y1 + a.y2, b.y1 + b.y2)) return;
+    std::memmove(m.candidates + 1, m.candidates, 9 * sizeof(OcrCandidate));
+    m.candidates[0] = OcrCandidate{',', m.candidates[1].distance};
+}
+
 // Two zeros of a mincho face at 11 and 12 points stand a few pixels apart on
 // the page but touch on the half-resolution text image, and the line
 // recogniser reads the pair as one mark, "∞" first with no digit among its
@@ -978,13 +1021,23 @@ struct Recogniser {
 
     bool Big(const OcrBox& b) const { return b.x2 - b.x1 + 1 > min_size || b.y2 - b.y1 + 1 > min_size; }
 
-    bool Add(const OcrCharResult& r, bool in_line) {
+    bool Add(const OcrCharResult& r, bool in_line, int digit_height = 0) {
         if (char_code_kind(r.candidates[0].code) != 1) return true;
         // A hyphen, comma or point of a line is kept whatever its size: the
         // number segmentation admits these without a size limit, and the
         // size limit would drop every one of them (a hyphen is far lower
         // and narrower than a character).
-        if (!Big(r.box) && !(in_line && NumberPunctuation(r.candidates[0].code))) return true;
+        // A digit of a line within two pixels of the shortest digit of the
+        // line taller than the size limit is kept too: at 9 points an old-style
+        // face's figures stand 22 and 23 pixels high on the text image (a 9
+        // with its tail 25), against a limit of more than 22, so the 1s, 7s
+        // and 9s dropped out of their numbers ("6918201" read "69820",
+        // "9,023,014" read ",023,04", "479,574" read "479,54"). A
+        // departure from the size limit; a small letter read as a digit
+        // (an o read "0") is shorter by far and stays out.
+        const bool digit = in_line && digit_height > 0 && is_digit_code(to_fullwidth_char(r.candidates[0].code)) &&
+                           r.box.y2 - r.box.y1 + 1 + 2 >= digit_height;
+        if (!Big(r.box) && !digit && !(in_line && NumberPunctuation(r.candidates[0].code))) return true;
         auto* c = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
         if (!c) return false;
         std::memcpy(c->result, r.candidates, sizeof c->result);
@@ -1021,11 +1074,22 @@ struct Recogniser {
             return rc;
         }
         for (uint32_t i = 0; i < set.char_count; ++i) hyphen_misread(image, set.chars, set.char_count, i);
+        for (uint32_t i = 0; i < set.char_count; ++i) comma_misread(set.chars, set.char_count, i);
+        // The shortest digit of the line that passes the size limit by its
+        // height (see Add).
+        int digit_height = 0;
+        for (uint32_t i = 0; i < set.char_count; ++i) {
+            const OcrCharResult& q = set.chars[i];
+            const int h = q.box.y2 - q.box.y1 + 1;
+            if (h > min_size && is_digit_code(to_fullwidth_char(q.candidates[0].code)) &&
+                (digit_height == 0 || h < digit_height))
+                digit_height = h;
+        }
         for (uint32_t i = 0; i < set.char_count; ++i) {
             bool ok = true;
             const int cut = double_zero_cut(image, set.chars, set.char_count, i);
             if (cut < 0) {
-                ok = Add(set.chars[i], true);
+                ok = Add(set.chars[i], true, digit_height);
             } else {
                 // Each half reads "0" first, the recogniser's readings after it.
                 OcrCharResult zero = set.chars[i];

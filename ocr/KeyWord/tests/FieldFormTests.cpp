@@ -1038,6 +1038,54 @@ TEST_F(FieldForms, ALabelsEndReadAsAMarkBeforeItsColonIsTheLabelsEnd) {
     }
 }
 
+// At 9 points the invoice's "ORDER:" reads "ORDEE" (the colon too small
+// for the keyword page to keep): the first R read right ("R", "R", "H"),
+// the last as "E", "E", "H". The label kept "ORDE?", the last letter
+// dropped the match as part of a longer word, and the order number was
+// lost. The R before the colon's ink reads as its twin inside the label
+// does, through their shared "H"; every drawn field comes back, every
+// left-out one empty. At 10 points the order form's title "PURCHASE
+// ORDER", no colon after it, reads its last R "B", "B", "E" and its first
+// "R", "R", "E": taken so, it held the label without a value and the row's
+// "OEDEE" lost the order number; without the colon it stays out.
+TEST_F(FieldForms, ALabelsEndSharingAReadingWithItsTwinReadRightIsTheLabelsEnd) {
+    const ocrtest::PageDrawer en(kSchoolbookSerif);
+    if (!en.ok()) GTEST_SKIP() << "the schoolbook serif face is not installed";
+    for (const uint32_t seed : {119u, 135u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceEn, seed, en, 9, 300);
+        ExpectEveryField(form, "invoice, seed " + std::to_string(seed));
+    }
+    ExpectEveryField(fieldtest::MakeFieldForm(Layout::OrderCellsEn, 107, en, 10, 300), "order form, seed 107");
+}
+
+// An old-style face at 9 points: its figures stand 22 and 23 pixels high on
+// the keyword page, and the size limit (more than 22) dropped the 1s and 9s
+// from their numbers ("57107" read "5707", "4,984" read ",984"). Every drawn
+// field of the English layouts comes back, every left-out one empty.
+TEST_F(FieldForms, ADigitAPixelUnderTheSizeLimitStaysInItsNumber) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf");
+    ASSERT_TRUE(en.ok());
+    for (Layout layout : {Layout::InvoiceEn, Layout::OrderCellsEn, Layout::ListEn})
+        for (const uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 9, 300);
+            ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
+        }
+}
+
+// A humanist serif face at 9 points: a sum's comma, its tail thinned by the
+// halving, reads "." with no comma among its candidates, though it reaches
+// below its digits' feet as a point never does, and the sum read with a
+// point ("25,338" read "25.338", "8,420" read "8.420"). Every drawn field
+// comes back, every left-out one empty (the invoices of tuning seeds 105,
+// 120 and 131, as no test seed's comma reads so there).
+TEST_F(FieldForms, ACommaReadAsAPointWithNoCommaAmongItsReadingsReadsAsTheComma) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/gentium/Gentium-R.ttf");
+    ASSERT_TRUE(en.ok());
+    for (const uint32_t seed : {105u, 120u, 131u})
+        ExpectEveryField(fieldtest::MakeFieldForm(Layout::InvoiceEn, seed, en, 9, 300),
+                         "invoice, seed " + std::to_string(seed));
+}
+
 // Two zeros of a mincho face at 11 and 12 points touch on the half-resolution
 // page, and the recogniser reads the pair as one mark, "∞" first with no digit
 // among its candidates: the number lost both zeros, inside it ("400056" read
