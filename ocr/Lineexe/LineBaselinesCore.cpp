@@ -650,6 +650,27 @@ bool StemUnderAnF(const TextLineNode& line, int k, int t, const LineBaseline& b,
     return std::abs(c.y + c.height - 1 - base) * 6 <= c.height;
 }
 
+// A stroke read as a single quote but standing on the baseline, at least 0.6
+// of the x-height threshold `t` tall: a quote stands clear of the baseline,
+// at the line's top. An old-style 1 is such a stroke of the x-height (EB
+// Garamond at 12 pt: "'" at 508, I at 584, 1 behind), which the classifier
+// reads as a quote once it is read at the size of the line's letters rather
+// than at a bracket's ("(o''3)"). It takes the first stroke (I, l, 1 or a
+// bar) among its candidates, which the rules of digits and letters then
+// weigh by its word; 0 when the rule does not apply. Latin lines only, as
+// the rules of LetterAmongLetters.
+uint16_t StrokeOnTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
+    const CandidatePair* list = line.cands[k].pairs;
+    if (list[0].code != '\'' || !b.has_bottom) return 0;
+    const CharBoxNode& c = line.chars[k];
+    if (c.height * 5 < t * 3) return 0;
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    if (std::abs(c.y + c.height - 1 - base) * 6 > c.height) return 0;
+    for (int q = 1; q < kLineCandidates && list[q].code; ++q)
+        if (list[q].code == 'I' || list[q].code == 'l' || list[q].code == '1' || list[q].code == '|') return list[q].code;
+    return 0;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -669,6 +690,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         for (int k = 0; k < line->count; ++k) {
             if (latin) {
                 CandidatePair* list = line->cands[k].pairs;
+                if (const uint16_t stroke = StrokeOnTheBaseline(*line, k, t, b)) promote(list, kLineCandidates, stroke);
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 uint16_t letter = StemUnderAnF(*line, k, t, b, mask) ? 'i'

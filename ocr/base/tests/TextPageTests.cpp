@@ -753,6 +753,58 @@ TEST(OcrTextPages, FullStopsOfLightFacesAreNoSpecks) {
         ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", points, text, kLatinSymbols);
 }
 
+// A face of small x-height and long ascenders (League Spartan) sets its
+// brackets and dollar signs about twice as tall as its a, o and e: read at
+// such a line's greatest height, those letters passed for marks and came
+// back q, O and I ("remqins Outstqnding", "qrrived qt"), where the lines
+// without a bracket read right. An old-style 1 of the x-height, read at the
+// size of the letters, reads as a quote first but stands on the baseline,
+// where no quote does (EB Garamond: "$3.'7", "'4 minor").
+TEST(OcrTextPages, XHeightLettersBesideTallBracketsAreNoMarks) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"$3,210.00 remains outstanding. Our records show that the",
+                                           "(order reference KV-2025/0918) arrived at your Bradford warehouse",
+                                           "call our accounts team on (0113) 496-0271 between 9:00 and 17:30"};
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Regular.otf", points, text,
+                         kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 12,
+                     {"year. Operating costs rose by 6.9% to $3.17 million, largely owing to higher",
+                      "Mr. Baptiste reported that the quality audit found 14 minor issues and no major"},
+                     kLatinSymbols);
+}
+
+// A rounded face draws the rings of its % as round and nearly as tall as
+// its o, apart from the slash: each ring alone read o or 0 closer than the
+// three boxes read %, and the path took the pieces ("7.5o/o", "6.9o/0").
+TEST(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", 12,
+                     {"year. Operating costs rose by 6.9% to $3.17 million, largely owing"}, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 10,
+                     {"we are prepared to offer a credit of 7.5% on the next quarterly order"}, kLatinSymbols);
+}
+
+// A geometric face's O is a full circle, read first as the ideographic zero
+// until the language step makes it the letter, after the spaces: the word
+// space after a full stop or comma before it was measured from the stop's
+// widened frame and lost ("outstanding.Our", "Tuesday,6 October").
+TEST(OcrTextPages, WordSpacesBeforeRoundCapitalsAreKept) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> rings = {"payment of $3,210.00 remains outstanding. Our records show",
+                                            "Minutes of the Board Meeting held on Tuesday, 6 October 2026"};
+    for (const char* face : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+                             "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf"}) {
+        SCOPED_TRACE(face);
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        ExpectWordsOfEachLine(x, drawer, rings, kLatinSymbols, {10.0, 12.0});
+    }
+}
+
 // A marker face's t is a plain cross whose stem rises as high as an f's:
 // the classifier reads it as a dagger or f, with no t among its candidates
 // ("fhe fesf"). The stem standing alone above the crossbar tells it from f,
