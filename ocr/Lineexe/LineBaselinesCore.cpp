@@ -512,6 +512,14 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     };
     switch (code) {
         case 'I':
+            // Within a word, after a small letter or between a capital and a
+            // small letter, a capital I is l where the classifier finds the
+            // two strokes alike (l within 1.6 times its distance, as for the
+            // l of a word of capitals below): a geometric face's l is a plain
+            // stroke as tall as its capitals (League Spartan at 10 pt:
+            // "resuIts", "JuIy", "PIease"), and no word of prose has a capital
+            // there.
+            if ((before >= 'a' || (before && small_after)) && near_candidate('l', 160)) return allowed('l');
             if (before || !SmallVowel(after)) return code;
             return near_candidate('l', 120) ? allowed('l') : code;
         case 'l': {
@@ -575,6 +583,17 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
                                                                                                : code;
         }
         case '1':
+            // So is a 1 between a capital and a small letter, or at a word's
+            // start before a small vowel and a small letter, the first l of
+            // its candidates: a slab serif's l carries a flag at its top like
+            // a 1 (Roboto Slab at 10 pt, Charis SIL at 11 pt: "P1ease",
+            // "1ate", "1amp"); "1st" keeps its digit, and a digit beside it
+            // made a number above.
+            if ((capital(nb) && small(na)) || (nb < 0 && SmallVowel(after) && small(na) && small(in_word(2)))) {
+                for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+                    if (list[j].code == 'l') return allowed('l');
+                return code;
+            }
             if (!small(nb) || !small(na)) return code;
             for (int j = 1; j < kLineCandidates && list[j].code; ++j)
                 if (list[j].code == 'i' || list[j].code == 'l') return allowed(list[j].code);
@@ -655,9 +674,10 @@ bool StemUnderAnF(const TextLineNode& line, int k, int t, const LineBaseline& b,
 // at the line's top. An old-style 1 is such a stroke of the x-height (EB
 // Garamond at 12 pt: "'" at 508, I at 584, 1 behind), which the classifier
 // reads as a quote once it is read at the size of the line's letters rather
-// than at a bracket's ("(o''3)"). It takes the first stroke (I, l, 1 or a
-// bar) among its candidates, which the rules of digits and letters then
-// weigh by its word; 0 when the rule does not apply. Latin lines only, as
+// than at a bracket's ("(o''3)"). It takes the 1 among its candidates where
+// a digit is beside it ("J82'3" for a job number), else the first stroke (I,
+// l, 1 or a bar), which the rules of digits and letters then weigh by its
+// word; 0 when the rule does not apply. Latin lines only, as
 // the rules of LetterAmongLetters.
 uint16_t StrokeOnTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
     const CandidatePair* list = line.cands[k].pairs;
@@ -666,9 +686,19 @@ uint16_t StrokeOnTheBaseline(const TextLineNode& line, int k, int t, const LineB
     if (c.height * 5 < t * 3) return 0;
     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
     if (std::abs(c.y + c.height - 1 - base) * 6 > c.height) return 0;
-    for (int q = 1; q < kLineCandidates && list[q].code; ++q)
-        if (list[q].code == 'I' || list[q].code == 'l' || list[q].code == '1' || list[q].code == '|') return list[q].code;
-    return 0;
+    // Beside a digit the 1 among them, else the first of them.
+    const auto digit = [&](int n) {
+        const uint16_t d = n >= 0 && n < line.count ? line.cands[n].pairs[0].code : 0;
+        return d >= '0' && d <= '9';
+    };
+    uint16_t stroke = 0;
+    for (int q = 1; q < kLineCandidates && list[q].code; ++q) {
+        const uint16_t v = list[q].code;
+        if (v != 'I' && v != 'l' && v != '1' && v != '|') continue;
+        if (v == '1' && (digit(k - 1) || digit(k + 1))) return v;
+        if (!stroke) stroke = v;
+    }
+    return stroke;
 }
 
 }  // namespace

@@ -775,6 +775,20 @@ TEST(OcrTextPages, XHeightLettersBesideTallBracketsAreNoMarks) {
                      kLatinSymbols);
 }
 
+// A geometric face's l is a plain stroke as tall as its capitals and reads I
+// within words ("resuIts", "PIease"); a slab serif's l carries a flag like
+// a 1's and reads 1 at a word's start and after a capital ("1ate", "P1ease").
+// Each word tells the letter; "1st" and the numbers keep their digits.
+TEST(OcrTextPages, LsReadAsCapitalIOrOneInWordsAreLs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Please note the results of July, two days later than agreed",
+                                           "the lamp was replaced on the 1st of May at 11:30 by item 14"};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Regular.otf", 10, text,
+                     kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 10, text, kLatinSymbols);
+}
+
 // A rounded face draws the rings of its % as round and nearly as tall as
 // its o, apart from the slash: each ring alone read o or 0 closer than the
 // three boxes read %, and the path took the pieces ("7.5o/o", "6.9o/0").
