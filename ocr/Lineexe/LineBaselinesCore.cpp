@@ -578,9 +578,31 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // round bowl may pass the x-height threshold by its overshoot
             // (19 pixels against 18): up to 1.2 times it, where a digit
             // stands about 1.4 times as tall.
+            // So is one after two small letters at the word's end, as the
+            // 9's rule above takes it (Eurofurence at 11 pt: "meetin8",
+            // "outstandin8.", g nowhere close among the candidates), in a
+            // word without another digit (old-style figures: "Q-3391" read
+            // "Qr3 391").
             const bool tail = above > 0 && above * 5 <= t * 6 && (c.height - above) * 5 >= c.height;
-            return tail && ((before && after) || ((before || after) && near_candidate('g', 130))) ? allowed('g')
-                                                                                               : code;
+            bool end = na < 0;
+            if (!end && !after) {
+                const uint16_t n = line.cands[na].pairs[0].code;
+                end = n == '.' || n == ',' || n == ';' || n == ':' || n == '!' || n == '?' || n == ')' ||
+                      n == '\'' || n == '"';
+            }
+            // A word with another digit in it is a number of old-style
+            // figures, whose 3 reaches below the baseline too ("3o3").
+            bool digits = false;
+            for (int side = -1; side <= 1 && !digits; side += 2)
+                for (int m = side;; m += side) {
+                    const int n = in_word(m);
+                    if (n < 0) break;
+                    if (HalfDigit(line.cands[n].pairs[0].code)) digits = true;
+                }
+            return tail && ((before && after) || (small(nb) && small(in_word(-2)) && end && !digits) ||
+                            ((before || after) && near_candidate('g', 130)))
+                       ? allowed('g')
+                       : code;
         }
         case '1':
             // So is a 1 between a capital and a small letter, or at a word's

@@ -713,7 +713,8 @@ TEST(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
 // reaches below the baseline as no capital does. The round-bowled y
 // of such faces (a u with a tail) read g or U, and their single-storey g 3
 // or 8: the y's bowl is open at the top, a U or u never reaches below the
-// baseline, and a 3 or 8 between letters reaching below it is g.
+// baseline, and a 3 or 8 between letters, or at a word's end after two
+// small letters, reaching below it is g.
 TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -723,6 +724,10 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
                                          "they agree on 3 or 8 May"};
     // A marker face's a rounds off low on its left as well (its 7 reads as
     // a quote and a bracket: no 7 here).
+    // The g at a word's end, after two small letters, with no g among the
+    // 8's close candidates; a number keeps its 8.
+    const std::vector<std::string> word_end_gs = {"the next meeting will take place on 8 November",
+                                                  "continuing our work during our visit in 2028"};
     const std::vector<std::string> marker_as = {"a map of the area and a data rate",
                                                 "the total amount as agreed on our order",
                                                 "Q1 2026 quota for Oslo, Page 2"};
@@ -735,6 +740,8 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 11, &as},
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &as},
         {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11, &ys},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11, &word_end_gs},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 12, &word_end_gs},
         {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 12, &ys},
         {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12, &marker_as},
     };
