@@ -691,6 +691,26 @@ bool StemUnderAnF(const TextLineNode& line, int k, int t, const LineBaseline& b,
     return std::abs(c.y + c.height - 1 - base) * 6 <= c.height;
 }
 
+// An S or s read right before a digit of its word (the gap under the line's
+// word-gap threshold), reaching above and below that digit and a sixth
+// taller than it, is the dollar sign where $ is among its candidates: a
+// face whose $ is an S with short strokes at its top and foot (Manrope at
+// 10 pt: S at 844, $ at 1,078, 38 pixels against digits of 30-31) read
+// "S289.00"; an S of a reference ("BS1") stands no taller than the digits.
+// Latin lines only, as the rules of LetterAmongLetters.
+uint16_t DollarBeforeDigits(const TextLineNode& line, int k, int word_gap, uint32_t mask) {
+    const CandidatePair* list = line.cands[k].pairs;
+    const uint16_t code = list[0].code;
+    if ((code != 'S' && code != 's') || k + 1 >= line.count || !(mask & CAT_HALF_SYMBOL)) return code;
+    const CharBoxNode &c = line.chars[k], &d = line.chars[k + 1];
+    const uint16_t next = line.cands[k + 1].pairs[0].code;
+    if (next < '0' || next > '9' || d.x - (c.x + c.width) >= word_gap) return code;
+    if (c.y >= d.y || c.y + c.height <= d.y + d.height || 6 * c.height < 7 * d.height) return code;
+    for (int q = 1; q < kLineCandidates && list[q].code; ++q)
+        if (list[q].code == '$') return '$';
+    return code;
+}
+
 // A stroke read as a single quote but standing on the baseline, at least 0.6
 // of the x-height threshold `t` tall: a quote stands clear of the baseline,
 // at the line's top. An old-style 1 is such a stroke of the x-height (EB
@@ -748,6 +768,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 uint16_t letter = StemUnderAnF(*line, k, t, b, mask) ? 'i'
                                                                       : LetterAmongLetters(*line, k, t, word_gap, mask, above);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask);
+                if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:
                 // "bY", "Yolr"); the capital stands on the baseline. So is

@@ -808,6 +808,18 @@ TEST(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
                      {"we are prepared to offer a credit of 7.5% on the next quarterly order"}, kLatinSymbols);
 }
 
+// A geometric face's $ is an S with short strokes at its top and foot, read
+// S first ("S289.00"); it stands taller than the digits after it, where an
+// S of a reference ("BS1") does not.
+TEST(OcrTextPages, DollarSignsOfShortStrokesAreNoS) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf", 10,
+                     {"36 desks at $289.00 each ($10,404.00); 36 chairs at $149.50 each",
+                      "Customer: 7 Quay Road, Bristol BS1 6XJ. Total: $474.30"},
+                     kLatinSymbols);
+}
+
 // A geometric face's O is a full circle, read first as the ideographic zero
 // until the language step makes it the letter, after the spaces: the word
 // space after a full stop or comma before it was measured from the stop's
