@@ -27,6 +27,56 @@ int Bottom(const CharBoxNode& b) { return b.y + b.height - 1; }
 
 constexpr int kDoubleSlots = 2 * HYP_CANDIDATES;
 
+// The size a Latin line's boxes are read at. The classifier reads a box no
+// larger than half of it as a mark, kept small in its frame, and a line's
+// greatest height is its tallest box: a bracket or a dollar sign stands
+// about a fifth of the body taller than the ascenders, and in a face of
+// small x-height and long ascenders (League Spartan at 12 pt: a, o and e 22
+// pixels, ascenders 35, brackets 45) its x-height letters fell just under
+// the half and read as marks in a small frame ("remqins Outstqnding"), where
+// the same letters read right in the lines without a bracket. The lower
+// quartile of the heights of the line's boxes taller than 0.4 of its
+// greatest height stands for those letters (half or more of a line's
+// letters; a line of figures and amounts has fewer of them, but still a
+// quarter). The size is 1.8 times it, but no more than the greatest height
+// and no less than 0.8 of it: the letters stay above the half, the full
+// stops, commas, hyphens and the strokes of quotes below it (a line of
+// quoted capitals, whose quotes' strokes the quartile took, read them as
+// strokes: "|'NOTEI'"). And only where the greatest height stands a
+// quarter or more above the median of the line's boxes above 0.6 of it (its
+// capitals, ascenders and digits): a bracket or dollar sign, not a tall
+// letter; Breip's f, 35 pixels among capitals and ascenders of 29-31, and
+// its small letters of 16-19 were read as marks, as its training samples
+// were. Latin lines only; a departure from the line recogniser's steps, which read
+// at the line's greatest height.
+int LatinReadingSize(const TextLineNode& line, int h) {
+    constexpr int kBins = 256;
+    if (h >= kBins || line.count <= 0 || !line.chars) return h;
+    uint16_t bins[kBins] = {};
+    int n = 0, tall = 0;
+    for (int k = 0; k < line.count; ++k) {
+        const int height = line.chars[k].height;
+        if (height * 5 <= h * 2 || height >= kBins) continue;
+        ++bins[height];
+        ++n;
+        if (height * 5 > h * 3) ++tall;
+    }
+    if (n == 0) return h;
+    // The lower quartile of the boxes above 0.4 of h, and the median of
+    // those above 0.6 of it.
+    int quartile = 0, median = 0;
+    for (int seen = 0; quartile < kBins; ++quartile) {
+        seen += bins[quartile];
+        if (4 * seen >= n) break;
+    }
+    for (int seen = 0, from = h * 3 / 5 + 1; median < kBins; ++median) {
+        if (median >= from) seen += bins[median];
+        if (2 * seen >= tall && seen > 0) break;
+    }
+    if (tall == 0 || 4 * h < 5 * median) return h;
+    return std::max(h * 4 / 5, std::min(h, quartile * 9 / 5));
+}
+
 }  // namespace
 
 int hyp_single_boxes(CutHypothesis* hyps, const CharBoxNode* first, int capacity) {
@@ -184,6 +234,7 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
                      RecognitionWork* work, const OverhangPieces* pieces) {
     GlobalData* g = work->global;
     const bool twoPass = (g->dictionary_flags & kOptWideMerge) != 0;
+    const int read_size = overhang_split_applies(g->category_word) ? LatinReadingSize(line, h) : h;
     for (int j = 0; j < count; ++j) {
         CutHypothesis& hyp = first[j];
         hyp.cands = slots + static_cast<size_t>(j) * HYP_CANDIDATES;
@@ -208,7 +259,7 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
 
         int32_t status = 0, method = 0;
         if (!twoPass) {
-            hyp.score = classify_char_box(read_box, hyp.cands, line.dir, pixels, pixels_width, ncand, char_size, h, &status, filter,
+            hyp.score = classify_char_box(read_box, hyp.cands, line.dir, pixels, pixels_width, ncand, char_size, read_size, &status, filter,
                                           0, &method, nullptr, work, latin_line);
         } else {
             auto* temp = static_cast<CandidatePair*>(OCR_CALLOC(kDoubleSlots, sizeof(CandidatePair)));
@@ -216,7 +267,7 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
                 g->category_word = saved;
                 return REC_NO_MEMORY;
             }
-            const uint16_t firstScore = classify_char_box(read_box, temp, line.dir, pixels, pixels_width, ncand, char_size, h,
+            const uint16_t firstScore = classify_char_box(read_box, temp, line.dir, pixels, pixels_width, ncand, char_size, read_size,
                                                           &status, nullptr, 0, &method, nullptr, work, latin_line);
             bool merged = false;
             if (status == 0 && method != kNormNoAlternative) {
@@ -224,7 +275,7 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
                 if (static_cast<int>(confidence * 1000) <= 800) {
                     const uint16_t secondScore = classify_char_box(read_box, temp + HYP_CANDIDATES, line.dir, pixels,
                                                                    pixels_width,
-                                                                   ncand, char_size, h, &status, nullptr, 1, &method,
+                                                                   ncand, char_size, read_size, &status, nullptr, 1, &method,
                                                                    nullptr, work, latin_line);
                     if (status == 0) {
                         hyp.score = std::min(firstScore, secondScore);

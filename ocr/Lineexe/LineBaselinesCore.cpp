@@ -512,6 +512,14 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     };
     switch (code) {
         case 'I':
+            // Within a word, after a small letter or between a capital and a
+            // small letter, a capital I is l where the classifier finds the
+            // two strokes alike (l within 1.6 times its distance, as for the
+            // l of a word of capitals below): a geometric face's l is a plain
+            // stroke as tall as its capitals (League Spartan at 10 pt:
+            // "resuIts", "JuIy", "PIease"), and no word of prose has a capital
+            // there.
+            if ((before >= 'a' || (before && small_after)) && near_candidate('l', 160)) return allowed('l');
             if (before || !SmallVowel(after)) return code;
             return near_candidate('l', 120) ? allowed('l') : code;
         case 'l': {
@@ -570,11 +578,44 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // round bowl may pass the x-height threshold by its overshoot
             // (19 pixels against 18): up to 1.2 times it, where a digit
             // stands about 1.4 times as tall.
+            // So is one after two small letters at the word's end, as the
+            // 9's rule above takes it (Eurofurence at 11 pt: "meetin8",
+            // "outstandin8.", g nowhere close among the candidates), in a
+            // word without another digit (old-style figures: "Q-3391" read
+            // "Qr3 391").
             const bool tail = above > 0 && above * 5 <= t * 6 && (c.height - above) * 5 >= c.height;
-            return tail && ((before && after) || ((before || after) && near_candidate('g', 130))) ? allowed('g')
-                                                                                               : code;
+            bool end = na < 0;
+            if (!end && !after) {
+                const uint16_t n = line.cands[na].pairs[0].code;
+                end = n == '.' || n == ',' || n == ';' || n == ':' || n == '!' || n == '?' || n == ')' ||
+                      n == '\'' || n == '"';
+            }
+            // A word with another digit in it is a number of old-style
+            // figures, whose 3 reaches below the baseline too ("3o3").
+            bool digits = false;
+            for (int side = -1; side <= 1 && !digits; side += 2)
+                for (int m = side;; m += side) {
+                    const int n = in_word(m);
+                    if (n < 0) break;
+                    if (HalfDigit(line.cands[n].pairs[0].code)) digits = true;
+                }
+            return tail && ((before && after) || (small(nb) && small(in_word(-2)) && end && !digits) ||
+                            ((before || after) && near_candidate('g', 130)))
+                       ? allowed('g')
+                       : code;
         }
         case '1':
+            // So is a 1 between a capital and a small letter, or at a word's
+            // start before a small vowel and a small letter, the first l of
+            // its candidates: a slab serif's l carries a flag at its top like
+            // a 1 (Roboto Slab at 10 pt, Charis SIL at 11 pt: "P1ease",
+            // "1ate", "1amp"); "1st" keeps its digit, and a digit beside it
+            // made a number above.
+            if ((capital(nb) && small(na)) || (nb < 0 && SmallVowel(after) && small(na) && small(in_word(2)))) {
+                for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+                    if (list[j].code == 'l') return allowed('l');
+                return code;
+            }
             if (!small(nb) || !small(na)) return code;
             for (int j = 1; j < kLineCandidates && list[j].code; ++j)
                 if (list[j].code == 'i' || list[j].code == 'l') return allowed(list[j].code);
@@ -650,6 +691,58 @@ bool StemUnderAnF(const TextLineNode& line, int k, int t, const LineBaseline& b,
     return std::abs(c.y + c.height - 1 - base) * 6 <= c.height;
 }
 
+// An S or s read right before a digit of its word (the gap under the line's
+// word-gap threshold), reaching above and below that digit and a sixth
+// taller than it, is the dollar sign where $ is among its candidates: a
+// face whose $ is an S with short strokes at its top and foot (Manrope at
+// 10 pt: S at 844, $ at 1,078, 38 pixels against digits of 30-31) read
+// "S289.00"; an S of a reference ("BS1") stands no taller than the digits.
+// Latin lines only, as the rules of LetterAmongLetters.
+uint16_t DollarBeforeDigits(const TextLineNode& line, int k, int word_gap, uint32_t mask) {
+    const CandidatePair* list = line.cands[k].pairs;
+    const uint16_t code = list[0].code;
+    if ((code != 'S' && code != 's') || k + 1 >= line.count || !(mask & CAT_HALF_SYMBOL)) return code;
+    const CharBoxNode &c = line.chars[k], &d = line.chars[k + 1];
+    const uint16_t next = line.cands[k + 1].pairs[0].code;
+    if (next < '0' || next > '9' || d.x - (c.x + c.width) >= word_gap) return code;
+    if (c.y >= d.y || c.y + c.height <= d.y + d.height || 6 * c.height < 7 * d.height) return code;
+    for (int q = 1; q < kLineCandidates && list[q].code; ++q)
+        if (list[q].code == '$') return '$';
+    return code;
+}
+
+// A stroke read as a single quote but standing on the baseline, at least 0.6
+// of the x-height threshold `t` tall: a quote stands clear of the baseline,
+// at the line's top. An old-style 1 is such a stroke of the x-height (EB
+// Garamond at 12 pt: "'" at 508, I at 584, 1 behind), which the classifier
+// reads as a quote once it is read at the size of the line's letters rather
+// than at a bracket's ("(o''3)"). It takes the 1 among its candidates where
+// a digit is beside it ("J82'3" for a job number), else the first stroke (I,
+// l, 1 or a bar), which the rules of digits and letters then weigh by its
+// word; 0 when the rule does not apply. Latin lines only, as
+// the rules of LetterAmongLetters.
+uint16_t StrokeOnTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
+    const CandidatePair* list = line.cands[k].pairs;
+    if (list[0].code != '\'' || !b.has_bottom) return 0;
+    const CharBoxNode& c = line.chars[k];
+    if (c.height * 5 < t * 3) return 0;
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    if (std::abs(c.y + c.height - 1 - base) * 6 > c.height) return 0;
+    // Beside a digit the 1 among them, else the first of them.
+    const auto digit = [&](int n) {
+        const uint16_t d = n >= 0 && n < line.count ? line.cands[n].pairs[0].code : 0;
+        return d >= '0' && d <= '9';
+    };
+    uint16_t stroke = 0;
+    for (int q = 1; q < kLineCandidates && list[q].code; ++q) {
+        const uint16_t v = list[q].code;
+        if (v != 'I' && v != 'l' && v != '1' && v != '|') continue;
+        if (v == '1' && (digit(k - 1) || digit(k + 1))) return v;
+        if (!stroke) stroke = v;
+    }
+    return stroke;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -669,11 +762,13 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         for (int k = 0; k < line->count; ++k) {
             if (latin) {
                 CandidatePair* list = line->cands[k].pairs;
+                if (const uint16_t stroke = StrokeOnTheBaseline(*line, k, t, b)) promote(list, kLineCandidates, stroke);
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 uint16_t letter = StemUnderAnF(*line, k, t, b, mask) ? 'i'
                                                                       : LetterAmongLetters(*line, k, t, word_gap, mask, above);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask);
+                if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:
                 // "bY", "Yolr"); the capital stands on the baseline. So is

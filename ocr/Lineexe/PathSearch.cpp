@@ -69,6 +69,16 @@ bool LatinDoubleQuote(const CutHypothesis& h, const TextLineNode& line, const Re
     return (FirstCode(h) == 0x0022 || FirstCode(h) == 0x818D) && h.last > h.first &&
            2 * (h.y2 - h.y1 + 1) <= line.y2 - line.y1 + 1 && LatinLine(work);
 }
+// A percent sign is two rings and a slash, three boxes where the rings stand
+// apart from the slash: each ring alone reads o, O or 0 closer than the
+// three read % (a rounded face's ring is as round and as tall as its o:
+// Cantarell at 12 pt, rings of 22 pixels beside letters of 24), so the
+// pieces won ("7.5o/o", "6.9o/0"). In Latin lines a merge of two boxes or
+// more read as % (or as its full-width form, which the width step makes %
+// in a Latin line) takes the split strokes' factor, as the double quote does.
+bool LatinPercentMerge(const CutHypothesis& h, const RecognitionWork* work) {
+    return (FirstCode(h) == 0x0025 || FirstCode(h) == 0x8193) && h.last > h.first && LatinLine(work);
+}
 // A merge read as a full-width quote (“ or ”) that stands taller than half
 // the line is no quote: a quote's strokes lie in the line's upper half. Two
 // round nines of a geometric face, side by side on the digits' full height,
@@ -181,7 +191,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = PathSearchScale(v, 0.85);
         if (c == 0x838B || c == 0x00D9)
             v = PathSearchScale(v, 0.6);
-        else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work))
+        else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work) ||
+                 LatinPercentMerge(h, work))
             v = PathSearchScale(v, 0.8);
     }
     const double penalty = (options & kOptWideMerge) ? 1.5 : 3.0;

@@ -40,6 +40,24 @@ int Lead(const OcrBox& b, int direction) { return Horizontal(direction) ? b.x1 :
 // word space beside it).
 bool SpacedAsLetter(uint16_t code) { return is_latin_letter(code) || (code > 0x20 && code < 0x100); }
 
+// A ring read first as the ideographic zero or a circle (〇 ○ ◯) with a
+// half-width O, o or 0 among its candidates, beside a character spaced as a
+// letter, is spaced as a letter as well: a geometric face's O is a full
+// circle, which the classifier puts 〇 first for, and the language step
+// makes it the letter only after the spaces are in. Measured from the
+// second box of the full stop or comma before it (widened into the gap,
+// since the ring passed for no letter), the word space before it was lost:
+// "outstanding.Our", "Tuesday,6 October" in Comfortaa, Beteckna and
+// Quicksand. Two rings side by side keep their measure (a kanji number's
+// 〇〇 is no Latin word).
+bool RingOfLetter(const SpaceRecord& s) {
+    const uint16_t code = s.r.candidates[0].code;
+    if (code != 0x815A && code != 0x819B && code != 0x81FC) return false;
+    for (const auto& c : s.r.candidates)
+        if (c.code == 'O' || c.code == 'o' || c.code == '0') return true;
+    return false;
+}
+
 bool IsDigit(uint16_t code) { return code >= 0x30 && code <= 0x39; }
 
 // Half-width punctuation and symbols: the printable ASCII codes but letters and digits.
@@ -225,8 +243,10 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
             out.resize(before);
         out.push_back(c);
         if (Horizontal(direction)) {
-            const bool next_letter = i + 1 == line.size() || SpacedAsLetter(line[i + 1].r.candidates[0].code);
-            if (SpacedAsLetter(c.r.candidates[0].code) && next_letter) {
+            const bool spaced = SpacedAsLetter(c.r.candidates[0].code);
+            const bool next_spaced = i + 1 == line.size() || SpacedAsLetter(line[i + 1].r.candidates[0].code);
+            const bool next_letter = next_spaced || (spaced && RingOfLetter(line[i + 1]));
+            if ((spaced || (next_spaced && RingOfLetter(c))) && next_letter) {
                 letter = true;
                 prev_end = c.r.box.x2;
             } else {

@@ -713,7 +713,8 @@ TEST(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
 // reaches below the baseline as no capital does. The round-bowled y
 // of such faces (a u with a tail) read g or U, and their single-storey g 3
 // or 8: the y's bowl is open at the top, a U or u never reaches below the
-// baseline, and a 3 or 8 between letters reaching below it is g.
+// baseline, and a 3 or 8 between letters, or at a word's end after two
+// small letters, reaching below it is g.
 TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -723,6 +724,10 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
                                          "they agree on 3 or 8 May"};
     // A marker face's a rounds off low on its left as well (its 7 reads as
     // a quote and a bracket: no 7 here).
+    // The g at a word's end, after two small letters, with no g among the
+    // 8's close candidates; a number keeps its 8.
+    const std::vector<std::string> word_end_gs = {"the next meeting will take place on 8 November",
+                                                  "continuing our work during our visit in 2028"};
     const std::vector<std::string> marker_as = {"a map of the area and a data rate",
                                                 "the total amount as agreed on our order",
                                                 "Q1 2026 quota for Oslo, Page 2"};
@@ -735,6 +740,8 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 11, &as},
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &as},
         {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11, &ys},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 11, &word_end_gs},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 12, &word_end_gs},
         {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 12, &ys},
         {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12, &marker_as},
     };
@@ -751,6 +758,84 @@ TEST(OcrTextPages, FullStopsOfLightFacesAreNoSpecks) {
                                            "of 21.5 hours at $96.00 per hour ($2,064.00), in all."};
     for (double points : {10.0, 11.0})
         ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", points, text, kLatinSymbols);
+}
+
+// A face of small x-height and long ascenders (League Spartan) sets its
+// brackets and dollar signs about twice as tall as its a, o and e: read at
+// such a line's greatest height, those letters passed for marks and came
+// back q, O and I ("remqins Outstqnding", "qrrived qt"), where the lines
+// without a bracket read right. An old-style 1 of the x-height, read at the
+// size of the letters, reads as a quote first but stands on the baseline,
+// where no quote does (EB Garamond: "$3.'7", "'4 minor").
+TEST(OcrTextPages, XHeightLettersBesideTallBracketsAreNoMarks) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"$3,210.00 remains outstanding. Our records show that the",
+                                           "(order reference KV-2025/0918) arrived at your Bradford warehouse",
+                                           "call our accounts team on (0113) 496-0271 between 9:00 and 17:30"};
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Regular.otf", points, text,
+                         kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 12,
+                     {"year. Operating costs rose by 6.9% to $3.17 million, largely owing to higher",
+                      "Mr. Baptiste reported that the quality audit found 14 minor issues and no major"},
+                     kLatinSymbols);
+}
+
+// A geometric face's l is a plain stroke as tall as its capitals and reads I
+// within words ("resuIts", "PIease"); a slab serif's l carries a flag like
+// a 1's and reads 1 at a word's start and after a capital ("1ate", "P1ease").
+// Each word tells the letter; "1st" and the numbers keep their digits.
+TEST(OcrTextPages, LsReadAsCapitalIOrOneInWordsAreLs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Please note the results of July, two days later than agreed",
+                                           "the lamp was replaced on the 1st of May at 11:30 by item 14"};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Regular.otf", 10, text,
+                     kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 10, text, kLatinSymbols);
+}
+
+// A rounded face draws the rings of its % as round and nearly as tall as
+// its o, apart from the slash: each ring alone read o or 0 closer than the
+// three boxes read %, and the path took the pieces ("7.5o/o", "6.9o/0").
+TEST(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", 12,
+                     {"year. Operating costs rose by 6.9% to $3.17 million, largely owing"}, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 10,
+                     {"we are prepared to offer a credit of 7.5% on the next quarterly order"}, kLatinSymbols);
+}
+
+// A geometric face's $ is an S with short strokes at its top and foot, read
+// S first ("S289.00"); it stands taller than the digits after it, where an
+// S of a reference ("BS1") does not.
+TEST(OcrTextPages, DollarSignsOfShortStrokesAreNoS) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf", 10,
+                     {"36 desks at $289.00 each ($10,404.00); 36 chairs at $149.50 each",
+                      "Customer: 7 Quay Road, Bristol BS1 6XJ. Total: $474.30"},
+                     kLatinSymbols);
+}
+
+// A geometric face's O is a full circle, read first as the ideographic zero
+// until the language step makes it the letter, after the spaces: the word
+// space after a full stop or comma before it was measured from the stop's
+// widened frame and lost ("outstanding.Our", "Tuesday,6 October").
+TEST(OcrTextPages, WordSpacesBeforeRoundCapitalsAreKept) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> rings = {"payment of $3,210.00 remains outstanding. Our records show",
+                                            "Minutes of the Board Meeting held on Tuesday, 6 October 2026"};
+    for (const char* face : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+                             "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf"}) {
+        SCOPED_TRACE(face);
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        ExpectWordsOfEachLine(x, drawer, rings, kLatinSymbols, {10.0, 12.0});
+    }
 }
 
 // A marker face's t is a plain cross whose stem rises as high as an f's:
