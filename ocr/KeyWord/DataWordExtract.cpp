@@ -135,6 +135,32 @@ int NumberBlocks(DocumentStructure* doc, DocChar** chars, int32_t count, int32_t
     return *blocks < 0 ? static_cast<int>(kKeywordStageNotSupported) : 0;
 }
 
+// The character that stands for a literal the estimation left unmatched
+// (a date's 日 read first as another character, with the mark among its
+// first four candidates, or read as itself but left out of the clique):
+// the nearest area character right of the last one taken, on its line and
+// within its height of it, ending before the next matched entry, one of
+// whose first four candidates (the depth the number segmentation tries) is
+// the literal. Its index, its rank in *rank; -1 when there is none.
+int32_t CharOfUnmatchedLiteral(DocChar* const* chars, int32_t count, uint16_t code, const OcrBox& left,
+                               const uint16_t* right, const std::vector<int32_t>& taken, int32_t* rank) {
+    int32_t best = -1;
+    for (int32_t i = 0; chars && i < count; ++i) {
+        const DocChar* c = chars[i];
+        if (!c || c->box.x1 < left.x2 || c->box.y1 > left.y2 || c->box.y2 < left.y1) continue;
+        if (best < 0 || c->box.x1 < chars[best]->box.x1) best = i;
+    }
+    if (best < 0 || std::find(taken.begin(), taken.end(), best) != taken.end()) return -1;
+    const OcrBox& b = chars[best]->box;
+    if (b.x1 - left.x2 > left.y2 - left.y1 + 1 || (right && b.x2 > right[0])) return -1;
+    for (int32_t j = 0; j < 4; ++j)
+        if (chars[best]->result[2 * j] && to_fullwidth_char(chars[best]->result[2 * j]) == code) {
+            *rank = j;
+            return best;
+        }
+    return -1;
+}
+
 }  // namespace
 
 int ext_SetDateItem(const DataExtractInfo* data, KeywordSpec* condition, KeywordDataSpec* work) {
@@ -206,6 +232,39 @@ int ext_SetDataExtractInfo(DocChar* const* chars, int32_t count, const int32_t* 
             for (int32_t c = 0; c < p.char_count; ++c) {
                 if (p.chars[c].code != 0) ++coded;
                 const int32_t k = p.chars[c].matched_index ? p.chars[c].matched_index[o] : -1;
+                // A literal left unmatched between characters taken (a
+                // date's 日 after its day) takes the character that stands
+                // there where it is read as the literal through one of its
+                // first four candidates; without it the word was made
+                // without its mark ("2024年6月26日" read "2024年6月26"), a
+                // value read wrong reported as found. A departure from the
+                // words' making, which gives an unmatched position nothing.
+                if (k < 0 && p.chars[c].code != 0 && !idx.empty() && idx.back() >= 0 && idx.back() < count &&
+                    chars[idx.back()]) {
+                    const uint16_t* right = nullptr;
+                    for (int32_t d = c + 1; !right && d < p.char_count; ++d) {
+                        const int32_t m = p.chars[d].matched_index ? p.chars[d].matched_index[o] : -1;
+                        if (m >= 0 && work->entries && m < work->entry_count) right = work->entries[m].box;
+                    }
+                    int32_t rank = 0;
+                    const int32_t at = CharOfUnmatchedLiteral(chars, count, p.chars[c].code, chars[idx.back()]->box,
+                                                              right, idx, &rank);
+                    if (at >= 0) {
+                        const OcrBox& b = chars[at]->box;
+                        for (uint16_t* box : {w.box, w.box2}) {
+                            box[0] = std::min(box[0], b.x1);
+                            box[1] = std::min(box[1], b.y1);
+                            box[2] = std::max(box[2], b.x2);
+                            box[3] = std::max(box[3], b.y2);
+                        }
+                        idx.push_back(at);
+                        ranks.push_back(rank);
+                        sources.push_back(1);
+                        positions[c] = 1;
+                        ++singles;
+                    }
+                    continue;
+                }
                 if (k < 0 || !work->entries || k >= work->entry_count) continue;
                 const ExtractWordEntry& e = work->entries[k];
                 if (e.kind == 1) {

@@ -111,7 +111,9 @@ int32_t CandidateFrom(const DocChar* c, int rank, std::initializer_list<uint16_t
 //   stands beside it on its line (it as tall, within a quarter) and nothing
 //   but digits, hyphens, commas, points, other such O's or the keyword's
 //   separators stand beside it on either side; an O of a word has letters
-//   beside it.
+//   beside it. The date marks 年, 月 and 日 may stand beside it too: the
+//   day's zero before 日 in a light gothic ("O", "Ｏ", "ｏ", "o", the zero
+//   fifth) was lost from its date ("2021年12月10日" read "2021年12月1日").
 // The rank of the candidate it qualifies through, or -1.
 int32_t ReadBeyondTheTriedCandidates(const DocumentStructure* doc, uint32_t i, int32_t resolution, int depth,
                                      const KeywordSpec* keyword, bool hyphens, bool digits) {
@@ -171,7 +173,8 @@ int32_t ReadBeyondTheTriedCandidates(const DocumentStructure* doc, uint32_t i, i
                 const int32_t dh = d->box.y2 - d->box.y1 + 1;
                 if (4 * h < 3 * dh || 4 * dh < 3 * h) return -1;
                 next_to_digit = true;
-            } else if (!separator && !round_o(d) && !OneOf(v, {0x817C, '-', 0x8143, ',', 0x8144, '.'})) {
+            } else if (!separator && !round_o(d) &&
+                       !OneOf(v, {0x817C, '-', 0x8143, ',', 0x8144, '.', 0x944E, 0x8C8E, 0x93FA})) {
                 return -1;
             }
         }

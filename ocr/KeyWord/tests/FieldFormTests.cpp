@@ -1118,6 +1118,20 @@ TEST_F(FieldForms, ANumberReadWhollyThroughLaterCandidatesIsFound) {
     ExpectEveryField(fieldtest::MakeFieldForm(Layout::InvoiceJa, 137, ja, 12, 300), "invoice, seed 137");
 }
 
+// A day's zero before 日 in a light gothic at 10 points (M+ 1 ExtraLight)
+// reads "O", "Ｏ", "ｏ", "o", the zero fifth: a zero so read qualifies where
+// only digits and a number's marks stand beside it, and 日 was none of them,
+// so "2021年12月10日" read "2021年12月1日".
+TEST_F(FieldForms, ADaysZeroReadAsOBeforeItsDayMarkStaysInTheDate) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/mplus/Mplus1-ExtraLight.otf");
+    ASSERT_TRUE(ja.ok());
+    const std::pair<Layout, uint32_t> pages[] = {
+        {Layout::OrderCellsJa, 128}, {Layout::DeliveryJa, 118}, {Layout::DeliveryJa, 126}};
+    for (const auto& [layout, seed] : pages)
+        ExpectEveryField(fieldtest::MakeFieldForm(layout, seed, ja, 10, 300),
+                         std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
+}
+
 // The digits and hyphens of a bold face on the keyword page, magnified from
 // the half-resolution page: the threshold of a thick stroke's samples was
 // taken over a window no wider than the stroke, so the pixels between ink

@@ -512,3 +512,31 @@ TEST_F(FieldFormTrees, ADateWhoseMarkReadsAsAnotherCharacterIsStillFound) {
         }
     }
 }
+
+// A date whose 日 reads first as another character with 日 among its first
+// four candidates (曰 drawn over it, IPA Gothic at 10 points): the
+// estimation matches the date through 年 and 月, and the word takes the
+// character after the day as its 日, so the date node holds the whole date
+// where it held it without its 日.
+TEST_F(FieldFormTrees, ADatesDayMarkReadThroughALaterCandidateStaysInTheDate) {
+    const TreeEntries& e = *entries_;
+    const ocrtest::PageDrawer ja(KORVANE_TRAINING_GOTHIC_FACE);
+    ASSERT_TRUE(ja.ok());
+    fieldtest::FirstGenerationDefinition def;
+    const fieldtest::Key date = fieldtest::Key::Date;
+    for (const fieldtest::Layout layout : {fieldtest::Layout::InvoiceJa, fieldtest::Layout::DeliveryJa}) {
+        uint32_t seed = 1;
+        while (!fieldtest::MakeFieldForm(layout, seed, ja, 10, 300).fields[static_cast<size_t>(date)].present) ++seed;
+        SCOPED_TRACE(fieldtest::LayoutName(layout));
+        fieldtest::FieldForm form = fieldtest::MakeFieldForm(layout, seed, ja, 10, 300);
+        ASSERT_TRUE(fieldtest::RedrawDateMark(form, ja, 10, U'日', U'曰'));
+        FormRead read(e, form);
+        fieldtest::FieldScore score;
+        std::string log;
+        ASSERT_TRUE(read.ReadScore(form, def, 4, &score, &log));
+        EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(date))),
+                  fieldtest::Folded(form.fields[static_cast<size_t>(date)].value))
+            << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+    }
+}
