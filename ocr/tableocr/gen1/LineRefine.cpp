@@ -847,6 +847,25 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // each). That end keeps the row the completion's end check gave it.
             if (r0.span >= c1 - c0 + 1) r0 = RulePlace();
             if (r1.span >= c1 - c0 + 1) r1 = RulePlace();
+            // Nor is a place more than two rows wider than the other end's
+            // (a deviation, added to the pull-back's reading): a word's
+            // letters beside the end widen every place up to the corner size
+            // inward of it. Letters beside a left frame line, inside its box
+            // (a skewed line's box is columns wider than its rule), with bars
+            // running out of the box, made the places between the bars the
+            // reading, the rule and a letter's stem together, and the end
+            // took their middle, 2 to 3 columns off the rule (rounded 3132,
+            // 2296, 3712, 3978 at 200 dpi: the first column's left sides 2.1
+            // to 6 pixels off); a word standing on the bottom rule at the
+            // corner raised the rule's end by half the word's strokes (rounded
+            // 2286, 2334 at 200 dpi, 3987 at 300: the bottom row 2.5 to 7
+            // pixels high). That end keeps the row the end check gave it. Two
+            // rows are the skew's: a thin rule read across a steep skew spans
+            // three rows where it steps, one at the other end (rounded 3146).
+            if (r0.centre >= 0 && r1.centre >= 0) {
+                if (r0.span > r1.span + 2) r0 = RulePlace();
+                else if (r1.span > r0.span + 2) r1 = RulePlace();
+            }
             double m0 = 0, p0 = 0, m1 = 0, p1 = 0;
             const bool read0 = MeanRuleMiddle(r0, a0, w, 1, a1, c0, c1, pixel, &m0, &p0);
             const bool read1 = MeanRuleMiddle(r1, a1, w, -1, a0, c0, c1, pixel, &m1, &p1);

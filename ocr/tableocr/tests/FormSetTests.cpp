@@ -361,6 +361,20 @@ TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
     ExpectCellsOnTheirRules({{FormKind::Rounded, 273, 0}, {FormKind::Rounded, 441, 0}, {FormKind::Rounded, 644, 0}});
 }
 
+TEST(FormSet, AWordAtARoundedFramesEndLeavesTheEndOnItsRule) {
+    // Skewed rounded frames: a frame line's end pulled back from its corner
+    // read its middle where a word widens the black across the line's box:
+    // the letters beside the left frame line (its box columns wider than the
+    // rule on a skewed page; rounded 3132 and 3712 at 200 dpi, the first
+    // column's left sides 2.1 to 6 pixels off) and the word standing on the
+    // bottom rule at the bottom-left corner (rounded 2286 at 200 dpi and
+    // 3987 at 300, the bottom row's bottoms 2.5 to 7 pixels high).
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 3132, 0},
+                             {FormKind::Rounded, 3712, 0},
+                             {FormKind::Rounded, 2286, 0},
+                             {FormKind::Rounded, 3987, 0}});
+}
+
 TEST(FormSet, AWordOnASkewedRuleInsideTheRulesBoxDoesNotSplitTheCell) {
     // Skewed pages: the box of a skewed rule spans its rise, and the top of
     // a word standing on the rule lies inside that box, so the arc traces
