@@ -342,12 +342,18 @@ TEST(FormSet, AThinRulesEndARowOffItsCarriedMiddleTakesTheMiddle) {
     // and the line ran a row and more off its rule at that end: the cells of
     // the last column or two 2.0-2.6 pixels low (rounded 554 and 298 at 200
     // dpi: 16 of 20 and 20 of 24 cells; rounded 23 and 667 at 300 dpi: 58 of
-    // 60 and 44 of 50; merged 256 at 200 dpi: 50 of 56).
+    // 60 and 44 of 50; merged 256 at 200 dpi: 50 of 56). A thin column
+    // line's end at the frame rule alike, the cells beside it at that row
+    // 2.1 to 2.4 pixels off (rounded 2803 and 2973 at 300 dpi: 38 of 40 and
+    // 32 of 36; rounded 398 at 200 dpi: 44 of 50).
     ExpectCellsOnTheirRules({{FormKind::Rounded, 554, 0},
                              {FormKind::Rounded, 298, 0},
                              {FormKind::Rounded, 23, 0},
                              {FormKind::Rounded, 667, 0},
-                             {FormKind::Merged, 256, 0}});
+                             {FormKind::Merged, 256, 0},
+                             {FormKind::Rounded, 2803, 0},
+                             {FormKind::Rounded, 2973, 0},
+                             {FormKind::Rounded, 398, 0}});
 }
 
 TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
