@@ -490,7 +490,7 @@ bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateL
 // rule ran a row off at its end as well (double 123 at 300 dpi: 8 cells of
 // 30; double 175: 11 of 50).
 template <class Pixel>
-void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, bool row, Pixel pixel, int32_t* across0,
+void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel, int32_t* across0,
               int32_t* across1) {
     RulePlace r0, r1;
     RuleMiddleNearEnd(a0, size, 1, a1, c0, c1, pixel, &r0);
@@ -554,7 +554,7 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, bool row, P
     const bool moved1 = off1 || (r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep);
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
-    // A thin row rule's end one row off its carried middle. The two rows
+    // A thin rule's end one row off its carried middle. The two rows
     // above are for the skew's step between a place and its end, which the
     // carried middle holds already; one row off it the end's row stood, and
     // where the end trace ran a row off at the end (a thin row rule at a
@@ -577,8 +577,11 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, bool row, P
     // the rule drops half a row, and the piece's end took a row off it: the
     // document flow numbered that grid's rows anew and seven of its 20 cells
     // lost their numbers (merged 8 at 300 dpi, words in the cells). Column
-    // lines are left as they were: they were not followed here.
-    if (row && carried && !thick && std::abs(r0.span - r1.span) <= 1 && std::abs(r1.at - r0.at) >= 2 * reach) {
+    // lines take it alike: a thin inner column line's end at the frame rule
+    // kept a column off its carried middle, and the cells beside it at that
+    // row came out 2.1 to 2.4 pixels off (rounded 2803 and 2973 at 300 dpi,
+    // 398 at 200).
+    if (carried && !thick && std::abs(r0.span - r1.span) <= 1 && std::abs(r1.at - r0.at) >= 2 * reach) {
         const auto span = [](double x) { return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1; };
         if (!moved0 && std::fabs(*across0 + 0.25 - x0) > 0.75) *across0 = span(x0);
         if (!moved1 && std::fabs(*across1 + 0.25 - x1) > 0.75) *across1 = span(x1);
@@ -623,7 +626,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
         }
-        RuleEnds(line.top, line.bottom, RuleStretch(m), line.left, line.right, line.kind == 2 || line.hollow == 2, false,
+        RuleEnds(line.top, line.bottom, RuleStretch(m), line.left, line.right, line.kind == 2 || line.hollow == 2,
                  [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom);
     }
     // A list too full for a bridge ends the bridging but not the corner
@@ -674,7 +677,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
         }
-        RuleEnds(line.xs, line.xe, RuleStretch(m), line.top, line.bottom, line.kind == 2 || line.hollow == 2, true,
+        RuleEnds(line.xs, line.xe, RuleStretch(m), line.top, line.bottom, line.kind == 2 || line.hollow == 2,
                  [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd);
     }
     // A list too full for a bridge ends the bridging but not the corner
@@ -847,6 +850,25 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // each). That end keeps the row the completion's end check gave it.
             if (r0.span >= c1 - c0 + 1) r0 = RulePlace();
             if (r1.span >= c1 - c0 + 1) r1 = RulePlace();
+            // Nor is a place more than two rows wider than the other end's
+            // (a deviation, added to the pull-back's reading): a word's
+            // letters beside the end widen every place up to the corner size
+            // inward of it. Letters beside a left frame line, inside its box
+            // (a skewed line's box is columns wider than its rule), with bars
+            // running out of the box, made the places between the bars the
+            // reading, the rule and a letter's stem together, and the end
+            // took their middle, 2 to 3 columns off the rule (rounded 3132,
+            // 2296, 3712, 3978 at 200 dpi: the first column's left sides 2.1
+            // to 6 pixels off); a word standing on the bottom rule at the
+            // corner raised the rule's end by half the word's strokes (rounded
+            // 2286, 2334 at 200 dpi, 3987 at 300: the bottom row 2.5 to 7
+            // pixels high). That end keeps the row the end check gave it. Two
+            // rows are the skew's: a thin rule read across a steep skew spans
+            // three rows where it steps, one at the other end (rounded 3146).
+            if (r0.centre >= 0 && r1.centre >= 0) {
+                if (r0.span > r1.span + 2) r0 = RulePlace();
+                else if (r1.span > r0.span + 2) r1 = RulePlace();
+            }
             double m0 = 0, p0 = 0, m1 = 0, p1 = 0;
             const bool read0 = MeanRuleMiddle(r0, a0, w, 1, a1, c0, c1, pixel, &m0, &p0);
             const bool read1 = MeanRuleMiddle(r1, a1, w, -1, a0, c0, c1, pixel, &m1, &p1);

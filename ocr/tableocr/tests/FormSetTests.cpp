@@ -342,12 +342,18 @@ TEST(FormSet, AThinRulesEndARowOffItsCarriedMiddleTakesTheMiddle) {
     // and the line ran a row and more off its rule at that end: the cells of
     // the last column or two 2.0-2.6 pixels low (rounded 554 and 298 at 200
     // dpi: 16 of 20 and 20 of 24 cells; rounded 23 and 667 at 300 dpi: 58 of
-    // 60 and 44 of 50; merged 256 at 200 dpi: 50 of 56).
+    // 60 and 44 of 50; merged 256 at 200 dpi: 50 of 56). A thin column
+    // line's end at the frame rule alike, the cells beside it at that row
+    // 2.1 to 2.4 pixels off (rounded 2803 and 2973 at 300 dpi: 38 of 40 and
+    // 32 of 36; rounded 398 at 200 dpi: 44 of 50).
     ExpectCellsOnTheirRules({{FormKind::Rounded, 554, 0},
                              {FormKind::Rounded, 298, 0},
                              {FormKind::Rounded, 23, 0},
                              {FormKind::Rounded, 667, 0},
-                             {FormKind::Merged, 256, 0}});
+                             {FormKind::Merged, 256, 0},
+                             {FormKind::Rounded, 2803, 0},
+                             {FormKind::Rounded, 2973, 0},
+                             {FormKind::Rounded, 398, 0}});
 }
 
 TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
@@ -359,6 +365,20 @@ TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
     // bottom-left cell was not built (rounded 273 and 441 at 300 dpi, 644
     // at 200 dpi: one cell each).
     ExpectCellsOnTheirRules({{FormKind::Rounded, 273, 0}, {FormKind::Rounded, 441, 0}, {FormKind::Rounded, 644, 0}});
+}
+
+TEST(FormSet, AWordAtARoundedFramesEndLeavesTheEndOnItsRule) {
+    // Skewed rounded frames: a frame line's end pulled back from its corner
+    // read its middle where a word widens the black across the line's box:
+    // the letters beside the left frame line (its box columns wider than the
+    // rule on a skewed page; rounded 3132 and 3712 at 200 dpi, the first
+    // column's left sides 2.1 to 6 pixels off) and the word standing on the
+    // bottom rule at the bottom-left corner (rounded 2286 at 200 dpi and
+    // 3987 at 300, the bottom row's bottoms 2.5 to 7 pixels high).
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 3132, 0},
+                             {FormKind::Rounded, 3712, 0},
+                             {FormKind::Rounded, 2286, 0},
+                             {FormKind::Rounded, 3987, 0}});
 }
 
 TEST(FormSet, AWordOnASkewedRuleInsideTheRulesBoxDoesNotSplitTheCell) {
