@@ -65,6 +65,25 @@ int Grow(EkLabelMap* m, int32_t label) {
 
 inline void ClearEntry(EkLabelRec& e) { e = EkLabelRec{}; }
 
+// Folds a joined label's box and pixels into its root's and clears it.
+inline void MergeIntoRoot(EkLabelRec& r, EkLabelRec& e) {
+    if (e.pixels > 0) {
+        if (r.pixels > 0) {
+            r.x0 = std::min(r.x0, e.x0);
+            r.y0 = std::min(r.y0, e.y0);
+            r.x1 = std::max(r.x1, e.x1);
+            r.y1 = std::max(r.y1, e.y1);
+        } else {
+            r.x0 = e.x0;
+            r.y0 = e.y0;
+            r.x1 = e.x1;
+            r.y1 = e.y1;
+        }
+        r.pixels += e.pixels;
+    }
+    ClearEntry(e);
+}
+
 inline int SetPixel(int32_t* cell, int32_t label, EkLabelMap* m, int x, int y, int32_t value, int shrinkBox) {
     const int32_t old = *cell;
     if (old == label) return 0;
@@ -385,22 +404,7 @@ void EkLabelResolve(EkLabelMap* m) {
     for (int32_t i = 0; i < m->count; ++i) {
         EkLabelRec& e = m->table[i];
         if (e.link <= 0 || e.link == i + 1) continue;
-        EkLabelRec& r = m->table[e.link - 1];
-        if (e.pixels > 0) {
-            if (r.pixels > 0) {
-                r.x0 = std::min(r.x0, e.x0);
-                r.y0 = std::min(r.y0, e.y0);
-                r.x1 = std::max(r.x1, e.x1);
-                r.y1 = std::max(r.y1, e.y1);
-            } else {
-                r.x0 = e.x0;
-                r.y0 = e.y0;
-                r.x1 = e.x1;
-                r.y1 = e.y1;
-            }
-            r.pixels += e.pixels;
-        }
-        ClearEntry(e);
+        MergeIntoRoot(m->table[e.link - 1], e);
     }
 }
 
@@ -432,22 +436,7 @@ int EkLabelResolveCompactSort(EkLabelMap* m, EkLabelTableStep step, const void* 
         for (int32_t i = 0; i < n0; ++i) {
             EkLabelRec& e = t[i];
             if (e.link <= 0 || e.link == i + 1) continue;
-            EkLabelRec& r = t[e.link - 1];
-            if (e.pixels > 0) {
-                if (r.pixels > 0) {
-                    r.x0 = std::min(r.x0, e.x0);
-                    r.y0 = std::min(r.y0, e.y0);
-                    r.x1 = std::max(r.x1, e.x1);
-                    r.y1 = std::max(r.y1, e.y1);
-                } else {
-                    r.x0 = e.x0;
-                    r.y0 = e.y0;
-                    r.x1 = e.x1;
-                    r.y1 = e.y1;
-                }
-                r.pixels += e.pixels;
-            }
-            ClearEntry(e);
+            MergeIntoRoot(t[e.link - 1], e);
         }
     }
     if (step) step(m, context);
