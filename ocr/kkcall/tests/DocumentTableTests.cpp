@@ -289,9 +289,11 @@ TEST_F(DocumentTable, TheLayoutFlowsRunOnARuledPage) {
 // option check with 0x2000E before anything runs (no document; of the
 // run's timing words only the total holds its start tick, where a failure
 // inside node recognition would leave one in the first word as well), on a
-// 1-bit and a colour page alike; with the
-// text bit, or text and characters, but no first-generation table bit the
-// new-table step runs and the page gives the same tables as the full word.
+// 1-bit and a colour page alike. With the text or the character bit but no
+// first-generation table bit the new-table step runs and the page gives the
+// same tables as the full word; with the character bit alone each node's
+// whole box is read as one block, whose far corner at the text scale lay
+// past the colour page's text image (0x20009 for the page).
 TEST_F(DocumentTable, TheNewTableBitWithoutAStepIsRefusedByTheOptionCheck) {
     using TimesFn = uint32_t (*)(uint32_t*);
     const auto times = engine_->Entry<TimesFn>("yobl_ocr_debug_get_layout_structure_process_time");
@@ -320,7 +322,7 @@ TEST_F(DocumentTable, TheNewTableBitWithoutAStepIsRefusedByTheOptionCheck) {
             for (int i = 0; i < 8; ++i) EXPECT_EQ(t[i], 0u) << "word " << i;
             EXPECT_NE(t[8], 0u);
         }
-        for (const uint32_t flags : {0x42u, 0x46u}) {
+        for (const uint32_t flags : {0x42u, 0x44u, 0x46u}) {
             SCOPED_TRACE(flags);
             DocumentStructure* doc = nullptr;
             ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", *dib, flags, &doc), 0u);
