@@ -298,11 +298,19 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
     const DocumentOptions none{};
     const DocumentOptions& o = options ? *options : none;
     const int scale = std::max(1, s);
+    // Deviation: the far corner is kept inside the page record. A block on
+    // the page's last row or column (the whole-node block of a word with
+    // the character bit and no text-block bit) reached past the text image
+    // by the scale's extra pixels, and the driver refused it with 0x20009,
+    // failing the whole page; a box inside the image is unchanged.
+    const int last_x = static_cast<int16_t>(page.resolution_rowbytes >> 16) * 8 - 1;
+    const int last_y = static_cast<int16_t>(page.rows & 0xFFFF) - 1;
     auto region_of = [&](const OcrBox& b) {
         OcrBitImage im = page;
+        const int x2 = std::min(b.x2 * scale + scale - 1, std::max(last_x, 0));
+        const int y2 = std::min(b.y2 * scale + scale - 1, std::max(last_y, 0));
         im.region_start = static_cast<uint32_t>(b.x1 * scale) | static_cast<uint32_t>(b.y1 * scale) << 16;
-        im.region_end = static_cast<uint32_t>(b.x2 * scale + scale - 1) |
-                        static_cast<uint32_t>(b.y2 * scale + scale - 1) << 16;
+        im.region_end = static_cast<uint32_t>(x2) | static_cast<uint32_t>(y2) << 16;
         return im;
     };
     struct OptionsScope {

@@ -284,6 +284,55 @@ TEST_F(DocumentTable, TheLayoutFlowsRunOnARuledPage) {
         }
 }
 
+// The new-table bit (0x40) asks for no step of its own: a word without any
+// of the table, text and character bits (0x1, 0x2, 0x4) is refused by the
+// option check with 0x2000E before anything runs (no document; of the
+// run's timing words only the total holds its start tick, where a failure
+// inside node recognition would leave one in the first word as well), on a
+// 1-bit and a colour page alike. With the text or the character bit but no
+// first-generation table bit the new-table step runs and the page gives the
+// same tables as the full word; with the character bit alone each node's
+// whole box is read as one block, whose far corner at the text scale lay
+// past the colour page's text image (0x20009 for the page).
+TEST_F(DocumentTable, TheNewTableBitWithoutAStepIsRefusedByTheOptionCheck) {
+    using TimesFn = uint32_t (*)(uint32_t*);
+    const auto times = engine_->Entry<TimesFn>("yobl_ocr_debug_get_layout_structure_process_time");
+    ASSERT_NE(times, nullptr);
+    const auto table_count = [](const DocumentStructure* doc) {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < doc->block_count; ++i) n += doc->blocks[i]->kind == kDocBlockTable;
+        return n;
+    };
+    for (const std::vector<uint8_t>* dib : {&mono_, &colour_}) {
+        SCOPED_TRACE(dib == &mono_ ? "1-bit" : "colour");
+        DocumentStructure* full = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", *dib, 15 | 0x40, &full), 0u);
+        ASSERT_NE(full, nullptr);
+        const uint32_t want = table_count(full);
+        free_(full, nullptr);
+        ASSERT_GE(want, 1u);
+        for (const uint32_t flags : {0x40u, 0x48u, 0xC0u, 0x140u, 0x240u}) {
+            SCOPED_TRACE(flags);
+            DocumentStructure* doc = nullptr;
+            EXPECT_EQ(Run("yobl_ocr_recognize_layout_structure", *dib, flags, &doc), 0x2000Eu);
+            EXPECT_EQ(doc, nullptr);
+            uint32_t t[9];
+            std::memset(t, 0xFF, sizeof t);
+            times(t);
+            for (int i = 0; i < 8; ++i) EXPECT_EQ(t[i], 0u) << "word " << i;
+            EXPECT_NE(t[8], 0u);
+        }
+        for (const uint32_t flags : {0x42u, 0x44u, 0x46u}) {
+            SCOPED_TRACE(flags);
+            DocumentStructure* doc = nullptr;
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", *dib, flags, &doc), 0u);
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(table_count(doc), want);
+            free_(doc, nullptr);
+        }
+    }
+}
+
 // The second-generation table step of the colour flow (flag 0x40) on a
 // form with one blank cell, drawn in colour and in grey: the grid's table
 // block holds the four cells in page coordinates with their four lines,
