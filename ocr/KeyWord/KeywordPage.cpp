@@ -362,13 +362,6 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
 // Restored on one axis only, or as ink only, the recogniser read less
 // (the edges' widths then disagree between the axes). The last sample row
 // and column of the page keep their pixels between samples.
-// A cell with an ink corner that has paper samples on all four sides of it
-// (a hair stroke running aslant, its samples meeting only corner to corner)
-// is left as the conversion gives it: the page's pixels between such
-// samples are lighter than the stroke's samples, and taking them broke a
-// thin Japanese gothic's strokes into dots (M+ 1 Thin at 10 points lost
-// fields on every Japanese layout). Strokes a sample thick on one axis only
-// (a bold zero's crown) are still restored.
 void keep_stroke_edges(const void* page, const void* reduced, int scale, int text_scale, const OcrBitImage& text) {
     if (scale < 2 || text_scale != scale || DibDepth(page) != 24 || DibDepth(reduced) != 24 || !text.pixels) return;
     int32_t width = 0, height = 0, rw = 0, rh = 0;
@@ -390,15 +383,6 @@ void keep_stroke_edges(const void* page, const void* reduced, int scale, int tex
     const uint8_t* rbits = bmi_bits(reduced);
     const int64_t rstride = bmi_stride(reduced);
     auto* px = const_cast<uint8_t*>(text.pixels);
-    // Whether the sample at (x, y) has no ink sample beside it on its row or
-    // column; outside the text image counts as paper.
-    auto alone = [&](int x, int y) {
-        auto ink = [&](int xx, int yy) {
-            if (xx < 0 || yy < 0 || xx >= rb * 8 || yy >= text_rows) return false;
-            return ((px[static_cast<int64_t>(yy) * rb + (xx >> 3)] >> (7 - (xx & 7))) & 1) != 0;
-        };
-        return !ink(x - s, y) && !ink(x + s, y) && !ink(x, y - s) && !ink(x, y + s);
-    };
     for (int j = 0; j < ch; ++j) {
         const int y0 = j * s;
         const uint8_t* t0 = px + static_cast<int64_t>(y0) * rb;
@@ -413,8 +397,6 @@ void keep_stroke_edges(const void* page, const void* reduced, int scale, int tex
             const int c = (t1[x0 >> 3] >> (7 - (x0 & 7))) & 1, d = (t1[x1 >> 3] >> (7 - (x1 & 7))) & 1;
             const int corners = a + b + c + d;
             if (corners == 0 || corners == 4) continue;
-            if ((a && alone(x0, y0)) || (b && alone(x1, y0)) || (c && alone(x0, y0 + s)) || (d && alone(x1, y0 + s)))
-                continue;
             const uint8_t* ca = r0 + 3 * i;
             const uint8_t* cb = ca + 3;
             const uint8_t* cc = r1 + 3 * i;

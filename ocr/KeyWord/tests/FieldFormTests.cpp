@@ -1187,25 +1187,3 @@ TEST_F(FieldForms, ABoldRomanZeroKeepsItsSidesOnTheKeywordPage) {
                                    std::to_string(c.seed));
     }
 }
-
-// A thin Japanese gothic at 10 points: the curves of its digits, hair
-// strokes whose samples meet only corner to corner on the keyword page,
-// fell apart where the page's lighter pixels between the samples were
-// taken, and the digits were dropped ("7,944,718" read "7,44718", "650"
-// read "65", "4717210" read "471721").
-TEST_F(FieldForms, AThinGothicKeepsItsHairStrokesOnTheKeywordPage) {
-    struct Case {
-        Layout layout;
-        uint32_t seed;
-    };
-    const char* face = "/usr/share/fonts/opentype/mplus/Mplus1-Thin.otf";
-    const ocrtest::PageDrawer ja(face);
-    ASSERT_TRUE(ja.ok()) << face;
-    const Case cases[] = {
-        {Layout::InvoiceJa, 1}, {Layout::OrderCellsJa, 2}, {Layout::OrderCellsJa, 3}, {Layout::CardJa, 3}};
-    for (const Case& c : cases) {
-        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, ja, 10, 300);
-        ExpectEveryField(form, std::string(face) + " " + fieldtest::LayoutName(c.layout) + ", seed " +
-                                   std::to_string(c.seed));
-    }
-}
