@@ -294,7 +294,7 @@ TEST_F(FieldFormTrees2, VerificationRestoresAValuesWholeRegionAndLeftOutFieldsSt
             yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
         }
     }
-    std::printf("  %d and %d cut regions made whole (first, second generation), %d cells kept, %d left-out fields "
+    std::printf("  %d and %d cut regions checked (first, second generation), %d cells kept, %d left-out fields "
                 "stayed missing\n",
                 restored[0], restored[1], cells, missing);
     // Both generations' pages hold values of characters, the second's cells
