@@ -8,7 +8,11 @@
 // definition-editing exports); per layout and over all, the share of
 // fields read right in their place, of left-out fields left empty, and the
 // seconds per page (for the trees: recognition, tree and verification).
-//   kvr_fieldcompare DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2]
+// The mode "both" reads each page as a caller reads a form for its
+// structure: the page recognised once, then the tree of each generation and
+// its verification; it gives both trees' shares and the pages a second of
+// the process (the page drawing and the scoring not counted).
+//   kvr_fieldcompare DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2|both]
 // FIELDCOMPARE_LOG=1 prints every field missed, seed by seed;
 // FIELDCOMPARE_KEYS=1 prints per layout, key by key, the fields lost (no
 // value found), read wrong, found off their place, and the left-out
@@ -63,6 +67,33 @@ std::vector<LogicalNode*> DataNodes(const LogicalTree* tree) {
     return out;
 }
 
+// A drawn page's records for the colour-document export, the trees and the
+// verification.
+struct TreePage {
+    std::vector<uint8_t> dib;
+    DocumentOptions options{};
+    ColorPageRecord record{};
+    ColorRecognitionInput input{};
+    DocPageImage image{};
+    DocumentImage pageImage{};
+    DocumentInput pageInput{};
+    explicit TreePage(const ocrtest::DrawnPage& page) : dib(ocrtest::PageDib(page)) {
+        const auto w = static_cast<uint16_t>(page.width - 1), h = static_cast<uint16_t>(page.height - 1);
+        options.size = sizeof options;
+        options.categories = 0x0201FFFF;
+        options.direction = 4;
+        options.flags = 15;
+        record = ColorPageRecord{0, dib.data(), 300, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16,
+                                 nullptr, 0};
+        input = ColorRecognitionInput{&record, {0, 0}};
+        image = DocPageImage{300, {0, 0, w, h}, page.bits.data(), static_cast<uint16_t>(page.row_bytes)};
+        pageImage = DocumentImage{sizeof(DocumentImage), dib.data(), 300, {0, 0, w, h}, nullptr, 0, 0};
+        pageInput = DocumentInput{&pageImage, nullptr, 0};
+    }
+    TreePage(const TreePage&) = delete;
+    TreePage& operator=(const TreePage&) = delete;
+};
+
 // The log's missed fields counted key by key: each line of a miss starts
 // with two spaces and the key's name, and ends by what went wrong.
 void PrintKeyBreakdown(const std::string& log) {
@@ -97,9 +128,9 @@ void PrintKeyBreakdown(const std::string& log) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 8 ? argv[7] : "keyword";
-    if ((argc != 7 && argc != 8) || (mode != "keyword" && mode != "tree1" && mode != "tree2")) {
+    if ((argc != 7 && argc != 8) || (mode != "keyword" && mode != "tree1" && mode != "tree2" && mode != "both")) {
         std::fprintf(stderr,
-                     "usage: %s DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2]\n"
+                     "usage: %s DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2|both]\n"
                      "  FIELDCOMPARE_LOG=1 every field missed; FIELDCOMPARE_KEYS=1 misses key by key;\n"
                      "  FIELDCOMPARE_TIGHTEN=N (tuning) each Latin advance drawn N pixels shorter\n",
                      argv[0]);
@@ -164,14 +195,14 @@ int main(int argc, char** argv) {
     LsParams2 defaults{};
     MetaLogicalStructure* meta = nullptr;
     int32_t dataIds[fieldtest::kKeyCount]{};
-    if (mode == "tree2" &&
+    if ((mode == "tree2" || mode == "both") &&
         (ls_make_params2(&defaults) != 0 || fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &meta, dataIds) != 0)) {
         std::fprintf(stderr, "kvr_fieldcompare: the second generation's definition could not be made\n");
         return 1;
     }
     const OcrExtendedParams second{2, 0, nullptr, meta};
 
-    fieldtest::FieldScore all, allBefore;
+    fieldtest::FieldScore all, allBefore, both[2];
     double seconds = 0;
     int pages = 0;
     for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
@@ -181,28 +212,48 @@ int main(int argc, char** argv) {
         for (uint32_t seed = first; seed < first + count; ++seed) {
             const fieldtest::FieldForm form =
                 fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja : en, points, 300);
+            if (mode == "both") {
+                TreePage page(form.page);
+                DocumentStructure* doc = nullptr;
+                const auto t0 = std::chrono::steady_clock::now();
+                uint32_t rc = segment(&page.input, reinterpret_cast<const uint32_t*>(&page.options), &doc);
+                double scoring = 0;
+                for (int g = 0; g < 2 && rc == 0; ++g) {
+                    void* trees = nullptr;
+                    int32_t n = 0;
+                    rc = g == 0 ? recognize(&page.image, &page.options, doc, &trees, &n, &firstDef.defs)
+                                : recognize2(&page.image, &page.options, doc, &trees, &n, &second);
+                    LogicalTree* tree = rc == 0 && n > 0 ? static_cast<LogicalTree**>(trees)[0] : nullptr;
+                    if (tree) {
+                        std::vector<LogicalNode*> nodes = DataNodes(tree);
+                        const auto k = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
+                        rc = g == 0 ? verify(&page.pageInput, &page.options, doc, &firstDef.defs, tree, nodes.data(), k)
+                                    : verify2(&page.pageInput, &page.options, doc, const_cast<OcrExtendedParams*>(&second),
+                                              tree, nodes.data(), k);
+                    }
+                    const auto s0 = std::chrono::steady_clock::now();
+                    both[g].Add(fieldtest::ScoreTree(form, rc == 0 ? tree : nullptr, [&](fieldtest::Key key) {
+                        return g == 0 ? fieldtest::FirstGenerationDefinition::DataId(key) : dataIds[static_cast<int>(key)];
+                    }, 4, nullptr));
+                    scoring += std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+                    if (trees) freeTrees(trees, n);
+                }
+                if (doc) freeDoc(doc, nullptr);
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - scoring;
+                ++pages;
+                if (rc != 0) std::fprintf(stderr, "%s seed %u: the run answered %#x\n", fieldtest::LayoutName(layout), seed, rc);
+                continue;
+            }
             if (mode != "keyword") {
-                const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
-                const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
-                DocumentOptions options{};
-                options.size = sizeof options;
-                options.categories = 0x0201FFFF;
-                options.direction = 4;
-                options.flags = 15;
-                ColorPageRecord record{0, dib.data(), 300, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16,
-                                       nullptr, 0};
-                const ColorRecognitionInput input{&record, {0, 0}};
-                DocPageImage image{300, {0, 0, w, h}, form.page.bits.data(), static_cast<uint16_t>(form.page.row_bytes)};
-                DocumentImage pageImage{sizeof(DocumentImage), dib.data(), 300, {0, 0, w, h}, nullptr, 0, 0};
-                DocumentInput pageInput{&pageImage, nullptr, 0};
+                TreePage page(form.page);
                 DocumentStructure* doc = nullptr;
                 void* trees = nullptr;
                 int32_t count = 0;
                 const auto t0 = std::chrono::steady_clock::now();
-                uint32_t rc = segment(&input, reinterpret_cast<const uint32_t*>(&options), &doc);
+                uint32_t rc = segment(&page.input, reinterpret_cast<const uint32_t*>(&page.options), &doc);
                 if (rc == 0)
-                    rc = mode == "tree1" ? recognize(&image, &options, doc, &trees, &count, &firstDef.defs)
-                                         : recognize2(&image, &options, doc, &trees, &count, &second);
+                    rc = mode == "tree1" ? recognize(&page.image, &page.options, doc, &trees, &count, &firstDef.defs)
+                                         : recognize2(&page.image, &page.options, doc, &trees, &count, &second);
                 LogicalTree* tree = rc == 0 && count > 0 ? static_cast<LogicalTree**>(trees)[0] : nullptr;
                 const auto dataId = [&](fieldtest::Key k) {
                     return mode == "tree1" ? fieldtest::FirstGenerationDefinition::DataId(k) : dataIds[static_cast<int>(k)];
@@ -215,9 +266,9 @@ int main(int argc, char** argv) {
                     scoring = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
                     std::vector<LogicalNode*> nodes = DataNodes(tree);
                     const auto n = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
-                    rc = mode == "tree1" ? verify(&pageInput, &options, doc, &firstDef.defs, tree, nodes.data(), n)
-                                         : verify2(&pageInput, &options, doc, const_cast<OcrExtendedParams*>(&second),
-                                                   tree, nodes.data(), n);
+                    rc = mode == "tree1" ? verify(&page.pageInput, &page.options, doc, &firstDef.defs, tree, nodes.data(), n)
+                                         : verify2(&page.pageInput, &page.options, doc,
+                                                   const_cast<OcrExtendedParams*>(&second), tree, nodes.data(), n);
                 }
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - scoring;
                 ++pages;
@@ -253,21 +304,29 @@ int main(int argc, char** argv) {
             s.Add(fieldtest::ScoreForm(form, rc == 0 ? doc : nullptr, 4, &log));
             if (doc) freeDoc(doc, nullptr);
         }
-        std::printf("%-32s %4d of %4d fields right (%5.1f%%; %d read, %d placed); %3d of %3d left out empty\n",
-                    fieldtest::LayoutName(layout), s.right, s.fields, s.fields ? 100.0 * s.right / s.fields : 0.0, s.read,
-                    s.placed, s.leftEmpty, s.leftOut);
+        if (mode != "both")
+            std::printf("%-32s %4d of %4d fields right (%5.1f%%; %d read, %d placed); %3d of %3d left out empty\n",
+                        fieldtest::LayoutName(layout), s.right, s.fields, s.fields ? 100.0 * s.right / s.fields : 0.0, s.read,
+                        s.placed, s.leftEmpty, s.leftOut);
         if (std::getenv("FIELDCOMPARE_LOG")) std::printf("%s", log.c_str());
         if (std::getenv("FIELDCOMPARE_KEYS")) PrintKeyBreakdown(log);
         all.Add(s);
         allBefore.Add(sBefore);
     }
-    if (mode != "keyword")
+    if (mode == "both") {
+        for (int g = 0; g < 2; ++g)
+            std::printf("tree %d: %d of %d fields right (%.1f%%); %d of %d left out empty\n", g + 1, both[g].right,
+                        both[g].fields, both[g].fields ? 100.0 * both[g].right / both[g].fields : 0.0, both[g].leftEmpty,
+                        both[g].leftOut);
+        std::printf("pages %d, %.3f s, %.2f pages a second\n", pages, seconds, seconds > 0 ? pages / seconds : 0.0);
+    } else if (mode != "keyword")
         std::printf("before the verification: %d of %d fields right (%.1f%%); %d of %d left out empty\n",
                     allBefore.right, allBefore.fields, allBefore.fields ? 100.0 * allBefore.right / allBefore.fields : 0.0,
                     allBefore.leftEmpty, allBefore.leftOut);
-    std::printf("all: %d of %d fields right (%.1f%%); %d of %d left out empty (%.1f%%); %.3f s a page\n", all.right,
-                all.fields, all.fields ? 100.0 * all.right / all.fields : 0.0, all.leftEmpty, all.leftOut,
-                all.leftOut ? 100.0 * all.leftEmpty / all.leftOut : 0.0, seconds / pages);
+    if (mode != "both")
+        std::printf("all: %d of %d fields right (%.1f%%); %d of %d left out empty (%.1f%%); %.3f s a page\n", all.right,
+                    all.fields, all.fields ? 100.0 * all.right / all.fields : 0.0, all.leftEmpty, all.leftOut,
+                    all.leftOut ? 100.0 * all.leftEmpty / all.leftOut : 0.0, seconds / pages);
     // The definition's nodes go back to the library; its root and lists,
     // released by no export, go with the process.
     for (int k = 0; meta && k < fieldtest::kKeyCount; ++k) deleteNode(meta, dataIds[k] - 1);

@@ -162,10 +162,14 @@ TEST_F(FieldForms, EachLayoutGivesItsFieldsAndLeavesOutWhatIsMissing) {
             ASSERT_NE(doc, nullptr);
             log += "seed " + std::to_string(seed) + "\n";
             const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
-            // The regions come key by key in the file's order, and a value
-            // read right is where it was printed, never a copy from elsewhere.
+            // Every drawn field is read as its value in its place, the
+            // regions come key by key in the file's order, a value read right
+            // is where it was printed, never a copy from elsewhere, and a
+            // field left off the form is reported missing, never filled.
+            EXPECT_EQ(score.right, score.fields) << fieldtest::LayoutName(layout) << " seed " << seed;
             EXPECT_TRUE(score.ordered) << fieldtest::LayoutName(layout) << " seed " << seed;
             EXPECT_EQ(score.misplacedRight, 0) << fieldtest::LayoutName(layout) << " seed " << seed;
+            EXPECT_EQ(score.leftEmpty, score.leftOut) << fieldtest::LayoutName(layout) << " seed " << seed;
             layoutScore.Add(score);
             free_(doc, nullptr);
         }

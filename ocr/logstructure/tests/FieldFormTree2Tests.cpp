@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,9 +156,9 @@ protected:
 };
 
 // Each layout's page through the extended export with the second
-// generation's definition: one tree of the definition's nodes, no value
-// read right off its place, and the count of fields right printed (what
-// the recognition of the test faces allows).
+// generation's definition: one tree of the definition's nodes, every drawn
+// field's data node read as its value in its place, and every left-out
+// field's data node empty.
 TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes) {
     SecondGeneration def;
     ASSERT_EQ(def.made, 0u);
@@ -178,47 +179,45 @@ TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes
             fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
         std::printf("  %-30s %d of %d right; %d of %d left out empty\n%s", fieldtest::LayoutName(layout), s.right,
                     s.fields, s.leftEmpty, s.leftOut, log.c_str());
-        // A value read right is where it was printed.
+        // Every drawn field comes back: in lines of prose each item node and
+        // its data node are connected (the Japanese date printed without its
+        // label included; a value found for two keys is not taken from the
+        // first one, a label holding a fragment of another keeps it); in the
+        // ruled order forms through the table's frames; in the list tables
+        // in the value's cell, the English sums in the last column beyond an
+        // empty quantity cell; on the card the telephone number, not the fax
+        // number below it. A value read right is where it was printed, and a
+        // field left off the form keeps an empty data node.
+        EXPECT_EQ(s.right, s.fields);
+        EXPECT_EQ(s.placed, s.fields);
         EXPECT_EQ(s.misplacedRight, 0);
-        // Where labels and values stand in lines of prose (no table), each
-        // item node and its data node are connected: every drawn field,
-        // the Japanese date printed without its label included, comes back
-        // (a value found for two keys is not taken from the first one, a
-        // label holding a fragment of another keeps it). So they do in the
-        // cells of the ruled order forms, read through the table's frames,
-        // and in the English list table, whose tax and total stand in the
-        // last column beyond an empty quantity cell.
-        if (layout == fieldtest::Layout::InvoiceJa || layout == fieldtest::Layout::InvoiceEn ||
-            layout == fieldtest::Layout::DeliveryJa || layout == fieldtest::Layout::OrderCellsJa ||
-            layout == fieldtest::Layout::OrderCellsEn || layout == fieldtest::Layout::ListEn) {
-            EXPECT_EQ(s.right, s.fields);
-        }
-        // In both list tables every drawn field's data node comes back in
-        // the cell its value was printed in, whatever its text reads (a
-        // comma of the Japanese face is read as an accent).
-        if (layout == fieldtest::Layout::ListEn || layout == fieldtest::Layout::ListJa) {
-            EXPECT_EQ(s.placed, s.fields);
-        }
+        EXPECT_EQ(s.leftEmpty, s.leftOut);
         all.Add(s);
     }
     std::printf("  %d of %d fields right in the second generation's data nodes (%d placed); %d of %d left out empty\n",
                 all.right, all.fields, all.placed, all.leftEmpty, all.leftOut);
-    // What the recognition of the test faces robustly gives: some field of
-    // the pages read right in its place.
-    EXPECT_GE(all.right, 1);
+    // The pages hold both drawn and left-out fields.
+    EXPECT_GT(all.fields, 0);
+    EXPECT_GT(all.leftOut, 0);
 }
 
 // The verification of every data node of a recognised tree, of either
-// generation: a node's string that lay on its value's ink (or in its cell)
-// still does, its text unchanged; a field left off the page gets no text.
-TEST_F(FieldFormTrees2, VerifiedDataStaysOnTheValuesInkAndLeftOutFieldsStayMissing) {
+// generation, on every layout. Each data string of characters that lay on
+// its value's ink has its region cut to one half of the value (the left
+// half on one field, the right half on the next), as a tree that took one
+// word of a value printed with a gap in it would give: the verification
+// grows the region over the characters beside it on the line and fits it to
+// what the value's pattern reads there, so the string's region is the
+// whole value's again. Strings of a cell keep their region, no text
+// changes, and a field left off the page keeps no text.
+TEST_F(FieldFormTrees2, VerificationRestoresAValuesWholeRegionAndLeftOutFieldsStayMissing) {
     SecondGeneration second;
     ASSERT_EQ(second.made, 0u);
     fieldtest::FirstGenerationDefinition first;
     const OcrExtendedParams params2{2, 0, nullptr, second.m};
-    int checked = 0, missing = 0;
-    for (const auto layout : {fieldtest::Layout::InvoiceJa, fieldtest::Layout::InvoiceEn,
-                              fieldtest::Layout::OrderCellsEn, fieldtest::Layout::ListEn}) {
+    int restored[2] = {}, cells = 0, missing = 0;
+    for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+        const auto layout = static_cast<fieldtest::Layout>(l);
         for (const int generation : {1, 2}) {
             SCOPED_TRACE(std::string(fieldtest::LayoutName(layout)) + ", generation " + std::to_string(generation));
             RecognisedForm page(Form(layout, 1));
@@ -239,15 +238,25 @@ TEST_F(FieldFormTrees2, VerifiedDataStaysOnTheValuesInkAndLeftOutFieldsStayMissi
                 const fieldtest::Field* field;
                 LogicalNode* node;
                 std::string text;
-                bool placed;
+                OcrBox box;  // the string's region as the tree gave it
+                bool cut;
             };
             std::vector<Before> before;
             std::vector<LogicalNode*> nodes;
+            bool left = true;
             for (const fieldtest::Field& f : page.form.fields) {
                 LogicalNode* n = const_cast<LogicalNode*>(fieldtest::DataNode(tree, dataId(f.key)));
                 ASSERT_NE(n, nullptr) << fieldtest::KeyName(f.key);
-                const LogicalString* s = n->connected_count > 0 ? n->connected[0] : nullptr;
-                before.push_back({&f, n, fieldtest::NodeText(n), s && fieldtest::OnField(s->box, f, 6)});
+                LogicalString* s = n->connected_count > 0 ? n->connected[0] : nullptr;
+                Before b{&f, n, fieldtest::NodeText(n), s ? s->box : OcrBox{}, false};
+                if (f.present && s && s->area_kind == kLogicalAreaChars && fieldtest::OnField(s->box, f, 2) &&
+                    s->box.x2 - s->box.x1 > 8) {
+                    const auto middle = static_cast<uint16_t>(s->box.x1 + (s->box.x2 - s->box.x1) / 2);
+                    (left ? s->box.x2 : s->box.x1) = middle;
+                    left = !left;
+                    b.cut = true;
+                }
+                before.push_back(b);
                 nodes.push_back(n);
             }
             void* n = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
@@ -260,24 +269,39 @@ TEST_F(FieldFormTrees2, VerifiedDataStaysOnTheValuesInkAndLeftOutFieldsStayMissi
             for (const Before& b : before) {
                 SCOPED_TRACE(fieldtest::KeyName(b.field->key));
                 EXPECT_EQ(fieldtest::NodeText(b.node), b.text);
-                if (!b.field->present && b.text.empty()) {
+                if (!b.field->present) {
                     ++missing;
-                    EXPECT_TRUE(b.node->connected_count == 0 || fieldtest::NodeText(b.node).empty());
+                    EXPECT_EQ(fieldtest::NodeText(b.node), "");
+                    continue;
                 }
-                if (b.placed) {
-                    ++checked;
-                    ASSERT_GT(b.node->connected_count, 0);
-                    const OcrBox& box = b.node->connected[0]->box;
-                    EXPECT_TRUE(fieldtest::OnField(box, *b.field, 6))
-                        << box.x1 << "," << box.y1 << "," << box.x2 << "," << box.y2;
+                ASSERT_GT(b.node->connected_count, 0);
+                const OcrBox& box = b.node->connected[0]->box;
+                const std::string at = std::to_string(box.x1) + "," + std::to_string(box.y1) + "-" +
+                                       std::to_string(box.x2) + "," + std::to_string(box.y2) + ", the tree's " +
+                                       std::to_string(b.box.x1) + "," + std::to_string(b.box.y1) + "-" +
+                                       std::to_string(b.box.x2) + "," + std::to_string(b.box.y2);
+                if (b.cut) {
+                    ++restored[generation - 1];
+                    EXPECT_TRUE(std::abs(box.x1 - b.box.x1) <= 1 && std::abs(box.y1 - b.box.y1) <= 1 &&
+                                std::abs(box.x2 - b.box.x2) <= 1 && std::abs(box.y2 - b.box.y2) <= 1)
+                        << at;
+                } else if (b.node->connected[0]->area_kind == kLogicalAreaCell) {
+                    ++cells;
+                    EXPECT_TRUE(box.x1 == b.box.x1 && box.y1 == b.box.y1 && box.x2 == b.box.x2 && box.y2 == b.box.y2)
+                        << at;
                 }
             }
             yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
         }
     }
-    std::printf("  %d verified strings stayed on their values, %d left-out fields stayed missing\n", checked, missing);
-    // The pages hold fields found on their ink and fields left out.
-    EXPECT_GT(checked, 0);
+    std::printf("  %d and %d cut regions checked (first, second generation), %d cells kept, %d left-out fields "
+                "stayed missing\n",
+                restored[0], restored[1], cells, missing);
+    // Both generations' pages hold values of characters, the second's cells
+    // too, and fields left out.
+    EXPECT_GT(restored[0], 10);
+    EXPECT_GT(restored[1], 10);
+    EXPECT_GT(cells, 0);
     EXPECT_GT(missing, 0);
 }
 

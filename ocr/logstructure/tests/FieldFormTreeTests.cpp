@@ -174,8 +174,12 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
         std::string log;
         ASSERT_TRUE(read.ReadScore(form, def, 6, &score, &log));
         if (!log.empty()) std::printf("  %s\n%s", fieldtest::LayoutName(layout), log.c_str());
-        // A value read right is where it was printed.
+        // Every drawn field's data node reads as its value in its place, a
+        // value read right is where it was printed, and a field left off the
+        // form keeps an empty data node.
+        EXPECT_EQ(score.right, score.fields) << log;
         EXPECT_EQ(score.misplacedRight, 0);
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
         fields += score.fields, right += score.right, placed += score.placed;
         leftOut += score.leftOut, leftEmpty += score.leftEmpty;
     }

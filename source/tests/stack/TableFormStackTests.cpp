@@ -6,10 +6,14 @@
 // 300 dpi, and the table library, bound by name from the installation tree
 // as the OCR engine binds it, finds every cell of each page's table; the
 // OCR engine's document flow and table export give the cells of the drawn
-// grid with their rows, columns, spans, boxes and words.
+// grid with their rows, columns, spans, boxes and words. Business forms
+// scanned the same way give their fields through the engine's keyword
+// export and both generations of its logical tree with the data-area
+// verification.
 #include "source/tests/stack/EndToEndSession.h"
 #include "source/tests/stack/ProductPipeline.h"
 
+#include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/LayoutResult.h"
 #include "ocr/base/OcrRecords.h"
@@ -17,6 +21,8 @@
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
 #include "ocr/KeyWord/tests/FieldForms.h"
+#include "ocr/logstructure/LsParams2.h"
+#include "ocr/logstructure/tests/FieldFormTrees.h"
 #include "platform/module/Module.h"
 
 #include <iconv.h>
@@ -898,6 +904,138 @@ fieldtest::FieldScore PageFields(const Engine& engine, const fieldtest::FieldFor
     return score;
 }
 
+// The engine's logical-tree exports of both generations and their data-area
+// verification, bound by name from the same library, with the definitions
+// of the form's keys (the second generation's made through the
+// definition-editing exports).
+struct TreeEngine {
+    using SegmentFn = uint32_t (*)(const ColorRecognitionInput*, const uint32_t*, DocumentStructure**);
+    using RecognizeFn = uint32_t (*)(void*, void*, void*, void**, int32_t*, void*);
+    using ExtendedRecognizeFn = uint32_t (*)(void*, void*, void*, void**, int32_t*, const OcrExtendedParams*);
+    using VerifyFn = uint32_t (*)(void*, void*, void*, void*, void*, void*, void*);
+    using FreeTreeFn = void (*)(void*, int32_t);
+    using DeleteNodeFn = uint32_t (*)(MetaLogicalStructure*, int32_t);
+    template <typename T>
+    static T Entry(plat::HMODULE module, const char* name) {
+        return reinterpret_cast<T>(plat::GetProcAddress(module, name));
+    }
+    const Engine& engine;
+    SegmentFn segment;
+    RecognizeFn recognize;
+    ExtendedRecognizeFn recognize2;
+    VerifyFn verify, verify2;
+    FreeTreeFn freeTrees;
+    DeleteNodeFn deleteNode;
+    fieldtest::FirstGenerationDefinition first;
+    LsParams2 defaults{};
+    MetaLogicalStructure* meta = nullptr;
+    int32_t dataIds[fieldtest::kKeyCount]{};
+    uint32_t made = 1;
+    explicit TreeEngine(const Engine& e)
+        : engine(e),
+          segment(Entry<SegmentFn>(e.module, "yobl_ocr_segment_color_recognition")),
+          recognize(Entry<RecognizeFn>(e.module, "yobl_ocr_recognize_logical_tree")),
+          recognize2(Entry<ExtendedRecognizeFn>(e.module, "yobl_ocr_extended_recognize_logical_tree")),
+          verify(Entry<VerifyFn>(e.module, "yobl_ocr_verify_data_area")),
+          verify2(Entry<VerifyFn>(e.module, "yobl_ocr_extended_verify_data_area")),
+          freeTrees(Entry<FreeTreeFn>(e.module, "yobl_ocr_free_logical_tree")),
+          deleteNode(Entry<DeleteNodeFn>(e.module, "yobl_ocr_meta_logical_structure_partial_delete_node")) {
+        const fieldtest::MetaCalls calls{
+            Entry<decltype(fieldtest::MetaCalls::make_root)>(e.module, "yobl_ocr_meta_logical_structure_make_root_node"),
+            Entry<decltype(fieldtest::MetaCalls::add_tuple)>(e.module,
+                                                             "yobl_ocr_meta_logical_structure_partial_adding_tuple"),
+            Entry<decltype(fieldtest::MetaCalls::add_item)>(e.module, "yobl_ocr_meta_logical_structure_add_logical_item"),
+            Entry<decltype(fieldtest::MetaCalls::add_data)>(e.module, "yobl_ocr_meta_logical_structure_add_logical_data"),
+            Entry<decltype(fieldtest::MetaCalls::edit_node)>(e.module,
+                                                             "yobl_ocr_meta_logical_structure_edit_node_attribute"),
+            Entry<decltype(fieldtest::MetaCalls::edit_item)>(
+                e.module, "yobl_ocr_meta_logical_structure_edit_logical_item_attribute"),
+            Entry<decltype(fieldtest::MetaCalls::edit_data)>(
+                e.module, "yobl_ocr_meta_logical_structure_edit_logical_data_attribute")};
+        if (!segment || !recognize || !recognize2 || !verify || !verify2 || !freeTrees || !deleteNode ||
+            !calls.make_root || !calls.add_tuple || !calls.add_item || !calls.add_data || !calls.edit_node ||
+            !calls.edit_item || !calls.edit_data)
+            return;
+        made = ls_make_params2(&defaults);
+        if (made == 0) made = fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &meta, dataIds);
+    }
+    // The definition's nodes go back to the library; its root and lists,
+    // released by no export, go with the process.
+    ~TreeEngine() {
+        for (int k = 0; meta && deleteNode && k < fieldtest::kKeyCount; ++k) deleteNode(meta, dataIds[k] - 1);
+        ls_params_clear(&defaults);
+    }
+    TreeEngine(const TreeEngine&) = delete;
+    TreeEngine& operator=(const TreeEngine&) = delete;
+    int32_t DataId(int generation, fieldtest::Key k) const {
+        return generation == 1 ? fieldtest::FirstGenerationDefinition::DataId(k) : dataIds[static_cast<int>(k)];
+    }
+};
+
+// The form's truth over another page of it (the scan): the page's pixels as
+// a drawn page's bits.
+fieldtest::FieldForm OnPage(const fieldtest::FieldForm& form, int width, int height,
+                            const std::function<bool(uint32_t, uint32_t)>& dark) {
+    fieldtest::FieldForm out;
+    out.layout = form.layout;
+    out.seed = form.seed;
+    out.fields = form.fields;
+    ocrtest::DrawnPage& p = out.page;
+    p.width = width, p.height = height, p.dpi = 300, p.row_bytes = (width + 31) / 32 * 4;
+    p.bits.assign(static_cast<size_t>(p.row_bytes) * static_cast<size_t>(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y))) p.Set(x, y);
+    return out;
+}
+
+// A form's page through the colour-document recognition, the tree of the
+// generation and the data-area verification of every data node, as a
+// caller reads a form's fields: the verified tree scored against the truth.
+fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm& form, int generation,
+                                 std::string* log) {
+    const std::vector<uint8_t> dib = ocrtest::PageDib(form.page);
+    const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
+    DocumentOptions options{};
+    options.size = sizeof options;
+    options.categories = 0x0201FFFF;
+    options.direction = 4;
+    options.flags = 15;
+    ColorPageRecord record{0, dib.data(), 300, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16, nullptr, 0};
+    const ColorRecognitionInput input{&record, {0, 0}};
+    DocPageImage image{300, {0, 0, w, h}, form.page.bits.data(), static_cast<uint16_t>(form.page.row_bytes)};
+    DocumentImage pageImage{sizeof(DocumentImage), dib.data(), 300, {0, 0, w, h}, nullptr, 0, 0};
+    DocumentInput pageInput{&pageImage, nullptr, 0};
+    const OcrExtendedParams second{2, 0, nullptr, t.meta};
+    auto* first = const_cast<LsNodeDefSet*>(&t.first.defs);
+    DocumentStructure* doc = nullptr;
+    void* trees = nullptr;
+    int32_t count = 0;
+    fieldtest::FieldScore score;
+    EXPECT_EQ(t.segment(&input, reinterpret_cast<const uint32_t*>(&options), &doc), 0u);
+    if (doc) {
+        EXPECT_EQ(generation == 1 ? t.recognize(&image, &options, doc, &trees, &count, first)
+                                  : t.recognize2(&image, &options, doc, &trees, &count, &second),
+                  0u);
+        EXPECT_EQ(count, 1);
+    }
+    LogicalTree* tree = count > 0 ? static_cast<LogicalTree**>(trees)[0] : nullptr;
+    if (tree) {
+        std::vector<LogicalNode*> nodes;
+        for (int32_t i = 0; i < tree->node_count; ++i)
+            if (tree->nodes[i] && tree->nodes[i]->kind == kLogicalNodeData) nodes.push_back(tree->nodes[i]);
+        const auto n = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
+        EXPECT_EQ(generation == 1 ? t.verify(&pageInput, &options, doc, first, tree, nodes.data(), n)
+                                  : t.verify2(&pageInput, &options, doc, const_cast<OcrExtendedParams*>(&second), tree,
+                                              nodes.data(), n),
+                  0u);
+        score = fieldtest::ScoreTree(form, tree, [&](fieldtest::Key k) { return t.DataId(generation, k); }, 6, log);
+    }
+    if (trees) t.freeTrees(trees, count);
+    if (doc) t.engine.freeDocument(doc, nullptr);
+    return score;
+}
+
 // The dotted and dashed forms the same way (P052 and IPAex Gothic, seed 8).
 // The layout's table steps find such a grid by its dots, and its table is
 // asked for in both records on each page with the goal of the dotted kinds,
@@ -935,10 +1073,13 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
 // Business forms of every layout (invoices, order forms in cells, delivery
 // notes, list tables, cards; Japanese and English) printed into the
 // scanner's picture folder in faces the dictionaries were not made from and
-// scanned in black and white at 300 dpi: the keyword export finds on each
-// delivered page what it finds on the drawn one (a field or two may differ
-// with the scan's edges), its regions in key order, and every value it
-// reads right stands where it was printed.
+// scanned in black and white at 300 dpi, each delivered page read as a
+// caller reads a form: by the keyword export, and through the colour-document
+// recognition into the logical tree of each generation with the data-area
+// verification of its data nodes. In every mode each defined field of each
+// delivered page is read as its value and in its place (the drawn page's
+// count printed beside it), and every field left off the form is reported
+// missing, never filled; the keyword export's regions come in key order.
 TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
@@ -978,7 +1119,9 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir(folder.c_str()), 0);
     ASSERT_TRUE(plat::test::WriteFile(folder + "/mitsumori_keyword.txt", fieldtest::KeywordDefinitions()));
-    fieldtest::FieldScore drawnAll, scannedAll;
+    const TreeEngine trees(engine);
+    ASSERT_EQ(trees.made, 0u);
+    fieldtest::FieldScore drawnAll, scannedAll, drawnTree[2], scannedTree[2];
     for (size_t n = 0; n < forms.size(); ++n) {
         const fieldtest::FieldForm& form = forms[n];
         SCOPED_TRACE(fieldtest::LayoutName(form.layout));
@@ -992,16 +1135,38 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
         const fieldtest::FieldScore scanned = PageFields(engine, form, pages[n].width, pages[n].height, pages[n].dark, &log);
         EXPECT_TRUE(scanned.ordered);
         EXPECT_EQ(scanned.misplacedRight, 0) << log;
-        EXPECT_GE(scanned.right + 2, drawn.right) << log;
+        EXPECT_EQ(scanned.right, scanned.fields) << log;
+        EXPECT_EQ(scanned.leftEmpty, scanned.leftOut) << log;
         std::printf("  %s: %d of %d fields right scanned, %d drawn\n%s", fieldtest::LayoutName(form.layout), scanned.right,
                     scanned.fields, drawn.right, log.c_str());
         drawnAll.Add(drawn);
         scannedAll.Add(scanned);
+        const fieldtest::FieldForm scan = OnPage(form, pages[n].width, pages[n].height, pages[n].dark);
+        for (const int generation : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "tree of generation " << generation);
+            std::string treeLog;
+            const fieldtest::FieldScore d = TreeFields(trees, form, generation, nullptr);
+            const fieldtest::FieldScore s = TreeFields(trees, scan, generation, &treeLog);
+            EXPECT_EQ(s.right, s.fields) << treeLog;
+            EXPECT_EQ(s.misplacedRight, 0) << treeLog;
+            EXPECT_EQ(s.leftEmpty, s.leftOut) << treeLog;
+            std::printf("  %s, tree %d: %d of %d fields right scanned, %d drawn\n%s", fieldtest::LayoutName(form.layout),
+                        generation, s.right, s.fields, d.right, treeLog.c_str());
+            drawnTree[generation - 1].Add(d);
+            scannedTree[generation - 1].Add(s);
+        }
     }
     EXPECT_EQ(chdir(here), 0);
     std::printf("  all: %d of %d fields right scanned, %d drawn; %d of %d left out empty\n", scannedAll.right,
                 scannedAll.fields, drawnAll.right, scannedAll.leftEmpty, scannedAll.leftOut);
-    EXPECT_GE(scannedAll.right + 3, drawnAll.right);
+    for (const int generation : {1, 2}) {
+        const fieldtest::FieldScore& s = scannedTree[generation - 1];
+        std::printf("  tree %d: %d of %d fields right scanned, %d drawn; %d of %d left out empty\n", generation, s.right,
+                    s.fields, drawnTree[generation - 1].right, s.leftEmpty, s.leftOut);
+    }
+    // The pages hold both drawn and left-out fields.
+    EXPECT_GT(scannedAll.fields, 0);
+    EXPECT_GT(scannedAll.leftOut, 0);
 }
 
 }  // namespace
