@@ -20,7 +20,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -125,10 +128,34 @@ bool Inside(const OcrBox& b, const InkBox& cell) {
     return b.x1 >= cell.x1 && b.y1 >= cell.y1 && b.x2 <= cell.x2 && b.y2 <= cell.y2;
 }
 
-std::string Read(const DocBlock* r) {
-    std::vector<uint16_t> codes;
-    for (uint32_t i = 0; i < r->char_count; ++i) codes.push_back(r->chars[i]->result[0]);
-    return fieldtest::FoldedCodes(codes.data(), codes.size());
+// A label or value region of the extended export: its kind (8 label, 9
+// value), its box and its characters' codes, folded.
+struct Region {
+    uint32_t kind = 0;
+    OcrBox box{};
+    std::string read;
+    bool operator==(const Region& o) const {
+        return kind == o.kind && box.x1 == o.box.x1 && box.y1 == o.box.y1 && box.x2 == o.box.x2 &&
+               box.y2 == o.box.y2 && read == o.read;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Region& r) {
+    return out << r.kind << " " << r.box.x1 << "," << r.box.y1 << "-" << r.box.x2 << "," << r.box.y2 << " \""
+               << r.read << "\"";
+}
+
+// The label and value regions of a document, in its root page's order.
+std::vector<Region> Regions(const DocumentStructure* doc) {
+    std::vector<Region> out;
+    for (uint32_t i = 0; doc && doc->root && i < doc->root->block_count; ++i) {
+        const DocBlock* b = doc->root->blocks[i];
+        if (b->kind != 8 && b->kind != 9) continue;
+        std::vector<uint16_t> codes;
+        for (uint32_t k = 0; k < b->char_count; ++k) codes.push_back(b->chars[k]->result[0]);
+        out.push_back({b->kind, b->box, fieldtest::FoldedCodes(codes.data(), codes.size())});
+    }
+    return out;
 }
 
 std::string NoCommas(std::string s) {
@@ -139,8 +166,8 @@ std::string NoCommas(std::string s) {
 // A data region on a field's value: read as printed (commas aside) and on
 // its ink (the region of a sum read with its commas reaches as far as they
 // do), or inside its cell.
-bool OnValue(const DocBlock* data, const Field& f) {
-    const std::string got = Read(data);
+bool OnValue(const Region* data, const Field& f) {
+    const std::string& got = data->read;
     if (NoCommas(got) != NoCommas(fieldtest::Folded(f.value))) return false;
     if (!f.cell.empty()) return Inside(data->box, f.cell);
     return On(data->box, got.find(',') != std::string::npos ? f.ink : f.box, 4);
@@ -149,23 +176,19 @@ bool OnValue(const DocBlock* data, const Field& f) {
 // The pairs of the extended export: a label region (kind 8) and its value
 // region (kind 9), or a value region alone for a keyword without items.
 struct Pair {
-    const DocBlock* item = nullptr;
-    const DocBlock* data = nullptr;
+    const Region* item = nullptr;
+    const Region* data = nullptr;
 };
 
-std::vector<Pair> Pairs(const DocumentStructure* doc) {
+std::vector<Pair> Pairs(const std::vector<Region>& regions) {
     std::vector<Pair> pairs;
-    const uint32_t n = doc && doc->root ? doc->root->block_count : 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const DocBlock* b = doc->root->blocks[i];
-        if (b->kind == 8) {
-            pairs.push_back({b, nullptr});
-        } else if (b->kind == 9) {
-            if (!pairs.empty() && pairs.back().item && !pairs.back().data)
-                pairs.back().data = b;
-            else
-                pairs.push_back({nullptr, b});
-        }
+    for (const Region& r : regions) {
+        if (r.kind == 8)
+            pairs.push_back({&r, nullptr});
+        else if (!pairs.empty() && pairs.back().item && !pairs.back().data)
+            pairs.back().data = &r;
+        else
+            pairs.push_back({nullptr, &r});
     }
     return pairs;
 }
@@ -194,8 +217,8 @@ std::u32string Points(const std::string& utf8) {
 // half of them read as the item's (the second recognition reads an O of a
 // label as a circle now and then). An occurrence over a part of a label is
 // another keyword's ("TE" of "DATE" for "TEL").
-bool ReadsAsItem(const DocBlock* item, Key key) {
-    const std::u32string got = Points(Read(item));
+bool ReadsAsItem(const Region* item, Key key) {
+    const std::u32string got = Points(item->read);
     for (const char* text : kWordKeys[static_cast<int>(key)].items) {
         const std::u32string want = Points(text);
         if (got.size() != want.size()) continue;
@@ -208,11 +231,11 @@ bool ReadsAsItem(const DocBlock* item, Key key) {
 
 // What the extended export gave for a form against its truth. A pair
 // belongs to the drawn field whose label its label region lies on, read
-// whole; a lone
-// value (the date's keyword has no items) to the date it lies on. A field
-// is found when a pair of its own gives its value as printed on its place;
-// a pair of a field whose value region lies off the field's value is wrong,
-// and so is a lone value on no drawn date (one left out included).
+// whole; a lone value (the date's keyword has no items) to the date it lies
+// on. A field is found when a pair of its own gives its value as printed on
+// its place; a pair of a field whose value region lies off the field's
+// value is wrong, and so is a lone value on no drawn date (one left out
+// included).
 struct WordScore {
     int fields = 0, found = 0;
     int misread = 0;       // its own value's place, read otherwise
@@ -225,23 +248,23 @@ struct WordScore {
     }
 };
 
-WordScore ScoreWords(const FieldForm& form, const DocumentStructure* doc, std::string* log) {
+WordScore ScoreWords(const FieldForm& form, const std::vector<Region>& regions, std::string* log) {
     WordScore score;
     std::vector<int> found(form.fields.size(), 0);  // 2 found, 1 misread
     std::vector<std::string> reads(form.fields.size());
     int lastKey = -1;
     char line[320];
-    for (const Pair& p : Pairs(doc)) {
+    for (const Pair& p : Pairs(regions)) {
         const Field* owner = nullptr;
         for (const Field& f : form.fields)
             if (f.present && HasItems(f.key) == (p.item != nullptr) &&
                 (p.item ? Overlaps(p.item->box, f.label) && ReadsAsItem(p.item, f.key)
                         : p.data && Overlaps(p.data->box, f.ink)))
                 owner = &f;
-        const std::string got = p.data ? Read(p.data) : std::string("(none)");
+        const std::string got = p.data ? p.data->read : std::string("(none)");
         if (!owner && p.item) {
             ++score.stray;
-            std::snprintf(line, sizeof line, "  label \"%s\" at %u,%u with \"%s\"\n", Read(p.item).c_str(),
+            std::snprintf(line, sizeof line, "  label \"%s\" at %u,%u with \"%s\"\n", p.item->read.c_str(),
                           p.item->box.x1, p.item->box.y1, got.c_str());
             *log += line;
             continue;
@@ -284,20 +307,36 @@ WordScore ScoreWords(const FieldForm& form, const DocumentStructure* doc, std::s
     return score;
 }
 
+struct Faces {
+    ocrtest::PageDrawer gothic{KORVANE_HELD_OUT_JAPANESE_FACE};
+    ocrtest::PageDrawer mincho{kMincho};
+    ocrtest::PageDrawer latin{plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"})};
+    bool ok() const { return gothic.ok() && mincho.ok() && latin.ok(); }
+    // The Japanese layouts in a Japanese face (Mincho when asked), the
+    // English ones in the Latin face.
+    const ocrtest::PageDrawer& For(Layout layout, bool mincho_face) const {
+        return !fieldtest::IsJapanese(layout) ? latin : mincho_face ? mincho : gothic;
+    }
+};
+
 class FieldFormWords : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        faces_ = new Faces();
         engine_ = new ocrtest::Orientocr();
         if (!engine_->module) return;
         started_ = engine_->StartWithTreeDictionaries();
     }
     static void TearDownTestSuite() {
+        delete read_;
         delete engine_;
-        engine_ = nullptr;
+        delete faces_;
+        read_ = nullptr, engine_ = nullptr, faces_ = nullptr;
     }
     void SetUp() override {
         ASSERT_NE(engine_->module, nullptr);
         ASSERT_EQ(started_, 0u);
+        ASSERT_TRUE(faces_->ok());
         extract_ = engine_->Entry<ExtKeywordFn>("yobl_ext_ocr_extract_keyword");
         match_ = engine_->Entry<MatchFn>("yobl_ocr_document_matching");
         free_result_ = engine_->Entry<FreeResultFn>("yobl_ocr_free_match_result");
@@ -340,41 +379,52 @@ protected:
         options.size = sizeof(DocumentOptions);
         options.categories = 0x0201FFFF;
         // Tables and the text recognition; the layout pass's text blocks and
-        // lines (0x2) are left off: with them the text of a ruled table is
-        // read twice, as a text block over the table and in its cells, and
-        // the two copies of each digit stop a data word's chain at its first
-        // character.
+        // lines (0x2) are left off: with them a ruled table's text is read
+        // twice, in its cells and in a text block over the whole table, and
+        // the two copies of each digit, two pixels apart, stop a data word's
+        // chain at its first character.
         options.flags = 5;
         return options;
     }
 
-    DocumentStructure* Extract(const ocrtest::DrawnPage& p) {
+    // The drawn form of a layout and seed, in Mincho when asked (the
+    // Japanese layouts).
+    static FieldForm Form(Layout layout, uint32_t seed, bool mincho) {
+        return fieldtest::MakeFieldForm(layout, seed, faces_->For(layout, mincho), 11, 300);
+    }
+
+    // The label and value regions of the extended export on a page with the
+    // definitions file of the working folder.
+    std::vector<Region> Extract(const ocrtest::DrawnPage& p) {
         const Image image(p);
         const DocumentOptions options = Options();
         DocumentStructure* doc = nullptr;
         EXPECT_EQ(extract_(&image.input, &options, &doc), 0u);
-        return doc;
+        EXPECT_NE(doc, nullptr);
+        std::vector<Region> regions = Regions(doc);
+        if (doc) free_(doc, nullptr);
+        return regions;
+    }
+
+    // The same with the first format's file, each form read once for the
+    // suite's tests.
+    const std::vector<Region>& FirstFormatRegions(const FieldForm& form, bool mincho) {
+        if (!read_) read_ = new std::map<std::tuple<int, uint32_t, bool>, std::vector<Region>>();
+        const auto key = std::make_tuple(static_cast<int>(form.layout), form.seed, mincho);
+        auto at = read_->find(key);
+        if (at == read_->end()) at = read_->emplace(key, Extract(form.page)).first;
+        return at->second;
     }
 
     static inline ocrtest::Orientocr* engine_ = nullptr;
     static inline uint32_t started_ = 1;
+    static inline Faces* faces_ = nullptr;
+    static inline std::map<std::tuple<int, uint32_t, bool>, std::vector<Region>>* read_ = nullptr;
     ExtKeywordFn extract_ = nullptr;
     MatchFn match_ = nullptr;
     FreeResultFn free_result_ = nullptr;
     FreeDocFn free_ = nullptr;
     std::string old_dir_, dir_;
-};
-
-struct Faces {
-    ocrtest::PageDrawer gothic{KORVANE_HELD_OUT_JAPANESE_FACE};
-    ocrtest::PageDrawer mincho{kMincho};
-    ocrtest::PageDrawer latin{plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"})};
-    bool ok() const { return gothic.ok() && mincho.ok() && latin.ok(); }
-    // The Japanese layouts in a Japanese face (Mincho when asked), the
-    // English ones in the Latin face.
-    const ocrtest::PageDrawer& For(Layout layout, bool mincho_face) const {
-        return !fieldtest::IsJapanese(layout) ? latin : mincho_face ? mincho : gothic;
-    }
 };
 
 // Every layout in the gothic and Latin faces and the Japanese ones in
@@ -385,8 +435,6 @@ struct Faces {
 // reported: the second recognition's misreadings (a zero as the letter O, a
 // one as l) are no fault of the pairing.
 TEST_F(FieldFormWords, EachDrawnLabelIsPairedWithItsOwnValue) {
-    const Faces faces;
-    ASSERT_TRUE(faces.ok());
     WordScore total;
     for (bool mincho : {false, true}) {
         for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
@@ -395,12 +443,9 @@ TEST_F(FieldFormWords, EachDrawnLabelIsPairedWithItsOwnValue) {
             WordScore layoutScore;
             std::string log;
             for (uint32_t seed : {1u, 2u, 3u}) {
-                const FieldForm form = fieldtest::MakeFieldForm(layout, seed, faces.For(layout, mincho), 11, 300);
-                DocumentStructure* doc = Extract(form.page);
-                ASSERT_NE(doc, nullptr);
+                const FieldForm form = Form(layout, seed, mincho);
                 std::string formLog;
-                const WordScore score = ScoreWords(form, doc, &formLog);
-                free_(doc, nullptr);
+                const WordScore score = ScoreWords(form, FirstFormatRegions(form, mincho), &formLog);
                 const std::string what = std::string(fieldtest::LayoutName(layout)) + (mincho ? " in Mincho" : "") +
                                          " seed " + std::to_string(seed);
                 EXPECT_EQ(score.wrong, 0) << what << ":\n" << formLog;
@@ -423,40 +468,22 @@ TEST_F(FieldFormWords, EachDrawnLabelIsPairedWithItsOwnValue) {
 // beside its label (order forms), on the line below (delivery notes) and on
 // a card; a regression there is a fault of the pairing or of the chains.
 TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
-    const Faces faces;
-    ASSERT_TRUE(faces.ok());
     struct Case {
         Layout layout;
         std::vector<uint32_t> seeds;
     };
     const Case cases[] = {
-        {Layout::OrderCellsJa, {1, 2, 3}}, {Layout::ListJa, {1, 2, 3}},   {Layout::CardJa, {1, 2, 3}},
-        {Layout::DeliveryJa, {2, 3}},      {Layout::InvoiceEn, {2, 3}},   {Layout::InvoiceJa, {2}},
+        {Layout::OrderCellsJa, {1, 2, 3}}, {Layout::ListJa, {1, 2, 3}}, {Layout::CardJa, {1, 2, 3}},
+        {Layout::DeliveryJa, {2, 3}},      {Layout::InvoiceEn, {2, 3}}, {Layout::InvoiceJa, {2}},
     };
     for (const Case& c : cases)
         for (uint32_t seed : c.seeds) {
-            const FieldForm form = fieldtest::MakeFieldForm(c.layout, seed, faces.For(c.layout, false), 11, 300);
-            DocumentStructure* doc = Extract(form.page);
-            ASSERT_NE(doc, nullptr);
+            const FieldForm form = Form(c.layout, seed, false);
             std::string log;
-            const WordScore score = ScoreWords(form, doc, &log);
-            free_(doc, nullptr);
+            const WordScore score = ScoreWords(form, FirstFormatRegions(form, false), &log);
             EXPECT_EQ(score.found, score.fields) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
             EXPECT_EQ(score.stray, 0) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
         }
-}
-
-// The regions of the extended export as they stand: kind, box and codes.
-std::vector<std::string> Regions(const DocumentStructure* doc) {
-    std::vector<std::string> out;
-    for (uint32_t i = 0; doc && doc->root && i < doc->root->block_count; ++i) {
-        const DocBlock* b = doc->root->blocks[i];
-        if (b->kind != 8 && b->kind != 9) continue;
-        char head[64];
-        std::snprintf(head, sizeof head, "%u %u,%u-%u,%u ", b->kind, b->box.x1, b->box.y1, b->box.x2, b->box.y2);
-        out.push_back(head + Read(b));
-    }
-    return out;
 }
 
 // The same words written in the file's second format (a version line, the
@@ -464,21 +491,16 @@ std::vector<std::string> Regions(const DocumentStructure* doc) {
 // and the date's in the hierarchical form) give the same regions on every
 // layout.
 TEST_F(FieldFormWords, TheSecondFormatGivesTheSameRegions) {
-    const Faces faces;
-    ASSERT_TRUE(faces.ok());
+    std::vector<FieldForm> forms;
     for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
-        const Layout layout = static_cast<Layout>(l);
-        const FieldForm form = fieldtest::MakeFieldForm(layout, 1, faces.For(layout, false), 11, 300);
-        ASSERT_TRUE(plat::test::WriteFile(dir_ + "/tokutei_keyword.txt", ExtractionWords(false)));
-        DocumentStructure* doc = Extract(form.page);
-        const std::vector<std::string> first = Regions(doc);
-        free_(doc, nullptr);
-        ASSERT_TRUE(plat::test::WriteFile(dir_ + "/tokutei_keyword.txt", ExtractionWords(true)));
-        doc = Extract(form.page);
-        const std::vector<std::string> second = Regions(doc);
-        free_(doc, nullptr);
-        EXPECT_FALSE(first.empty()) << fieldtest::LayoutName(layout);
-        EXPECT_EQ(second, first) << fieldtest::LayoutName(layout);
+        forms.push_back(Form(static_cast<Layout>(l), 1, false));
+        FirstFormatRegions(forms.back(), false);
+    }
+    ASSERT_TRUE(plat::test::WriteFile(dir_ + "/tokutei_keyword.txt", ExtractionWords(true)));
+    for (const FieldForm& form : forms) {
+        const std::vector<Region>& first = FirstFormatRegions(form, false);
+        EXPECT_FALSE(first.empty()) << fieldtest::LayoutName(form.layout);
+        EXPECT_EQ(Extract(form.page), first) << fieldtest::LayoutName(form.layout);
     }
 }
 
@@ -487,14 +509,12 @@ TEST_F(FieldFormWords, TheSecondFormatGivesTheSameRegions) {
 // database: ranked first with most of its words found, the next entry well
 // below it.
 TEST_F(FieldFormWords, EachFormIsToldByItsDatabaseEntry) {
-    const Faces faces;
-    ASSERT_TRUE(faces.ok());
     for (bool mincho : {false, true}) {
         for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
             const Layout layout = static_cast<Layout>(l);
             if (mincho && !fieldtest::IsJapanese(layout)) continue;
             for (uint32_t seed : {1u, 2u, 3u}) {
-                const FieldForm form = fieldtest::MakeFieldForm(layout, seed, faces.For(layout, mincho), 11, 300);
+                const FieldForm form = Form(layout, seed, mincho);
                 const Image image(form.page);
                 const DocumentOptions options = Options();
                 DocumentStructure* doc = nullptr;
