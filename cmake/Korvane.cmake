@@ -489,12 +489,16 @@ function(korvane_discover_tests target)
   gtest_discover_tests(${target} ${ARGN})
 endfunction()
 
-# korvane_fuzz_test(<name> SOURCES... DEPS... CORPUS <folder> [RUNS <n>])
+# korvane_fuzz_test(<name> SOURCES... DEPS... CORPUS <folder> [RUNS <n>] [ALLOCATOR <library>])
 # A fuzz target (a source defining LLVMFuzzerTestOneInput) for a parser of
 # outside files. It always builds as an ordinary test that replays the seed
 # corpus and RUNS (default 2000) deterministic mutations of it, each under a
-# fresh state root. With a compiler that has libFuzzer (clang), it also builds
-# <name>_libfuzzer for open-ended runs by hand.
+# fresh state root. With ALLOCATOR, that test program links the counting
+# allocator library <library> and runs in its folder, where the parser's
+# allocator binds it, so that the target can report the blocks left held
+# after each input (platform/testsupport/FuzzDriver.h). With a compiler that
+# has libFuzzer (clang), it also builds <name>_libfuzzer for open-ended runs
+# by hand.
 include(CheckCXXSourceCompiles)
 if(KORVANE_TESTS AND NOT DEFINED KORVANE_HAVE_LIBFUZZER)
   set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
@@ -507,20 +511,27 @@ function(korvane_fuzz_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "" "CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "" "CORPUS;RUNS;ALLOCATOR" "SOURCES;DEPS" ${ARGN})
   if(NOT K_RUNS)
     set(K_RUNS 2000)
   endif()
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_fuzzdriver)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(run_dir ${CMAKE_BINARY_DIR}/tests)
+  if(K_ALLOCATOR)
+    target_link_libraries(${name} PRIVATE ${K_ALLOCATOR})
+    get_target_property(run_dir ${K_ALLOCATOR} LIBRARY_OUTPUT_DIRECTORY)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${run_dir})
   add_test(NAME ${name} COMMAND ${name} ${K_CORPUS} ${K_RUNS})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   if(KORVANE_HAVE_LIBFUZZER)
     add_executable(${name}_libfuzzer ${K_SOURCES})
     target_compile_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
     target_link_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name}_libfuzzer PRIVATE ${K_DEPS})
+    # The allocator only for the target's count entry, which libFuzzer
+    # never calls.
+    target_link_libraries(${name}_libfuzzer PRIVATE ${K_DEPS} ${K_ALLOCATOR})
     set_target_properties(${name}_libfuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   endif()
 endfunction()

@@ -1,8 +1,12 @@
 // Runs a fuzz target (LLVMFuzzerTestOneInput) as an ordinary test: every file
 // of the seed corpus, then a fixed number of deterministic mutations of the
 // seeds, each under a fresh state root. A crash or sanitizer report fails the
-// test; the same run always feeds the same inputs, so a failure repeats.
+// test, and so does an input that leaves blocks held when the target counts
+// them (FuzzDriver.h); the same run always feeds the same inputs, so a
+// failure repeats.
 //   <program> <corpus folder> [runs]
+#include "platform/testsupport/FuzzDriver.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,19 +19,20 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Null in a target that counts nothing.
+extern "C" long KorvaneFuzzHeldBlocks() __attribute__((weak));
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> ReadCorpus(const fs::path& dir) {
-    std::vector<fs::path> files;
+std::vector<std::string> ReadCorpus(const fs::path& dir, std::vector<fs::path>* files) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec))
-        if (e.is_regular_file()) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+        if (e.is_regular_file()) files->push_back(e.path());
+    std::sort(files->begin(), files->end());
     std::vector<std::string> seeds;
-    for (const auto& f : files) {
+    for (const auto& f : *files) {
         std::ifstream in(f, std::ios::binary);
         seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -82,13 +87,39 @@ std::string Mutate(const std::vector<std::string>& seeds, std::mt19937& rng) {
     return s;
 }
 
-void RunOne(const std::string& input, const fs::path& base, size_t index) {
+// Runs one input; false when it left more blocks held than before it.
+// `held` is what the target held before and is left at what it holds after.
+bool RunOne(const std::string& input, const fs::path& base, size_t index, long* held) {
     fs::path root = base / std::to_string(index);
     fs::create_directories(root);
     setenv("KORVANE_ROOT", root.c_str(), 1);
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     std::error_code ec;
     fs::remove_all(root, ec);
+    if (!KorvaneFuzzHeldBlocks) return true;
+    const long before = *held;
+    *held = KorvaneFuzzHeldBlocks();
+    return *held <= before;
+}
+
+// Names the input that left blocks held and fails the run. A mutation is
+// written out into a folder of its own (kept), which the program replays as
+// its corpus with no mutations.
+[[noreturn]] void FailHeld(const char* program, const std::string& what, const std::string* mutation, long held,
+                           const fs::path& base) {
+    std::string replay;
+    std::error_code ec;
+    if (!mutation) {
+        fs::remove_all(base, ec);
+    } else {
+        const fs::path dir = base / "held";
+        fs::create_directories(dir, ec);
+        std::ofstream(dir / "input", std::ios::binary) << *mutation;
+        replay = ", written to " + (dir / "input").string() + " (replay: " + program + " " + dir.string() + " 0)";
+    }
+    std::fprintf(stderr, "%s: %s left %ld more blocks held than before it%s\n", program, what.c_str(), held,
+                 replay.c_str());
+    std::exit(1);
 }
 
 }  // namespace
@@ -99,7 +130,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long runs = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 2000;
-    std::vector<std::string> seeds = ReadCorpus(argv[1]);
+    std::vector<fs::path> files;
+    std::vector<std::string> seeds = ReadCorpus(argv[1], &files);
     if (seeds.empty()) {
         std::fprintf(stderr, "%s: no seed files in %s\n", argv[0], argv[1]);
         return 2;
@@ -108,11 +140,23 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 2;
     const fs::path base = tmpl;
     size_t index = 0;
-    for (const auto& s : seeds) RunOne(s, base, index++);
+    long held = KorvaneFuzzHeldBlocks ? KorvaneFuzzHeldBlocks() : 0;
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const long before = held;
+        if (!RunOne(seeds[i], base, index++, &held))
+            FailHeld(argv[0], "seed " + files[i].string(), nullptr, held - before, base);
+    }
     std::mt19937 rng(0x4b6f7276u);
-    for (long i = 0; i < runs; ++i) RunOne(Mutate(seeds, rng), base, index++);
+    for (long i = 0; i < runs; ++i) {
+        const std::string input = Mutate(seeds, rng);
+        const long before = held;
+        if (!RunOne(input, base, index++, &held))
+            FailHeld(argv[0], "mutation " + std::to_string(i + 1) + " of " + std::to_string(runs), &input,
+                     held - before, base);
+    }
     std::error_code ec;
     fs::remove_all(base, ec);
-    std::printf("%zu inputs (%zu seeds, %ld mutations), no failure\n", index, seeds.size(), runs);
+    std::printf("%zu inputs (%zu seeds, %ld mutations), no failure%s\n", index, seeds.size(), runs,
+                KorvaneFuzzHeldBlocks ? ", none left a block held" : "");
     return 0;
 }

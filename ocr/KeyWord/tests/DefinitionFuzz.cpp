@@ -2,11 +2,13 @@
 // first byte chooses the reader (keyword definitions, extraction-word
 // definitions, pattern settings), the rest is the file. Each reader must
 // answer one of its codes, read nothing outside what it allocated, and
-// leave nothing behind once its release has run.
+// leave nothing behind once its release has run: the driver counts the
+// engine allocator's blocks held after each input (FuzzHeldBlocks.h).
 #include "ocr/KeyWord/ExtractRecords.h"
 #include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/KeywordPage.h"
 #include "ocr/KeyWord/KeywordSpec.h"
+#include "ocr/base/tests/FuzzHeldBlocks.h"
 
 #include <unistd.h>
 

@@ -22,6 +22,13 @@ void SetValueInk(Field& f, const std::vector<InkBox>& boxes) {
     }
 }
 
+// The truth of a label from the ink of its characters (a separator after
+// it aside).
+void SetLabelInk(Field& f, const std::u32string& label, const std::vector<InkBox>& boxes) {
+    f.label = InkBox{};
+    for (size_t i = 0; i < boxes.size() && i < label.size(); ++i) f.label.Add(boxes[i]);
+}
+
 std::u32string Ascii(const std::string& s) { return std::u32string(s.begin(), s.end()); }
 
 // A sum with thousands commas, 3 to 7 digits.
@@ -114,7 +121,7 @@ public:
         f.present = true;
         f.value = value;
         int end = 0;
-        drawer_.Put(form_.page, x, top_, label + separator, points_, &end);
+        SetLabelInk(f, label, drawer_.Put(form_.page, x, top_, label + separator, points_, &end));
         if (place == Place::Right) {
             const int gap = em_ * (1 + static_cast<int>(rng_() % 4));
             SetValueInk(f, drawer_.Put(form_.page, end + gap, top_, value, points_));
@@ -148,6 +155,7 @@ public:
                 const int cx = edges[c] + rule_ + em_ / 2;
                 const int cy = ry + rule_ + (height - rule_ - em_) / 2 - em_ / 6;
                 const std::vector<InkBox> ink = drawer_.Put(p, cx, cy, rows[r][c], points_);
+                if (keys[r] >= 0 && c == 0) SetLabelInk(form_.fields[static_cast<size_t>(keys[r])], rows[r][c], ink);
                 if (keys[r] >= 0 && c + 1 == rows[r].size()) {
                     Field& f = form_.fields[static_cast<size_t>(keys[r])];
                     f.present = true;

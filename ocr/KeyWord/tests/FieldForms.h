@@ -32,6 +32,7 @@ struct Field {
     ocrtest::InkBox box;    // the ink of the value's characters but its commas (a region whose sum lost them)
     ocrtest::InkBox ink;    // the ink of the value as drawn, commas included
     ocrtest::InkBox cell;   // the ruled cell holding the value (empty when not in a cell)
+    ocrtest::InkBox label;  // the ink of the label (empty for a value printed bare)
 };
 
 struct FieldForm {

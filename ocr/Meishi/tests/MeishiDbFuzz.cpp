@@ -1,7 +1,10 @@
 // Fuzz target for the card database reader: the input is the file. The
 // reader must answer one of its codes, read nothing outside what it
-// allocated, and leave nothing behind once its release has run.
+// allocated, and leave nothing behind once its release has run: the driver
+// counts the engine allocator's blocks held after each input
+// (FuzzHeldBlocks.h).
 #include "ocr/Meishi/MeishiMatch.h"
+#include "ocr/base/tests/FuzzHeldBlocks.h"
 
 #include <unistd.h>
 

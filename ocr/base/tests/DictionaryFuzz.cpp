@@ -1,9 +1,12 @@
 // Fuzz target for the dictionary readers: the first byte chooses the reader
 // (management file, basic or user dictionary, category index), the rest is
 // the file. Every reader must answer one of its codes without reading or
-// writing outside what it allocated, and leave nothing allocated on failure.
+// writing outside what it allocated, and leave nothing allocated on failure
+// or once its release has run: the driver counts the engine allocator's
+// blocks held after each input (FuzzHeldBlocks.h).
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tests/FuzzHeldBlocks.h"
 
 #include <cstdint>
 #include <cstdio>

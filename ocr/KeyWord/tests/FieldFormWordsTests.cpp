@@ -1,0 +1,540 @@
+// The other definition files on the drawn business forms (FieldForms.h):
+// "tokutei_keyword.txt" with the extraction words of the forms' fields, read
+// by the extended keyword export, and "meishi_db.txt" with one entry per
+// form and card, read by the document matching; both exports bound by name
+// from the tree's engine library. A drawn label found is paired with its
+// own value and never with a neighbour's, a date found by its pattern lies
+// on the drawn date, and the forms read whole give every value as printed
+// on its ink or in its cell; the same words written in the file's second
+// format give the same regions; and each drawn form or card is told by its
+// own database entry, ranked first.
+#include "ocr/KeyWord/tests/FieldForms.h"
+#include "ocr/base/DocumentRecords.h"
+#include "ocr/base/tests/OrientocrLibrary.h"
+#include "platform/base/Text.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using fieldtest::Field;
+using fieldtest::FieldForm;
+using fieldtest::Key;
+using fieldtest::Layout;
+using ocrtest::InkBox;
+
+using ExtKeywordFn = uint32_t (*)(const void*, const void*, DocumentStructure**);
+struct MatchResult {
+    int32_t id;
+    uint32_t score;
+};
+using MatchFn = uint32_t (*)(const void*, const void*, DocumentStructure**, MatchResult**, int32_t*);
+using FreeResultFn = uint32_t (*)(MatchResult*);
+using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
+
+const char kMincho[] = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+
+// The extraction words of the forms' fields, one keyword per key in the
+// order of fieldtest::Key: the labels of a key as its item words (none for
+// the date, found by its pattern alone), and one data word of digits with
+// the signs its values hold.
+struct WordKey {
+    std::vector<const char*> items;  // UTF-8
+    const char* pattern;             // UTF-8
+    std::vector<const char*> kinds;
+};
+const WordKey kWordKeys[fieldtest::kKeyCount] = {
+    {{"合計", "TOTAL"}, "*", {"num1", "per1", "min3"}},
+    {{"消費税", "TAX"}, "*", {"num1", "per1", "min3"}},
+    {{"注文番号", "ORDER"}, "*", {"num1", "min3"}},
+    {{}, "*年*月*日", {"num1"}},
+    {{"DATE"}, "*", {"num1", "hyp1", "min3"}},
+    {{"TEL"}, "*", {"num1", "hyp1", "min3"}},
+};
+
+// "tokutei_keyword.txt" in Shift_JIS. The first format: head, items, data
+// words, attributes, kinds, characters. The second: head, items,
+// attributes, then the data words, flat for the keys with labels and in
+// the hierarchical form (one alternative) for the date; comment and blank
+// lines stand before counted lines.
+std::string ExtractionWords(bool second) {
+    std::string out = second ? "# the fields of the drawn forms\nV2\n\n6\n" : "# the fields of the drawn forms\n6\n";
+    for (int k = 0; k < fieldtest::kKeyCount; ++k) {
+        const WordKey& w = kWordKeys[k];
+        std::string kinds = std::to_string(w.kinds.size()) + "\n";
+        for (const char* kind : w.kinds) kinds += std::string(kind) + "\n";
+        const std::string name = fieldtest::KeyName(static_cast<Key>(k));
+        out += "; " + name + "\n" + name + "\n" + std::to_string(w.items.size()) + "\n";
+        for (const char* item : w.items) out += plat::Utf8ToCp932(item) + "\n";
+        const std::string pattern = plat::Utf8ToCp932(w.pattern) + "\n";
+        if (!second)
+            out += "1\n" + pattern + "0\n" + kinds + "0\n";
+        else if (w.items.empty())
+            out += "0\nh1\n1\n" + pattern + kinds + "0\n";
+        else
+            out += "0\n1\n" + pattern + kinds + "0\n";
+    }
+    return out;
+}
+
+// The database: one entry per layout (its id the layout's number plus one),
+// weighted words of its own print.
+struct DbEntry {
+    Layout layout;
+    std::vector<std::pair<int, const char*>> words;  // weight, UTF-8 word
+};
+const DbEntry kDatabase[] = {
+    {Layout::InvoiceJa, {{2, "請求書"}, {1, "北山製作所"}, {1, "御中"}, {1, "振込み"}}},
+    {Layout::InvoiceEn, {{2, "INVOICE"}, {1, "Northhill"}, {1, "Payment"}}},
+    {Layout::OrderCellsJa, {{2, "注文書"}, {1, "以上"}}},
+    {Layout::OrderCellsEn, {{2, "PURCHASE"}, {1, "confirm"}}},
+    {Layout::DeliveryJa, {{2, "納品書"}, {1, "納品いたしました"}}},
+    {Layout::ListEn, {{2, "STATEMENT"}, {1, "ITEM"}, {1, "QTY"}, {1, "AMOUNT"}}},
+    {Layout::ListJa, {{2, "明細書"}, {1, "品名"}, {1, "数量"}, {1, "金額"}}},
+    {Layout::CardJa, {{2, "東洋精機"}, {1, "営業部"}, {1, "課長"}, {1, "千代田区"}}},
+};
+
+int32_t EntryId(Layout layout) { return static_cast<int32_t>(layout) + 1; }
+
+// "meishi_db.txt" in Shift_JIS: entries between blank lines, a header with
+// the id and the form's name, then weighted words.
+std::string Database() {
+    std::string out = "\n";
+    for (const DbEntry& e : kDatabase) {
+        out += std::to_string(EntryId(e.layout)) + " " + fieldtest::LayoutName(e.layout) + "\n";
+        for (const auto& [weight, word] : e.words) out += std::to_string(weight) + " " + plat::Utf8ToCp932(word) + "\n";
+        out += "\n";
+    }
+    return out;
+}
+
+bool On(const OcrBox& b, const InkBox& ink, int tolerance) {
+    return std::abs(b.x1 - ink.x1) <= tolerance && std::abs(b.y1 - ink.y1) <= tolerance &&
+           std::abs(b.x2 - ink.x2) <= tolerance && std::abs(b.y2 - ink.y2) <= tolerance;
+}
+
+bool Inside(const OcrBox& b, const InkBox& cell) {
+    return b.x1 >= cell.x1 && b.y1 >= cell.y1 && b.x2 <= cell.x2 && b.y2 <= cell.y2;
+}
+
+// A label or value region of the extended export: its kind (8 label, 9
+// value), its box and its characters' codes, folded.
+struct Region {
+    uint32_t kind = 0;
+    OcrBox box{};
+    std::string read;
+    bool operator==(const Region& o) const {
+        return kind == o.kind && box.x1 == o.box.x1 && box.y1 == o.box.y1 && box.x2 == o.box.x2 &&
+               box.y2 == o.box.y2 && read == o.read;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Region& r) {
+    return out << r.kind << " " << r.box.x1 << "," << r.box.y1 << "-" << r.box.x2 << "," << r.box.y2 << " \""
+               << r.read << "\"";
+}
+
+// The label and value regions of a document, in its root page's order.
+std::vector<Region> Regions(const DocumentStructure* doc) {
+    std::vector<Region> out;
+    for (uint32_t i = 0; doc && doc->root && i < doc->root->block_count; ++i) {
+        const DocBlock* b = doc->root->blocks[i];
+        if (b->kind != 8 && b->kind != 9) continue;
+        std::vector<uint16_t> codes;
+        for (uint32_t k = 0; k < b->char_count; ++k) codes.push_back(b->chars[k]->result[0]);
+        out.push_back({b->kind, b->box, fieldtest::FoldedCodes(codes.data(), codes.size())});
+    }
+    return out;
+}
+
+std::string NoCommas(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+    return s;
+}
+
+// A data region on a field's value: read as printed (commas aside) and on
+// its ink (the region of a sum read with its commas reaches as far as they
+// do), or inside its cell.
+bool OnValue(const Region* data, const Field& f) {
+    const std::string& got = data->read;
+    if (NoCommas(got) != NoCommas(fieldtest::Folded(f.value))) return false;
+    if (!f.cell.empty()) return Inside(data->box, f.cell);
+    return On(data->box, got.find(',') != std::string::npos ? f.ink : f.box, 4);
+}
+
+// The pairs of the extended export: a label region (kind 8) and its value
+// region (kind 9), or a value region alone for a keyword without items.
+struct Pair {
+    const Region* item = nullptr;
+    const Region* data = nullptr;
+};
+
+std::vector<Pair> Pairs(const std::vector<Region>& regions) {
+    std::vector<Pair> pairs;
+    for (const Region& r : regions) {
+        if (r.kind == 8)
+            pairs.push_back({&r, nullptr});
+        else if (!pairs.empty() && pairs.back().item && !pairs.back().data)
+            pairs.back().data = &r;
+        else
+            pairs.push_back({nullptr, &r});
+    }
+    return pairs;
+}
+
+bool Overlaps(const OcrBox& b, const InkBox& ink) {
+    return !ink.empty() && b.x1 <= ink.x2 && ink.x1 <= b.x2 && b.y1 <= ink.y2 && ink.y1 <= b.y2;
+}
+
+bool HasItems(Key key) { return !kWordKeys[static_cast<int>(key)].items.empty(); }
+
+// The code points of UTF-8 text.
+std::u32string Points(const std::string& utf8) {
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t p = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n && i + k < utf8.size(); ++k) p = p << 6 | (utf8[i + k] & 0x3F);
+        out += p;
+        i += static_cast<size_t>(n);
+    }
+    return out;
+}
+
+// A label region over a whole item of the key: as many characters, at least
+// half of them read as the item's (the second recognition reads an O of a
+// label as a circle now and then). An occurrence over a part of a label is
+// another keyword's ("TE" of "DATE" for "TEL").
+bool ReadsAsItem(const Region* item, Key key) {
+    const std::u32string got = Points(item->read);
+    for (const char* text : kWordKeys[static_cast<int>(key)].items) {
+        const std::u32string want = Points(text);
+        if (got.size() != want.size()) continue;
+        size_t same = 0;
+        for (size_t i = 0; i < got.size(); ++i) same += got[i] == want[i];
+        if (same * 2 >= want.size()) return true;
+    }
+    return false;
+}
+
+// What the extended export gave for a form against its truth. A pair
+// belongs to the drawn field whose label its label region lies on, read
+// whole; a lone value (the date's keyword has no items) to the date it lies
+// on. A field is found when a pair of its own gives its value as printed on
+// its place; a pair of a field whose value region lies off the field's
+// value is wrong, and so is a lone value on no drawn date (one left out
+// included).
+struct WordScore {
+    int fields = 0, found = 0;
+    int misread = 0;       // its own value's place, read otherwise
+    int wrong = 0;         // paired with what is not its value
+    int stray = 0;         // pairs whose label region is no drawn label
+    bool ordered = true;   // the fields' pairs in the keys' order
+    void Add(const WordScore& s) {
+        fields += s.fields, found += s.found, misread += s.misread, wrong += s.wrong, stray += s.stray;
+        ordered = ordered && s.ordered;
+    }
+};
+
+WordScore ScoreWords(const FieldForm& form, const std::vector<Region>& regions, std::string* log) {
+    WordScore score;
+    std::vector<int> found(form.fields.size(), 0);  // 2 found, 1 misread
+    std::vector<std::string> reads(form.fields.size());
+    int lastKey = -1;
+    char line[320];
+    for (const Pair& p : Pairs(regions)) {
+        const Field* owner = nullptr;
+        for (const Field& f : form.fields)
+            if (f.present && HasItems(f.key) == (p.item != nullptr) &&
+                (p.item ? Overlaps(p.item->box, f.label) && ReadsAsItem(p.item, f.key)
+                        : p.data && Overlaps(p.data->box, f.ink)))
+                owner = &f;
+        const std::string got = p.data ? p.data->read : std::string("(none)");
+        if (!owner && p.item) {
+            ++score.stray;
+            std::snprintf(line, sizeof line, "  label \"%s\" at %u,%u with \"%s\"\n", p.item->read.c_str(),
+                          p.item->box.x1, p.item->box.y1, got.c_str());
+            *log += line;
+            continue;
+        }
+        if (!owner) {
+            ++score.wrong;
+            std::snprintf(line, sizeof line, "  a date \"%s\" off the drawn date\n", got.c_str());
+            *log += line;
+            continue;
+        }
+        const int key = static_cast<int>(owner->key);
+        score.ordered = score.ordered && key >= lastKey;
+        lastKey = key;
+        int& f = found[static_cast<size_t>(key)];
+        if (p.data && OnValue(p.data, *owner)) {
+            f = 2;
+        } else if (p.data && Overlaps(p.data->box, owner->ink)) {
+            if (f < 1) reads[static_cast<size_t>(key)] = got;
+            f = std::max(f, 1);
+        } else {
+            ++score.wrong;
+            std::snprintf(line, sizeof line, "  %s \"%s\" paired with \"%s\"\n", fieldtest::KeyName(owner->key),
+                          fieldtest::Folded(owner->value).c_str(), got.c_str());
+            *log += line;
+        }
+    }
+    for (const Field& f : form.fields) {
+        if (!f.present) continue;
+        ++score.fields;
+        const int state = found[static_cast<size_t>(f.key)];
+        score.found += state == 2;
+        score.misread += state == 1;
+        if (state != 2) {
+            std::snprintf(line, sizeof line, "  %s \"%s\" %s%s%s\n", fieldtest::KeyName(f.key),
+                          fieldtest::Folded(f.value).c_str(), state ? "read \"" : "not found",
+                          state ? reads[static_cast<size_t>(f.key)].c_str() : "", state ? "\"" : "");
+            *log += line;
+        }
+    }
+    return score;
+}
+
+struct Faces {
+    ocrtest::PageDrawer gothic{KORVANE_HELD_OUT_JAPANESE_FACE};
+    ocrtest::PageDrawer mincho{kMincho};
+    ocrtest::PageDrawer latin{plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"})};
+    bool ok() const { return gothic.ok() && mincho.ok() && latin.ok(); }
+    // The Japanese layouts in a Japanese face (Mincho when asked), the
+    // English ones in the Latin face.
+    const ocrtest::PageDrawer& For(Layout layout, bool mincho_face) const {
+        return !fieldtest::IsJapanese(layout) ? latin : mincho_face ? mincho : gothic;
+    }
+};
+
+class FieldFormWords : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        faces_ = new Faces();
+        engine_ = new ocrtest::Orientocr();
+        if (!engine_->module) return;
+        started_ = engine_->StartWithTreeDictionaries();
+    }
+    static void TearDownTestSuite() {
+        delete read_;
+        delete engine_;
+        delete faces_;
+        read_ = nullptr, engine_ = nullptr, faces_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(engine_->module, nullptr);
+        ASSERT_EQ(started_, 0u);
+        ASSERT_TRUE(faces_->ok());
+        extract_ = engine_->Entry<ExtKeywordFn>("yobl_ext_ocr_extract_keyword");
+        match_ = engine_->Entry<MatchFn>("yobl_ocr_document_matching");
+        free_result_ = engine_->Entry<FreeResultFn>("yobl_ocr_free_match_result");
+        free_ = engine_->Entry<FreeDocFn>("yobl_ocr_free_document_structure");
+        ASSERT_NE(extract_, nullptr);
+        ASSERT_NE(match_, nullptr);
+        ASSERT_NE(free_result_, nullptr);
+        ASSERT_NE(free_, nullptr);
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        old_dir_ = here;
+        dir_ = plat::test::MakeTempDir("fieldformwords");
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_TRUE(plat::test::WriteFile(dir_ + "/tokutei_keyword.txt", ExtractionWords(false)));
+        ASSERT_TRUE(plat::test::WriteFile(dir_ + "/meishi_db.txt", Database()));
+    }
+    void TearDown() override {
+        if (!old_dir_.empty()) {
+            EXPECT_EQ(chdir(old_dir_.c_str()), 0);
+        }
+    }
+
+    struct Image {
+        std::vector<uint8_t> dib;
+        DocumentImage image{};
+        DocumentInput input{};
+        explicit Image(const ocrtest::DrawnPage& p) : dib(ocrtest::PageDib24(p)) {
+            image = DocumentImage{static_cast<uint32_t>(sizeof(DocumentImage)),
+                                  dib.data(),
+                                  p.dpi,
+                                  {0, 0, static_cast<uint16_t>(p.width - 1), static_cast<uint16_t>(p.height - 1)},
+                                  nullptr,
+                                  0,
+                                  0};
+            input = DocumentInput{&image, nullptr, 0};
+        }
+    };
+    static DocumentOptions Options() {
+        DocumentOptions options{};
+        options.size = sizeof(DocumentOptions);
+        options.categories = 0x0201FFFF;
+        // Tables and the text recognition; the layout pass's text blocks and
+        // lines (0x2) are left off: with them a ruled table's text is read
+        // twice, in its cells and in a text block over the whole table, and
+        // the two copies of each digit, two pixels apart, stop a data word's
+        // chain at its first character.
+        options.flags = 5;
+        return options;
+    }
+
+    // The drawn form of a layout and seed, in Mincho when asked (the
+    // Japanese layouts).
+    static FieldForm Form(Layout layout, uint32_t seed, bool mincho) {
+        return fieldtest::MakeFieldForm(layout, seed, faces_->For(layout, mincho), 11, 300);
+    }
+
+    // The label and value regions of the extended export on a page with the
+    // definitions file of the working folder.
+    std::vector<Region> Extract(const ocrtest::DrawnPage& p) {
+        const Image image(p);
+        const DocumentOptions options = Options();
+        DocumentStructure* doc = nullptr;
+        EXPECT_EQ(extract_(&image.input, &options, &doc), 0u);
+        EXPECT_NE(doc, nullptr);
+        std::vector<Region> regions = Regions(doc);
+        if (doc) free_(doc, nullptr);
+        return regions;
+    }
+
+    // The same with the first format's file, each form read once for the
+    // suite's tests.
+    const std::vector<Region>& FirstFormatRegions(const FieldForm& form, bool mincho) {
+        if (!read_) read_ = new std::map<std::tuple<int, uint32_t, bool>, std::vector<Region>>();
+        const auto key = std::make_tuple(static_cast<int>(form.layout), form.seed, mincho);
+        auto at = read_->find(key);
+        if (at == read_->end()) at = read_->emplace(key, Extract(form.page)).first;
+        return at->second;
+    }
+
+    static inline ocrtest::Orientocr* engine_ = nullptr;
+    static inline uint32_t started_ = 1;
+    static inline Faces* faces_ = nullptr;
+    static inline std::map<std::tuple<int, uint32_t, bool>, std::vector<Region>>* read_ = nullptr;
+    ExtKeywordFn extract_ = nullptr;
+    MatchFn match_ = nullptr;
+    FreeResultFn free_result_ = nullptr;
+    FreeDocFn free_ = nullptr;
+    std::string old_dir_, dir_;
+};
+
+// Every layout in the gothic and Latin faces and the Japanese ones in
+// Mincho as well, seeds 1-3. A label region found on a drawn label is
+// paired with that field's value and never with a neighbour's, a date found
+// by its pattern lies on the drawn date (none when it was left out), and the
+// pairs come in the keys' order. How many values read as printed is
+// reported: the second recognition's misreadings (a zero as the letter O, a
+// one as l) are no fault of the pairing.
+TEST_F(FieldFormWords, EachDrawnLabelIsPairedWithItsOwnValue) {
+    WordScore total;
+    for (bool mincho : {false, true}) {
+        for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+            const Layout layout = static_cast<Layout>(l);
+            if (mincho && !fieldtest::IsJapanese(layout)) continue;
+            WordScore layoutScore;
+            std::string log;
+            for (uint32_t seed : {1u, 2u, 3u}) {
+                const FieldForm form = Form(layout, seed, mincho);
+                std::string formLog;
+                const WordScore score = ScoreWords(form, FirstFormatRegions(form, mincho), &formLog);
+                const std::string what = std::string(fieldtest::LayoutName(layout)) + (mincho ? " in Mincho" : "") +
+                                         " seed " + std::to_string(seed);
+                EXPECT_EQ(score.wrong, 0) << what << ":\n" << formLog;
+                EXPECT_TRUE(score.ordered) << what << ":\n" << formLog;
+                log += "seed " + std::to_string(seed) + "\n" + formLog;
+                layoutScore.Add(score);
+            }
+            std::printf("%-32s %-7s %2d of %2d fields right, %d misread; %d other labels\n%s",
+                        fieldtest::LayoutName(layout), mincho ? "Mincho" : "", layoutScore.found, layoutScore.fields,
+                        layoutScore.misread, layoutScore.stray, log.c_str());
+            total.Add(layoutScore);
+        }
+    }
+    std::printf("all: %d of %d fields right, %d misread; %d other labels\n", total.found, total.fields,
+                total.misread, total.stray);
+}
+
+// The forms whose every value the export gives as printed now: a value to
+// the right of its label across an empty cell (list tables), in the cell
+// beside its label (order forms), on the line below (delivery notes) and on
+// a card; a regression there is a fault of the pairing or of the chains.
+TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
+    struct Case {
+        Layout layout;
+        std::vector<uint32_t> seeds;
+    };
+    const Case cases[] = {
+        {Layout::OrderCellsJa, {1, 2, 3}}, {Layout::ListJa, {1, 2, 3}}, {Layout::CardJa, {1, 2, 3}},
+        {Layout::DeliveryJa, {2, 3}},      {Layout::InvoiceEn, {2, 3}}, {Layout::InvoiceJa, {2}},
+    };
+    for (const Case& c : cases)
+        for (uint32_t seed : c.seeds) {
+            const FieldForm form = Form(c.layout, seed, false);
+            std::string log;
+            const WordScore score = ScoreWords(form, FirstFormatRegions(form, false), &log);
+            EXPECT_EQ(score.found, score.fields) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
+            EXPECT_EQ(score.stray, 0) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
+        }
+}
+
+// The same words written in the file's second format (a version line, the
+// attributes before the data words, flat data words for the labelled keys
+// and the date's in the hierarchical form) give the same regions on every
+// layout.
+TEST_F(FieldFormWords, TheSecondFormatGivesTheSameRegions) {
+    std::vector<FieldForm> forms;
+    for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+        forms.push_back(Form(static_cast<Layout>(l), 1, false));
+        FirstFormatRegions(forms.back(), false);
+    }
+    ASSERT_TRUE(plat::test::WriteFile(dir_ + "/tokutei_keyword.txt", ExtractionWords(true)));
+    for (const FieldForm& form : forms) {
+        const std::vector<Region>& first = FirstFormatRegions(form, false);
+        EXPECT_FALSE(first.empty()) << fieldtest::LayoutName(form.layout);
+        EXPECT_EQ(Extract(form.page), first) << fieldtest::LayoutName(form.layout);
+    }
+}
+
+// Every drawn form and card, in the gothic and Latin faces and the Japanese
+// ones in Mincho as well, seeds 1-3, is told by its own entry of the
+// database: ranked first with most of its words found, the next entry well
+// below it.
+TEST_F(FieldFormWords, EachFormIsToldByItsDatabaseEntry) {
+    for (bool mincho : {false, true}) {
+        for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+            const Layout layout = static_cast<Layout>(l);
+            if (mincho && !fieldtest::IsJapanese(layout)) continue;
+            for (uint32_t seed : {1u, 2u, 3u}) {
+                const FieldForm form = Form(layout, seed, mincho);
+                const Image image(form.page);
+                const DocumentOptions options = Options();
+                DocumentStructure* doc = nullptr;
+                MatchResult* result = nullptr;
+                int32_t count = 2;
+                ASSERT_EQ(match_(&image.input, &options, &doc, &result, &count), 0u);
+                free_(doc, nullptr);
+                ASSERT_EQ(count, 2);
+                ASSERT_NE(result, nullptr);
+                const std::string what = std::string(fieldtest::LayoutName(layout)) + (mincho ? " in Mincho" : "") +
+                                         " seed " + std::to_string(seed) + ": entry " + std::to_string(result[0].id) +
+                                         " " + std::to_string(result[0].score) + ", entry " +
+                                         std::to_string(result[1].id) + " " + std::to_string(result[1].score);
+                EXPECT_EQ(result[0].id, EntryId(layout)) << what;
+                EXPECT_GE(result[0].score, 750u) << what;
+                EXPECT_LE(result[1].score, 700u) << what;
+                EXPECT_EQ(free_result_(result), 0u);
+            }
+        }
+    }
+}
+
+}  // namespace
