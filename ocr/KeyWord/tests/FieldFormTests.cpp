@@ -88,6 +88,7 @@ protected:
         free_(doc, nullptr);
         EXPECT_EQ(score.right, score.fields) << what << ":\n" << log;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << what << ":\n" << log;
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << what << ":\n" << log;
     }
 
     // Reads a drawn form through the export and asks the field of `key`
@@ -124,6 +125,7 @@ TEST(FieldFormTruth, AValuesInkHoldsAllItsPixelsCommasIncluded) {
             const FieldForm form = fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
             const ocrtest::DrawnPage& p = form.page;
             for (const fieldtest::Field& f : form.fields) {
+                EXPECT_TRUE(f.drawable || !f.present) << fieldtest::LayoutName(layout) << " " << fieldtest::KeyName(f.key);
                 if (!f.present || !f.cell.empty()) continue;
                 const std::string at = std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) +
                                        " " + fieldtest::KeyName(f.key);
@@ -346,6 +348,7 @@ TEST_F(FieldForms, TheThinBarsOfAMinchoFaceReachTheRecogniser) {
             EXPECT_GE(datesRight * 10, dates * 9) << at << "\n" << log;
             EXPECT_GE(total.right * 10, total.fields * 9) << at << "\n" << log;
             EXPECT_EQ(total.leftEmpty, total.leftOut) << at << "\n" << log;
+            EXPECT_EQ(total.undrawnEmpty, total.undrawn) << at << "\n" << log;
         }
     }
 }
@@ -389,8 +392,9 @@ TEST_F(FieldForms, ALeftOutKeyTakesNothingFromWithinAnotherWord) {
             const std::string at = std::string(fieldtest::LayoutName(c.layout)) + " at " +
                                    std::to_string(static_cast<int>(c.points)) + " points, seed " +
                                    std::to_string(seed) + ":\n" + log;
-            EXPECT_GT(score.leftOut, 0) << at;
+            EXPECT_GT(score.leftOut + score.undrawn, 0) << at;
             EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+            EXPECT_EQ(score.undrawnEmpty, score.undrawn) << at;
             if (c.everyFieldRight) {
                 EXPECT_EQ(score.right, score.fields) << at;
             }
@@ -458,8 +462,9 @@ TEST_F(FieldForms, ALabelReadInPartKeepsItsValueBesideAnotherKeysLettersApart) {
         const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
         free_(doc, nullptr);
         const std::string at = "seed " + std::to_string(seed) + ":\n" + log;
-        EXPECT_GT(score.leftOut, 0) << at;
+        EXPECT_GT(score.leftOut + score.undrawn, 0) << at;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << at;
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << at;
         // The date's value region is there (its digits are the recognition's).
         const size_t dated = log.find("  DATED ");
         EXPECT_TRUE(dated == std::string::npos || log.find("not found", dated) > log.find('\n', dated)) << at;
@@ -545,6 +550,7 @@ TEST_F(FieldForms, ADatesNumberReadThroughLaterCandidatesOnlyStaysInTheDate) {
                 misses += std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) + ":" +
                           log.substr(at, log.find('\n', at) - at) + "\n";
             EXPECT_EQ(score.leftEmpty, score.leftOut) << fieldtest::LayoutName(layout) << " seed " << seed << "\n" << log;
+            EXPECT_EQ(score.undrawnEmpty, score.undrawn) << fieldtest::LayoutName(layout) << " seed " << seed << "\n" << log;
         }
     }
     EXPECT_GT(ones, 1);
@@ -593,6 +599,7 @@ TEST_F(FieldForms, ALabelsEndReadAsALetterAndAMarkKeepsItsDate) {
                                        std::to_string(seed) + ":";
                 if (log.find("  DATED ") != std::string::npos) misses += at + "\n" + log;
                 EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
+                EXPECT_EQ(score.undrawnEmpty, score.undrawn) << at << "\n" << log;
             }
         }
     }
@@ -810,6 +817,7 @@ TEST_F(FieldForms, ACommasTailAslantReachesTheRecogniser) {
                         misses += at + ":" + line + "\n";
                 }
                 EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
+                EXPECT_EQ(score.undrawnEmpty, score.undrawn) << at << "\n" << log;
             }
         }
     }
@@ -854,6 +862,7 @@ TEST_F(FieldForms, ASerifZerosCrownAndFootReachTheRecogniser) {
                     misses += at + ":" + line + "\n";
             }
             EXPECT_EQ(score.leftEmpty, score.leftOut) << at << "\n" << log;
+            EXPECT_EQ(score.undrawnEmpty, score.undrawn) << at << "\n" << log;
         }
     }
     EXPECT_GT(zeros, 40);

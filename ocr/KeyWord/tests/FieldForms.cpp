@@ -78,6 +78,7 @@ public:
         for (int k = 0; k < kKeyCount; ++k) {
             Field f;
             f.key = static_cast<Key>(k);
+            f.drawable = Draws(layout, f.key);
             form_.fields.push_back(f);
         }
         em_ = static_cast<int>(points * dpi / 72 + 0.5);
@@ -304,17 +305,76 @@ void Card(Form& f) {
     f.Text(x, U"FAX " + Phone(f.rng()));
 }
 
+// English delivery notes: the order number and the total on the line below
+// their labels, the date to the right of its label.
+void DeliveryEn(Form& f) {
+    const int x = f.left();
+    f.Text(x, U"DELIVERY NOTE", 1.4);
+    f.Text(x, U"The goods below were delivered today.");
+    f.Skip(0.5);
+    std::vector<Key> keys = {Key::Order, Key::Dated, Key::Total};
+    Shuffle(keys, f.rng());
+    const std::u32string sep = f.Roll(2) ? U":" : U"";
+    for (Key k : keys) {
+        if (!f.Keep()) continue;
+        if (k == Key::Dated)
+            f.Labelled(k, U"DATE", DateEn(f.rng()), Place::Right, x, sep);
+        else if (k == Key::Order)
+            f.Labelled(k, U"ORDER", Digits(f.rng(), 5, 8), Place::Below, x);
+        else
+            f.Labelled(k, U"TOTAL", Amount(f.rng()), Place::Below, x);
+        f.Skip(0.3);
+    }
+    f.Text(x, U"Received in good condition.");
+}
+
+// English customer cards: a company, a contact, an address, the numbers to
+// call and the day the card was made.
+void CardEn(Form& f) {
+    const int x = f.left();
+    f.Text(x, U"CUSTOMER CARD", 1.4);
+    f.Text(x, U"Eastfield Instruments Inc.");
+    f.Text(x + f.em() * 2, U"John Smith", 1.5);
+    f.Text(x, U"Purchasing Manager");
+    f.Text(x, U"Harbour Road, Leeds");
+    const std::u32string sep = f.Roll(2) ? U":" : U"";
+    if (f.Keep()) f.Labelled(Key::Tel, U"TEL", Phone(f.rng()), Place::Right, x, sep);
+    f.Text(x, U"FAX " + Phone(f.rng()));
+    if (f.Keep()) f.Labelled(Key::Dated, U"DATE", DateEn(f.rng()), Place::Right, x, sep);
+}
+
 }  // namespace
 
 const char* LayoutName(Layout layout) {
-    static const char* const names[] = {"invoice (Japanese)", "invoice (English)", "order form in cells (Japanese)",
-                                        "order form in cells (English)", "delivery note (Japanese)",
-                                        "list table (English)", "list table (Japanese)", "card (Japanese)"};
+    static const char* const names[] = {"invoice (Japanese)",
+                                        "invoice (English)",
+                                        "order form in cells (Japanese)",
+                                        "order form in cells (English)",
+                                        "delivery note (Japanese)",
+                                        "list table (English)",
+                                        "list table (Japanese)",
+                                        "card (Japanese)",
+                                        "delivery note (English)",
+                                        "card (English)"};
     return names[static_cast<int>(layout)];
 }
 
 bool IsJapanese(Layout layout) {
-    return layout != Layout::InvoiceEn && layout != Layout::OrderCellsEn && layout != Layout::ListEn;
+    return layout != Layout::InvoiceEn && layout != Layout::OrderCellsEn && layout != Layout::ListEn &&
+           layout != Layout::DeliveryEn && layout != Layout::CardEn;
+}
+
+bool Draws(Layout layout, Key key) {
+    constexpr auto bit = [](Key k) { return 1u << static_cast<int>(k); };
+    constexpr unsigned total = bit(Key::Total), tax = bit(Key::Tax), order = bit(Key::Order), date = bit(Key::Date),
+                       dated = bit(Key::Dated), tel = bit(Key::Tel);
+    static constexpr unsigned keys[] = {order | date | tax | total,  order | dated | tax | total,
+                                        order | date | total | tel,  order | dated | total | tel,
+                                        order | date | total,        dated | tax | total,
+                                        date | tax | total,          tel,
+                                        order | dated | total,       tel | dated};
+    static_assert(sizeof keys / sizeof keys[0] == kLayoutCount);
+    return (keys[static_cast<int>(layout)] & bit(key)) != 0;
 }
 
 const char* KeyName(Key key) {
@@ -333,6 +393,8 @@ FieldForm MakeFieldForm(Layout layout, uint32_t seed, const ocrtest::PageDrawer&
     case Layout::ListEn: List(f, false); break;
     case Layout::ListJa: List(f, true); break;
     case Layout::CardJa: Card(f); break;
+    case Layout::DeliveryEn: DeliveryEn(f); break;
+    case Layout::CardEn: CardEn(f); break;
     }
     return f.Done();
 }
@@ -433,6 +495,16 @@ FieldScore ScoreForm(const FieldForm& form, const DocumentStructure* doc, int to
                 break;
             }
         const std::string got = found ? Read(found) : std::string();
+        if (!f.present && !f.drawable) {
+            ++score.undrawn;
+            score.undrawnEmpty += found == nullptr;
+            if (found && log) {
+                std::snprintf(line, sizeof line, "  %s left out, filled with \"%s\" (not on the layout)\n", KeyName(f.key),
+                              got.c_str());
+                *log += line;
+            }
+            continue;
+        }
         if (!f.present) {
             ++score.leftOut;
             score.leftEmpty += found == nullptr;

@@ -149,6 +149,7 @@ protected:
             fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
         EXPECT_EQ(s.right, s.fields) << log;
         EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
     }
     const ocrtest::PageDrawer ja_{KORVANE_HELD_OUT_JAPANESE_FACE};
     const ocrtest::PageDrawer en_{plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"})};
@@ -367,6 +368,7 @@ TEST_F(FieldFormTrees2, ALeadingZeroTakenAsADigitReadsAsTheDigitInTheDataNode) {
         const FieldScore s =
             fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
         EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
         EXPECT_EQ(s.misplacedRight, 0) << log;
     }
 }
@@ -506,6 +508,7 @@ TEST_F(FieldFormTrees2, OneWordCellsAreReadInTheirRows) {
                     fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
                 EXPECT_EQ(s.right, s.fields) << log;
                 EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+                EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
             }
         }
     }
@@ -556,6 +559,7 @@ TEST_F(FieldFormTrees2, ADateWhoseMarkReadsAsAnotherCharacterIsStillFound) {
                 fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
             EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(date))), fieldtest::Folded(unread)) << log;
             EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+            EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
         }
     }
 }

@@ -152,6 +152,7 @@ protected:
                   want);
         EXPECT_EQ(score.right, score.fields) << log;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
     }
     static inline ocrtest::Orientocr* engine_ = nullptr;
     static inline uint32_t started_ = 1;
@@ -254,6 +255,7 @@ TEST_F(FieldFormTrees, ATitleHoldingTheOrderLabelGivesALeftOutOrderNumberNoValue
     EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))), "");
     EXPECT_EQ(score.right, score.fields) << log;
     EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+    EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
 }
 
 // A sum's comma read ",", "'", "，", then "9" (FreeSerif Bold at 12 points):
@@ -278,6 +280,7 @@ TEST_F(FieldFormTrees, ASumsCommaReadAsANineGivesALeftOutOrderNumberNoValue) {
         EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))), "");
         EXPECT_EQ(score.right, score.fields) << log;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
     }
 }
 
@@ -312,6 +315,7 @@ TEST_F(FieldFormTrees, ASumsLeadingOneBeforeItsCommaStaysWithTheSumInItsCell) {
         ASSERT_TRUE(read.ReadScore(form, def, 6, &score, &log));
         EXPECT_EQ(score.right, score.fields) << log;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
     }
 }
 
@@ -435,6 +439,7 @@ TEST_F(FieldFormTrees, ZerosWithinANumberReadAsDigitsInAMinchoFaceAtTwelvePoints
         EXPECT_GT(score.fields, 0) << fieldtest::LayoutName(layout);
         EXPECT_EQ(score.right, score.fields) << fieldtest::LayoutName(layout) << "\n" << log;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << fieldtest::LayoutName(layout) << "\n" << log;
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << fieldtest::LayoutName(layout) << "\n" << log;
     }
 }
 
@@ -474,6 +479,7 @@ TEST_F(FieldFormTrees, AZeroTakenAsADigitByItsPatternReadsAsTheDigitInTheDataNod
             EXPECT_EQ(fieldtest::NodeText(node), fieldtest::Folded(f.value)) << fieldtest::KeyName(key);
         }
         EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
         EXPECT_EQ(score.misplacedRight, 0) << log;
     }
 }
@@ -509,6 +515,7 @@ TEST_F(FieldFormTrees, ADateWhoseMarkReadsAsAnotherCharacterIsStillFound) {
                       fieldtest::Folded(unread))
                 << log;
             EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+            EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
         }
     }
 }
@@ -538,5 +545,6 @@ TEST_F(FieldFormTrees, ADatesDayMarkReadThroughALaterCandidateStaysInTheDate) {
                   fieldtest::Folded(form.fields[static_cast<size_t>(date)].value))
             << log;
         EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
     }
 }

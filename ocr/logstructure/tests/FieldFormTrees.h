@@ -286,7 +286,8 @@ inline bool OnField(const OcrBox& b, const Field& f, int tolerance) {
 
 // A tree against the form: a drawn field is right when its data node reads
 // as the value and its answer lies on the value's ink or in its cell; a
-// field left out is right when its data node has no text.
+// field the seed left out is right when its data node has no text (a key
+// the layout never prints is counted apart, as the keyword score does).
 template <typename DataIdOf>
 FieldScore ScoreTree(const FieldForm& form, const LogicalTree* tree, DataIdOf dataId, int tolerance,
                      std::string* log) {
@@ -296,6 +297,16 @@ FieldScore ScoreTree(const FieldForm& form, const LogicalTree* tree, DataIdOf da
         const LogicalNode* node = DataNode(tree, dataId(f.key));
         const LogicalString* s = node && node->connected_count > 0 ? node->connected[0] : nullptr;
         const std::string got = NodeText(node);
+        if (!f.present && !f.drawable) {
+            ++score.undrawn;
+            score.undrawnEmpty += got.empty();
+            if (!got.empty() && log) {
+                std::snprintf(line, sizeof line, "  %s left out, filled with \"%s\" (not on the layout)\n", KeyName(f.key),
+                              got.c_str());
+                *log += line;
+            }
+            continue;
+        }
         if (!f.present) {
             ++score.leftOut;
             score.leftEmpty += got.empty();
