@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
                 all.leftOut ? 100.0 * all.leftEmpty / all.leftOut : 0.0, all.undrawnEmpty, all.undrawn, seconds / pages);
     // The definition's nodes go back to the library; its root and lists,
     // released by no export, go with the process.
-    for (int k = 0; meta && k < fieldtest::kKeyCount; ++k) deleteNode(meta, dataIds[k] - 1);
+    for (int k = 0; meta && k < fieldtest::kTreeKeyCount; ++k) deleteNode(meta, dataIds[k] - 1);
     ls_params_clear(&defaults);
     end();
     plat::FreeLibrary(module);

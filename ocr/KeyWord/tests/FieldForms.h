@@ -31,9 +31,11 @@ inline constexpr int kLayoutCount = 10;
 const char* LayoutName(Layout layout);
 bool IsJapanese(Layout layout);
 
-// The keys of the definitions, in the file's order.
-enum class Key { Total, Tax, Order, Date, Dated, Tel };
-inline constexpr int kKeyCount = 6;
+// The keys of the definitions, in the file's order. COMPANY is a company
+// name found by the names the definitions list (the keyword export's company
+// patterns).
+enum class Key { Total, Tax, Order, Date, Dated, Tel, Company };
+inline constexpr int kKeyCount = 7;
 const char* KeyName(Key key);
 // Whether the layout prints the key on some seed (a seed may leave it out).
 bool Draws(Layout layout, Key key);

@@ -162,7 +162,7 @@ protected:
 TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes) {
     SecondGeneration def;
     ASSERT_EQ(def.made, 0u);
-    ASSERT_EQ(def.m->node_count, 1 + 2 * fieldtest::kKeyCount);
+    ASSERT_EQ(def.m->node_count, 1 + 2 * fieldtest::kTreeKeyCount);
     const OcrExtendedParams params{2, 0, nullptr, def.m};
     FieldScore all;
     for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
@@ -245,6 +245,7 @@ TEST_F(FieldFormTrees2, VerifiedDataStaysOnTheValuesInkAndLeftOutFieldsStayMissi
             std::vector<Before> before;
             std::vector<LogicalNode*> nodes;
             for (const fieldtest::Field& f : page.form.fields) {
+                if (dataId(f.key) < 0) continue;  // a key the trees do not define
                 LogicalNode* n = const_cast<LogicalNode*>(fieldtest::DataNode(tree, dataId(f.key)));
                 ASSERT_NE(n, nullptr) << fieldtest::KeyName(f.key);
                 const LogicalString* s = n->connected_count > 0 ? n->connected[0] : nullptr;
