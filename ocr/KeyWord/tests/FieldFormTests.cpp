@@ -148,6 +148,44 @@ TEST(FieldFormTruth, AValuesInkHoldsAllItsPixelsCommasIncluded) {
     EXPECT_GT(commasBelow, 0);
 }
 
+// The keys a layout can print are the ones its seeds draw: each is drawn on
+// some seed, and no seed draws another (a key counted as left out must be
+// one the layout could have printed).
+TEST(FieldFormTruth, EachLayoutDrawsTheKeysItCanPrintAndNoOther) {
+    const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(en.ok());
+    for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+        const Layout layout = static_cast<Layout>(l);
+        std::vector<int> drawn(fieldtest::kKeyCount, 0);
+        for (uint32_t seed = 101; seed <= 120; ++seed)
+            for (const fieldtest::Field& f : fieldtest::MakeFieldForm(layout, seed, en, 11, 300).fields) {
+                EXPECT_EQ(f.drawable, fieldtest::Draws(layout, f.key));
+                drawn[static_cast<size_t>(f.key)] += f.present;
+            }
+        for (int k = 0; k < fieldtest::kKeyCount; ++k)
+            EXPECT_EQ(drawn[static_cast<size_t>(k)] > 0, fieldtest::Draws(layout, static_cast<Key>(k)))
+                << fieldtest::LayoutName(layout) << " " << fieldtest::KeyName(static_cast<Key>(k));
+    }
+}
+
+// A company name is found by the names the definitions list (the company
+// patterns, without word spaces): on the English delivery note and card it
+// comes back on its line, read whole, and a page without it leaves its key
+// empty.
+TEST_F(FieldForms, ACompanyNameTheDefinitionsListIsFoundOnItsLine) {
+    const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(en.ok());
+    int with = 0, without = 0;
+    for (Layout layout : {Layout::DeliveryEn, Layout::CardEn})
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
+            (form.fields[static_cast<size_t>(Key::Company)].present ? with : without) += 1;
+            ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
+        }
+    EXPECT_GT(with, 0);
+    EXPECT_GT(without, 0);
+}
+
 TEST_F(FieldForms, EachLayoutGivesItsFieldsAndLeavesOutWhatIsMissing) {
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));

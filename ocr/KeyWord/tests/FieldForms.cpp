@@ -312,21 +312,25 @@ void Card(Form& f) {
 
 // English delivery notes: the supplier's name under the title, the order
 // number and the total on the line below their labels, the date to the
-// right of its label.
+// right of its label. Which fields are drawn is asked first, the company
+// last (the first field asked is always drawn).
 void DeliveryEn(Form& f) {
     const int x = f.left();
     f.Text(x, U"DELIVERY NOTE", 1.4);
+    std::vector<Key> keys = {Key::Order, Key::Dated, Key::Total};
+    Shuffle(keys, f.rng());
+    std::vector<bool> kept;
+    for (size_t i = 0; i < keys.size(); ++i) kept.push_back(f.Keep());
     if (f.Keep())
         f.Bare(Key::Company, kCompanies[f.Roll(kCompanyCount)], x);
     else
         f.Skip(1);
     f.Text(x, U"The goods below were delivered today.");
     f.Skip(0.5);
-    std::vector<Key> keys = {Key::Order, Key::Dated, Key::Total};
-    Shuffle(keys, f.rng());
     const std::u32string sep = f.Roll(2) ? U":" : U"";
-    for (Key k : keys) {
-        if (!f.Keep()) continue;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!kept[i]) continue;
+        const Key k = keys[i];
         if (k == Key::Dated)
             f.Labelled(k, U"DATE", DateEn(f.rng()), Place::Right, x, sep);
         else if (k == Key::Order)
@@ -339,11 +343,12 @@ void DeliveryEn(Form& f) {
 }
 
 // English customer cards: a company, a contact, an address, the numbers to
-// call and the day the card was made.
+// call and the day the card was made; the company asked last.
 void CardEn(Form& f) {
     const int x = f.left();
+    const bool tel = f.Keep(), dated = f.Keep(), company = f.Keep();
     f.Text(x, U"CUSTOMER CARD", 1.4);
-    if (f.Keep())
+    if (company)
         f.Bare(Key::Company, kCompanies[f.Roll(kCompanyCount)], x);
     else
         f.Skip(1);
@@ -351,9 +356,9 @@ void CardEn(Form& f) {
     f.Text(x, U"Purchasing Manager");
     f.Text(x, U"Harbour Road, Leeds");
     const std::u32string sep = f.Roll(2) ? U":" : U"";
-    if (f.Keep()) f.Labelled(Key::Tel, U"TEL", Phone(f.rng()), Place::Right, x, sep);
+    if (tel) f.Labelled(Key::Tel, U"TEL", Phone(f.rng()), Place::Right, x, sep);
     f.Text(x, U"FAX " + Phone(f.rng()));
-    if (f.Keep()) f.Labelled(Key::Dated, U"DATE", DateEn(f.rng()), Place::Right, x, sep);
+    if (dated) f.Labelled(Key::Dated, U"DATE", DateEn(f.rng()), Place::Right, x, sep);
 }
 
 }  // namespace
