@@ -424,14 +424,11 @@ std::string KeywordDefinitions() {
     // The company's patterns are its names without their word spaces: a
     // pattern is one token, and the spaces are no characters of the page.
     std::string company = "COMPANY\nnum01\n" + std::to_string(kCompanyCount) + " W\n";
-    for (const char32_t* name : kCompanies)
-        for (const char32_t* c = name;; ++c) {
-            if (!*c) {
-                company += '\n';
-                break;
-            }
+    for (const char32_t* name : kCompanies) {
+        for (const char32_t* c = name; *c; ++c)
             if (*c != U' ') company += static_cast<char>(*c);
-        }
+        company += '\n';
+    }
     company += "0\n0\n0\n";
     return "# the keys of the drawn forms\n"
            "7\n"

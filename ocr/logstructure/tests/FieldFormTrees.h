@@ -42,7 +42,7 @@ inline constexpr RoundOPage kRoundOPages[] = {
 
 // The keys the trees define: all but the company, whose value is a name of
 // letters that the trees' data patterns (figures, the date's pattern) do not
-// describe. A tree's score leaves the others out.
+// describe. A tree's score leaves out the keys the trees do not define.
 inline constexpr int kTreeKeyCount = static_cast<int>(Key::Company);
 
 // Shift_JIS labels of each key the trees define (none for the date pattern).
