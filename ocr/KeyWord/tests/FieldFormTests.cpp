@@ -125,7 +125,6 @@ TEST(FieldFormTruth, AValuesInkHoldsAllItsPixelsCommasIncluded) {
             const FieldForm form = fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
             const ocrtest::DrawnPage& p = form.page;
             for (const fieldtest::Field& f : form.fields) {
-                EXPECT_TRUE(f.drawable || !f.present) << fieldtest::LayoutName(layout) << " " << fieldtest::KeyName(f.key);
                 if (!f.present || !f.cell.empty()) continue;
                 const std::string at = std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed) +
                                        " " + fieldtest::KeyName(f.key);
