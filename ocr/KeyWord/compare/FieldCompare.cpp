@@ -6,8 +6,10 @@
 // (yobl_ocr_recognize_logical_tree, then yobl_ocr_verify_data_area) or of
 // the second (the extended exports with a definition made through the
 // definition-editing exports); per layout and over all, the share of
-// fields read right in their place, of left-out fields left empty, and the
-// seconds per page (for the trees: recognition, tree and verification).
+// fields read right in their place, of left-out fields left empty (the keys
+// a layout could print and the seed left off; the keys it never prints are
+// counted apart), and the seconds per page (for the trees: recognition, tree
+// and verification).
 // The mode "both" reads each page as a caller reads a form for its
 // structure: the page recognised once, then the tree of each generation and
 // its verification; it gives both trees' shares and the pages a second of
@@ -15,8 +17,10 @@
 //   kvr_fieldcompare DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2|both]
 // FIELDCOMPARE_LOG=1 prints every field missed, seed by seed;
 // FIELDCOMPARE_KEYS=1 prints per layout, key by key, the fields lost (no
-// value found), read wrong, found off their place, and the left-out
-// fields filled.
+// value found), read wrong, found off their place, the left-out fields
+// filled and the keys filled that the layout never prints.
+// FIELDCOMPARE_LAYOUTS=8,9 measures only the layouts of those indices (in
+// the order of fieldtest::Layout).
 // FIELDCOMPARE_TIGHTEN=N (tuning only, default off) draws every Latin
 // character's advance N pixels shorter, as tightly set print puts
 // neighbouring letters' boxes over each other.
@@ -98,7 +102,7 @@ struct TreePage {
 // with two spaces and the key's name, and ends by what went wrong.
 void PrintKeyBreakdown(const std::string& log) {
     struct Misses {
-        int lost = 0, wrong = 0, offPlace = 0, filled = 0;
+        int lost = 0, wrong = 0, offPlace = 0, filled = 0, undrawnFilled = 0;
     };
     std::map<std::string, Misses> keys;
     std::istringstream in(log);
@@ -110,7 +114,9 @@ void PrintKeyBreakdown(const std::string& log) {
             const std::string t(tail);
             return line.size() >= t.size() && line.compare(line.size() - t.size(), t.size(), t) == 0;
         };
-        if (line.find(" left out, filled with ") != std::string::npos)
+        if (line.find(" left out, filled with ") != std::string::npos && endsWith(" (not on the layout)"))
+            ++m.undrawnFilled;
+        else if (line.find(" left out, filled with ") != std::string::npos)
             ++m.filled;
         else if (endsWith(", no string") || endsWith(", not found"))
             ++m.lost;
@@ -120,8 +126,8 @@ void PrintKeyBreakdown(const std::string& log) {
             ++m.wrong;
     }
     for (const auto& [key, m] : keys)
-        std::printf("    %-6s lost %3d, read wrong %3d, off its place %3d; left out filled %3d\n", key.c_str(), m.lost,
-                    m.wrong, m.offPlace, m.filled);
+        std::printf("    %-6s lost %3d, read wrong %3d, off its place %3d; left out filled %3d; undrawn filled %3d\n",
+                    key.c_str(), m.lost, m.wrong, m.offPlace, m.filled, m.undrawnFilled);
 }
 
 }  // namespace
@@ -132,6 +138,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2|both]\n"
                      "  FIELDCOMPARE_LOG=1 every field missed; FIELDCOMPARE_KEYS=1 misses key by key;\n"
+                     "  FIELDCOMPARE_LAYOUTS=I,J,... only the layouts of those indices;\n"
                      "  FIELDCOMPARE_TIGHTEN=N (tuning) each Latin advance drawn N pixels shorter\n",
                      argv[0]);
         return 2;
@@ -205,7 +212,18 @@ int main(int argc, char** argv) {
     fieldtest::FieldScore all, allBefore, both[2];
     double seconds = 0;
     int pages = 0;
+    std::vector<bool> measured(fieldtest::kLayoutCount, true);
+    if (const char* only = std::getenv("FIELDCOMPARE_LAYOUTS")) {
+        measured.assign(fieldtest::kLayoutCount, false);
+        for (std::istringstream in(only); in.good();) {
+            int l = -1;
+            in >> l;
+            if (l >= 0 && l < fieldtest::kLayoutCount) measured[static_cast<size_t>(l)] = true;
+            in.ignore(1);
+        }
+    }
     for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
+        if (!measured[static_cast<size_t>(l)]) continue;
         const auto layout = static_cast<fieldtest::Layout>(l);
         fieldtest::FieldScore s, sBefore;
         std::string log;
@@ -305,9 +323,10 @@ int main(int argc, char** argv) {
             if (doc) freeDoc(doc, nullptr);
         }
         if (mode != "both")
-            std::printf("%-32s %4d of %4d fields right (%5.1f%%; %d read, %d placed); %3d of %3d left out empty\n",
-                        fieldtest::LayoutName(layout), s.right, s.fields, s.fields ? 100.0 * s.right / s.fields : 0.0, s.read,
-                        s.placed, s.leftEmpty, s.leftOut);
+            std::printf("%-32s %4d of %4d fields right (%5.1f%%; %d read, %d placed); %3d of %3d left out empty; "
+                        "%3d of %3d undrawn empty\n",
+                        fieldtest::LayoutName(layout), s.right, s.fields, s.fields ? 100.0 * s.right / s.fields : 0.0,
+                        s.read, s.placed, s.leftEmpty, s.leftOut, s.undrawnEmpty, s.undrawn);
         if (std::getenv("FIELDCOMPARE_LOG")) std::printf("%s", log.c_str());
         if (std::getenv("FIELDCOMPARE_KEYS")) PrintKeyBreakdown(log);
         all.Add(s);
@@ -324,12 +343,13 @@ int main(int argc, char** argv) {
                     allBefore.right, allBefore.fields, allBefore.fields ? 100.0 * allBefore.right / allBefore.fields : 0.0,
                     allBefore.leftEmpty, allBefore.leftOut);
     if (mode != "both")
-        std::printf("all: %d of %d fields right (%.1f%%); %d of %d left out empty (%.1f%%); %.3f s a page\n", all.right,
-                    all.fields, all.fields ? 100.0 * all.right / all.fields : 0.0, all.leftEmpty, all.leftOut,
-                    all.leftOut ? 100.0 * all.leftEmpty / all.leftOut : 0.0, seconds / pages);
+        std::printf("all: %d of %d fields right (%.1f%%); %d of %d left out empty (%.1f%%); %d of %d undrawn empty; "
+                    "%.3f s a page\n",
+                    all.right, all.fields, all.fields ? 100.0 * all.right / all.fields : 0.0, all.leftEmpty, all.leftOut,
+                    all.leftOut ? 100.0 * all.leftEmpty / all.leftOut : 0.0, all.undrawnEmpty, all.undrawn, seconds / pages);
     // The definition's nodes go back to the library; its root and lists,
     // released by no export, go with the process.
-    for (int k = 0; meta && k < fieldtest::kKeyCount; ++k) deleteNode(meta, dataIds[k] - 1);
+    for (int k = 0; meta && k < fieldtest::kTreeKeyCount; ++k) deleteNode(meta, dataIds[k] - 1);
     ls_params_clear(&defaults);
     end();
     plat::FreeLibrary(module);

@@ -54,7 +54,10 @@ struct WordKey {
     const char* pattern;             // UTF-8
     std::vector<const char*> kinds;
 };
-const WordKey kWordKeys[fieldtest::kKeyCount] = {
+// The company name has no label and no data word of digits: it is no
+// extraction word, and the scores below leave it out.
+constexpr int kWordKeyCount = static_cast<int>(Key::Company);
+const WordKey kWordKeys[kWordKeyCount] = {
     {{"合計", "TOTAL"}, "*", {"num1", "per1", "min3"}},
     {{"消費税", "TAX"}, "*", {"num1", "per1", "min3"}},
     {{"注文番号", "ORDER"}, "*", {"num1", "min3"}},
@@ -69,8 +72,9 @@ const WordKey kWordKeys[fieldtest::kKeyCount] = {
 // the hierarchical form (one alternative) for the date; comment and blank
 // lines stand before counted lines.
 std::string ExtractionWords(bool second) {
-    std::string out = second ? "# the fields of the drawn forms\nV2\n\n6\n" : "# the fields of the drawn forms\n6\n";
-    for (int k = 0; k < fieldtest::kKeyCount; ++k) {
+    const std::string count = std::to_string(kWordKeyCount) + "\n";
+    std::string out = second ? "# the fields of the drawn forms\nV2\n\n" + count : "# the fields of the drawn forms\n" + count;
+    for (int k = 0; k < kWordKeyCount; ++k) {
         const WordKey& w = kWordKeys[k];
         std::string kinds = std::to_string(w.kinds.size()) + "\n";
         for (const char* kind : w.kinds) kinds += std::string(kind) + "\n";
@@ -103,6 +107,8 @@ const DbEntry kDatabase[] = {
     {Layout::ListEn, {{2, "STATEMENT"}, {1, "ITEM"}, {1, "QTY"}, {1, "AMOUNT"}}},
     {Layout::ListJa, {{2, "明細書"}, {1, "品名"}, {1, "数量"}, {1, "金額"}}},
     {Layout::CardJa, {{2, "東洋精機"}, {1, "営業部"}, {1, "課長"}, {1, "千代田区"}}},
+    {Layout::DeliveryEn, {{2, "DELIVERY"}, {1, "delivered"}, {1, "Received"}}},
+    {Layout::CardEn, {{2, "CUSTOMER"}, {1, "Smith"}, {1, "Purchasing"}, {1, "Harbour"}}},
 };
 
 int32_t EntryId(Layout layout) { return static_cast<int32_t>(layout) + 1; }
@@ -257,7 +263,7 @@ WordScore ScoreWords(const FieldForm& form, const std::vector<Region>& regions, 
     for (const Pair& p : Pairs(regions)) {
         const Field* owner = nullptr;
         for (const Field& f : form.fields)
-            if (f.present && HasItems(f.key) == (p.item != nullptr) &&
+            if (f.present && f.key != Key::Company && HasItems(f.key) == (p.item != nullptr) &&
                 (p.item ? Overlaps(p.item->box, f.label) && ReadsAsItem(p.item, f.key)
                         : p.data && Overlaps(p.data->box, f.ink)))
                 owner = &f;
@@ -292,7 +298,7 @@ WordScore ScoreWords(const FieldForm& form, const std::vector<Region>& regions, 
         }
     }
     for (const Field& f : form.fields) {
-        if (!f.present) continue;
+        if (!f.present || f.key == Key::Company) continue;
         ++score.fields;
         const int state = found[static_cast<size_t>(f.key)];
         score.found += state == 2;

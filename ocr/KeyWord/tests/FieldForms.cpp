@@ -60,6 +60,11 @@ std::u32string DateJa(std::mt19937& rng) {
     return Ascii(std::to_string(y)) + U"年" + Ascii(std::to_string(m)) + U"月" + Ascii(std::to_string(d)) + U"日";
 }
 
+// The English companies the forms print and the definitions list.
+constexpr const char32_t* kCompanies[] = {U"Eastfield Instruments", U"Marlow Optics Limited", U"Brightwater Supplies",
+                                          U"Kingsbridge Paper Mills"};
+constexpr int kCompanyCount = static_cast<int>(sizeof kCompanies / sizeof kCompanies[0]);
+
 std::u32string DateEn(std::mt19937& rng) {
     char b[16];
     std::snprintf(b, sizeof b, "%d-%02d-%02d", 2020 + static_cast<int>(rng() % 7), 1 + static_cast<int>(rng() % 12),
@@ -85,6 +90,7 @@ public:
         for (int k = 0; k < kKeyCount; ++k) {
             Field f;
             f.key = static_cast<Key>(k);
+            f.drawable = Draws(layout, f.key);
             form_.fields.push_back(f);
         }
         em_ = static_cast<int>(points * dpi / 72 + 0.5);
@@ -312,21 +318,94 @@ void Card(Form& f) {
     f.Text(x, U"FAX " + Phone(f.rng()));
 }
 
+// English delivery notes: the supplier's name under the title, the order
+// number and the total on the line below their labels, the date to the
+// right of its label. Which fields are drawn is asked first, the company
+// last (the first field asked is always drawn).
+void DeliveryEn(Form& f) {
+    const int x = f.left();
+    f.Text(x, U"DELIVERY NOTE", 1.4);
+    std::vector<Key> keys = {Key::Order, Key::Dated, Key::Total};
+    Shuffle(keys, f.rng());
+    std::vector<bool> kept;
+    for (size_t i = 0; i < keys.size(); ++i) kept.push_back(f.Keep());
+    if (f.Keep())
+        f.Bare(Key::Company, kCompanies[f.Roll(kCompanyCount)], x);
+    else
+        f.Skip(1);
+    f.Text(x, U"The goods below were delivered today.");
+    f.Skip(0.5);
+    const std::u32string sep = f.Roll(2) ? U":" : U"";
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!kept[i]) continue;
+        const Key k = keys[i];
+        if (k == Key::Dated)
+            f.Labelled(k, U"DATE", DateEn(f.rng()), Place::Right, x, sep);
+        else if (k == Key::Order)
+            f.Labelled(k, U"ORDER", Digits(f.rng(), 5, 8), Place::Below, x);
+        else
+            f.Labelled(k, U"TOTAL", Amount(f.rng()), Place::Below, x);
+        f.Skip(0.3);
+    }
+    f.Text(x, U"Received in good condition.");
+}
+
+// English customer cards: a company, a contact, an address, the numbers to
+// call and the day the card was made; the company asked last.
+void CardEn(Form& f) {
+    const int x = f.left();
+    const bool tel = f.Keep(), dated = f.Keep(), company = f.Keep();
+    f.Text(x, U"CUSTOMER CARD", 1.4);
+    if (company)
+        f.Bare(Key::Company, kCompanies[f.Roll(kCompanyCount)], x);
+    else
+        f.Skip(1);
+    f.Text(x + f.em() * 2, U"John Smith", 1.5);
+    f.Text(x, U"Purchasing Manager");
+    f.Text(x, U"Harbour Road, Leeds");
+    const std::u32string sep = f.Roll(2) ? U":" : U"";
+    if (tel) f.Labelled(Key::Tel, U"TEL", Phone(f.rng()), Place::Right, x, sep);
+    f.Text(x, U"FAX " + Phone(f.rng()));
+    if (dated) f.Labelled(Key::Dated, U"DATE", DateEn(f.rng()), Place::Right, x, sep);
+}
+
 }  // namespace
 
 const char* LayoutName(Layout layout) {
-    static const char* const names[] = {"invoice (Japanese)", "invoice (English)", "order form in cells (Japanese)",
-                                        "order form in cells (English)", "delivery note (Japanese)",
-                                        "list table (English)", "list table (Japanese)", "card (Japanese)"};
+    static const char* const names[] = {"invoice (Japanese)",
+                                        "invoice (English)",
+                                        "order form in cells (Japanese)",
+                                        "order form in cells (English)",
+                                        "delivery note (Japanese)",
+                                        "list table (English)",
+                                        "list table (Japanese)",
+                                        "card (Japanese)",
+                                        "delivery note (English)",
+                                        "card (English)"};
     return names[static_cast<int>(layout)];
 }
 
 bool IsJapanese(Layout layout) {
-    return layout != Layout::InvoiceEn && layout != Layout::OrderCellsEn && layout != Layout::ListEn;
+    return layout != Layout::InvoiceEn && layout != Layout::OrderCellsEn && layout != Layout::ListEn &&
+           layout != Layout::DeliveryEn && layout != Layout::CardEn;
+}
+
+bool Draws(Layout layout, Key key) {
+    constexpr auto bit = [](Key k) { return 1u << static_cast<int>(k); };
+    constexpr unsigned total = bit(Key::Total), tax = bit(Key::Tax), order = bit(Key::Order), date = bit(Key::Date),
+                       dated = bit(Key::Dated), tel = bit(Key::Tel), company = bit(Key::Company);
+    static constexpr unsigned keys[] = {order | date | tax | total,  order | dated | tax | total,
+                                        order | date | total | tel,  order | dated | total | tel,
+                                        order | date | total,        dated | tax | total,
+                                        date | tax | total,          tel,
+                                        order | dated | total | company,
+                                        tel | dated | company};
+    static_assert(sizeof keys / sizeof keys[0] == kLayoutCount);
+    return (keys[static_cast<int>(layout)] & bit(key)) != 0;
 }
 
 const char* KeyName(Key key) {
-    static const char* const names[] = {"TOTAL", "TAX", "ORDER", "DATE", "DATED", "TEL"};
+    static const char* const names[] = {"TOTAL", "TAX", "ORDER", "DATE", "DATED", "TEL", "COMPANY"};
     return names[static_cast<int>(key)];
 }
 
@@ -341,6 +420,8 @@ FieldForm MakeFieldForm(Layout layout, uint32_t seed, const ocrtest::PageDrawer&
     case Layout::ListEn: List(f, false); break;
     case Layout::ListJa: List(f, true); break;
     case Layout::CardJa: Card(f); break;
+    case Layout::DeliveryEn: DeliveryEn(f); break;
+    case Layout::CardEn: CardEn(f); break;
     }
     return f.Done();
 }
@@ -348,14 +429,24 @@ FieldForm MakeFieldForm(Layout layout, uint32_t seed, const ocrtest::PageDrawer&
 std::string KeywordDefinitions() {
     // Shift_JIS: 合計 8D87 8C76, 消費税 8FC1 94EF 90C5, 注文番号 928D 95B6 94D4 8D86,
     // 年 944E, 月 8C8E, 日 93FA.
+    // The company's patterns are its names without their word spaces: a
+    // pattern is one token, and the spaces are no characters of the page.
+    std::string company = "COMPANY\nnum01\n" + std::to_string(kCompanyCount) + " W\n";
+    for (const char32_t* name : kCompanies) {
+        for (const char32_t* c = name; *c; ++c)
+            if (*c != U' ') company += static_cast<char>(*c);
+        company += '\n';
+    }
+    company += "0\n0\n0\n";
     return "# the keys of the drawn forms\n"
-           "6\n"
+           "7\n"
            "TOTAL\nR\nD2\nnum10\nper10\n0\n2\n\x8d\x87\x8c\x76\nTOTAL\n0\n2\n:\n;\n"
            "TAX\nR\nnum10\nper10\n0\n2\n\x8f\xc1\x94\xef\x90\xc5\nTAX\n0\n2\n:\n;\n"
            "ORDER\nR\nD2\nnum10\n0\n2\n\x92\x8d\x95\xb6\x94\xd4\x8d\x86\nORDER\n0\n2\n:\n;\n"
            "DATE\nR\nnum01\n1 V\n*\x94\x4e*\x8c\x8e*\x93\xfa\n0\n0\n0\n"
            "DATED\nR\nnum10\nhyp10\n0\n1\nDATE\n0\n2\n:\n;\n"
-           "TEL\nR\nnum10\nhyp10\n0\n1\nTEL\n0\n1\n:\n";
+           "TEL\nR\nnum10\nhyp10\n0\n1\nTEL\n0\n1\n:\n" +
+           company;
 }
 
 std::string Folded(const std::u32string& text) {
@@ -414,13 +505,13 @@ std::string NoCommas(std::string s) {
 FieldScore ScoreForm(const FieldForm& form, const DocumentStructure* doc, int tolerance, std::string* log) {
     FieldScore score;
     // The regions come key by key: its labels (kind 8), then as many values
-    // (kind 9), one of each when nothing was found; for the date pattern its
-    // values first, then as many empty labels.
+    // (kind 9), one of each when nothing was found; for the date and company
+    // patterns their values first, then as many empty labels.
     std::vector<std::vector<const DocBlock*>> values(kKeyCount);
     uint32_t at = 0;
     const uint32_t n = doc && doc->root ? doc->root->block_count : 0;
     for (int k = 0; k < kKeyCount; ++k) {
-        const bool datePattern = static_cast<Key>(k) == Key::Date;
+        const bool datePattern = static_cast<Key>(k) == Key::Date || static_cast<Key>(k) == Key::Company;
         const uint32_t lead = datePattern ? 9 : 8;
         uint32_t count = 0;
         while (at < n && doc->root->blocks[at]->kind == lead) {
@@ -441,6 +532,16 @@ FieldScore ScoreForm(const FieldForm& form, const DocumentStructure* doc, int to
                 break;
             }
         const std::string got = found ? Read(found) : std::string();
+        if (!f.present && !f.drawable) {
+            ++score.undrawn;
+            score.undrawnEmpty += found == nullptr;
+            if (found && log) {
+                std::snprintf(line, sizeof line, "  %s left out, filled with \"%s\" (not on the layout)\n", KeyName(f.key),
+                              got.c_str());
+                *log += line;
+            }
+            continue;
+        }
         if (!f.present) {
             ++score.leftOut;
             score.leftEmpty += found == nullptr;

@@ -15,18 +15,34 @@
 
 namespace fieldtest {
 
-enum class Layout { InvoiceJa, InvoiceEn, OrderCellsJa, OrderCellsEn, DeliveryJa, ListEn, ListJa, CardJa };
-inline constexpr int kLayoutCount = 8;
+enum class Layout {
+    InvoiceJa,
+    InvoiceEn,
+    OrderCellsJa,
+    OrderCellsEn,
+    DeliveryJa,
+    ListEn,
+    ListJa,
+    CardJa,
+    DeliveryEn,
+    CardEn
+};
+inline constexpr int kLayoutCount = 10;
 const char* LayoutName(Layout layout);
 bool IsJapanese(Layout layout);
 
-// The keys of the definitions, in the file's order.
-enum class Key { Total, Tax, Order, Date, Dated, Tel };
-inline constexpr int kKeyCount = 6;
+// The keys of the definitions, in the file's order. COMPANY is a company
+// name found by the names the definitions list (the keyword export's company
+// patterns).
+enum class Key { Total, Tax, Order, Date, Dated, Tel, Company };
+inline constexpr int kKeyCount = 7;
 const char* KeyName(Key key);
+// Whether the layout prints the key on some seed (a seed may leave it out).
+bool Draws(Layout layout, Key key);
 
 struct Field {
     Key key;
+    bool drawable = true;   // the layout prints this key on some seed (a form made by hand: every key)
     bool present = false;   // drawn on the page (label and value)
     std::u32string value;   // as printed
     ocrtest::InkBox box;    // the ink of the value's characters but its commas (a region whose sum lost them)
@@ -56,16 +72,20 @@ std::string Folded(const std::u32string& text);
 // What the keyword export gave for a form, against its truth: a drawn field
 // is right when its key's first value region with characters reads as the
 // value (commas aside: the regions hold the digits of a sum) and lies on the
-// value's ink (within `tolerance` pixels), or inside its cell; a field left
-// off the form is right when every value region of its key is empty.
+// value's ink (within `tolerance` pixels), or inside its cell; a field the
+// layout could print but the seed left off is right when every value region
+// of its key is empty. A key the layout never prints is counted apart
+// (undrawn, and how many of those came back empty).
 struct FieldScore {
     int fields = 0, right = 0, read = 0, placed = 0;
     int leftOut = 0, leftEmpty = 0;
+    int undrawn = 0, undrawnEmpty = 0;
     int misplacedRight = 0;  // read as the value but off its place
     bool ordered = true;     // every region stood where its key's order puts it
     void Add(const FieldScore& s) {
         fields += s.fields, right += s.right, read += s.read, placed += s.placed;
         leftOut += s.leftOut, leftEmpty += s.leftEmpty, misplacedRight += s.misplacedRight;
+        undrawn += s.undrawn, undrawnEmpty += s.undrawnEmpty;
         ordered = ordered && s.ordered;
     }
 };

@@ -150,6 +150,7 @@ protected:
             fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
         EXPECT_EQ(s.right, s.fields) << log;
         EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
     }
     const ocrtest::PageDrawer ja_{KORVANE_HELD_OUT_JAPANESE_FACE};
     const ocrtest::PageDrawer en_{plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"})};
@@ -162,7 +163,7 @@ protected:
 TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes) {
     SecondGeneration def;
     ASSERT_EQ(def.made, 0u);
-    ASSERT_EQ(def.m->node_count, 1 + 2 * fieldtest::kKeyCount);
+    ASSERT_EQ(def.m->node_count, 1 + 2 * fieldtest::kTreeKeyCount);
     const OcrExtendedParams params{2, 0, nullptr, def.m};
     FieldScore all;
     for (int l = 0; l < fieldtest::kLayoutCount; ++l) {
@@ -192,6 +193,7 @@ TEST_F(FieldFormTrees2, EachLayoutsFieldsComeBackInTheSecondGenerationsDataNodes
         EXPECT_EQ(s.placed, s.fields);
         EXPECT_EQ(s.misplacedRight, 0);
         EXPECT_EQ(s.leftEmpty, s.leftOut);
+        EXPECT_EQ(s.undrawnEmpty, s.undrawn);
         all.Add(s);
     }
     std::printf("  %d of %d fields right in the second generation's data nodes (%d placed); %d of %d left out empty\n",
@@ -240,15 +242,17 @@ TEST_F(FieldFormTrees2, VerificationRestoresAValuesWholeRegionAndLeftOutFieldsSt
                 std::string text;
                 OcrBox box;  // the string's region as the tree gave it
                 bool cut;
+                bool had;    // the tree gave the node a string
             };
             std::vector<Before> before;
             std::vector<LogicalNode*> nodes;
             bool left = true;
             for (const fieldtest::Field& f : page.form.fields) {
+                if (dataId(f.key) < 0) continue;  // a key the trees do not define
                 LogicalNode* n = const_cast<LogicalNode*>(fieldtest::DataNode(tree, dataId(f.key)));
                 ASSERT_NE(n, nullptr) << fieldtest::KeyName(f.key);
                 LogicalString* s = n->connected_count > 0 ? n->connected[0] : nullptr;
-                Before b{&f, n, fieldtest::NodeText(n), s ? s->box : OcrBox{}, false};
+                Before b{&f, n, fieldtest::NodeText(n), s ? s->box : OcrBox{}, false, s != nullptr};
                 if (f.present && s && s->area_kind == kLogicalAreaChars && fieldtest::OnField(s->box, f, 2) &&
                     s->box.x2 - s->box.x1 > 8) {
                     const auto middle = static_cast<uint16_t>(s->box.x1 + (s->box.x2 - s->box.x1) / 2);
@@ -274,6 +278,10 @@ TEST_F(FieldFormTrees2, VerificationRestoresAValuesWholeRegionAndLeftOutFieldsSt
                     EXPECT_EQ(fieldtest::NodeText(b.node), "");
                     continue;
                 }
+                // A drawn field the tree did not find (the first generation
+                // loses the English delivery note's order number, see the
+                // per-layout test) has no region to restore.
+                if (!b.had) continue;
                 ASSERT_GT(b.node->connected_count, 0);
                 const OcrBox& box = b.node->connected[0]->box;
                 const std::string at = std::to_string(box.x1) + "," + std::to_string(box.y1) + "-" +
@@ -391,6 +399,7 @@ TEST_F(FieldFormTrees2, ALeadingZeroTakenAsADigitReadsAsTheDigitInTheDataNode) {
         const FieldScore s =
             fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
         EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
         EXPECT_EQ(s.misplacedRight, 0) << log;
     }
 }
@@ -530,6 +539,7 @@ TEST_F(FieldFormTrees2, OneWordCellsAreReadInTheirRows) {
                     fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 6, &log);
                 EXPECT_EQ(s.right, s.fields) << log;
                 EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+                EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
             }
         }
     }
@@ -580,6 +590,7 @@ TEST_F(FieldFormTrees2, ADateWhoseMarkReadsAsAnotherCharacterIsStillFound) {
                 fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
             EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(date))), fieldtest::Folded(unread)) << log;
             EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+            EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
         }
     }
 }

@@ -40,7 +40,12 @@ inline constexpr RoundOPage kRoundOPages[] = {
     {Layout::ListEn, 21, Key::Total},
 };
 
-// Shift_JIS labels of each key (none for the date pattern).
+// The keys the trees define: all but the company, whose value is a name of
+// letters that the trees' data patterns (figures, the date's pattern) do not
+// describe. A tree's score leaves out the keys the trees do not define.
+inline constexpr int kTreeKeyCount = static_cast<int>(Key::Company);
+
+// Shift_JIS labels of each key the trees define (none for the date pattern).
 inline const std::vector<std::vector<const char*>>& TreeLabels() {
     static const std::vector<std::vector<const char*>> labels = {
         {"\x8d\x87\x8c\x76", "TOTAL"},                  // 合計
@@ -83,8 +88,8 @@ struct FirstGenerationDefinition {
         LsNodeDef& root = nodes.emplace_back();
         root.id = 100;
         list.push_back(&root);
-        texts.resize(kKeyCount);
-        for (int k = 0; k < kKeyCount; ++k) {
+        texts.resize(kTreeKeyCount);
+        for (int k = 0; k < kTreeKeyCount; ++k) {
             LsNodeDef& item = nodes.emplace_back();
             item.kind = 0;
             item.id = static_cast<uint32_t>(100 + k);
@@ -135,7 +140,10 @@ struct FirstGenerationDefinition {
         defs.node_count = static_cast<int32_t>(list.size());
         defs.string_total = static_cast<int32_t>(strings.size());
     }
-    static int32_t DataId(Key key) { return 200 + static_cast<int32_t>(key); }
+    // -1 for a key the trees do not define.
+    static int32_t DataId(Key key) {
+        return static_cast<int>(key) < kTreeKeyCount ? 200 + static_cast<int32_t>(key) : -1;
+    }
 };
 
 // The definition-editing exports the second generation's definition is
@@ -169,12 +177,14 @@ struct MetaCalls {
 // the tax is searched for in the cells to the right as far as
 // kSumCellReach character heights beyond the label's cell (the default
 // reach, 3, ends inside the quantity column). 0, or the first failing
-// export's code (what was made stays in *out).
+// export's code (what was made stays in *out). data_ids[k] of a key the
+// trees do not define is -1.
 inline constexpr int32_t kSumCellReach = 10;
 inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsParams2* defaults,
                                                MetaLogicalStructure** out, int32_t data_ids[kKeyCount]) {
+    for (int k = kTreeKeyCount; k < kKeyCount; ++k) data_ids[k] = -1;
     uint32_t r = calls.make_root(out, defaults);
-    for (int k = 0; r == 0 && k < kKeyCount; ++k) {
+    for (int k = 0; r == 0 && k < kTreeKeyCount; ++k) {
         std::vector<const char*> labels = TreeLabels()[static_cast<size_t>(k)];
         if (labels.empty()) labels = {"\x94\xad\x8d\x73\x93\xfa"};  // 発行日
         LogicalString s{};
@@ -286,16 +296,28 @@ inline bool OnField(const OcrBox& b, const Field& f, int tolerance) {
 
 // A tree against the form: a drawn field is right when its data node reads
 // as the value and its answer lies on the value's ink or in its cell; a
-// field left out is right when its data node has no text.
+// field the seed left out is right when its data node has no text (a key
+// the layout never prints is counted apart, as the keyword score does).
 template <typename DataIdOf>
 FieldScore ScoreTree(const FieldForm& form, const LogicalTree* tree, DataIdOf dataId, int tolerance,
                      std::string* log) {
     FieldScore score;
     char line[256];
     for (const Field& f : form.fields) {
+        if (dataId(f.key) < 0) continue;
         const LogicalNode* node = DataNode(tree, dataId(f.key));
         const LogicalString* s = node && node->connected_count > 0 ? node->connected[0] : nullptr;
         const std::string got = NodeText(node);
+        if (!f.present && !f.drawable) {
+            ++score.undrawn;
+            score.undrawnEmpty += got.empty();
+            if (!got.empty() && log) {
+                std::snprintf(line, sizeof line, "  %s left out, filled with \"%s\" (not on the layout)\n", KeyName(f.key),
+                              got.c_str());
+                *log += line;
+            }
+            continue;
+        }
         if (!f.present) {
             ++score.leftOut;
             score.leftEmpty += got.empty();

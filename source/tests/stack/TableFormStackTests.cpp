@@ -1137,6 +1137,7 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
         EXPECT_EQ(scanned.misplacedRight, 0) << log;
         EXPECT_EQ(scanned.right, scanned.fields) << log;
         EXPECT_EQ(scanned.leftEmpty, scanned.leftOut) << log;
+        EXPECT_EQ(scanned.undrawnEmpty, scanned.undrawn) << log;
         std::printf("  %s: %d of %d fields right scanned, %d drawn\n%s", fieldtest::LayoutName(form.layout), scanned.right,
                     scanned.fields, drawn.right, log.c_str());
         drawnAll.Add(drawn);
@@ -1150,6 +1151,7 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
             EXPECT_EQ(s.right, s.fields) << treeLog;
             EXPECT_EQ(s.misplacedRight, 0) << treeLog;
             EXPECT_EQ(s.leftEmpty, s.leftOut) << treeLog;
+            EXPECT_EQ(s.undrawnEmpty, s.undrawn) << treeLog;
             std::printf("  %s, tree %d: %d of %d fields right scanned, %d drawn\n%s", fieldtest::LayoutName(form.layout),
                         generation, s.right, s.fields, d.right, treeLog.c_str());
             drawnTree[generation - 1].Add(d);
