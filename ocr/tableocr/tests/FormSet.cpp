@@ -163,7 +163,8 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
     for (size_t first = 0; first < out.truth.size();) {
         size_t end = first;
         while (end < out.truth.size() && out.truth[end].table == out.truth[first].table) ++end;
-        std::vector<FormCell> table(out.truth.begin() + static_cast<long>(first), out.truth.begin() + static_cast<long>(end));
+        std::vector<FormCell> table(out.truth.begin() + static_cast<long>(first),
+                                    out.truth.begin() + static_cast<long>(end));
         NumberCells(table, kNumberingTolerance, style.skewDegrees, page.w / 2.0, page.h / 2.0);
         std::copy(table.begin(), table.end(), out.truth.begin() + static_cast<long>(first));
         first = end;
@@ -305,8 +306,10 @@ DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int index, int dpi) {
     for (size_t i = 0; i < g.nodes.size(); ++i) {
         const DocNode& n = *g.nodes[i];
         cells[i].box = HyouBox{n.box.x1, n.box.y1, n.box.x2, n.box.y2};
-        cells[i].lines[0] = lineNumber(g.vertical, n.border_left), cells[i].lines[1] = lineNumber(g.horizontal, n.border_top);
-        cells[i].lines[2] = lineNumber(g.vertical, n.border_right), cells[i].lines[3] = lineNumber(g.horizontal, n.border_bottom);
+        cells[i].lines[0] = lineNumber(g.vertical, n.border_left);
+        cells[i].lines[1] = lineNumber(g.horizontal, n.border_top);
+        cells[i].lines[2] = lineNumber(g.vertical, n.border_right);
+        cells[i].lines[3] = lineNumber(g.horizontal, n.border_bottom);
     }
     const auto records = [](const std::vector<const DocRuledLine*>& list) {
         std::vector<HyouLine> out;

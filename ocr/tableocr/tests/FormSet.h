@@ -69,9 +69,9 @@ std::string TruthText(const FormSetPage& p);
 // centre of its line at the middle of the cell; a side without a line at the
 // cell's box, moved out by the library's margin off the lines. Rows and
 // columns are those of the lines that bound the cells, as a caller reads
-// them: the rank of each line among the table's distinct lines (within
-// kNumberingTolerance, each line taken where it crosses the middle of the
-// table), a side without a line at its own place; spans likewise.
+// them: the cells' sides numbered with NumberCells, turned back by the
+// table's skew (the slope of its lines, weighted by their length), the
+// cells carrying `index` as their table.
 // secondGeneration: the table came from TableMain2's own ruled-line path,
 // which labels a page of 250 dpi or less at its own resolution; TableMain
 // (and the engine's table step) labels every page above 100 dpi at half.

@@ -255,7 +255,8 @@ TEST(FormSet, ALibraryTablesCellsAreNumberedByTheirLines) {
     const struct {
         FormKind kind;
         unsigned seed;
-    } pages[] = {{FormKind::Diagonal, 2003}, {FormKind::Nested, 2003}, {FormKind::Merged, 2003}, {FormKind::Dotted, 2006}};
+    } pages[] = {{FormKind::Diagonal, 2003}, {FormKind::Nested, 2003}, {FormKind::Merged, 2003},
+                 {FormKind::Dotted, 2006}};
     for (const auto& c : pages) {
         SCOPED_TRACE(std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed));
         const FormSetPage p = MakeFormSetPage(c.kind, c.seed);
