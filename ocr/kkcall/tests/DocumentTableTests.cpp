@@ -212,8 +212,9 @@ protected:
     // The cells of the table blocks, read as the comparison reads them.
     static std::vector<tabletest::FormCell> FoundCells(const std::vector<const DocBlock*>& tables, int dpi) {
         std::vector<tabletest::FormCell> found;
-        for (const DocBlock* t : tables) {
-            const std::vector<tabletest::FormCell> cells = tabletest::ReadDocumentBlock(*t, dpi).cells;
+        for (size_t t = 0; t < tables.size(); ++t) {
+            const std::vector<tabletest::FormCell> cells =
+                tabletest::ReadDocumentBlock(*tables[t], static_cast<int>(t), dpi).cells;
             found.insert(found.end(), cells.begin(), cells.end());
         }
         return found;

@@ -6,7 +6,10 @@
 //   tableform_tool measure KIND|all FIRST LAST [main|main2|cells|engine[HEX]]
 //
 // measure prints one line a page: kind seed dpi depth truth found matched
-// seconds, the seconds those of the library's calls alone. cells is main
+// seconds boxes, the seconds those of the library's calls alone; matched
+// counts a cell whose box lies within 2 pixels of a drawn cell's and whose
+// rows, columns and spans are the drawn cell's (up to one offset a found
+// table), boxes the cells matched by their boxes alone. cells is main
 // followed by a stand-in for the engine's nested segmentation: each found
 // cell's inner box, alone on white, is handed to TableMain again, and the
 // tables found there add their cells. engine reads the whole page (its DIB
@@ -113,14 +116,16 @@ std::vector<uint8_t> CallerDib(const FormSetPage& p) {
 // that holds it), each block once.
 std::vector<FormCell> DocumentCells(const DocumentStructure& doc, int dpi) {
     std::vector<FormCell> out;
-    for (const DocBlock* t : DocumentTableBlocks(doc)) {
+    const std::vector<const DocBlock*> tables = DocumentTableBlocks(doc);
+    for (size_t n = 0; n < tables.size(); ++n) {
+        const DocBlock* t = tables[n];
         if (std::getenv("TABLEFORM_LINES"))
             for (uint32_t i = 0; i < t->ruled_line_count; ++i) {
                 const DocRuledLine& l = *t->ruled_lines[i];
                 std::fprintf(stderr, "  line %d,%d-%d,%d kind %u weight %.2f\n", l.box.x1, l.box.y1, l.box.x2, l.box.y2, l.kind,
                              static_cast<double>(l.weight));
             }
-        const std::vector<FormCell> cells = ReadDocumentBlock(*t, dpi).cells;
+        const std::vector<FormCell> cells = ReadDocumentBlock(*t, static_cast<int>(n), dpi).cells;
         if (std::getenv("TABLEFORM_DEBUG"))
             std::fprintf(stderr, "  block %d,%d-%d,%d: %zu cells\n", t->box.x1, t->box.y1, t->box.x2, t->box.y2, cells.size());
         out.insert(out.end(), cells.begin(), cells.end());
@@ -154,8 +159,21 @@ void PrintExtraCells(const std::vector<FormCell>& found, const std::vector<int>&
         if (j >= 0) taken[static_cast<size_t>(j)] = true;
     for (size_t j = 0; j < found.size(); ++j)
         if (!taken[j])
-            std::fprintf(stderr, "  extra r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f\n", found[j].row, found[j].col,
-                         found[j].rowSpan, found[j].colSpan, found[j].x0, found[j].y0, found[j].x1, found[j].y1);
+            std::fprintf(stderr, "  extra t%d r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f\n", found[j].table, found[j].row,
+                         found[j].col, found[j].rowSpan, found[j].colSpan, found[j].x0, found[j].y0, found[j].x1,
+                         found[j].y1);
+}
+
+// Prints the truth cells whose box matched but whose numbering did not
+// (`match` of the full score, `boxes` of the boxes alone).
+void PrintMisnumberedCells(const std::vector<FormCell>& truth, const std::vector<FormCell>& found,
+                           const std::vector<int>& match, const std::vector<int>& boxes) {
+    for (size_t i = 0; i < truth.size(); ++i) {
+        if (match[i] >= 0 || boxes[i] < 0) continue;
+        const FormCell &t = truth[i], &c = found[static_cast<size_t>(boxes[i])];
+        std::fprintf(stderr, "  misnumbered r%d c%d %dx%d as t%d r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f\n", t.row, t.col,
+                     t.rowSpan, t.colSpan, c.table, c.row, c.col, c.rowSpan, c.colSpan, t.x0, t.y0, t.x1, t.y1);
+    }
 }
 
 }  // namespace
@@ -243,8 +261,9 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "%s %u: the document flow answered 0x%x\n", FormKindName(k), s, rc);
                 const std::vector<FormCell> found = rc == 0 && doc ? DocumentCells(*doc, dpi) : std::vector<FormCell>();
                 if (doc) engine.freeDocument(doc, nullptr);
-                std::vector<int> match;
+                std::vector<int> match, boxes;
                 const CellScore score = ScoreCells(p.truth, found, 2.0, nullptr, &match);
+                ScoreCellBoxes(p.truth, found, 2.0, nullptr, &boxes);
                 if (std::getenv("TABLEFORM_DEBUG")) {
                     // Each truth cell beside the found cell nearest it.
                     for (size_t i = 0; i < p.truth.size(); ++i) {
@@ -261,10 +280,11 @@ int main(int argc, char** argv) {
                         if (best) std::fprintf(stderr, "  nearest %.1f,%.1f-%.1f,%.1f", best->x0, best->y0, best->x1, best->y1);
                         std::fprintf(stderr, "\n");
                     }
-                    PrintExtraCells(found, match);
+                    PrintExtraCells(found, boxes);
+                    PrintMisnumberedCells(p.truth, found, match, boxes);
                 }
-                std::printf("%s %u %d %d %d %d %d %.4f\n", FormKindName(k), s, dpi, p.depth, score.truth, score.found,
-                            score.matched, seconds);
+                std::printf("%s %u %d %d %d %d %d %.4f %d\n", FormKindName(k), s, dpi, p.depth, score.truth, score.found,
+                            score.matched, seconds, score.boxes);
             }
         return 0;
     }
@@ -316,11 +336,12 @@ int main(int argc, char** argv) {
                     }
             std::vector<FormCell> found;
             for (int t = 0; rc == 0 && t < set.tableCount; ++t) {
-                const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi, second);
+                const std::vector<FormCell> cells = ResultCells(set.tables[t], t, cut.dx, cut.dy, dpi, second);
                 found.insert(found.end(), cells.begin(), cells.end());
             }
             if (cellPass && rc == 0) {
                 // The engine's next pass: every cell's inner box on its own.
+                int tables = set.tableCount;
                 std::vector<HyouBox> inner;
                 for (int t = 0; t < set.tableCount; ++t)
                     for (int i = 0; i < set.tables[t].cell_count; ++i) inner.push_back(set.tables[t].cells[i].box);
@@ -338,7 +359,7 @@ int main(int argc, char** argv) {
                                             nullptr, nullptr, nullptr, 0, 0, 0, 1);
                     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
                     for (int t = 0; subRc == 0 && t < sub.tableCount; ++t) {
-                        const std::vector<FormCell> cells = ResultCells(sub.tables[t], in.dx, in.dy, dpi);
+                        const std::vector<FormCell> cells = ResultCells(sub.tables[t], tables++, in.dx, in.dy, dpi);
                         found.insert(found.end(), cells.begin(), cells.end());
                     }
                     freeAll(sub);
@@ -346,10 +367,12 @@ int main(int argc, char** argv) {
             }
             if (std::getenv("TABLEFORM_DEBUG"))
                 std::fprintf(stderr, "  skew %s %u %.3f\n", FormKindName(k), s, p.page.style.skewDegrees);
-            std::vector<int> missed, match;
+            std::vector<int> missed, match, boxes;
             const CellScore score = ScoreCells(p.truth, found, 2.0, &missed, &match);
+            ScoreCellBoxes(p.truth, found, 2.0, nullptr, &boxes);
             if (std::getenv("TABLEFORM_DEBUG")) {
-                PrintExtraCells(found, match);
+                PrintExtraCells(found, boxes);
+                PrintMisnumberedCells(p.truth, found, match, boxes);
             }
             if (std::getenv("TABLEFORM_DEBUG"))
                 for (int i : missed) {
@@ -368,8 +391,8 @@ int main(int argc, char** argv) {
                                      best->rowSpan, best->colSpan, best->x0, best->y0, best->x1, best->y1);
                     std::fprintf(stderr, "\n");
                 }
-            std::printf("%s %u %d %d %d %d %d %.4f\n", FormKindName(k), s, dpi, p.depth, score.truth, score.found,
-                        score.matched, seconds);
+            std::printf("%s %u %d %d %d %d %d %.4f %d\n", FormKindName(k), s, dpi, p.depth, score.truth, score.found,
+                        score.matched, seconds, score.boxes);
             freeAll(set);
             freeGrid(&grid);
         }

@@ -1,8 +1,10 @@
 #!/bin/sh
 # The table library against a ruled-line baseline on OpenCV, on the form
 # pages of tableform_tool: cell recall and precision by kind (a cell counts
-# when its sides lie within 2 pixels of a drawn cell's, so its rows, columns
-# and spans are the drawn ones) and seconds per page of the table step.
+# when its sides lie within 2 pixels of a drawn cell's and its rows, columns
+# and spans are the drawn cell's, the rows and columns up to one offset a
+# found table) and seconds per page of the table step. The ninth column of
+# both sides' lines counts the cells matched by their sides alone.
 # Not run by the tests. Needs Debian's python3-opencv (installed for this
 # comparison only) and a build with tableform_tool:
 #

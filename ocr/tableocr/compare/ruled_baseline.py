@@ -7,11 +7,16 @@ and vertical kernels (a fifth of an inch), the line joints where the two
 masks meet, the joints grouped into grid rows and columns, a grid cell for
 each pair of neighbouring rows and columns, and neighbouring grid cells
 joined where no ruled line separates them. A cell's sides are the centres of
-its grid lines at the middle of the cell.
+its grid lines at the middle of the cell, its row and column the first grid
+row and column it covers, its spans the count it covers. The page is one
+grid: its cells are all of one table.
 
-Prints one line a page: kind seed dpi depth truth found matched seconds, as
-tableform_tool measure does (seconds: the table step, from the grey page to
-the cells).
+Prints one line a page: kind seed dpi depth truth found matched seconds boxes,
+as tableform_tool measure does (seconds: the table step, from the grey page to
+the cells). A cell counts as matched when its sides lie within 2 pixels of a
+truth cell's and its spans and its row and column are the truth cell's, the
+row and column up to the offset most of the cells matched by their sides
+take; boxes counts the cells matched by their sides alone.
 """
 import glob
 import os
@@ -25,9 +30,14 @@ TOLERANCE = 2.0
 
 
 def read_truth(path):
+    """The page's head and its cells: (x0, y0, x1, y1, row, col, rowSpan, colSpan)."""
+    cells = []
     with open(path) as f:
         head = f.readline().split()
-        cells = [tuple(float(v) for v in line.split()[4:8]) for line in f if line.strip()]
+        for line in f:
+            v = line.split()
+            if v:
+                cells.append(tuple(float(x) for x in v[4:8]) + tuple(int(x) for x in v[0:4]))
     kind, seed, dpi, depth = head[0], int(head[1]), int(head[2]), int(head[3])
     return kind, seed, dpi, depth, cells
 
@@ -131,20 +141,32 @@ def cells_of(grey, dpi):
         x1 = col_fit[c1][0] * my + col_fit[c1][1]
         y0 = row_fit[r0][0] * mx + row_fit[r0][1]
         y1 = row_fit[r1][0] * mx + row_fit[r1][1]
-        cells.append((x0, y0, x1, y1))
+        cells.append((x0, y0, x1, y1, r0, c0, r1 - r0, c1 - c0))
     return cells
 
 
 def score(truth, found):
+    """Matched and matched by the sides alone (see the module's text)."""
     used = [False] * len(found)
-    matched = 0
+    pairs = []
     for t in truth:
         for j, f in enumerate(found):
-            if not used[j] and all(abs(a - b) <= TOLERANCE for a, b in zip(t, f)):
+            if not used[j] and all(abs(a - b) <= TOLERANCE for a, b in zip(t[:4], f[:4])):
                 used[j] = True
-                matched += 1
+                pairs.append((t, f))
                 break
-    return matched
+    spans = [(t, f) for t, f in pairs if t[6:8] == f[6:8]]
+    votes = {}
+    for t, f in spans:
+        offset = (t[4] - f[4], t[5] - f[5])
+        votes[offset] = votes.get(offset, 0) + 1
+    if not votes:
+        return 0, len(pairs)
+    # The most common offset, the first of a tie.
+    best = max(votes.values())
+    offset = next(o for o in votes if votes[o] == best)
+    matched = sum(1 for t, f in spans if (t[4] - f[4], t[5] - f[5]) == offset)
+    return matched, len(pairs)
 
 
 def main():
@@ -157,7 +179,8 @@ def main():
         start = time.perf_counter()
         found = cells_of(grey, dpi)
         seconds = time.perf_counter() - start
-        print(f"{kind} {seed} {dpi} {depth} {len(truth)} {len(found)} {score(truth, found)} {seconds:.4f}")
+        matched, boxes = score(truth, found)
+        print(f"{kind} {seed} {dpi} {depth} {len(truth)} {len(found)} {matched} {seconds:.4f} {boxes}")
 
 
 if __name__ == "__main__":

@@ -36,6 +36,10 @@ std::vector<double> Distinct(std::vector<double> v, double tol) {
     return out;
 }
 
+// The steepest line read for a table's skew (radians): a page is skewed by a
+// degree at most, a diagonal rule lies far steeper.
+constexpr double kMostSkew = 3.0 * M_PI / 180.0;
+
 int Rank(const std::vector<double>& edges, double v, double tol) {
     int r = 0;
     for (double e : edges) r += e < v - tol;
@@ -131,7 +135,8 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
     out.page = RenderForm(f, out.inner, style);
     // The truth: each cell's sides at the middle of the cell, after the skew.
     const FormPage& page = out.page;
-    const auto add = [&](const FormLayout& form, bool outer) {
+    const auto add = [&](const FormLayout& form, int table) {
+        const bool outer = table == 0;
         const int R = static_cast<int>(form.ys.size()) - 1;
         for (const UnitRect& u : form.cells) {
             // Without a frame the cells of the first and last rows are open.
@@ -139,6 +144,7 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
             const double l = form.xs[u.c0], r = form.xs[u.c1], tp = form.ys[u.r0], b = form.ys[u.r1];
             const double mx = (l + r) / 2, my = (tp + b) / 2;
             FormCell cell;
+            cell.table = table;
             double dummy;
             page.Map(l, my, &cell.x0, &dummy);
             page.Map(r, my, &cell.x1, &dummy);
@@ -150,9 +156,19 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
                                      static_cast<int>(b) - inset});
         }
     };
-    add(f, true);
-    for (const FormLayout& in : out.inner) add(in, false);
-    NumberCells(out.truth, kNumberingTolerance, style.skewDegrees, page.w / 2.0, page.h / 2.0);
+    add(f, 0);
+    for (size_t i = 0; i < out.inner.size(); ++i) add(out.inner[i], static_cast<int>(i) + 1);
+    // Each table's cells numbered among themselves: a nested table's lines
+    // are no rows or columns of the table around it.
+    for (size_t first = 0; first < out.truth.size();) {
+        size_t end = first;
+        while (end < out.truth.size() && out.truth[end].table == out.truth[first].table) ++end;
+        std::vector<FormCell> table(out.truth.begin() + static_cast<long>(first),
+                                    out.truth.begin() + static_cast<long>(end));
+        NumberCells(table, kNumberingTolerance, style.skewDegrees, page.w / 2.0, page.h / 2.0);
+        std::copy(table.begin(), table.end(), out.truth.begin() + static_cast<long>(first));
+        first = end;
+    }
     double bx0 = 1e9, by0 = 1e9, bx1 = -1e9, by1 = -1e9;
     for (int xx : {f.xs.front(), f.xs.back()})
         for (int yy : {f.ys.front(), f.ys.back()}) {
@@ -220,14 +236,14 @@ std::string TruthText(const FormSetPage& p) {
                   p.page.w, p.page.h);
     s += line;
     for (const FormCell& c : p.truth) {
-        std::snprintf(line, sizeof line, "%d %d %d %d %.2f %.2f %.2f %.2f\n", c.row, c.col, c.rowSpan, c.colSpan, c.x0,
-                      c.y0, c.x1, c.y1);
+        std::snprintf(line, sizeof line, "%d %d %d %d %.2f %.2f %.2f %.2f %d\n", c.row, c.col, c.rowSpan, c.colSpan,
+                      c.x0, c.y0, c.x1, c.y1, c.table);
         s += line;
     }
     return s;
 }
 
-std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi, bool secondGeneration) {
+std::vector<FormCell> ResultCells(const HYOU& table, int index, int dx, int dy, int dpi, bool secondGeneration) {
     // TableMain labels every page above 100 dpi at half its resolution
     // (above 600 at an eighth), 200 dpi pages too: reading a 200 dpi page's
     // lines as page pixels put every side three quarters of a pixel up and
@@ -238,24 +254,48 @@ std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi, bo
     for (int i = 0; i < table.cell_count; ++i) {
         const HYOUCell& c = table.cells[i];
         const double mx = (c.box.x1 + c.box.x2) / 2.0, my = (c.box.y1 + c.box.y2) / 2.0;
-        const auto side = [&](int index, const HyouLine* lines, int count, bool horizontal, double along, double fallback) {
-            return index >= 0 && index < count ? Across(lines[index], horizontal, along, f) : fallback;
+        const auto side = [&](int line, const HyouLine* lines, int count, bool horizontal, double along, double fallback) {
+            return line >= 0 && line < count ? Across(lines[line], horizontal, along, f) : fallback;
         };
         FormCell cell;
+        cell.table = index;
         cell.x0 = side(c.lines[0], table.side2, table.side2_count, false, my, c.box.x1 - margin) + dx;
         cell.y0 = side(c.lines[1], table.side1, table.side1_count, true, mx, c.box.y1 - margin) + dy;
         cell.x1 = side(c.lines[2], table.side2, table.side2_count, false, my, c.box.x2 + margin) + dx;
         cell.y1 = side(c.lines[3], table.side1, table.side1_count, true, mx, c.box.y2 + margin) + dy;
         out.push_back(cell);
     }
+    // The rows and columns as the table's lines give them: the cells'
+    // sides numbered as the truth's are, turned back by the table's skew
+    // (its lines' slope, weighted by their length, diagonal rules left out;
+    // a short piece of a rule read out to the far side of the table strays
+    // by more than the numbering's tolerance).
+    double turn = 0, weight = 0;
+    for (int i = 0; i < table.side1_count + table.side2_count; ++i) {
+        const bool horizontal = i < table.side1_count;
+        const HyouBox& b = horizontal ? table.side1[i].box : table.side2[i - table.side1_count].box;
+        const double ddx = double(b.x2) - b.x1, ddy = double(b.y2) - b.y1, length = std::hypot(ddx, ddy);
+        if (length <= 0) continue;
+        const double a = horizontal ? std::atan2(ddy, std::fabs(ddx)) * (ddx < 0 ? -1 : 1)
+                                    : std::atan2(-ddx, std::fabs(ddy)) * (ddy < 0 ? -1 : 1);
+        if (std::fabs(a) > kMostSkew) continue;
+        turn += length * a;
+        weight += length;
+    }
+    if (!out.empty()) {
+        double cx = 0, cy = 0;
+        for (const FormCell& c : out) cx += c.x0 + c.x1, cy += c.y0 + c.y1;
+        NumberCells(out, kNumberingTolerance, weight > 0 ? turn / weight * 180.0 / M_PI : 0.0, cx / (2.0 * out.size()),
+                    cy / (2.0 * out.size()));
+    }
     return out;
 }
 
-DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int dpi) {
+DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int index, int dpi) {
     DocumentBlockGrid g;
     for (uint32_t i = 0; i < table.sub_node_count; ++i)
         if (table.sub_nodes[i] && table.sub_nodes[i]->flags != 0x80000000u) g.nodes.push_back(table.sub_nodes[i]);
-    const auto index = [](std::vector<const DocRuledLine*>& list, const DocRuledLine* l) {
+    const auto lineNumber = [](std::vector<const DocRuledLine*>& list, const DocRuledLine* l) {
         if (!l) return -1;
         const auto at = std::find(list.begin(), list.end(), l);
         if (at != list.end()) return static_cast<int>(at - list.begin());
@@ -266,8 +306,10 @@ DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int dpi) {
     for (size_t i = 0; i < g.nodes.size(); ++i) {
         const DocNode& n = *g.nodes[i];
         cells[i].box = HyouBox{n.box.x1, n.box.y1, n.box.x2, n.box.y2};
-        cells[i].lines[0] = index(g.vertical, n.border_left), cells[i].lines[1] = index(g.horizontal, n.border_top);
-        cells[i].lines[2] = index(g.vertical, n.border_right), cells[i].lines[3] = index(g.horizontal, n.border_bottom);
+        cells[i].lines[0] = lineNumber(g.vertical, n.border_left);
+        cells[i].lines[1] = lineNumber(g.horizontal, n.border_top);
+        cells[i].lines[2] = lineNumber(g.vertical, n.border_right);
+        cells[i].lines[3] = lineNumber(g.horizontal, n.border_bottom);
     }
     const auto records = [](const std::vector<const DocRuledLine*>& list) {
         std::vector<HyouLine> out;
@@ -279,7 +321,7 @@ DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int dpi) {
     h.cells = cells.data(), h.cell_count = static_cast<int32_t>(cells.size());
     h.side1 = side1.data(), h.side1_count = static_cast<int32_t>(side1.size());
     h.side2 = side2.data(), h.side2_count = static_cast<int32_t>(side2.size());
-    g.cells = ResultCells(h, 0, 0, dpi);
+    g.cells = ResultCells(h, index, 0, 0, dpi);
     return g;
 }
 
@@ -322,8 +364,8 @@ void NumberCells(std::vector<FormCell>& cells, double tol, double skewDegrees, d
     }
 }
 
-CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormCell>& found, double tol,
-                     std::vector<int>* unmatchedTruth, std::vector<int>* match) {
+CellScore ScoreCellBoxes(const std::vector<FormCell>& truth, const std::vector<FormCell>& found, double tol,
+                         std::vector<int>* unmatchedTruth, std::vector<int>* match) {
     CellScore s;
     if (match) match->assign(truth.size(), -1);
     s.truth = static_cast<int>(truth.size());
@@ -342,6 +384,54 @@ CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormC
             if (match) (*match)[i] = static_cast<int>(j);
         }
         s.matched += hit;
+        if (!hit && unmatchedTruth) unmatchedTruth->push_back(static_cast<int>(i));
+    }
+    s.boxes = s.matched;
+    return s;
+}
+
+CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormCell>& found, double tol,
+                     std::vector<int>* unmatchedTruth, std::vector<int>* match) {
+    std::vector<int> boxes;
+    CellScore s = ScoreCellBoxes(truth, found, tol, nullptr, &boxes);
+    const auto spansAgree = [&](size_t i) {
+        const FormCell &t = truth[i], &c = found[static_cast<size_t>(boxes[i])];
+        return t.rowSpan == c.rowSpan && t.colSpan == c.colSpan;
+    };
+    // Each found table's offsets (truth minus found row and column) with
+    // their counts; the most common is the table's, the first of a tie.
+    struct Vote {
+        int table, row, col, count;
+    };
+    std::vector<Vote> votes;
+    for (size_t i = 0; i < truth.size(); ++i) {
+        if (boxes[i] < 0 || !spansAgree(i)) continue;
+        const FormCell &t = truth[i], &c = found[static_cast<size_t>(boxes[i])];
+        const auto v = std::find_if(votes.begin(), votes.end(), [&](const Vote& o) {
+            return o.table == c.table && o.row == t.row - c.row && o.col == t.col - c.col;
+        });
+        if (v != votes.end())
+            ++v->count;
+        else
+            votes.push_back({c.table, t.row - c.row, t.col - c.col, 1});
+    }
+    const auto offset = [&](int table) {
+        const Vote* best = nullptr;
+        for (const Vote& v : votes)
+            if (v.table == table && (!best || v.count > best->count)) best = &v;
+        return best;
+    };
+    s.matched = 0;
+    if (match) match->assign(truth.size(), -1);
+    for (size_t i = 0; i < truth.size(); ++i) {
+        bool hit = false;
+        if (boxes[i] >= 0 && spansAgree(i)) {
+            const FormCell &t = truth[i], &c = found[static_cast<size_t>(boxes[i])];
+            const Vote* o = offset(c.table);
+            hit = o && t.row - c.row == o->row && t.col - c.col == o->col;
+        }
+        s.matched += hit;
+        if (hit && match) (*match)[i] = boxes[i];
         if (!hit && unmatchedTruth) unmatchedTruth->push_back(static_cast<int>(i));
     }
     return s;

@@ -4,7 +4,8 @@
 // rounded corners, a shaded header row, diagonal rules, text touching the
 // lines. A seed picks the grid, the skew (up to a degree), the noise, the
 // resolution and the depth. The truth of each cell: its rows and columns
-// and the box between the centres of its lines, in page pixels. The cells
+// (numbered within its table, the page's or the nested one) and the box
+// between the centres of its lines, in page pixels. The cells
 // the library returns are scored against it as the comparison does.
 #pragma once
 
@@ -25,9 +26,13 @@ const char* FormKindName(FormKind k);
 bool RuledKind(FormKind k);
 
 // A cell of the truth or of a result: first row and column, spans, and the
-// box of its lines' centres (page pixels, at the middle of each side).
+// box of its lines' centres (page pixels, at the middle of each side). The
+// rows and columns are numbered within the cell's table: for the truth the
+// drawn table (0 the page's, 1 on the nested ones), for a result the
+// result's table the cell came from.
 struct FormCell {
     int row = 0, col = 0, rowSpan = 1, colSpan = 1;
+    int table = 0;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::string text;  // the word put in the cell (PutCellWord), empty for none
 };
@@ -56,28 +61,32 @@ bool PutCellWord(FormSetPage& p, size_t cell, const std::string& text, const uin
 // The page as a netpbm file: P4 (1 bit), P5 (grey) or P6 (colour).
 std::vector<uint8_t> PageNetpbm(const FormSetPage& p);
 // The truth as text: "kind seed dpi depth w h", then one line a cell
-// "row col rowSpan colSpan x0 y0 x1 y1".
+// "row col rowSpan colSpan x0 y0 x1 y1 table".
 std::string TruthText(const FormSetPage& p);
 
-// The cells of a table the library returned (cell boxes and lines in
+// The cells of table `index` of a library result (cell boxes and lines in
 // cut-out coordinates, moved by dx, dy into the page): each side at the
 // centre of its line at the middle of the cell; a side without a line at the
-// cell's box, moved out by the library's margin off the lines.
+// cell's box, moved out by the library's margin off the lines. Rows and
+// columns are those of the lines that bound the cells, as a caller reads
+// them: the cells' sides numbered with NumberCells, turned back by the
+// table's skew (the slope of its lines, weighted by their length), the
+// cells carrying `index` as their table.
 // secondGeneration: the table came from TableMain2's own ruled-line path,
 // which labels a page of 250 dpi or less at its own resolution; TableMain
 // (and the engine's table step) labels every page above 100 dpi at half.
-std::vector<FormCell> ResultCells(const HYOU& table, int dx, int dy, int dpi, bool secondGeneration = false);
+std::vector<FormCell> ResultCells(const HYOU& table, int index, int dx, int dy, int dpi, bool secondGeneration = false);
 // A table block of the engine's document flow read as a library table: its
 // cell nodes (the block's own, not its text), its ruled lines in the order
 // the cells first name them, horizontal (tops and bottoms) and vertical,
 // and each node's cell read with ResultCells from its box and four bounding
-// lines.
+// lines, as table `index`.
 struct DocumentBlockGrid {
     std::vector<const DocNode*> nodes;
     std::vector<const DocRuledLine*> horizontal, vertical;
     std::vector<FormCell> cells;
 };
-DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int dpi);
+DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int index, int dpi);
 // The table blocks of a document: the page's, then those in their cells (a
 // sub-table is a table block of the cell that holds it), each block once.
 std::vector<const DocBlock*> DocumentTableBlocks(const DocumentStructure& doc);
@@ -88,17 +97,26 @@ constexpr double kNumberingTolerance = 4.0;
 void NumberCells(std::vector<FormCell>& cells, double tol, double skewDegrees, double cx, double cy);
 
 // Matches found cells to the truth: a cell counts when each of its sides
-// lies within tol pixels of a truth cell's, each truth cell matched once.
-// Such a cell covers the truth cell's rows and columns (and spans): the
-// lines of the other rows and columns lie further off. match, when given,
-// receives per truth cell the index of its found cell, -1 for none.
+// lies within tol pixels of a truth cell's, each truth cell matched once,
+// and its rows, columns and spans are the truth cell's: spans equal, row
+// and column equal up to one offset for each found table (a table numbers
+// its rows and columns from its own first ones), the offset its cells
+// matched by their boxes take most often (of those with the truth's spans).
+// unmatchedTruth, when given, receives the truth cells no cell counts for;
+// match, per truth cell, the index of the found cell that counts, -1 for
+// none. boxes counts the cells matched by their boxes alone.
 struct CellScore {
-    int truth = 0, found = 0, matched = 0;
-    void Add(const CellScore& o) { truth += o.truth, found += o.found, matched += o.matched; }
+    int truth = 0, found = 0, matched = 0, boxes = 0;
+    void Add(const CellScore& o) { truth += o.truth, found += o.found, matched += o.matched, boxes += o.boxes; }
     double Recall() const { return truth ? double(matched) / truth : 1.0; }
     double Precision() const { return found ? double(matched) / found : (truth ? 0.0 : 1.0); }
 };
 CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormCell>& found, double tol,
                      std::vector<int>* unmatchedTruth = nullptr, std::vector<int>* match = nullptr);
+// The same by the boxes alone (matched and boxes the same count): a cell
+// counts when its sides lie within tol of a truth cell's, whatever its
+// rows and columns.
+CellScore ScoreCellBoxes(const std::vector<FormCell>& truth, const std::vector<FormCell>& found, double tol,
+                         std::vector<int>* unmatchedTruth = nullptr, std::vector<int>* match = nullptr);
 
 }  // namespace tabletest

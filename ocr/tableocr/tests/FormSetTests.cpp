@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,74 @@ TEST(FormSet, TruthNumbersTheDrawnGrid) {
     EXPECT_EQ(ScoreCells(p.truth, shifted, 2.0).matched, static_cast<int>(p.truth.size()));
     for (FormCell& c : shifted) c.x0 += 1.0;
     EXPECT_EQ(ScoreCells(p.truth, shifted, 2.0).matched, 0);
+}
+
+TEST(FormSet, TruthNumbersANestedTableAmongItsOwnCells) {
+    // Numbered with the page's other cells, the sub-table's lines made
+    // columns and rows of the table around it: its cells spanned up to
+    // five of them.
+    const FormSetPage p = MakeFormSetPage(FormKind::Nested, 3, 300, 1);
+    const FormLayout& form = p.page.form;
+    const int rows = static_cast<int>(form.ys.size()) - 1, columns = static_cast<int>(form.xs.size()) - 1;
+    int inner = 0, lastRow = 0, lastColumn = 0;
+    for (const FormCell& c : p.truth) {
+        if (c.table == 0) {
+            lastRow = std::max(lastRow, c.row + c.rowSpan), lastColumn = std::max(lastColumn, c.col + c.colSpan);
+            EXPECT_LE(c.rowSpan * c.colSpan, 4);
+            continue;
+        }
+        ++inner;
+        EXPECT_EQ(c.table, 1);
+        EXPECT_TRUE(c.row >= 0 && c.row < 2 && c.col >= 0 && c.col < 2 && c.rowSpan == 1 && c.colSpan == 1);
+    }
+    EXPECT_EQ(inner, 4);
+    EXPECT_EQ(lastRow, rows);
+    EXPECT_EQ(lastColumn, columns);
+}
+
+// A found cell counts when its box, its spans and its row and column (up to
+// its table's offset) are the truth cell's.
+TEST(FormSet, ACellCountsOnlyWithTheTruthsRowsColumnsAndSpans) {
+    const FormSetPage p = MakeFormSetPage(FormKind::Merged, 3, 300, 1);
+    const int n = static_cast<int>(p.truth.size());
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<FormCell>&)> change;
+        int matched, boxes;
+    };
+    const Case cases[] = {
+        {"a table numbered from its own first row and column", [](std::vector<FormCell>& f) {
+             for (FormCell& c : f) c.row += 2, c.col -= 1;
+         }, n, n},
+        {"two tables, each with an offset of its own", [](std::vector<FormCell>& f) {
+             const int first = f[f.size() / 2].row;
+             for (size_t i = f.size() / 2; i < f.size(); ++i) f[i].table = 1, f[i].row -= first;
+         }, n, n},
+        {"a span one short", [](std::vector<FormCell>& f) {
+             for (FormCell& c : f)
+                 if (c.colSpan > 1) {
+                     --c.colSpan;
+                     break;
+                 }
+         }, n - 1, n},
+        {"two cells a row off the table's offset", [](std::vector<FormCell>& f) { f[1].row += 1, f[4].row += 1; },
+         n - 2, n},
+        {"a column off in a table of its own", [](std::vector<FormCell>& f) { f[1].table = 1, f[1].col += 1; }, n, n},
+        {"the found cells in the reverse order", [](std::vector<FormCell>& f) { std::reverse(f.begin(), f.end()); },
+         n, n},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FormCell> found = p.truth;
+        c.change(found);
+        std::vector<int> missed, match;
+        const CellScore s = ScoreCells(p.truth, found, 2.0, &missed, &match);
+        EXPECT_EQ(s.matched, c.matched);
+        EXPECT_EQ(s.boxes, c.boxes);
+        EXPECT_EQ(static_cast<int>(missed.size()), n - c.matched);
+        EXPECT_EQ(n - static_cast<int>(std::count(match.begin(), match.end(), -1)), c.matched);
+        EXPECT_EQ(ScoreCellBoxes(p.truth, found, 2.0).matched, c.boxes);
+    }
 }
 
 // TableMain on a page, called as the OCR engine calls it: the 1-bit page cut
@@ -148,7 +217,7 @@ CellScore TableMainScore(const FormSetPage& p, bool second = false) {
     }
     std::vector<FormCell> found;
     for (int t = 0; t < set.tableCount; ++t) {
-        const std::vector<FormCell> cells = ResultCells(set.tables[t], cut.dx, cut.dy, dpi, second);
+        const std::vector<FormCell> cells = ResultCells(set.tables[t], t, cut.dx, cut.dy, dpi, second);
         found.insert(found.end(), cells.begin(), cells.end());
     }
     freeAll(set);
@@ -173,6 +242,27 @@ void ExpectCellsOnTheirRules(const std::vector<ExpectedPage>& pages) {
             std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed) + " at " + std::to_string(p.page.style.dpi);
         EXPECT_GE(s.matched, s.truth - c.misses) << page;
         EXPECT_LE(s.found, s.truth + c.misses) << page;
+    }
+}
+
+TEST(FormSet, ALibraryTablesCellsAreNumberedByTheirLines) {
+    // Skewed pages, every cell found in its place. Diagonal 2003 (-0.49
+    // degree): the diagonal rules among the row lines, read for the table's
+    // skew, turned every cell rows off. Nested 2003 (0.57 degree, the
+    // sub-table not found by this call): a column rule broken at the merged
+    // host cell, each piece read out along its own slope to the middle of
+    // the table, came apart into two columns.
+    const struct {
+        FormKind kind;
+        unsigned seed;
+    } pages[] = {{FormKind::Diagonal, 2003}, {FormKind::Nested, 2003}, {FormKind::Merged, 2003},
+                 {FormKind::Dotted, 2006}};
+    for (const auto& c : pages) {
+        SCOPED_TRACE(std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed));
+        const FormSetPage p = MakeFormSetPage(c.kind, c.seed);
+        const CellScore s = TableMainScore(p);
+        EXPECT_EQ(s.boxes, c.kind == FormKind::Nested ? s.truth - 4 : s.truth);
+        EXPECT_EQ(s.matched, s.boxes);
     }
 }
 
@@ -667,7 +757,7 @@ TEST(FormSet, TheCellsSidesAt200DpiLieOnTheirRulesMiddles) {
                   0);
         std::vector<FormCell> cells;
         for (int t = 0; t < set.tableCount; ++t) {
-            const std::vector<FormCell> c = ResultCells(set.tables[t], cut.dx, cut.dy, style.dpi);
+            const std::vector<FormCell> c = ResultCells(set.tables[t], t, cut.dx, cut.dy, style.dpi);
             cells.insert(cells.end(), c.begin(), c.end());
         }
         freeAll(set);

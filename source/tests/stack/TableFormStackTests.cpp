@@ -115,7 +115,7 @@ std::vector<tabletest::FormCell> FoundCells(const TableLibrary& lib, const Page&
     if (lib.main(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, 300, &set, 1, nullptr, nullptr,
                  nullptr, 0, 0, 0, 1) == 0)
         for (int t = 0; t < set.tableCount; ++t) {
-            const std::vector<tabletest::FormCell> cells = tabletest::ResultCells(set.tables[t], cut.dx, cut.dy, 300);
+            const std::vector<tabletest::FormCell> cells = tabletest::ResultCells(set.tables[t], t, cut.dx, cut.dy, 300);
             found.insert(found.end(), cells.begin(), cells.end());
         }
     lib.freeAll(set);
@@ -456,52 +456,17 @@ struct DocumentCell {
     std::vector<uint16_t> codes;
 };
 
-// The distinct positions of lines (sorted), those within 4 pixels of the
-// last kept one joined, and a position's rank among them.
-std::vector<double> DistinctPositions(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    std::vector<double> out;
-    for (double x : v)
-        if (out.empty() || x - out.back() > tabletest::kNumberingTolerance) out.push_back(x);
-    return out;
-}
-int PositionRank(const std::vector<double>& positions, double v) {
-    int r = 0;
-    for (double p : positions) r += p < v - tabletest::kNumberingTolerance;
-    return r;
-}
-
-std::vector<DocumentCell> DocumentTableCells(const DocBlock& table) {
-    // The table's lines as the library's line records, horizontal (the
-    // cells' tops and bottoms) and vertical, and each node's sides.
-    const tabletest::DocumentBlockGrid grid = tabletest::ReadDocumentBlock(table, 300);
+std::vector<DocumentCell> DocumentTableCells(const DocBlock& table, int index) {
+    // The table's cells as the library's line records give them: each
+    // node's sides, its rows and columns by its bounding lines.
+    const tabletest::DocumentBlockGrid grid = tabletest::ReadDocumentBlock(table, index, 300);
     const std::vector<const DocNode*>& nodes = grid.nodes;
-    const std::vector<const DocRuledLine*>& hl = grid.horizontal;
-    const std::vector<const DocRuledLine*>& vl = grid.vertical;
-    const std::vector<tabletest::FormCell>& sides = grid.cells;
-    // Each line's position at the middle of the table.
-    const double cx = (table.box.x1 + table.box.x2) / 2.0, cy = (table.box.y1 + table.box.y2) / 2.0;
-    const auto at = [](const DocRuledLine* l, bool horizontal, double along) {
-        const double a0 = horizontal ? l->box.x1 : l->box.y1, a1 = horizontal ? l->box.x2 : l->box.y2;
-        const double c0 = horizontal ? l->box.y1 : l->box.x1, c1 = horizontal ? l->box.y2 : l->box.x2;
-        return a1 == a0 ? (c0 + c1) / 2 : c0 + (c1 - c0) * (along - a0) / (a1 - a0);
-    };
-    std::vector<double> ys, xs;
-    for (const DocRuledLine* l : hl) ys.push_back(at(l, true, cx));
-    for (const DocRuledLine* l : vl) xs.push_back(at(l, false, cy));
-    const std::vector<double> rows = DistinctPositions(ys), columns = DistinctPositions(xs);
     std::vector<DocumentCell> out(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         const DocNode& n = *nodes[i];
         DocumentCell& d = out[i];
-        d.cell = sides[i];
+        d.cell = grid.cells[i];
         d.bounded = n.border_left && n.border_top && n.border_right && n.border_bottom;
-        if (d.bounded) {
-            d.cell.row = PositionRank(rows, at(n.border_top, true, cx));
-            d.cell.col = PositionRank(columns, at(n.border_left, false, cy));
-            d.cell.rowSpan = PositionRank(rows, at(n.border_bottom, true, cx)) - d.cell.row;
-            d.cell.colSpan = PositionRank(columns, at(n.border_right, false, cy)) - d.cell.col;
-        }
         // The characters of the cell's blocks, left to right.
         std::vector<const DocChar*> chars;
         for (uint32_t b = 0; b < n.block_count; ++b)
@@ -746,8 +711,9 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             // once.
             const std::vector<const DocBlock*> tables =
                 structure ? tabletest::DocumentTableBlocks(*structure) : std::vector<const DocBlock*>();
-            for (const DocBlock* table : tables) {
-                const std::vector<DocumentCell> c = DocumentTableCells(*table);
+            for (size_t t = 0; t < tables.size(); ++t) {
+                const DocBlock* table = tables[t];
+                const std::vector<DocumentCell> c = DocumentTableCells(*table, static_cast<int>(t));
                 if (table->node && table->node->owner) {
                     nestedCells.insert(nestedCells.end(), c.begin(), c.end());
                 } else {
