@@ -17,6 +17,7 @@
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/LayoutResult.h"
 #include "ocr/base/OcrRecords.h"
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
@@ -925,11 +926,23 @@ struct TreeEngine {
         made = ls_make_params2(&defaults);
         if (made == 0) made = fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &meta, dataIds);
     }
-    // The definition's nodes go back to the library; its root and lists,
-    // released by no export, go with the process.
+    // The definition's nodes go back through the library's export; its root
+    // and lists, which no export releases, through the engine's allocator.
     ~TreeEngine() {
-        for (int k = 0; meta && deleteNode && k < fieldtest::kKeyCount; ++k) deleteNode(meta, dataIds[k] - 1);
         ls_params_clear(&defaults);
+        if (!meta) return;
+        while (deleteNode && meta->root && meta->root->child_count > 0)
+            if (deleteNode(meta, meta->root->children[0]->id) != 0) break;
+        if (meta->root) {
+            ls_params_clear(&meta->root->params);
+            OCR_FREE(meta->root->name);
+            OCR_FREE(meta->root->children);
+            OCR_FREE(meta->root);
+        }
+        OCR_FREE(meta->nodes);
+        OCR_FREE(meta->strings);
+        ls_params_clear(&meta->defaults);
+        OCR_FREE(meta);
     }
     TreeEngine(const TreeEngine&) = delete;
     TreeEngine& operator=(const TreeEngine&) = delete;
