@@ -1032,6 +1032,23 @@ TEST_F(DocumentTable, ADottedOrDashedGridBrokenByTheWordsOnItsRulesGivesItsCells
     }
 }
 
+// A grey merged grid (seed 3081, 300 dpi, skewed 0.25 degrees): the grey
+// path cuts the 2 x 2 merged cell along the row rule's skewed box, which
+// the word on that row crosses letter by letter, and at the words' edges,
+// 33 cells against 26 drawn. The 1-bit reading gives every drawn cell but
+// was turned down for too few, the cut through the word taken for a dotted
+// rule the 1-bit reading lost; the grey path's straight lines then put 18
+// cells 2.5 to 4 pixels off.
+TEST_F(DocumentTable, AWordAcrossAMergedCellIsNoDottedRuleThatTheOneBitReadingLost) {
+    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Merged, 3081);
+    ASSERT_EQ(form.depth, 8);
+    size_t tables = 0;
+    const tabletest::CellScore score = FlowScore(form, &tables);
+    EXPECT_EQ(tables, 1u);
+    EXPECT_EQ(score.matched, score.truth);
+    EXPECT_EQ(score.found, score.truth);
+}
+
 // Rounded frames at 300 dpi whose bottom-left cell holds a word standing on
 // the bottom rule and touching the corner's arc (seed 311 in colour, 361 in
 // 1 bit). One `TableMain` call on the table's box gives every cell, but the
