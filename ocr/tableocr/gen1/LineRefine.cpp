@@ -495,10 +495,37 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     RulePlace r0, r1;
     RuleMiddleNearEnd(a0, size, 1, a1, c0, c1, pixel, &r0);
     RuleMiddleNearEnd(a1, size, -1, a0, c0, c1, pixel, &r1);
+    // A word standing on the rule over the whole stretch at one end (its
+    // letters' feet on a double rule's upper stroke) widens every place
+    // there: the thinnest read the rule with the word, more than two rows
+    // wider than the other end's, and its middle lay rows off the rule's
+    // (double 2090 at 200 dpi: a span of 10 rows against 3, the end 4 rows
+    // high, the row rule's cells lost over three columns). Such an end is
+    // read again a stretch further inward, and on, up to the line's middle,
+    // at the first stretch whose thinnest place reads the rule as the other
+    // end does; its middle is carried to the end, or the end keeps its row.
+    // Not against an other end that reads a hollow rule under three rows:
+    // that place holds one of its strokes only (a piece of the rule whose
+    // box lies off it), and the wider end is the rule's.
+    const auto readPast = [&](RulePlace& r, const RulePlace& o, int at, int inward, int other) {
+        if (r.centre < 0 || o.centre < 0 || r.span <= o.span + 2 || (hollow && o.span < 3)) return false;
+        const int half = (at + other) / 2;
+        for (int from = at + inward * size; (half - from) * inward > 0; from += inward * size) {
+            RulePlace p;
+            RuleMiddleNearEnd(from, size, inward, half, c0, c1, pixel, &p);
+            if (p.centre >= 0 && p.span <= o.span + 2) {
+                r = p;
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool past0 = readPast(r0, r1, a0, 1, a1), past1 = !past0 && readPast(r1, r0, a1, -1, a0);
     const int step = hollow ? 1 : 2;
-    // Whether each end is off its rule as read at its place.
-    const bool off0 = r0.centre >= 0 && std::abs(r0.centre - *across0) >= step;
-    const bool off1 = r1.centre >= 0 && std::abs(r1.centre - *across1) >= step;
+    // Whether each end is off its rule as read at its place (not where that
+    // place lies a stretch and more inward: there the skew's step is in it).
+    const bool off0 = !past0 && r0.centre >= 0 && std::abs(r0.centre - *across0) >= step;
+    const bool off1 = !past1 && r1.centre >= 0 && std::abs(r1.centre - *across1) >= step;
     // The slope is carried only from places at least as far apart as either
     // end lies from its place: each middle is read to half a pixel, and
     // between places closer than that the slope carries the half pixel to
@@ -550,8 +577,8 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     } else {
         r0.centre = near0, r1.centre = near1;
     }
-    const bool moved0 = off0 || (r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep);
-    const bool moved1 = off1 || (r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep);
+    const bool moved0 = off0 || ((carried || !past0) && r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep);
+    const bool moved1 = off1 || ((carried || !past1) && r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep);
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
     // A thin rule's end one row off its carried middle. The two rows

@@ -326,6 +326,17 @@ TEST(FormSet, TheCarriedEndsOfThickAndDoubleRulesLieOnTheirMiddles) {
                              {FormKind::Thick, 20, 0}});
 }
 
+TEST(FormSet, AWordOnADoubleRulesEndLeavesTheEndOnThePair) {
+    // A skewed double form at 200 dpi (double 2090, 0.97 degree) whose row
+    // rule holds a word standing on it from the frame inward over the whole
+    // stretch the end check reads: every place there read the pair with the
+    // word's letters, ten rows against three at the other end, and the end
+    // took a middle four rows high; the rule ran off its pair across the
+    // table, its cells lost in the first three columns (39 of 45). The
+    // first column's two cells still come back as one.
+    ExpectCellsOnTheirRules({{FormKind::Double, 2090, 2}});
+}
+
 TEST(FormSet, ARoundedFramesEndStillOnItsArcKeepsItsRulesColumn) {
     // Skewed rounded frames at 200 dpi whose corner size, learned from the
     // arcs, is smaller than the drawn corner: the frame line's end pulled
