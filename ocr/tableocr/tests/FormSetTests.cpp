@@ -332,9 +332,11 @@ TEST(FormSet, AWordOnADoubleRulesEndLeavesTheEndOnThePair) {
     // stretch the end check reads: every place there read the pair with the
     // word's letters, ten rows against three at the other end, and the end
     // took a middle four rows high; the rule ran off its pair across the
-    // table, its cells lost in the first three columns (39 of 45). The
-    // first column's two cells still come back as one.
-    ExpectCellsOnTheirRules({{FormKind::Double, 2090, 2}});
+    // table, its cells lost in the first three columns (39 of 45). With the
+    // middle read past the word, the end trace, which had started on the
+    // word's row and stopped short of the frame, follows the rule again:
+    // short, the first column's two cells came back as one (43 of 45).
+    ExpectCellsOnTheirRules({{FormKind::Double, 2090, 0}});
 }
 
 TEST(FormSet, ARoundedFramesEndStillOnItsArcKeepsItsRulesColumn) {
