@@ -6,6 +6,7 @@
 #include "ocr/tableocr/gen1/RunBuckets.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -201,11 +202,27 @@ void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCoun
                 continue;
             li.xs = std::min(li.xs, lj.xs);
             li.xe = std::max(li.xe, lj.xe);
-            if (lj.rightReach > li.rightReach) {
+            // Added to the ends' choice: where both lines reach as far, the
+            // end's row is taken from the line whose runs reach farther
+            // towards it. An end the end trace carried on past its line's
+            // runs was traced within that line's rows, and on a skewed page
+            // a piece's rows (a rule's piece left of a word standing on it)
+            // hold the rule near the piece only: the trace rode their edge
+            // to the far end, rows off the rule there, while the other line
+            // had its runs on the rule up to that end (double 3521 at 300
+            // dpi: the row rule two and a half rows high at its right end).
+            const auto runsReach = [&](int l, int dir) {
+                int reach = dir > 0 ? INT_MIN : INT_MAX;
+                buckets.ForEach(l, runs, ownerOf, [&](int r) {
+                    reach = dir > 0 ? std::max(reach, runs[r].xe) : std::min(reach, runs[r].xs);
+                });
+                return reach;
+            };
+            if (lj.rightReach > li.rightReach || (lj.rightReach == li.rightReach && runsReach(j, 1) > runsReach(i, 1))) {
                 li.rightReach = lj.rightReach;
                 li.yEnd = lj.yEnd;
             }
-            if (lj.leftReach < li.leftReach) {
+            if (lj.leftReach < li.leftReach || (lj.leftReach == li.leftReach && runsReach(j, -1) < runsReach(i, -1))) {
                 li.leftReach = lj.leftReach;
                 li.yStart = lj.yStart;
             }

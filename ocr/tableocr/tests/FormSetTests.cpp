@@ -339,6 +339,17 @@ TEST(FormSet, AWordOnADoubleRulesEndLeavesTheEndOnThePair) {
     ExpectCellsOnTheirRules({{FormKind::Double, 2090, 0}});
 }
 
+TEST(FormSet, ARulesPieceCarriedPastAWordTakesTheFarEndFromTheLineOnTheRule) {
+    // A skewed double form at 300 dpi (double 3521, 0.71 degree): a word
+    // standing on a row rule's upper stroke chains the rule into a line
+    // that starts on the word, and the rule's piece left of the word is a
+    // line of its own that the end trace carried, within the piece's rows,
+    // to the rule's far end, riding their edge there. The merge joined the
+    // two, both reaching that end, and kept the piece's row: the rule ran
+    // two and a half rows high at its right end (23 of 27 cells).
+    ExpectCellsOnTheirRules({{FormKind::Double, 3521, 0}});
+}
+
 TEST(FormSet, ARoundedFramesEndStillOnItsArcKeepsItsRulesColumn) {
     // Skewed rounded frames at 200 dpi whose corner size, learned from the
     // arcs, is smaller than the drawn corner: the frame line's end pulled
