@@ -1049,6 +1049,24 @@ TEST_F(DocumentTable, AWordAcrossAMergedCellIsNoDottedRuleThatTheOneBitReadingLo
     EXPECT_EQ(score.found, score.truth);
 }
 
+// 1-bit double forms (seed 2485 at 300 dpi, 2310 at 200) whose row rule
+// holds a word standing on it 11 to 15 labelling columns right of the
+// frame, read by the engine in its own window: the rule's piece left of
+// the word and the line starting on the word came back as two lines, the
+// piece's end off the rule, with a row of thin cells between (37 of 40
+// cells, 43 found; 29 of 30, 33 found).
+TEST_F(DocumentTable, ARulesPieceBesideAWordJoinsTheLineOnTheWord) {
+    for (const unsigned seed : {2485u, 2310u}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Double, seed);
+        ASSERT_EQ(form.depth, 1) << seed;
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u) << seed;
+        EXPECT_EQ(score.matched, score.truth) << seed;
+        EXPECT_EQ(score.found, score.truth) << seed;
+    }
+}
+
 // Rounded frames at 300 dpi whose bottom-left cell holds a word standing on
 // the bottom rule and touching the corner's arc (seed 311 in colour, 361 in
 // 1 bit). One `TableMain` call on the table's box gives every cell, but the

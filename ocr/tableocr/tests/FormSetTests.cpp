@@ -350,6 +350,21 @@ TEST(FormSet, ARulesPieceCarriedPastAWordTakesTheFarEndFromTheLineOnTheRule) {
     ExpectCellsOnTheirRules({{FormKind::Double, 3521, 0}});
 }
 
+TEST(FormSet, ARulesPieceBesideAWordFarFromTheFrameJoinsTheLineOnTheWord) {
+    // Skewed pages at 200 dpi, a word standing on a row rule more than the
+    // merge's tolerance right of the frame: the rule's piece left of the
+    // word, carried by the end trace along the rule within its rows, and
+    // the line that starts on the word were kept apart, the piece's end off
+    // the rule where it rode its rows' edge. The rule came back twice with
+    // a row of thin cells (thick 2176: 24 of 25, 27 found), or the piece's
+    // row held and the cells along it lay 2-4 pixels off (double 2178: 17
+    // of 18; solid 2258: 43 of 45; touching 2142: 31 of 32).
+    ExpectCellsOnTheirRules({{FormKind::Thick, 2176, 0},
+                             {FormKind::Double, 2178, 0},
+                             {FormKind::Solid, 2258, 0},
+                             {FormKind::Touching, 2142, 0}});
+}
+
 TEST(FormSet, ARoundedFramesEndStillOnItsArcKeepsItsRulesColumn) {
     // Skewed rounded frames at 200 dpi whose corner size, learned from the
     // arcs, is smaller than the drawn corner: the frame line's end pulled
