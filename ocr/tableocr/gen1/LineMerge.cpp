@@ -232,11 +232,13 @@ void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCoun
             // to the far end, rows off the rule there, while the other line
             // had its runs on the rule up to that end (double 3521 at 300
             // dpi: the row rule two and a half rows high at its right end).
-            if (lj.rightReach > li.rightReach || (lj.rightReach == li.rightReach && runsReach(j, 1) > runsReach(i, 1))) {
+            if (lj.rightReach > li.rightReach ||
+                (lj.rightReach == li.rightReach && runsReach(j, 1) > runsReach(i, 1))) {
                 li.rightReach = lj.rightReach;
                 li.yEnd = lj.yEnd;
             }
-            if (lj.leftReach < li.leftReach || (lj.leftReach == li.leftReach && runsReach(j, -1) < runsReach(i, -1))) {
+            if (lj.leftReach < li.leftReach ||
+                (lj.leftReach == li.leftReach && runsReach(j, -1) < runsReach(i, -1))) {
                 li.leftReach = lj.leftReach;
                 li.yStart = lj.yStart;
             }
