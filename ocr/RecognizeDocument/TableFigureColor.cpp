@@ -489,9 +489,13 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
 // the page's rows over the cell's height (along a horizontal one its
 // columns over the cell's width) with ink in the line's box, a working
 // pixel wider each side. A drawn rule inks nearly all of them, a dotted or
-// dashed one many short runs; the strokes of a word that the grey path
-// read as a line ink one to three runs over the word's height, well under
-// half of them.
+// dashed one many short runs spread over the whole extent; the strokes of
+// a word that the grey path read as a line ink one to three runs over the
+// word's height, well under half of them. A skewed rule's box is rows
+// high, and where the rule is not drawn (across a merged cell) the letters
+// of a word on its row cross that band in many runs, but only over the
+// word's width: runs with a stretch of no ink longer than a tenth of an
+// inch (a dotted or dashed rule's gaps are a few pixels) are no rule.
 bool rule_along(const OneBitPage& p, const DocRuledLine& l, const DocNode& c, bool vertical) {
     const int s = p.scale;
     const int lo = (vertical ? std::min(l.box.x1, l.box.x2) : std::min(l.box.y1, l.box.y2)) - 1;
@@ -505,7 +509,7 @@ bool rule_along(const OneBitPage& p, const DocRuledLine& l, const DocNode& c, bo
     const auto black = [&p](int x, int y) {
         return (p.pixels[static_cast<size_t>(y) * p.row_bytes + (x >> 3)] >> (7 - (x & 7))) & 1;
     };
-    int inked = 0, runs = 0;
+    int inked = 0, runs = 0, gap = 0, widest_gap = 0;
     bool in_run = false;
     for (int b = b1; b <= b2; ++b) {
         bool ink = false;
@@ -513,8 +517,10 @@ bool rule_along(const OneBitPage& p, const DocRuledLine& l, const DocNode& c, bo
         inked += ink;
         runs += ink && !in_run;
         in_run = ink;
+        gap = ink ? 0 : gap + 1;
+        widest_gap = std::max(widest_gap, gap);
     }
-    return 2 * inked >= b2 - b1 + 1 || runs > 3;
+    return 2 * inked >= b2 - b1 + 1 || (runs > 3 && widest_gap * 10 <= p.dpi);
 }
 
 // The grey path's cells that stand inside a cell of the 1-bit reading which

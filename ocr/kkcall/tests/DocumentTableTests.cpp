@@ -1082,6 +1082,41 @@ TEST_F(DocumentTable, ADottedOrDashedGridBrokenByTheWordsOnItsRulesGivesItsCells
     }
 }
 
+// A grey merged grid (seed 3081, 300 dpi, skewed 0.25 degrees): the grey
+// path cuts the 2 x 2 merged cell along the row rule's skewed box, which
+// the word on that row crosses letter by letter, and at the words' edges,
+// 33 cells against 26 drawn. The 1-bit reading gives every drawn cell but
+// was turned down for too few, the cut through the word taken for a dotted
+// rule the 1-bit reading lost; the grey path's straight lines then put 18
+// cells 2.5 to 4 pixels off.
+TEST_F(DocumentTable, AWordAcrossAMergedCellIsNoDottedRuleThatTheOneBitReadingLost) {
+    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Merged, 3081);
+    ASSERT_EQ(form.depth, 8);
+    size_t tables = 0;
+    const tabletest::CellScore score = FlowScore(form, &tables);
+    EXPECT_EQ(tables, 1u);
+    EXPECT_EQ(score.matched, score.truth);
+    EXPECT_EQ(score.found, score.truth);
+}
+
+// 1-bit double forms (seed 2485 at 300 dpi, 2310 at 200) whose row rule
+// holds a word standing on it 11 to 15 labelling columns right of the
+// frame, read by the engine in its own window: the rule's piece left of
+// the word and the line starting on the word came back as two lines, the
+// piece's end off the rule, with a row of thin cells between (37 of 40
+// cells, 43 found; 29 of 30, 33 found).
+TEST_F(DocumentTable, ARulesPieceBesideAWordJoinsTheLineOnTheWord) {
+    for (const unsigned seed : {2485u, 2310u}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Double, seed);
+        ASSERT_EQ(form.depth, 1) << seed;
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u) << seed;
+        EXPECT_EQ(score.matched, score.truth) << seed;
+        EXPECT_EQ(score.found, score.truth) << seed;
+    }
+}
+
 // Rounded frames at 300 dpi whose bottom-left cell holds a word standing on
 // the bottom rule and touching the corner's arc (seed 311 in colour, 361 in
 // 1 bit). One `TableMain` call on the table's box gives every cell, but the

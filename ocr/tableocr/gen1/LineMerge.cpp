@@ -6,6 +6,7 @@
 #include "ocr/tableocr/gen1/RunBuckets.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -161,6 +162,14 @@ void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCoun
         };
         return Bottom{own, x < a.xs ? along(a.bottom, x - a.xs) : x > b.xe ? along(b.bottom, x - b.xe) : own};
     };
+    // The farthest column line l's runs reach towards dir (+1 right, -1 left).
+    auto runsReach = [&](int l, int dir) {
+        int reach = dir > 0 ? INT_MIN : INT_MAX;
+        buckets.ForEach(l, runs, ownerOf, [&](int r) {
+            reach = dir > 0 ? std::max(reach, runs[r].xe) : std::min(reach, runs[r].xs);
+        });
+        return reach;
+    };
     auto match = [&](int i, int j, int x) {
         const Bottom p = bottomAt(i, x), q = bottomAt(j, x);
         return std::abs(p.own - q.own) <= tol || std::abs(p.carried - q.carried) <= tol;
@@ -196,16 +205,40 @@ void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCoun
             const auto inside = [&](const YokoLine& a, const YokoLine& b) {
                 return a.xs >= b.xs - tol && a.xe <= b.xe + tol;
             };
-            const bool within = inside(li, lj) || inside(lj, li);
-            if (!(atStart && atEnd) && (!(atStart || atEnd) || !within || !match(i, j, X1 + (X2 - X1) / 2)))
+            // Nor where the word's first stroke stands more than that right
+            // of the frame (15 labelling columns on double 2485 at 300 dpi,
+            // 11 on 2310 at 200): there the piece counts as within when its
+            // own runs end early in the overlap, past the other line's start,
+            // and it ends within the other's columns, the rest of it the end
+            // trace along the other line's rule. Left apart, the piece's end
+            // rode its rows' edge off the rule and the rule came back twice,
+            // a row of thin cells between.
+            const auto carriedAlong = [&] {
+                const int reach = runsReach(i, 1);
+                return reach >= lj.xs - tol && reach < X1 + (X2 - X1) / 2 && li.xe <= lj.xe + tol;
+            };
+            if (!(atStart && atEnd) &&
+                (!(atStart || atEnd) || !(inside(li, lj) || inside(lj, li) || carriedAlong()) ||
+                 !match(i, j, X1 + (X2 - X1) / 2)))
                 continue;
             li.xs = std::min(li.xs, lj.xs);
             li.xe = std::max(li.xe, lj.xe);
-            if (lj.rightReach > li.rightReach) {
+            // Added to the ends' choice: where both lines reach as far, the
+            // end's row is taken from the line whose runs reach farther
+            // towards it. An end the end trace carried on past its line's
+            // runs was traced within that line's rows, and on a skewed page
+            // a piece's rows (a rule's piece left of a word standing on it)
+            // hold the rule near the piece only: the trace rode their edge
+            // to the far end, rows off the rule there, while the other line
+            // had its runs on the rule up to that end (double 3521 at 300
+            // dpi: the row rule two and a half rows high at its right end).
+            if (lj.rightReach > li.rightReach ||
+                (lj.rightReach == li.rightReach && runsReach(j, 1) > runsReach(i, 1))) {
                 li.rightReach = lj.rightReach;
                 li.yEnd = lj.yEnd;
             }
-            if (lj.leftReach < li.leftReach) {
+            if (lj.leftReach < li.leftReach ||
+                (lj.leftReach == li.leftReach && runsReach(j, -1) < runsReach(i, -1))) {
                 li.leftReach = lj.leftReach;
                 li.yStart = lj.yStart;
             }

@@ -2,6 +2,7 @@
 
 #include "ocr/tableocr/SrcCmn/CmnWork.h"
 #include "ocr/tableocr/SrcCmn/LabelImage.h"
+#include "ocr/tableocr/SrcCmn/LineTrace.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/gen1/RunBuckets.h"
 #include "ocr/tableocr/gen1/TableWork.h"
@@ -489,16 +490,45 @@ bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateL
 // the sides of the cells along those rules 2.1 to 2.5 pixels off where the
 // rule ran a row off at its end as well (double 123 at 300 dpi: 8 cells of
 // 30; double 175: 11 of 50).
+// Returns 1 when the first end took a middle read a stretch and more inward
+// of it (see readPast below), 2 when the second end did, else 0.
 template <class Pixel>
-void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel, int32_t* across0,
-              int32_t* across1) {
+int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel, int32_t* across0,
+             int32_t* across1) {
     RulePlace r0, r1;
     RuleMiddleNearEnd(a0, size, 1, a1, c0, c1, pixel, &r0);
     RuleMiddleNearEnd(a1, size, -1, a0, c0, c1, pixel, &r1);
+    // A word standing on the rule over the whole stretch at one end (its
+    // letters' feet on a double rule's upper stroke) widens every place
+    // there: the thinnest read the rule with the word, more than two rows
+    // wider than the other end's, and its middle lay rows off the rule's
+    // (double 2090 at 200 dpi: a span of 10 rows against 3, the end 4 rows
+    // high, the row rule's cells lost over three columns). Such an end is
+    // read again a stretch further inward, and on, up to the line's middle,
+    // at the first stretch whose thinnest place reads the rule as the other
+    // end does; its middle is carried to the end, or the end keeps its row.
+    // Not against an other end that reads a hollow rule under three rows:
+    // that place holds one of its strokes only (a piece of the rule whose
+    // box lies off it), and the wider end is the rule's.
+    const auto readPast = [&](RulePlace& r, const RulePlace& o, int at, int inward, int other) {
+        if (r.centre < 0 || o.centre < 0 || r.span <= o.span + 2 || (hollow && o.span < 3)) return false;
+        const int half = (at + other) / 2;
+        for (int from = at + inward * size; (half - from) * inward > 0; from += inward * size) {
+            RulePlace p;
+            RuleMiddleNearEnd(from, size, inward, half, c0, c1, pixel, &p);
+            if (p.centre >= 0 && p.span <= o.span + 2) {
+                r = p;
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool past0 = readPast(r0, r1, a0, 1, a1), past1 = !past0 && readPast(r1, r0, a1, -1, a0);
     const int step = hollow ? 1 : 2;
-    // Whether each end is off its rule as read at its place.
-    const bool off0 = r0.centre >= 0 && std::abs(r0.centre - *across0) >= step;
-    const bool off1 = r1.centre >= 0 && std::abs(r1.centre - *across1) >= step;
+    // Whether each end is off its rule as read at its place (not where that
+    // place lies a stretch and more inward: there the skew's step is in it).
+    const bool off0 = !past0 && r0.centre >= 0 && std::abs(r0.centre - *across0) >= step;
+    const bool off1 = !past1 && r1.centre >= 0 && std::abs(r1.centre - *across1) >= step;
     // The slope is carried only from places at least as far apart as either
     // end lies from its place: each middle is read to half a pixel, and
     // between places closer than that the slope carries the half pixel to
@@ -550,10 +580,11 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
     } else {
         r0.centre = near0, r1.centre = near1;
     }
-    const bool moved0 = off0 || (r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep);
-    const bool moved1 = off1 || (r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep);
+    const bool moved0 = off0 || ((carried || !past0) && r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep);
+    const bool moved1 = off1 || ((carried || !past1) && r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep);
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
+    const int readInward = (past0 && moved0 ? 1 : 0) | (past1 && moved1 ? 2 : 0);
     // A thin rule's end one row off its carried middle. The two rows
     // above are for the skew's step between a place and its end, which the
     // carried middle holds already; one row off it the end's row stood, and
@@ -585,6 +616,41 @@ void RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel
         const auto span = [](double x) { return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1; };
         if (!moved0 && std::fabs(*across0 + 0.25 - x0) > 0.75) *across0 = span(x0);
         if (!moved1 && std::fabs(*across1 + 0.25 - x1) > 0.75) *across1 = span(x1);
+    }
+    return readInward;
+}
+
+// The end trace of a line end whose row (column) RuleEnds took from a
+// middle read a stretch and more inward: the end trace had started on the
+// word's row, off the rule, and stopped where the word's strokes did, short
+// of the frame line the rule runs into (double 2090: ten labelling columns
+// short, inside the frame's double line, and the band of the first column
+// found no rule spanning it, its two cells one). Traced again along the
+// rule from the end's new row, the end goes on as far as the rule does; its
+// row stays as RuleEnds gave it.
+void RetraceYokoEnds(YokoLine& line, int ends, const TableBox& box, const TraceImage& page) {
+    const int gap = g_tablePage.gapTol2;
+    int x = 0, row = 0;
+    if (ends & 1) {
+        trace_yoko(line.leftReach, box.x1, line.yStart, line.top, line.bottom, &x, &row, -1, gap, page);
+        line.xs = line.leftReach = std::min(line.leftReach, x);
+    }
+    if (ends & 2) {
+        trace_yoko(line.rightReach, box.x2, line.yEnd, line.top, line.bottom, &x, &row, 1, gap, page);
+        line.xe = line.rightReach = std::max(line.rightReach, x);
+    }
+}
+
+void RetraceTateEnds(TateLine& line, int ends, const TableBox& box, const TraceImage& page) {
+    const int gap = g_tablePage.gapTol2;
+    int col = 0, row = 0;
+    if (ends & 1) {
+        trace_tate(line.left, line.right, line.xTop, line.topReach, box.y1, -1, &col, &row, gap, page);
+        line.top = line.topReach = std::min(line.topReach, row);
+    }
+    if (ends & 2) {
+        trace_tate(line.left, line.right, line.xBottom, line.bottomReach, box.y2, 1, &col, &row, gap, page);
+        line.bottom = line.bottomReach = std::max(line.bottomReach, row);
     }
 }
 
@@ -626,8 +692,10 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
         }
-        RuleEnds(line.top, line.bottom, RuleStretch(m), line.left, line.right, line.kind == 2 || line.hollow == 2,
-                 [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom);
+        const int inward =
+            RuleEnds(line.top, line.bottom, RuleStretch(m), line.left, line.right, line.kind == 2 || line.hollow == 2,
+                     [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom);
+        if (inward) RetraceTateEnds(line, inward, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.
@@ -677,8 +745,10 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
         }
-        RuleEnds(line.xs, line.xe, RuleStretch(m), line.top, line.bottom, line.kind == 2 || line.hollow == 2,
-                 [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd);
+        const int inward =
+            RuleEnds(line.xs, line.xe, RuleStretch(m), line.top, line.bottom, line.kind == 2 || line.hollow == 2,
+                     [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd);
+        if (inward) RetraceYokoEnds(line, inward, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.

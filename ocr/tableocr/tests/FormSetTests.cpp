@@ -416,6 +416,45 @@ TEST(FormSet, TheCarriedEndsOfThickAndDoubleRulesLieOnTheirMiddles) {
                              {FormKind::Thick, 20, 0}});
 }
 
+TEST(FormSet, AWordOnADoubleRulesEndLeavesTheEndOnThePair) {
+    // A skewed double form at 200 dpi (double 2090, 0.97 degree) whose row
+    // rule holds a word standing on it from the frame inward over the whole
+    // stretch the end check reads: every place there read the pair with the
+    // word's letters, ten rows against three at the other end, and the end
+    // took a middle four rows high; the rule ran off its pair across the
+    // table, its cells lost in the first three columns (39 of 45). With the
+    // middle read past the word, the end trace, which had started on the
+    // word's row and stopped short of the frame, follows the rule again:
+    // short, the first column's two cells came back as one (43 of 45).
+    ExpectCellsOnTheirRules({{FormKind::Double, 2090, 0}});
+}
+
+TEST(FormSet, ARulesPieceCarriedPastAWordTakesTheFarEndFromTheLineOnTheRule) {
+    // A skewed double form at 300 dpi (double 3521, 0.71 degree): a word
+    // standing on a row rule's upper stroke chains the rule into a line
+    // that starts on the word, and the rule's piece left of the word is a
+    // line of its own that the end trace carried, within the piece's rows,
+    // to the rule's far end, riding their edge there. The merge joined the
+    // two, both reaching that end, and kept the piece's row: the rule ran
+    // two and a half rows high at its right end (23 of 27 cells).
+    ExpectCellsOnTheirRules({{FormKind::Double, 3521, 0}});
+}
+
+TEST(FormSet, ARulesPieceBesideAWordFarFromTheFrameJoinsTheLineOnTheWord) {
+    // Skewed pages at 200 dpi, a word standing on a row rule more than the
+    // merge's tolerance right of the frame: the rule's piece left of the
+    // word, carried by the end trace along the rule within its rows, and
+    // the line that starts on the word were kept apart, the piece's end off
+    // the rule where it rode its rows' edge. The rule came back twice with
+    // a row of thin cells (thick 2176: 24 of 25, 27 found), or the piece's
+    // row held and the cells along it lay 2-4 pixels off (double 2178: 17
+    // of 18; solid 2258: 43 of 45; touching 2142: 31 of 32).
+    ExpectCellsOnTheirRules({{FormKind::Thick, 2176, 0},
+                             {FormKind::Double, 2178, 0},
+                             {FormKind::Solid, 2258, 0},
+                             {FormKind::Touching, 2142, 0}});
+}
+
 TEST(FormSet, ARoundedFramesEndStillOnItsArcKeepsItsRulesColumn) {
     // Skewed rounded frames at 200 dpi whose corner size, learned from the
     // arcs, is smaller than the drawn corner: the frame line's end pulled
