@@ -1234,9 +1234,9 @@ int RootCharsReadInCells(const DocumentStructure& doc, size_t* in_cells) {
 // text-block step (option word 15): a table's text is read once, in its
 // cells. The cells' areas left out of the page's text-block step ran from
 // border position to border position, one pixel of each rule, so on the
-// colour pages (merged, touching, thick) the rest of the outer right and
-// bottom rules' ink stayed on that page and became a text block over the
-// table, which read the cells' text again.
+// grey and colour pages (merged, touching, thick) the rest of the outer
+// right and bottom rules' ink stayed on that page and became a text block
+// over the table, which read the cells' text again.
 TEST_F(DocumentTable, ARuledTablesTextIsReadOnceInItsCellsWithTheTextBlockStep) {
     using tabletest::FormKind;
     for (const FormKind kind : {FormKind::Solid, FormKind::Thick, FormKind::Double, FormKind::Merged, FormKind::Nested,
