@@ -40,6 +40,28 @@ OcrBox cut_to(const OcrBox& b, const OcrBox& n) {
     return OcrBox{std::max(b.x1, n.x1), std::max(b.y1, n.y1), std::min(b.x2, n.x2), std::min(b.y2, n.y2)};
 }
 
+// The area a cell takes from the text-block extraction: its box grown on
+// each side by the weight of the border there, within the table's box. A
+// border's position is one pixel of its rule (the table library's
+// labelling pixel about the rule's middle), so the box from border to
+// border leaves the rest of the rule's ink outside, on the right and
+// bottom of a thin rule: those slivers of the table's outer rules were then
+// segmented into a text block over the whole table, and its text was read
+// there once more beside the cells. The table's box bounds the growth, so
+// nothing outside the table is taken from the page's text.
+OcrBox cell_exclusion(const DocCell& cell, const OcrBox& table) {
+    const auto grow = [](const DocRuledLine* l) {
+        return l && l->weight > 0 ? static_cast<int>(std::ceil(std::min(l->weight, 255.0f))) : 0;
+    };
+    const OcrBox& b = cell.box;
+    const int x1 = std::max<int>(table.x1, b.x1 - grow(cell.border_left));
+    const int y1 = std::max<int>(table.y1, b.y1 - grow(cell.border_top));
+    const int x2 = std::min<int>(table.x2, b.x2 + grow(cell.border_right));
+    const int y2 = std::min<int>(table.y2, b.y2 + grow(cell.border_bottom));
+    return OcrBox{static_cast<uint16_t>(std::min<int>(x1, b.x1)), static_cast<uint16_t>(std::min<int>(y1, b.y1)),
+                  static_cast<uint16_t>(std::max<int>(x2, b.x2)), static_cast<uint16_t>(std::max<int>(y2, b.y2))};
+}
+
 // The page record of a node: the image with the node's box and exclusions.
 OcrBitImage node_record(const OcrBitImage& image, const DocNode* node, const OcrBox* exclusions, int count) {
     OcrBitImage r = image;
@@ -523,7 +545,8 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
                 continue;
             }
             for (uint32_t c = 0; c < b->cell_count; ++c)
-                if (b->cells[c] && b->cells[c]->flags == 0) ex.push_back(cut_to(b->cells[c]->box, node->box));
+                if (b->cells[c] && b->cells[c]->flags == 0)
+                    ex.push_back(cut_to(cell_exclusion(*b->cells[c], b->box), node->box));
         }
         const int own_ex = static_cast<int16_t>(node->exclusion_count & 0xFFFF);
         for (int k = 0; k < own_ex && node->exclusions; ++k) ex.push_back(node->exclusions[k]);

@@ -35,6 +35,7 @@ using fieldtest::Layout;
 using ocrtest::InkBox;
 
 using ExtKeywordFn = uint32_t (*)(const void*, const void*, DocumentStructure**);
+using LayoutFn = uint32_t (*)(const void*, const void*, DocumentStructure**);
 struct MatchResult {
     int32_t id;
     uint32_t score;
@@ -205,6 +206,66 @@ bool Overlaps(const OcrBox& b, const InkBox& ink) {
 
 bool HasItems(Key key) { return !kWordKeys[static_cast<int>(key)].items.empty(); }
 
+// A character of a text block on the page's ink: its code and box (line
+// ends, spaces and the block's end record have none).
+struct ReadChar {
+    uint16_t code;
+    OcrBox box;
+};
+
+void TextBlockChars(const DocBlock* b, std::vector<ReadChar>* out) {
+    for (uint32_t k = 0; k < b->char_count; ++k) {
+        const DocChar* c = b->chars[k];
+        if (c && (c->box.x2 > c->box.x1 || c->box.y2 > c->box.y1)) out->push_back({c->result[0], c->box});
+    }
+}
+
+// The characters of every text block inside a table block's cells, nested
+// tables' cells included.
+void CellChars(const DocBlock* table, std::vector<ReadChar>* out) {
+    for (uint32_t c = 0; c < table->cell_count; ++c) {
+        const DocCell* cell = table->cells[c];
+        for (uint32_t n = 0; cell && n < cell->node_count; ++n) {
+            const DocNode* node = cell->nodes[n];
+            for (uint32_t i = 0; node && i < node->block_count; ++i) {
+                const DocBlock* b = node->blocks[i];
+                if (!b) continue;
+                if (b->kind == kDocBlockText) TextBlockChars(b, out);
+                if (b->kind == kDocBlockTable) CellChars(b, out);
+            }
+        }
+    }
+}
+
+// The characters of a node's text blocks that its tables' cells read as
+// well: the same code within two pixels on every side; the same for the
+// nodes inside the cells. `cells` counts the characters read in cells.
+int ReadTwice(const DocNode* node, int* cells) {
+    std::vector<ReadChar> in_cells, outside;
+    for (uint32_t i = 0; i < node->block_count; ++i) {
+        const DocBlock* b = node->blocks[i];
+        if (b && b->kind == kDocBlockTable) CellChars(b, &in_cells);
+        if (b && b->kind == kDocBlockText) TextBlockChars(b, &outside);
+    }
+    *cells += static_cast<int>(in_cells.size());
+    int twice = 0;
+    for (const ReadChar& o : outside)
+        for (const ReadChar& c : in_cells)
+            if (o.code == c.code && std::abs(o.box.x1 - c.box.x1) <= 2 && std::abs(o.box.y1 - c.box.y1) <= 2 &&
+                std::abs(o.box.x2 - c.box.x2) <= 2 && std::abs(o.box.y2 - c.box.y2) <= 2) {
+                ++twice;
+                break;
+            }
+    int inner_cells = 0;
+    for (uint32_t i = 0; i < node->block_count; ++i) {
+        const DocBlock* b = node->blocks[i];
+        for (uint32_t c = 0; b && b->kind == kDocBlockTable && c < b->cell_count; ++c)
+            for (uint32_t n = 0; b->cells[c] && n < b->cells[c]->node_count; ++n)
+                if (b->cells[c]->nodes[n]) twice += ReadTwice(b->cells[c]->nodes[n], &inner_cells);
+    }
+    return twice;
+}
+
 // The code points of UTF-8 text.
 std::u32string Points(const std::string& utf8) {
     std::u32string out;
@@ -344,10 +405,12 @@ protected:
         ASSERT_EQ(started_, 0u);
         ASSERT_TRUE(faces_->ok());
         extract_ = engine_->Entry<ExtKeywordFn>("yobl_ext_ocr_extract_keyword");
+        layout_ = engine_->Entry<LayoutFn>("yobl_ocr_recognize_layout_structure");
         match_ = engine_->Entry<MatchFn>("yobl_ocr_document_matching");
         free_result_ = engine_->Entry<FreeResultFn>("yobl_ocr_free_match_result");
         free_ = engine_->Entry<FreeDocFn>("yobl_ocr_free_document_structure");
         ASSERT_NE(extract_, nullptr);
+        ASSERT_NE(layout_, nullptr);
         ASSERT_NE(match_, nullptr);
         ASSERT_NE(free_result_, nullptr);
         ASSERT_NE(free_, nullptr);
@@ -385,10 +448,11 @@ protected:
         options.size = sizeof(DocumentOptions);
         options.categories = 0x0201FFFF;
         // Tables and the text recognition; the layout pass's text blocks and
-        // lines (0x2) are left off: with them a ruled table's text is read
-        // twice, in its cells and in a text block over the whole table, and
-        // the two copies of each digit, two pixels apart, stop a data word's
-        // chain at its first character.
+        // lines (0x2) are left off: a table's text is read once with them as
+        // well (ATablesTextIsReadOnceInItsCells), but the second recognition
+        // in their blocks reads more of these values otherwise (a 7 as a
+        // katakana, a comma as a point) than in the node's one block, on
+        // forms without tables too.
         options.flags = 5;
         return options;
     }
@@ -427,6 +491,7 @@ protected:
     static inline Faces* faces_ = nullptr;
     static inline std::map<std::tuple<int, uint32_t, bool>, std::vector<Region>>* read_ = nullptr;
     ExtKeywordFn extract_ = nullptr;
+    LayoutFn layout_ = nullptr;
     MatchFn match_ = nullptr;
     FreeResultFn free_result_ = nullptr;
     FreeDocFn free_ = nullptr;
@@ -489,6 +554,30 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
             const WordScore score = ScoreWords(form, FirstFormatRegions(form, false), &log);
             EXPECT_EQ(score.found, score.fields) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
             EXPECT_EQ(score.stray, 0) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
+        }
+}
+
+// The ruled tables of the order forms in cells and the list tables, with
+// the layout pass's text blocks on (flags 15): each table's text is read
+// once, in its cells, and no text block of the page (or of a cell holding
+// a nested table) reads the same characters again on the same ink.
+TEST_F(FieldFormWords, ATablesTextIsReadOnceInItsCells) {
+    for (Layout layout : {Layout::OrderCellsJa, Layout::OrderCellsEn, Layout::ListJa, Layout::ListEn})
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const FieldForm form = Form(layout, seed, false);
+            const Image image(form.page);
+            DocumentOptions options = Options();
+            options.flags = 15;
+            DocumentStructure* doc = nullptr;
+            ASSERT_EQ(layout_(&image.input, &options, &doc), 0u);
+            ASSERT_NE(doc, nullptr);
+            ASSERT_NE(doc->root, nullptr);
+            int cells = 0;
+            const int twice = ReadTwice(doc->root, &cells);
+            free_(doc, nullptr);
+            const std::string what = std::string(fieldtest::LayoutName(layout)) + " seed " + std::to_string(seed);
+            EXPECT_GT(cells, 0) << what;
+            EXPECT_EQ(twice, 0) << what << ": " << twice << " of the cells' " << cells << " characters read twice";
         }
 }
 

@@ -1220,3 +1220,78 @@ TEST_F(DocumentTable, TheDocumentFlowReadsTheWordsOfADottedOrDashedGridWithoutIt
 }
 
 }  // namespace
+
+namespace {
+
+// The characters on the page's ink (a box of more than one pixel) of a
+// node's text blocks, and those of the text blocks in its tables' cells,
+// nested tables' cells included.
+void InkChars(const DocBlock* b, std::vector<const DocChar*>* out) {
+    for (uint32_t k = 0; k < b->char_count; ++k) {
+        const DocChar* c = b->chars[k];
+        if (c && (c->box.x2 > c->box.x1 || c->box.y2 > c->box.y1)) out->push_back(c);
+    }
+}
+void TableChars(const DocBlock* table, std::vector<const DocChar*>* out) {
+    for (uint32_t i = 0; i < table->sub_node_count; ++i) {
+        const DocNode* n = table->sub_nodes[i];
+        for (uint32_t k = 0; n && n->flags != 0x80000000u && k < n->block_count; ++k) {
+            const DocBlock* b = n->blocks[k];
+            if (b && b->kind == kDocBlockText) InkChars(b, out);
+            if (b && b->kind == kDocBlockTable) TableChars(b, out);
+        }
+    }
+}
+
+// The characters of the root's text blocks that a cell of its tables reads
+// as well: the same code within two pixels on every side.
+int RootCharsReadInCells(const DocumentStructure& doc, size_t* in_cells) {
+    std::vector<const DocChar*> cells, outside;
+    for (uint32_t i = 0; doc.root && i < doc.root->block_count; ++i) {
+        const DocBlock* b = doc.root->blocks[i];
+        if (b && b->kind == kDocBlockTable) TableChars(b, &cells);
+        if (b && b->kind == kDocBlockText) InkChars(b, &outside);
+    }
+    *in_cells = cells.size();
+    int twice = 0;
+    for (const DocChar* o : outside)
+        twice += std::any_of(cells.begin(), cells.end(), [o](const DocChar* c) {
+            return c->result[0] == o->result[0] && std::abs(c->box.x1 - o->box.x1) <= 2 &&
+                   std::abs(c->box.y1 - o->box.y1) <= 2 && std::abs(c->box.x2 - o->box.x2) <= 2 &&
+                   std::abs(c->box.y2 - o->box.y2) <= 2;
+        });
+    return twice;
+}
+
+}  // namespace
+
+// Drawn forms of the ruled kinds with their block letters in the cells, as
+// 1-bit, grey and colour pages, through the document flow with the
+// text-block step (option word 15): a table's text is read once, in its
+// cells. The cells' areas left out of the page's text-block step ran from
+// border position to border position, one pixel of each rule, so on the
+// grey and colour pages (merged, touching, thick) the rest of the outer
+// right and bottom rules' ink stayed on that page and became a text block
+// over the table, which read the cells' text again.
+TEST_F(DocumentTable, ARuledTablesTextIsReadOnceInItsCellsWithTheTextBlockStep) {
+    using tabletest::FormKind;
+    for (const FormKind kind : {FormKind::Solid, FormKind::Thick, FormKind::Double, FormKind::Merged, FormKind::Nested,
+                                FormKind::Rounded, FormKind::Shaded, FormKind::Touching})
+        for (const int depth : {1, 8, 24}) {
+            const unsigned seed = 7;
+            const std::string what =
+                std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed) + " depth " + std::to_string(depth);
+            const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, depth);
+            form_.page = depth == 1 ? FormBits(form) : DrawnPage{};
+            form_.page.width = form.page.w, form_.page.height = form.page.h, form_.page.dpi = 300;
+            const std::vector<uint8_t> dib = depth == 1 ? Dib1(form_.page) : tabletest::PageDib(form.page, depth);
+            DocumentStructure* doc = nullptr;
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", dib, 15, &doc), 0u) << what;
+            ASSERT_NE(doc, nullptr) << what;
+            const Release release{free_, doc};
+            size_t in_cells = 0;
+            const int twice = RootCharsReadInCells(*doc, &in_cells);
+            EXPECT_GT(in_cells, 0u) << what;
+            EXPECT_EQ(twice, 0) << what << ": " << twice << " of the cells' " << in_cells << " characters";
+        }
+}
