@@ -53,19 +53,7 @@ struct SecondGeneration {
     }
     ~SecondGeneration() {
         ls_params_clear(&defaults);
-        if (!m) return;
-        while (m->root && m->root->child_count > 0)
-            if (yobl_ocr_meta_logical_structure_partial_delete_node(m, m->root->children[0]->id) != 0) break;
-        if (m->root) {
-            ls_params_clear(&m->root->params);
-            OCR_FREE(m->root->name);
-            OCR_FREE(m->root->children);
-            OCR_FREE(m->root);
-        }
-        OCR_FREE(m->nodes);
-        OCR_FREE(m->strings);
-        ls_params_clear(&m->defaults);
-        OCR_FREE(m);
+        fieldtest::ReleaseSecondGenerationDefinition(m, yobl_ocr_meta_logical_structure_partial_delete_node);
     }
     int32_t DataId(fieldtest::Key key) const { return data_ids[static_cast<int>(key)]; }
 };

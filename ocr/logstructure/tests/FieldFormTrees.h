@@ -13,6 +13,7 @@
 #include "ocr/base/LogicalTreeRecords.h"
 #include "ocr/base/LsNodeDefs.h"
 #include "ocr/base/MetaLogicalStructure.h"
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/logstructure/LsMetaStructure.h"
 #include "ocr/logstructure/LsParams2.h"
 
@@ -242,6 +243,26 @@ inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsP
         }
     }
     return r;
+}
+
+// Gives a definition made above back whole: its nodes through the
+// definition-editing export deleteNode, then its root and lists, which no
+// export releases, through the engine's allocator.
+template <typename DeleteNode>
+void ReleaseSecondGenerationDefinition(MetaLogicalStructure* m, DeleteNode deleteNode) {
+    if (!m) return;
+    while (m->root && m->root->child_count > 0)
+        if (deleteNode(m, m->root->children[0]->id) != 0) break;
+    if (m->root) {
+        ls_params_clear(&m->root->params);
+        OCR_FREE(m->root->name);
+        OCR_FREE(m->root->children);
+        OCR_FREE(m->root);
+    }
+    OCR_FREE(m->nodes);
+    OCR_FREE(m->strings);
+    ls_params_clear(&m->defaults);
+    OCR_FREE(m);
 }
 
 // A string's Shift_JIS text folded as the field forms fold values, commas

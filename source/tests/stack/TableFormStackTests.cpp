@@ -17,7 +17,6 @@
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/LayoutResult.h"
 #include "ocr/base/OcrRecords.h"
-#include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
@@ -926,23 +925,9 @@ struct TreeEngine {
         made = ls_make_params2(&defaults);
         if (made == 0) made = fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &meta, dataIds);
     }
-    // The definition's nodes go back through the library's export; its root
-    // and lists, which no export releases, through the engine's allocator.
     ~TreeEngine() {
         ls_params_clear(&defaults);
-        if (!meta) return;
-        while (deleteNode && meta->root && meta->root->child_count > 0)
-            if (deleteNode(meta, meta->root->children[0]->id) != 0) break;
-        if (meta->root) {
-            ls_params_clear(&meta->root->params);
-            OCR_FREE(meta->root->name);
-            OCR_FREE(meta->root->children);
-            OCR_FREE(meta->root);
-        }
-        OCR_FREE(meta->nodes);
-        OCR_FREE(meta->strings);
-        ls_params_clear(&meta->defaults);
-        OCR_FREE(meta);
+        if (deleteNode) fieldtest::ReleaseSecondGenerationDefinition(meta, deleteNode);
     }
     TreeEngine(const TreeEngine&) = delete;
     TreeEngine& operator=(const TreeEngine&) = delete;
