@@ -298,7 +298,7 @@ int text_color_recognize(const OcrBitImage& page, const DocumentOptions* options
     const DocumentOptions none{};
     const DocumentOptions& o = options ? *options : none;
     const int scale = std::max(1, s);
-    // Deviation: the far corner is kept inside the page record. A block on
+    // The far corner is kept inside the page record. A block on
     // the page's last row or column (the whole-node block of a word with
     // the character bit and no text-block bit) reached past the text image
     // by the scale's extra pixels, and the driver refused it with 0x20009,

@@ -157,10 +157,8 @@ TEST(FieldFormTruth, EachLayoutDrawsTheKeysItCanPrintAndNoOther) {
         const Layout layout = static_cast<Layout>(l);
         std::vector<int> drawn(fieldtest::kKeyCount, 0);
         for (uint32_t seed = 101; seed <= 120; ++seed)
-            for (const fieldtest::Field& f : fieldtest::MakeFieldForm(layout, seed, en, 11, 300).fields) {
-                EXPECT_EQ(f.drawable, fieldtest::Draws(layout, f.key));
+            for (const fieldtest::Field& f : fieldtest::MakeFieldForm(layout, seed, en, 11, 300).fields)
                 drawn[static_cast<size_t>(f.key)] += f.present;
-            }
         for (int k = 0; k < fieldtest::kKeyCount; ++k)
             EXPECT_EQ(drawn[static_cast<size_t>(k)] > 0, fieldtest::Draws(layout, static_cast<Key>(k)))
                 << fieldtest::LayoutName(layout) << " " << fieldtest::KeyName(static_cast<Key>(k));

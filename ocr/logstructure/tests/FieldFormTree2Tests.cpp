@@ -53,7 +53,7 @@ struct SecondGeneration {
     }
     ~SecondGeneration() {
         ls_params_clear(&defaults);
-        fieldtest::ReleaseSecondGenerationDefinition(m, yobl_ocr_meta_logical_structure_partial_delete_node);
+        EXPECT_EQ(fieldtest::ReleaseSecondGenerationDefinition(m, yobl_ocr_meta_logical_structure_partial_delete_node), 0u);
     }
     int32_t DataId(fieldtest::Key key) const { return data_ids[static_cast<int>(key)]; }
 };

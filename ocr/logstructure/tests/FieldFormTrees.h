@@ -247,12 +247,14 @@ inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsP
 
 // Gives a definition made above back whole: its nodes through the
 // definition-editing export deleteNode, then its root and lists, which no
-// export releases, through the engine's allocator.
+// export releases, through the allocator (the engine's and the caller's
+// both the C heap here: no memory-control library is installed beside
+// either). 0, or the first failing deletion's code.
 template <typename DeleteNode>
-void ReleaseSecondGenerationDefinition(MetaLogicalStructure* m, DeleteNode deleteNode) {
-    if (!m) return;
-    while (m->root && m->root->child_count > 0)
-        if (deleteNode(m, m->root->children[0]->id) != 0) break;
+uint32_t ReleaseSecondGenerationDefinition(MetaLogicalStructure* m, DeleteNode deleteNode) {
+    if (!m) return 0;
+    uint32_t r = 0;
+    while (r == 0 && m->root && m->root->child_count > 0) r = deleteNode(m, m->root->children[0]->id);
     if (m->root) {
         ls_params_clear(&m->root->params);
         OCR_FREE(m->root->name);
@@ -263,6 +265,7 @@ void ReleaseSecondGenerationDefinition(MetaLogicalStructure* m, DeleteNode delet
     OCR_FREE(m->strings);
     ls_params_clear(&m->defaults);
     OCR_FREE(m);
+    return r;
 }
 
 // A string's Shift_JIS text folded as the field forms fold values, commas

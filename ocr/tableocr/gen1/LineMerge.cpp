@@ -212,7 +212,8 @@ void tbl_merge_yoko_lines(YokoLine* lines, int count, YokoRun* runs, int runCoun
             // and it ends within the other's columns, the rest of it the end
             // trace along the other line's rule. Left apart, the piece's end
             // rode its rows' edge off the rule and the rule came back twice,
-            // a row of thin cells between.
+            // a row of thin cells between. Only a piece left of the word (line
+            // i, ending in the overlap) is taken so; none to its right was seen.
             const auto carriedAlong = [&] {
                 const int reach = runsReach(i, 1);
                 return reach >= lj.xs - tol && reach < X1 + (X2 - X1) / 2 && li.xe <= lj.xe + tol;

@@ -633,11 +633,13 @@ void RetraceYokoEnds(YokoLine& line, int ends, const TableBox& box, const TraceI
     int x = 0, row = 0;
     if (ends & 1) {
         trace_yoko(line.leftReach, box.x1, line.yStart, line.top, line.bottom, &x, &row, -1, gap, page);
-        line.xs = line.leftReach = std::min(line.leftReach, x);
+        line.leftReach = std::min(line.leftReach, x);
+        line.xs = std::min(line.xs, line.leftReach);
     }
     if (ends & 2) {
         trace_yoko(line.rightReach, box.x2, line.yEnd, line.top, line.bottom, &x, &row, 1, gap, page);
-        line.xe = line.rightReach = std::max(line.rightReach, x);
+        line.rightReach = std::max(line.rightReach, x);
+        line.xe = std::max(line.xe, line.rightReach);
     }
 }
 
@@ -646,11 +648,13 @@ void RetraceTateEnds(TateLine& line, int ends, const TableBox& box, const TraceI
     int col = 0, row = 0;
     if (ends & 1) {
         trace_tate(line.left, line.right, line.xTop, line.topReach, box.y1, -1, &col, &row, gap, page);
-        line.top = line.topReach = std::min(line.topReach, row);
+        line.topReach = std::min(line.topReach, row);
+        line.top = std::min(line.top, line.topReach);
     }
     if (ends & 2) {
         trace_tate(line.left, line.right, line.xBottom, line.bottomReach, box.y2, 1, &col, &row, gap, page);
-        line.bottom = line.bottomReach = std::max(line.bottomReach, row);
+        line.bottomReach = std::max(line.bottomReach, row);
+        line.bottom = std::max(line.bottom, line.bottomReach);
     }
 }
 

@@ -927,7 +927,9 @@ struct TreeEngine {
     }
     ~TreeEngine() {
         ls_params_clear(&defaults);
-        if (deleteNode) fieldtest::ReleaseSecondGenerationDefinition(meta, deleteNode);
+        if (deleteNode) {
+            EXPECT_EQ(fieldtest::ReleaseSecondGenerationDefinition(meta, deleteNode), 0u);
+        }
     }
     TreeEngine(const TreeEngine&) = delete;
     TreeEngine& operator=(const TreeEngine&) = delete;
