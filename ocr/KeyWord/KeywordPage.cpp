@@ -836,6 +836,24 @@ bool NumberPunctuation(uint16_t code) {
            w == 0x00B0 || w == 0x815C || w == 0x815D || w == 0x8151 || w == '_';
 }
 
+// A character with ink: a character code with a box (spaces and line ends
+// have none).
+bool is_inked_char(const OcrCharResult& c) {
+    return char_code_kind(c.candidates[0].code) == 1 && c.box.x2 > c.box.x1;
+}
+
+// The nearest inked characters on either side of chars[i] (*before, *after);
+// false where the line's start or end comes first.
+bool inked_neighbours(const OcrCharResult* chars, uint32_t count, uint32_t i, uint32_t* before, uint32_t* after) {
+    uint32_t b = i, a = i + 1;
+    while (b > 0 && !is_inked_char(chars[b - 1])) --b;
+    while (a < count && !is_inked_char(chars[a])) ++a;
+    if (b == 0 || a >= count) return false;
+    *before = b - 1;
+    *after = a;
+    return true;
+}
+
 // A narrow face's hyphen is short: on the keyword page of a condensed sans
 // face at 10 points it comes to 7 or 8 by 5 pixels of the text image where
 // the halving takes three or four of its columns (9 by 5 where it takes
@@ -863,14 +881,9 @@ void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t cou
     const int w = m.box.x2 - m.box.x1 + 1, h = m.box.y2 - m.box.y1 + 1;
     if (w <= h) return;
     // The characters on either side (spaces and line ends have no box).
-    auto inked = [&](uint32_t k) {
-        return char_code_kind(chars[k].candidates[0].code) == 1 && chars[k].box.x2 > chars[k].box.x1;
-    };
-    uint32_t before = i, after = i + 1;
-    while (before > 0 && !inked(before - 1)) --before;
-    while (after < count && !inked(after)) ++after;
-    if (before == 0 || after >= count) return;
-    const OcrBox& a = chars[before - 1].box;
+    uint32_t before = 0, after = 0;
+    if (!inked_neighbours(chars, count, i, &before, &after)) return;
+    const OcrBox& a = chars[before].box;
     const OcrBox& b = chars[after].box;
     if (m.box.y2 + h > std::min(a.y2, b.y2)) return;
     if (to_fullwidth_char(m.candidates[0].code) == 0x8145) {
@@ -890,7 +903,7 @@ void hyphen_misread(const OcrBitImage& image, OcrCharResult* chars, uint32_t cou
             if (is_digit_code(to_fullwidth_char(c.candidates[k].code))) return true;
         return false;
     };
-    if (!digit(chars[before - 1]) || !digit(chars[after])) return;
+    if (!digit(chars[before]) || !digit(chars[after])) return;
     const int digits = std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1);
     if (3 * h > digits || m.box.y1 < std::max(a.y1, b.y1) + h) return;
     const int rows = Rows(image), row_bytes = RowBytes(image);
@@ -936,20 +949,15 @@ void comma_misread(OcrCharResult* chars, uint32_t count, uint32_t i) {
         const uint16_t c = to_fullwidth_char(m.candidates[k].code);
         if (c == 0x8143 || c == ',') return;
     }
-    auto inked = [&](uint32_t k) {
-        return char_code_kind(chars[k].candidates[0].code) == 1 && chars[k].box.x2 > chars[k].box.x1;
-    };
-    uint32_t before = i, after = i + 1;
-    while (before > 0 && !inked(before - 1)) --before;
-    while (after < count && !inked(after)) ++after;
-    if (before == 0 || after >= count) return;
+    uint32_t before = 0, after = 0;
+    if (!inked_neighbours(chars, count, i, &before, &after)) return;
     auto digit = [](const OcrCharResult& c) {
         for (int k = 0; k < 4; ++k)
             if (is_digit_code(to_fullwidth_char(c.candidates[k].code))) return true;
         return false;
     };
-    if (!digit(chars[before - 1]) || !digit(chars[after])) return;
-    const OcrBox& a = chars[before - 1].box;
+    if (!digit(chars[before]) || !digit(chars[after])) return;
+    const OcrBox& a = chars[before].box;
     const OcrBox& b = chars[after].box;
     if (3 * (m.box.y2 - std::max(a.y2, b.y2)) < h) return;
     if (2 * m.box.y1 <= std::max(a.y1 + a.y2, b.y1 + b.y2)) return;
@@ -975,9 +983,7 @@ int double_zero_cut(const OcrBitImage& image, const OcrCharResult* chars, uint32
     if (to_fullwidth_char(m.candidates[0].code) != 0x8187) return -1;
     const int w = m.box.x2 - m.box.x1 + 1, h = m.box.y2 - m.box.y1 + 1;
     if (w < h || w > 2 * h) return -1;
-    auto inked = [&](uint32_t k) {
-        return char_code_kind(chars[k].candidates[0].code) == 1 && chars[k].box.x2 > chars[k].box.x1;
-    };
+    auto inked = [&](uint32_t k) { return is_inked_char(chars[k]); };
     auto digit = [&](const OcrCharResult& c) {
         const int dh = c.box.y2 - c.box.y1 + 1;
         if (4 * dh < 3 * h || 4 * h < 3 * dh) return false;
