@@ -637,18 +637,17 @@ uint32_t FrontString(LogicalTree* tree, LogicalNode* n, LogicalString** out) {
 
 void SetBox(LogicalString* s, const uint16_t* b) { s->box = OcrBox{b[0], b[1], b[2], b[3]}; }
 
-// The text, characters and document cells of an object.
+// A placed string is filled as a word record of the object: its box, the
+// characters its rate matched, its document cells and its text.
 uint32_t Fill(LogicalString* s, const LsObject* o) {
-    if (const uint32_t r = ls_make_tree_text(&s->text, o->chars, o->num)) return r;
-    s->char_count = static_cast<uint32_t>(o->num > 0 ? o->num : 0);
-    if (const uint32_t r = ls_make_tree_chars(&s->chars, o->chars, o->num)) return r;
-    if (o->cells && o->cell_count > 0) {
-        s->cells = static_cast<DocNode**>(OCR_MALLOC(sizeof(DocNode*) * static_cast<size_t>(o->cell_count)));
-        if (!s->cells) return kLsNoMemory;
-        std::memcpy(s->cells, o->cells, sizeof(DocNode*) * static_cast<size_t>(o->cell_count));
-        s->cell_count = static_cast<uint32_t>(o->cell_count);
-    }
-    return 0;
+    LsWordRecord word{};
+    std::memcpy(word.box, o->area, sizeof word.box);
+    word.rate = o->rate;
+    word.count = o->num;
+    word.chars = o->chars;
+    word.cells = o->cells;
+    word.cell_count = o->cell_count;
+    return ls_make_tree_fill_string(s, &word);
 }
 
 void OBox(const LogicalString* s, uint16_t* b) {

@@ -93,6 +93,7 @@ struct ListForm2 {
         LsExtract2& o = objects.emplace_back();
         for (int k = 0; k < 4; ++k) o.area[k] = o.e_area[k] = area[static_cast<size_t>(k)];
         o.origin = origin;
+        o.rate = 1.0f;  // every character of the object matched
         LsCell*& slot = cell_slots.emplace_back(t0().grid[r][c]->owner);
         o.cell_extra = &slot;
         o.cells = &slot->doc_cell;
