@@ -159,6 +159,25 @@ bool ReadAsLetter(const CutHypothesis& h) {
            (c >= 0x8281 && c <= 0x829A);
 }
 
+// True when the hypothesis's first candidate is a kana or a kanji (Shift_JIS
+// hiragana 0x829F-0x82F1, katakana 0x8340-0x8396, kanji 0x889F-0xEAA4).
+bool ReadAsJapanese(const CutHypothesis& h) {
+    const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
+    return (c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396) || (c >= 0x889F && c <= 0xEAA4);
+}
+
+// True when a line of a page read with Japanese scripts beside Latin letters
+// reads as Latin text: at least four of its boxes read first as a Latin
+// letter, and at most one box in four of those as a kana or a kanji.
+bool ReadsAsLatinLine(const CutHypothesis* singles, int count) {
+    int letters = 0, japanese = 0;
+    for (int k = 0; k < count; ++k) {
+        letters += ReadAsLetter(singles[k]);
+        japanese += ReadAsJapanese(singles[k]);
+    }
+    return letters >= 4 && 4 * japanese <= letters;
+}
+
 bool LetterOrDigit(uint16_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
            (c >= 0x824F && c <= 0x8258) || (c >= 0x8260 && c <= 0x8279) || (c >= 0x8281 && c <= 0x829A);
@@ -383,6 +402,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         return *x1 <= *x2 && *y1 <= *y2 && *x2 - *x1 + 1 <= kMaxBoxWidth;
     };
     const int xheight = letters_only ? 0 : XHeightOfLine(*line, singles);
+    const bool latin_line = letters_only && ReadsAsLatinLine(singles, count);
     auto selected = [&](int k) {
         const CharBoxNode& b = line->chars[k];
         if (b.width <= 2 * margin || b.height * 3 <= u) return false;
@@ -393,6 +413,15 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (!letters_only && singles[k].cands && singles[k].cands[0].code == 'f' && k + 1 < count &&
             line->chars[k + 1].x + margin <= b.x + b.width - 1)
             return false;
+        const bool beside_letter =
+            (k > 0 && ReadAsLetter(singles[k - 1])) || (k + 1 < count && ReadAsLetter(singles[k + 1]));
+        // In a line that reads as Latin text a box read first as a kana or a
+        // kanji beside a letter holds joined letters, whatever its distance:
+        // serif letters joined at their feet (DejaVu Serif's "Ki" at 11 pt,
+        // 45 by 34 pixels, read "童" at 3,038; Liberation Serif's "ill" at
+        // 12 pt read "皿" at 1,433). The whole box stays a hypothesis of its
+        // own, so the path search keeps it when its pieces read worse.
+        if (letters_only && latin_line && beside_letter && ReadAsJapanese(singles[k])) return true;
         if (singles[k].score < kJoinedLettersPoorScore) {
             if (letters_only) return false;
             if (TallAsXHeightLetter(singles[k], b, xheight) ||
@@ -414,8 +443,6 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
                    DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin) >= 0;
         }
         if (!letters_only) return true;
-        const bool beside_letter =
-            (k > 0 && ReadAsLetter(singles[k - 1])) || (k + 1 < count && ReadAsLetter(singles[k + 1]));
         // Two capitals joined at their feet may also read first as a kanji
         // (the TE of DATE in a bold serif face at 9 points read "正", the AX
         // of TAX in a light sans face read "郡"): such a box beside a letter

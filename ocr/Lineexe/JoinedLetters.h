@@ -53,7 +53,11 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // letters, so a kanji read poorly as a lone letter keeps its box. A box
 // beside such a letter that reads first as something else is cut when it is
 // wider than one and a half times its height (two joined capitals read as
-// one kanji); a kanji's box is about square.
+// one kanji); a kanji's box is about square. In a line that reads as Latin
+// text (at least four boxes read first as a Latin letter, at most a quarter
+// as many as a kana or a kanji), a box beside a letter read first as a kana
+// or a kanji is cut whatever its distance: serif letters joined at their
+// feet read as one kanji at a distance a character read right has.
 struct JoinedLettersBefore {
     CharBoxNode* chars = nullptr;
     int16_t count = 0;

@@ -1240,3 +1240,35 @@ TEST_F(FieldForms, ABoldRomanZeroKeepsItsSidesOnTheKeywordPage) {
                                    std::to_string(c.seed));
     }
 }
+
+// A company name whose serif letters join at their feet: the "Ki" of
+// "Kingsbridge" in DejaVu Serif at 11 points and the "ill" of "Mills" in
+// Liberation Serif at 12 points came to the recogniser as one box each, read
+// as a kanji, and the name's region lost them ("ngsbridgePaperMills",
+// "KingsbridgePaperMs"). In a line that reads as Latin text such a box is
+// cut as joined letters; every drawn field comes back, every left-out one
+// empty.
+TEST_F(FieldForms, SerifLettersJoinedAtTheirFeetStayInTheCompanyName) {
+    struct Case {
+        const char* face;
+        double points;
+        Layout layout;
+        uint32_t seed;
+    };
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    const char* liberation = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+    const Case cases[] = {
+        {dejavu, 11, Layout::DeliveryEn, 3},
+        {dejavu, 11, Layout::CardEn, 4},
+        {liberation, 12, Layout::DeliveryEn, 3},
+        {liberation, 12, Layout::CardEn, 4},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer en(c.face);
+        ASSERT_TRUE(en.ok()) << c.face;
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Company)].present);
+        ExpectEveryField(form, std::string(c.face) + " " + fieldtest::LayoutName(c.layout) + ", seed " +
+                                   std::to_string(c.seed));
+    }
+}

@@ -199,6 +199,52 @@ TEST_F(DefaultRecogniser, BesideJapaneseOnlyARunOfLettersIsCut) {
     Free(line);
 }
 
+// Beside Japanese scripts, a line that reads as Latin text (letters, at
+// most one box in four of them read as a kana or kanji) cuts a box read
+// first as a kanji beside a letter even when it reads well (serif letters
+// joined at their feet read as one kanji); in a line of letters and kanji
+// alike the kanji keep their boxes.
+TEST_F(DefaultRecogniser, BesideJapaneseAKanjiAmongLettersIsCut) {
+    const ocrtest::DrawnLine d = CombLine();
+    const int combs = static_cast<int>(d.boxes.size());
+    struct Case {
+        const char* what;
+        int kanji_every;  // every n-th comb reads as a kanji, the others as letters
+        int cut;
+    };
+    for (const Case& c : {Case{"one kanji among letters", combs, 1}, Case{"every second box a kanji", 2, 0}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<CutHypothesis> singles(static_cast<size_t>(combs));
+        std::vector<CandidatePair> firsts(static_cast<size_t>(combs), CandidatePair{'m', 500});
+        for (int k = 1; k < combs; k += c.kanji_every) firsts[static_cast<size_t>(k)] = CandidatePair{0x8E4D, 1433};
+        for (int k = 0; k < combs; ++k) {
+            singles[static_cast<size_t>(k)].score = firsts[static_cast<size_t>(k)].dist;
+            singles[static_cast<size_t>(k)].cands = &firsts[static_cast<size_t>(k)];
+        }
+        TextLineNode line = Tracked(d.boxes, d.line);
+        OverhangPieces pieces;
+        JoinedLettersBefore before;
+        int cut = 0;
+        int16_t* origin = nullptr;
+        ASSERT_EQ(joined_letters_cut_line(&line, singles.data(), 40, d.rows.data(), d.Stride() * 8, d.height,
+                                          MAX_CUT_HYPOTHESES, &pieces, &cut, &origin, &before, true),
+                  REC_OK);
+        EXPECT_EQ(cut, c.cut);
+        if (c.cut) {
+            ASSERT_EQ(line.count, combs + 4);
+            ASSERT_NE(origin, nullptr);
+            EXPECT_EQ(origin[0], 0);
+            for (int k = 1; k < 6; ++k) EXPECT_EQ(origin[k], -1) << k;  // the bars of the kanji's comb
+            EXPECT_EQ(origin[6], 2);
+        } else {
+            EXPECT_EQ(line.count, combs);
+        }
+        OCR_FREE(origin);
+        joined_letters_restore(&line, &pieces, &before);
+        Free(line);
+    }
+}
+
 TEST_F(DefaultRecogniser, AVerticalLineIsReadTopToBottom) {
     // Letters stacked in cells of one em, handed bottom first: the recogniser
     // puts them in reading order; the baseline checks are for horizontal lines only.
