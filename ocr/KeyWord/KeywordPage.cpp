@@ -1027,7 +1027,10 @@ struct Recogniser {
 
     bool Big(const OcrBox& b) const { return b.x2 - b.x1 + 1 > min_size || b.y2 - b.y1 + 1 > min_size; }
 
-    bool Add(const OcrCharResult& r, bool in_line, int digit_height = 0) {
+    // digit_height: the shortest digit of the line taller than the size
+    // limit; latin_height: the tallest letter or digit of the line taller
+    // than the size limit (both 0 when there is none, or out of a line).
+    bool Add(const OcrCharResult& r, bool in_line, int digit_height = 0, int latin_height = 0) {
         if (char_code_kind(r.candidates[0].code) != 1) return true;
         // A hyphen, comma or point of a line is kept whatever its size: the
         // number segmentation admits these without a size limit, and the
@@ -1040,10 +1043,23 @@ struct Recogniser {
         // and 9s dropped out of their numbers ("6918201" read "69820",
         // "9,023,014" read ",023,04", "479,574" read "479,54"). A
         // departure from the size limit; a small letter read as a digit
-        // (an o read "0") is shorter by far and stays out.
-        const bool digit = in_line && digit_height > 0 && is_digit_code(to_fullwidth_char(r.candidates[0].code)) &&
-                           r.box.y2 - r.box.y1 + 1 + 2 >= digit_height;
-        if (!Big(r.box) && !digit && !(in_line && NumberPunctuation(r.candidates[0].code))) return true;
+        // (an o read "0") is shorter by far and is not kept by this rule.
+        const uint16_t first = to_fullwidth_char(r.candidates[0].code);
+        const int height = r.box.y2 - r.box.y1 + 1;
+        const bool digit = in_line && digit_height > 0 && is_digit_code(first) && height + 2 >= digit_height;
+        // A letter or digit of a line at least half as high as the line's
+        // tallest letter or digit past the size limit is kept too: the limit
+        // (30/400 inch, 22 pixels on the text image of a 300 dpi page) is
+        // above the x-height of a Latin face at 10 and 11 points (19 pixels
+        // in a Times-like face), so a, e, n, r, s, u, an old-style face's 0,
+        // 1 and 2, never reached the page's characters and its company names
+        // and figures were read as their tall letters ("KigbidgPpMill"). A
+        // departure from the size limit; Japanese characters stand far above
+        // it, and a line without a tall letter or digit keeps none of them.
+        const bool small_latin =
+            in_line && latin_height > 0 && (is_latin_code(first) || is_digit_code(first)) && 2 * height >= latin_height;
+        if (!Big(r.box) && !digit && !small_latin && !(in_line && NumberPunctuation(r.candidates[0].code)))
+            return true;
         auto* c = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));
         if (!c) return false;
         std::memcpy(c->result, r.candidates, sizeof c->result);
@@ -1082,20 +1098,22 @@ struct Recogniser {
         for (uint32_t i = 0; i < set.char_count; ++i) hyphen_misread(image, set.chars, set.char_count, i);
         for (uint32_t i = 0; i < set.char_count; ++i) comma_misread(set.chars, set.char_count, i);
         // The shortest digit of the line that passes the size limit by its
+        // height, and the tallest letter or digit that passes it by its
         // height (see Add).
-        int digit_height = 0;
+        int digit_height = 0, latin_height = 0;
         for (uint32_t i = 0; i < set.char_count; ++i) {
             const OcrCharResult& q = set.chars[i];
+            const uint16_t first = to_fullwidth_char(q.candidates[0].code);
             const int h = q.box.y2 - q.box.y1 + 1;
-            if (h > min_size && is_digit_code(to_fullwidth_char(q.candidates[0].code)) &&
-                (digit_height == 0 || h < digit_height))
-                digit_height = h;
+            if (h > min_size && is_digit_code(first) && (digit_height == 0 || h < digit_height)) digit_height = h;
+            if (h > min_size && (is_latin_code(first) || is_digit_code(first)))
+                latin_height = std::max(latin_height, h);
         }
         for (uint32_t i = 0; i < set.char_count; ++i) {
             bool ok = true;
             const int cut = double_zero_cut(image, set.chars, set.char_count, i);
             if (cut < 0) {
-                ok = Add(set.chars[i], true, digit_height);
+                ok = Add(set.chars[i], true, digit_height, latin_height);
             } else {
                 // Each half reads "0" first, the recogniser's readings after it.
                 OcrCharResult zero = set.chars[i];

@@ -183,6 +183,26 @@ TEST_F(FieldForms, ACompanyNameTheDefinitionsListIsFoundOnItsLine) {
     EXPECT_GT(without, 0);
 }
 
+// The small letters of a Latin face at 10 and 11 points reach the page's
+// characters. Liberation Serif's x-height there is 19 and 21 pixels on the
+// text image, below the recognition's size limit of 22: a, e, n, r, s and u
+// were dropped, and every company name was lost or read as its tall letters
+// ("KigbidgPpMill", off its place).
+TEST_F(FieldForms, TheSmallLettersOfALatinFaceAtTenPointsReadInTheirNames) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
+    ASSERT_TRUE(en.ok());
+    int names = 0;
+    for (double points : {10.0, 11.0})
+        for (Layout layout : {Layout::DeliveryEn, Layout::CardEn})
+            for (uint32_t seed = 1; seed <= 6; ++seed) {
+                const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, points, 300);
+                names += form.fields[static_cast<size_t>(Key::Company)].present ? 1 : 0;
+                ExpectEveryField(form, std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed) +
+                                           ", " + std::to_string(static_cast<int>(points)) + " points");
+            }
+    EXPECT_GT(names, 0);
+}
+
 TEST_F(FieldForms, EachLayoutGivesItsFieldsAndLeavesOutWhatIsMissing) {
     const ocrtest::PageDrawer ja(KORVANE_HELD_OUT_JAPANESE_FACE);
     const ocrtest::PageDrawer en(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
