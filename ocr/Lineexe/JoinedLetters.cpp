@@ -151,31 +151,42 @@ bool InkRows(const uint8_t* image, int stride, int x1, int x2, int y1, int y2, i
     return *top >= 0;
 }
 
-// True when the hypothesis's first candidate is a Latin letter, half-width
-// or full-width (Shift_JIS 0x8260-0x8279 and 0x8281-0x829A).
-bool ReadAsLetter(const CutHypothesis& h) {
-    const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
+// True when the code is a Latin letter, half-width or full-width (Shift_JIS
+// 0x8260-0x8279 and 0x8281-0x829A).
+bool LatinLetterCode(uint16_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0x8260 && c <= 0x8279) ||
            (c >= 0x8281 && c <= 0x829A);
 }
 
-// True when the hypothesis's first candidate is a kana or a kanji (Shift_JIS
-// hiragana 0x829F-0x82F1, katakana 0x8340-0x8396, kanji 0x889F-0xEAA4).
-bool ReadAsJapanese(const CutHypothesis& h) {
-    const uint16_t c = h.cands ? h.cands[0].code : CODE_NONE;
+// True when the code is a kana or a kanji (Shift_JIS hiragana 0x829F-0x82F1,
+// katakana 0x8340-0x8396, kanji 0x889F-0xEAA4).
+bool JapaneseCode(uint16_t c) {
     return (c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396) || (c >= 0x889F && c <= 0xEAA4);
 }
 
-// True when a line of a page read with Japanese scripts beside Latin letters
-// reads as Latin text: at least four of its boxes read first as a Latin
-// letter, and at most one box in four of those as a kana or a kanji.
-bool ReadsAsLatinLine(const CutHypothesis* singles, int count) {
+// True when a line's first codes read as Latin text: at least four of them
+// Latin letters, and at most one in four of those a kana or a kanji.
+template <typename FirstCode>
+bool ReadsAsLatinText(int count, FirstCode first) {
     int letters = 0, japanese = 0;
     for (int k = 0; k < count; ++k) {
-        letters += ReadAsLetter(singles[k]);
-        japanese += ReadAsJapanese(singles[k]);
+        const uint16_t c = first(k);
+        letters += LatinLetterCode(c);
+        japanese += JapaneseCode(c);
     }
     return letters >= 4 && 4 * japanese <= letters;
+}
+
+// True when the hypothesis's first candidate is a Latin letter.
+bool ReadAsLetter(const CutHypothesis& h) { return LatinLetterCode(h.cands ? h.cands[0].code : CODE_NONE); }
+
+// True when the hypothesis's first candidate is a kana or a kanji.
+bool ReadAsJapanese(const CutHypothesis& h) { return JapaneseCode(h.cands ? h.cands[0].code : CODE_NONE); }
+
+// True when a line of a page read with Japanese scripts beside Latin letters
+// reads as Latin text by its boxes' first candidates.
+bool ReadsAsLatinLine(const CutHypothesis* singles, int count) {
+    return ReadsAsLatinText(count, [&](int k) { return singles[k].cands ? singles[k].cands[0].code : CODE_NONE; });
 }
 
 bool LetterOrDigit(uint16_t c) {
@@ -871,4 +882,9 @@ void base_dots_read_as_stops(CutHypothesis* singles, int count, int max_height, 
         }
         if (at_foot && apart) PromoteLetter(p.cands, '.');
     }
+}
+
+bool line_reads_as_latin_text(const TextLineNode& line) {
+    if (!line.cands) return false;
+    return ReadsAsLatinText(line.count, [&](int k) { return line.cands[k].pairs[0].code; });
 }

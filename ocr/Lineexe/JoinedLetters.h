@@ -72,6 +72,13 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
                                 int image_width, int image_height, int capacity, OverhangPieces* pieces, int* cut,
                                 int16_t** origin, JoinedLettersBefore* before, bool letters_only);
 
+// True when the line's characters read as Latin text by their first
+// candidates (the test of the cut's letters_only lines above): at least four
+// Latin letters, half-width or full-width, and at most a quarter as many
+// kana or kanji. The case pass takes its Latin rules to such lines of pages
+// read with Japanese scripts beside Latin letters.
+bool line_reads_as_latin_text(const TextLineNode& line);
+
 // Gives the line and the overhang pieces back their boxes of before the cut
 // (the pieces' boxes are freed); `before` is left empty.
 void joined_letters_restore(TextLineNode* line, OverhangPieces* pieces, JoinedLettersBefore* before);

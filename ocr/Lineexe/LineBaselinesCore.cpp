@@ -4,6 +4,7 @@
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/Checkchar2.h"
 #include "ocr/Lineexe/GapThreshold.h"
+#include "ocr/Lineexe/JoinedLetters.h"
 #include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/base/OcrStatus.h"
 #include "ocr/base/LineRecords.h"
@@ -453,7 +454,13 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 //   ascenders and descenders), where it is at least 0.6 of the threshold.
 // Latin lines only: beyond the pass's own rule, which changes only the case
 // of the case pairs' letters, and kept out of Japanese lines and columns.
-uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above) {
+// With `either_width` (a Latin line of a page read with Japanese scripts
+// beside Latin letters, whose candidates hold both widths of a letter) a
+// letter's full-width twin among the candidates counts as the letter where
+// the classifier is asked how close it is: Liberation Sans Bold's l at 11 pt
+// reads I at 294, Ｉ, ｌ at 427 (1.45) and l only at 484.
+uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above,
+                            bool either_width) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(' &&
@@ -503,10 +510,14 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     };
     const bool small_after = after >= 'a' && after <= 'z';
     // Whether `other` is among the later candidates within `percent` of the
-    // first one's distance (its first occurrence decides).
+    // first one's distance (its first occurrence decides, in either width
+    // with `either_width`).
     auto near_candidate = [&](uint16_t other, int percent) {
+        const uint16_t twin = !either_width || !HalfLetter(other) ? uint16_t{0}
+                              : other >= 'a' ? static_cast<uint16_t>(0x8281 + (other - 'a'))
+                                             : static_cast<uint16_t>(0x8260 + (other - 'A'));
         for (int j = 1; j < kLineCandidates && list[j].code; ++j)
-            if (list[j].code == other)
+            if (list[j].code == other || (twin && list[j].code == twin))
                 return static_cast<int>(list[j].dist) * 100 <= static_cast<int>(list[0].dist) * percent;
         return false;
     };
@@ -749,10 +760,18 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     RecognitionWork* work, Promote promote) {
     if (!promote) promote = checkchar2_put_code_in_front;
     const uint32_t mask = work && work->global ? work->global->category_word : 0;
-    const bool latin = !r.letters_only && overhang_split_applies(mask);
+    const bool latin_page = !r.letters_only && overhang_split_applies(mask);
+    // A page read with Japanese scripts beside Latin letters (the forms'
+    // pages) holds lines of Latin text as well: a company name in a bold
+    // sans face whose l is a bare stroke read I ("SuppIies", "beIow"), a
+    // monospaced O read 0 ("Marlow 0ptics"). Its lines that read as Latin
+    // text take the Latin rules too; lines of Japanese keep the pass's own.
+    const bool mixed_page = !r.letters_only && latin_beside_japanese(mask);
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         const LineBaseline& b = records[i];
+        const bool mixed_latin = mixed_page && line_reads_as_latin_text(*line);
+        const bool latin = latin_page || mixed_latin;
         int t = 0;
         const int status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &t, mode);
         if (status) return status;
@@ -766,7 +785,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 uint16_t letter = StemUnderAnF(*line, k, t, b, mask) ? 'i'
-                                                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above);
+                                                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask);
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no

@@ -1292,3 +1292,36 @@ TEST_F(FieldForms, SerifLettersJoinedAtTheirFeetStayInTheCompanyName) {
                                    std::to_string(c.seed));
     }
 }
+
+// A company name in a bold sans face, whose l is a bare stroke read I
+// ("BrightwaterSuppIies", "KingsbridgePaperMiIls"; Liberation Sans Bold at
+// 11 points also reads the p of "Paper" P), and in a monospaced face, whose
+// O of "Optics" reads 0: the region of the name lost the letter. The forms'
+// pages are read with Japanese scripts beside Latin letters, and the case
+// pass's Latin rules now run on their lines that read as Latin text; every
+// drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, BoldAndMonospacedLettersStayInTheCompanyName) {
+    struct Case {
+        const char* face;
+        double points;
+        Layout layout;
+        uint32_t seed;
+    };
+    const char* dejavu_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const char* liberation_bold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+    const char* dejavu_mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    const char* liberation_mono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
+    const Case cases[] = {
+        {dejavu_bold, 11, Layout::DeliveryEn, 1},     {dejavu_bold, 11, Layout::CardEn, 1},
+        {liberation_bold, 11, Layout::CardEn, 4},     {liberation_bold, 12, Layout::DeliveryEn, 3},
+        {dejavu_mono, 11, Layout::CardEn, 3},         {liberation_mono, 12, Layout::CardEn, 3},
+    };
+    for (const Case& c : cases) {
+        const ocrtest::PageDrawer en(c.face);
+        ASSERT_TRUE(en.ok()) << c.face;
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Company)].present);
+        ExpectEveryField(form, std::string(c.face) + " " + fieldtest::LayoutName(c.layout) + ", seed " +
+                                   std::to_string(c.seed));
+    }
+}
