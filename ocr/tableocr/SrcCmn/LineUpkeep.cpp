@@ -61,6 +61,19 @@ int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, b
                 const bool after = *lj.a > e && *lj.c <= hi2 + F && lo2 - F <= *lj.d;
                 const bool before = *lj.b < s && *lj.c <= hi1 + F && lo1 - F <= *lj.d;
                 if (!after && !before) continue;
+                // Added to the end test: the rows of the two facing ends meet
+                // within the same allowance. The across range of a long line
+                // is its box, which on a skewed page spans the line's rise, so
+                // a line a few rows off the group's end still lay within it:
+                // on a nested page the outer row rule's piece beside the host
+                // cell and the sub-table's middle row, 3 to 11 rows apart
+                // across the host's side, came back as one line whose slope
+                // ran between their far ends, and the piece cut back at the
+                // host lay pixels off its rule (the cells beside the host a
+                // row of their own). The vertical twin likewise joined the
+                // host's column rule below it to the sub-table's middle column.
+                const int facing = after ? *lj.crossA - crossB : *lj.crossB - crossA;
+                if (std::abs(facing) > F + 1) continue;
                 *lj.state = -1;
                 members[n++] = j;
                 grew = true;
