@@ -605,6 +605,15 @@ TEST(FormSet, ARulesPieceBesideTheHostIsNotJoinedToTheSubTablesMiddleLine) {
     ExpectOuterCellsOnTheirRules({2509, 2133, 2026, 2274, 2336});
 }
 
+TEST(FormSet, ASubTablesMiddleColumnMeetingTheHostsColumnRuleEndToEndIsNoDuplicate) {
+    // 200 dpi: the sub-table's middle column line, traced on into the host's
+    // bottom rule, shares a row or two with the host's column rule below the
+    // host, columns off it. Taken for its duplicate and absorbed, it gave
+    // the rule its top end's column: the rule came back upright, the cells
+    // below the host a column of their own. Grey pages 2006 and 2474.
+    ExpectOuterCellsOnTheirRules({2006, 2474});
+}
+
 TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
     // Skewed forms at 300 dpi with rounded frame corners: a frame line's end
     // pulled back out of the corner took the rule's middle at the thinnest
