@@ -605,6 +605,15 @@ TEST(FormSet, ARulesPieceBesideTheHostIsNotJoinedToTheSubTablesMiddleLine) {
     ExpectOuterCellsOnTheirRules({2509, 2133, 2026, 2274, 2336});
 }
 
+TEST(FormSet, ARulesPieceCutBackAtTheHostKeepsItsSlope) {
+    // The outer row rule's piece beside the host, joined in line with the
+    // sub-table's middle row, is cut back at the host's side; it kept the
+    // row of the far end it no longer had, the sub-table row's, and lay
+    // pixels off its rule at the host. 300 dpi colour 2459 and 2297, 200 dpi
+    // black and white 2142.
+    ExpectOuterCellsOnTheirRules({2459, 2297, 2142});
+}
+
 TEST(FormSet, ASubTablesMiddleColumnMeetingTheHostsColumnRuleEndToEndIsNoDuplicate) {
     // 200 dpi: the sub-table's middle column line, traced on into the host's
     // bottom rule, shares a row or two with the host's column rule below the
