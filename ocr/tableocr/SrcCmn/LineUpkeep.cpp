@@ -61,6 +61,19 @@ int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, b
                 const bool after = *lj.a > e && *lj.c <= hi2 + F && lo2 - F <= *lj.d;
                 const bool before = *lj.b < s && *lj.c <= hi1 + F && lo1 - F <= *lj.d;
                 if (!after && !before) continue;
+                // Added to the end test: the rows of the two facing ends meet
+                // within the same allowance. The across range of a long line
+                // is its box, which on a skewed page spans the line's rise, so
+                // a line a few rows off the group's end still lay within it:
+                // on a nested page the outer row rule's piece beside the host
+                // cell and the sub-table's middle row, 3 to 11 rows apart
+                // across the host's side, came back as one line whose slope
+                // ran between their far ends, and the piece cut back at the
+                // host lay pixels off its rule (the cells beside the host a
+                // row of their own). The vertical twin likewise joined the
+                // host's column rule below it to the sub-table's middle column.
+                const int facing = after ? *lj.crossA - crossB : *lj.crossB - crossA;
+                if (std::abs(facing) > F + 1) continue;
                 *lj.state = -1;
                 members[n++] = j;
                 grew = true;
@@ -130,6 +143,19 @@ void absorb_duplicate_tate(int count, TateLine* lines, int runCount, TateRun* ru
             const bool same = overlapX ? std::abs(a.left - b.left) <= 2 * D && std::abs(a.right - b.right) <= 2 * D
                                        : std::abs((a.left + a.right) / 2 - (b.left + b.right) / 2) <= D / 2;
             if (!same) continue;
+            // Added to the duplicate test: a line that reaches past one end
+            // of the other and shares no more rows with it than the
+            // tolerance meets it end to end, and lies alongside it only
+            // where the columns of the two facing ends meet. On a nested
+            // page the sub-table's middle column, traced on into the host's
+            // bottom rule, met the host's column rule below the host there,
+            // 3 to 7 columns off; absorbed, it gave the rule its top end's
+            // column, and the rule came back upright or turned the other
+            // way, the cells below the host a column of their own.
+            const int shared = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const bool above = b.top < a.top && b.bottom < a.bottom, below = b.top > a.top && b.bottom > a.bottom;
+            if (shared <= D && (above || below) && std::abs(above ? b.xBottom - a.xTop : b.xTop - a.xBottom) > 2)
+                continue;
             if (b.bottomReach > a.bottomReach) a.bottomReach = b.bottomReach, a.xBottom = b.xBottom;
             if (b.topReach < a.topReach) a.topReach = b.topReach, a.xTop = b.xTop;
             a.bottom = std::max(a.bottom, b.bottom);

@@ -349,6 +349,34 @@ void tbl_check_tate_slant(TateLine* lines, int count, const TateRun* runs, int r
 void fit_lines_to_cells_first(TateLine* tate, int tateCount, YokoLine* yoko, int yokoCount, const CellWork* cells,
                               int cellCount) {
     auto valid = [](int i, int n) { return i >= 0 && i < n; };
+    // The row (column) at p of the straight line from (a, ra) to (b, rb).
+    auto along = [](int a, int ra, int b, int rb, int p) {
+        if (b == a) return ra;
+        const long num = static_cast<long>(rb - ra) * (p - a), span = b - a;
+        return ra + static_cast<int>((num >= 0) == (span >= 0) ? (num + span / 2) / span : (num - span / 2) / span);
+    };
+    // Added to the cut: a line cut back at a cell's side keeps its slope, its
+    // end's row (column) carried along it to the new end. A nested page's
+    // outer row rule beside the host, joined in line with the sub-table's
+    // middle row, was cut back at the host's side with the row of the
+    // sub-table row's far end, rows off its rule at the host; the column
+    // rule below the host likewise.
+    auto cutEnd = [&](YokoLine& h, int x) {
+        h.yEnd = along(h.leftReach, h.yStart, h.rightReach, h.yEnd, x);
+        h.xe = h.rightReach = x;
+    };
+    auto cutStart = [&](YokoLine& h, int x) {
+        h.yStart = along(h.leftReach, h.yStart, h.rightReach, h.yEnd, x);
+        h.xs = h.leftReach = x;
+    };
+    auto cutBottom = [&](TateLine& v, int y) {
+        v.xBottom = along(v.topReach, v.xTop, v.bottomReach, v.xBottom, y);
+        v.bottom = v.bottomReach = y;
+    };
+    auto cutTop = [&](TateLine& v, int y) {
+        v.xTop = along(v.topReach, v.xTop, v.bottomReach, v.xBottom, y);
+        v.top = v.topReach = y;
+    };
     for (int c = 0; c < cellCount; ++c) {
         const CellWork& cell = cells[c];
         if (!valid(cell.topLine, yokoCount) || !valid(cell.bottomLine, yokoCount) ||
@@ -359,14 +387,14 @@ void fit_lines_to_cells_first(TateLine* tate, int tateCount, YokoLine* yoko, int
         for (int i = 0; i < tateCount; ++i) {
             TateLine& v = tate[i];
             if (v.deleted == -1 || v.number <= L.number || v.number >= R.number) continue;
-            if (v.top < T.top && v.bottom > T.bottom) v.bottom = v.bottomReach = T.bottom;
-            if (v.top < B.top && v.bottom > B.bottom) v.top = v.topReach = B.top;
+            if (v.top < T.top && v.bottom > T.bottom) cutBottom(v, T.bottom);
+            if (v.top < B.top && v.bottom > B.bottom) cutTop(v, B.top);
         }
         for (int i = 0; i < yokoCount; ++i) {
             YokoLine& h = yoko[i];
             if (h.deleted == -1 || h.number <= T.number || h.number >= B.number) continue;
-            if (h.xs < L.left && h.xe > L.right) h.xe = h.rightReach = L.right;
-            if (h.xs < R.left && h.xe > R.right) h.xs = h.leftReach = R.left;
+            if (h.xs < L.left && h.xe > L.right) cutEnd(h, L.right);
+            if (h.xs < R.left && h.xe > R.right) cutStart(h, R.left);
         }
         for (TateLine* side : {&L, &R}) {
             if (T.bottom < side->top) side->top = side->topReach = cell.y0;

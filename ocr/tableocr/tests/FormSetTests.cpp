@@ -591,6 +591,38 @@ TEST(FormSet, ASubTablesColumnLineDoesNotSplitItsHostCell) {
     ExpectOuterCellsOnTheirRules({32, 42, 140, 198, 160, 172, 184});
 }
 
+TEST(FormSet, ARulesPieceBesideTheHostIsNotJoinedToTheSubTablesMiddleLine) {
+    // The outer row rule that meets the host's side at its middle is drawn
+    // in pieces beside the host, and the sub-table's middle row lies a few
+    // rows off it across the host's side and the paper before the
+    // sub-table. Each lay within the other's box rows (a skewed line's box
+    // spans its rise), so the merge of lines that continue one another took
+    // them for one rule: the piece came back with the slope between their
+    // far ends, rows off its rule at the host, and the cells beside the host
+    // a row of their own. 2509 and 2133 at 300 dpi in black and white and
+    // grey, 2026 at 200 dpi in colour; 2274 and 2336 the vertical twin, the
+    // host's column rule below it joined to the sub-table's middle column.
+    ExpectOuterCellsOnTheirRules({2509, 2133, 2026, 2274, 2336});
+}
+
+TEST(FormSet, ARulesPieceCutBackAtTheHostKeepsItsSlope) {
+    // The outer row rule's piece beside the host, joined in line with the
+    // sub-table's middle row, is cut back at the host's side; it kept the
+    // row of the far end it no longer had, the sub-table row's, and lay
+    // pixels off its rule at the host. 300 dpi colour 2459 and 2297, 200 dpi
+    // black and white 2142.
+    ExpectOuterCellsOnTheirRules({2459, 2297, 2142});
+}
+
+TEST(FormSet, ASubTablesMiddleColumnMeetingTheHostsColumnRuleEndToEndIsNoDuplicate) {
+    // 200 dpi: the sub-table's middle column line, traced on into the host's
+    // bottom rule, shares a row or two with the host's column rule below the
+    // host, columns off it. Taken for its duplicate and absorbed, it gave
+    // the rule its top end's column: the rule came back upright, the cells
+    // below the host a column of their own. Grey pages 2006 and 2474.
+    ExpectOuterCellsOnTheirRules({2006, 2474});
+}
+
 TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
     // Skewed forms at 300 dpi with rounded frame corners: a frame line's end
     // pulled back out of the corner took the rule's middle at the thinnest

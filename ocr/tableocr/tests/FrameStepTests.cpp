@@ -258,6 +258,44 @@ TEST(LineUpkeep, CollinearHorizontalLinesMergeWithinTheGap) {
     }
 }
 
+TEST(LineUpkeep, LinesMeetingEndToEndJoinOnlyWhereTheirFacingEndsMeet) {
+    // A skewed line's box rows span its rise, so a line a few rows off its
+    // end still lies within them: the rows (columns) of the two facing ends
+    // decide.
+    tabletest::SetPageGlobals(2000, 2000, 300);  // gap tolerance 7, merge gap 15
+    ASSERT_EQ(select_tuning_set(0), 0);
+    struct Case {
+        const char* name;
+        int facing;  // the row (column) of the second line's facing end
+        bool joined;
+    };
+    const Case cases[] = {{"on the rule", 52, true}, {"two rows off", 54, true}, {"four rows off", 48, false}};
+    for (const Case& c : cases) {
+        // A rule dropping 6 rows over 200 columns, and a piece 10 columns on.
+        YokoLine lines[2] = {};
+        lines[0].xs = lines[0].leftReach = 100, lines[0].xe = lines[0].rightReach = 300;
+        lines[0].top = 46, lines[0].bottom = 54, lines[0].yStart = 46, lines[0].yEnd = 52;
+        lines[1].xs = lines[1].leftReach = 310, lines[1].xe = lines[1].rightReach = 500;
+        lines[1].top = 46, lines[1].bottom = 58, lines[1].yStart = c.facing, lines[1].yEnd = 57;
+        LblRect box{1, 100, 40, 600, 60, 0};
+        ASSERT_EQ(S_yoko_tougou_hm(box, 2, lines, 0, nullptr), 0);
+        EXPECT_EQ(lines[1].deleted == -1, c.joined) << c.name;
+        // The same upright, the second above the first, sharing a row at
+        // their ends; lying alongside, the shorter one is a duplicate
+        // wherever its ends are.
+        for (const bool alongside : {false, true}) {
+            TateLine v[2] = {};
+            v[0].left = 50, v[0].right = 58, v[0].top = v[0].topReach = 100, v[0].bottom = v[0].bottomReach = 300;
+            v[0].xTop = 52, v[0].xBottom = 58;
+            v[1].left = 46, v[1].right = 56, v[1].top = v[1].topReach = alongside ? 150 : 20;
+            v[1].bottom = v[1].bottomReach = alongside ? 200 : 101;
+            v[1].xTop = 46, v[1].xBottom = c.facing;
+            absorb_duplicate_tate(2, v, 0, nullptr);
+            EXPECT_EQ(v[1].deleted == -1, alongside || c.joined) << c.name << (alongside ? ", alongside" : ", upright");
+        }
+    }
+}
+
 TEST(LineUpkeep, OverlappingDottedLinesAreDropped) {
     // Two overlapping horizontal dotted lines both go; a short vertical
     // fragment on a long dotted line goes alone.

@@ -165,10 +165,15 @@ TEST(CellSnapping, CutsCrossingLinesAndExtendsBoundingOnes) {
     CellWork cell{};
     cell.x0 = 10, cell.x1 = 92, cell.y0 = 20, cell.y1 = 100;
     cell.leftLine = 0, cell.rightLine = 2, cell.topLine = 0, cell.bottomLine = 2;
+    // The two crossing lines slant: a cut one keeps its slope.
+    tate[1].xTop = 46, tate[1].xBottom = 57;  // 11 columns over 55 rows
+    yoko[1].yStart = 22, yoko[1].yEnd = 60;   // 38 rows over 95 columns
     fit_lines_to_cells_first(tate, 3, yoko, 3, &cell, 1);
     EXPECT_EQ(tate[1].bottom, 22);   // crossed the top line: ends at its bottom
     EXPECT_EQ(tate[1].bottomReach, 22);
+    EXPECT_EQ(tate[1].xBottom, 49);  // 46 + 11 * 17 / 55, not the cut-off end's 57
     EXPECT_EQ(yoko[1].xe, 12);       // crossed the left line: ends at its right
+    EXPECT_EQ(yoko[1].yEnd, 27);     // 22 + 38 * 12 / 95
     EXPECT_EQ(tate[0].top, 20);      // the left line reaches the cell's top
     EXPECT_EQ(yoko[0].xs, 10);       // the top line reaches the cell's left
     EXPECT_EQ(yoko[0].xe, 92);       // and its right
