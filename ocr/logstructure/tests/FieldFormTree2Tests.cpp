@@ -547,6 +547,21 @@ TEST_F(FieldFormTrees2, AValueReadAgainKeepsItsOwnTextBlockBesideItsLabel) {
     ExpectEveryField(mincho, fieldtest::Layout::InvoiceJa, 1, 10, fieldtest::Key::Tax);
 }
 
+// The English card in FreeSerif at 10 points, seeds 103 and 104: the comma of
+// "Harbour Road," on the line above stands right of TEL and just left of its
+// number, inside the reach of a value that starts above its label. A lone
+// comma was a run of figures, as near its label as the number, and the first
+// of the two was taken; a value holds two characters or more, so the number
+// is read, and every left-out field stays empty.
+TEST_F(FieldFormTrees2, ALoneCommaOnTheLineAboveIsNoValue) {
+    const ocrtest::PageDrawer serif("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
+    ASSERT_TRUE(serif.ok());
+    for (const uint32_t seed : {103u, 104u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        ExpectEveryField(serif, fieldtest::Layout::CardEn, seed, 10, fieldtest::Key::Tel);
+    }
+}
+
 // The date of the Japanese invoice and delivery note with its 年 drawn over
 // by 午 (年 among its later candidates) or its 月 by 目, IPA Gothic at 10
 // points: the second generation's date search matches it through its other

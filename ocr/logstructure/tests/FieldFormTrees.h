@@ -163,15 +163,15 @@ struct MetaCalls {
 
 // The second generation: root, then per key an item node with its labels
 // (the date's "発行日", the label of the order forms; a date printed bare
-// has none) and its data node: a run of digits, commas, points and hyphens
-// (sums, order and phone numbers, dates in figures), the Japanese date its
-// pattern's digits. The pair's default data record (any characters, which
-// the labels match as well) is left in place but given a length no value
-// reaches. As in the first generation, the date stands on its own: its data
-// node is searched over the whole page (position rule kind 1) and taken
-// without its item when no label is found (the itemless mode). A Latin label
-// must match with all its letters (1000 per mille of them, not the default
-// 500): two of the three letters of "TEL", "TAX" or "DATE" stand in
+// has none) and its data node: a run of two or more digits, commas, points
+// and hyphens (sums, order and phone numbers, dates in figures), the
+// Japanese date its pattern's digits. The pair's default data record (any
+// characters, which the labels match as well) is left in place but given a
+// length no value reaches. As in the first generation, the date stands on
+// its own: its data node is searched over the whole page (position rule kind
+// 1) and taken without its item when no label is found (the itemless mode).
+// A Latin label must match with all its letters (1000 per mille of them, not
+// the default 500): two of the three letters of "TEL", "TAX" or "DATE" stand in
 // "STATEMENT", "FAX" or "TOTAL" too. data_ids[k] is the identifier of key k's
 // data node. The sums of a list stand in its last column, an empty
 // quantity column between them and their label: the data of the total and
@@ -220,8 +220,12 @@ inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsP
         for (int32_t d = 0; d < values->data_count; ++d)
             for (int32_t p = 0; values->data[d].patterns && p < values->data[d].patterns->pattern_count; ++p)
                 values->data[d].patterns->patterns[p].min_length = 1 << 20;
+        // A value holds two characters or more: a lone comma, point or hyphen
+        // of the text around (the comma of an address on the line above,
+        // which the reach of a value above its label takes in) is no value,
+        // and it stood as near the label as the value itself.
         uint8_t figures[3] = {1, 3, 4}, digits[1] = {1};
-        const DataCharInfo number{const_cast<char*>("*"), figures, 3, nullptr, 0, 1, 0};
+        const DataCharInfo number{const_cast<char*>("*"), figures, 3, nullptr, 0, 2, 0};
         const DataCharInfo date{const_cast<char*>("*\x94\x4e*\x8c\x8e*\x93\xfa"), digits, 1, nullptr, 0, 1, 0};
         r = calls.add_data(values, static_cast<Key>(k) == Key::Date ? &date : &number, 1);
         if (r == 0 && calls.edit_data && (static_cast<Key>(k) == Key::Total || static_cast<Key>(k) == Key::Tax)) {
