@@ -547,18 +547,26 @@ TEST_F(FieldFormTrees2, AValueReadAgainKeepsItsOwnTextBlockBesideItsLabel) {
     ExpectEveryField(mincho, fieldtest::Layout::InvoiceJa, 1, 10, fieldtest::Key::Tax);
 }
 
-// The English card in FreeSerif at 10 points, seeds 103 and 104: the comma of
-// "Harbour Road," on the line above stands right of TEL and just left of its
-// number, inside the reach of a value that starts above its label. A lone
-// comma was a run of figures, as near its label as the number, and the first
-// of the two was taken; a value holds two characters or more, so the number
-// is read, and every left-out field stays empty.
+// The English card in FreeSerif at 10 points (seeds 103 and 104) and in
+// Liberation Serif at 12 (seed 118): the comma of "Harbour Road," on the line
+// above stands right of TEL and just left of its number, inside the reach of
+// a value that starts above its label. A lone comma was a run of figures, as
+// near its label as the number, and the first of the two was taken; a value
+// holds two characters or more, so the number is read, and every left-out
+// field stays empty.
 TEST_F(FieldFormTrees2, ALoneCommaOnTheLineAboveIsNoValue) {
-    const ocrtest::PageDrawer serif("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
-    ASSERT_TRUE(serif.ok());
-    for (const uint32_t seed : {103u, 104u}) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        ExpectEveryField(serif, fieldtest::Layout::CardEn, seed, 10, fieldtest::Key::Tel);
+    const struct {
+        const char* face;
+        int points;
+        uint32_t seed;
+    } pages[] = {{"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10, 103},
+                 {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10, 104},
+                 {"/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", 12, 118}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(testing::Message() << page.face << ", " << page.points << " points, seed " << page.seed);
+        const ocrtest::PageDrawer serif(page.face);
+        ASSERT_TRUE(serif.ok());
+        ExpectEveryField(serif, fieldtest::Layout::CardEn, page.seed, page.points, fieldtest::Key::Tel);
     }
 }
 
