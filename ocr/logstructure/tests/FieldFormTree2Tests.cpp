@@ -549,12 +549,12 @@ TEST_F(FieldFormTrees2, AValueReadAgainKeepsItsOwnTextBlockBesideItsLabel) {
 
 // The English card in FreeSerif at 10 points (seeds 103 and 104) and in
 // Liberation Serif at 12 (seed 118): the comma of "Harbour Road," on the line
-// above stands right of TEL and just left of its number, inside the reach of
-// a value that starts above its label. A lone comma was a run of figures, as
-// near its label as the number, and the first of the two was taken; a value
-// holds two characters or more, so the number is read, and every left-out
-// field stays empty.
-TEST_F(FieldFormTrees2, ALoneCommaOnTheLineAboveIsNoValue) {
+// above stands right of TEL and just left of its number. A lone comma is a
+// run of figures, and the default reach above a label took in the line
+// above, so the comma stood as near TEL as the number and was taken first. A
+// value starts on its label's line or below it: the number is read, and
+// every left-out field stays empty.
+TEST_F(FieldFormTrees2, ACommaOnTheLineAboveIsNoValueOfTheLabelBelow) {
     const struct {
         const char* face;
         int points;
