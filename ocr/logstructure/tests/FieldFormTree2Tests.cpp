@@ -547,6 +547,29 @@ TEST_F(FieldFormTrees2, AValueReadAgainKeepsItsOwnTextBlockBesideItsLabel) {
     ExpectEveryField(mincho, fieldtest::Layout::InvoiceJa, 1, 10, fieldtest::Key::Tax);
 }
 
+// The English card in FreeSerif at 10 points (seeds 103 and 104) and in
+// Liberation Serif at 12 (seed 118): the comma of "Harbour Road," on the line
+// above stands right of TEL and just left of its number. A lone comma is a
+// run of figures, and the default reach above a label took in the line
+// above, so the comma stood as near TEL as the number and was taken first. A
+// value starts on its label's line or below it: the number is read, and
+// every left-out field stays empty.
+TEST_F(FieldFormTrees2, ACommaOnTheLineAboveIsNoValueOfTheLabelBelow) {
+    const struct {
+        const char* face;
+        int points;
+        uint32_t seed;
+    } pages[] = {{"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10, 103},
+                 {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10, 104},
+                 {"/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", 12, 118}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(testing::Message() << page.face << ", " << page.points << " points, seed " << page.seed);
+        const ocrtest::PageDrawer serif(page.face);
+        ASSERT_TRUE(serif.ok());
+        ExpectEveryField(serif, fieldtest::Layout::CardEn, page.seed, page.points, fieldtest::Key::Tel);
+    }
+}
+
 // The date of the Japanese invoice and delivery note with its 年 drawn over
 // by 午 (年 among its later candidates) or its 月 by 目, IPA Gothic at 10
 // points: the second generation's date search matches it through its other

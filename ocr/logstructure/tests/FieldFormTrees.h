@@ -164,14 +164,15 @@ struct MetaCalls {
 // The second generation: root, then per key an item node with its labels
 // (the date's "発行日", the label of the order forms; a date printed bare
 // has none) and its data node: a run of digits, commas, points and hyphens
-// (sums, order and phone numbers, dates in figures), the Japanese date its
-// pattern's digits. The pair's default data record (any characters, which
-// the labels match as well) is left in place but given a length no value
-// reaches. As in the first generation, the date stands on its own: its data
-// node is searched over the whole page (position rule kind 1) and taken
-// without its item when no label is found (the itemless mode). A Latin label
-// must match with all its letters (1000 per mille of them, not the default
-// 500): two of the three letters of "TEL", "TAX" or "DATE" stand in
+// (sums, order and phone numbers, dates in figures) whose top lies at most
+// kValueRise above the label's, the Japanese date its pattern's digits. The
+// pair's default data record (any characters, which the labels match as
+// well) is left in place but given a length no value reaches. As in the
+// first generation, the date stands on its own: its data node is searched
+// over the whole page (position rule kind 1) and taken without its item when
+// no label is found (the itemless mode). A Latin label must match with all
+// its letters (1000 per mille of them, not the default 500): two of the
+// three letters of "TEL", "TAX" or "DATE" stand in
 // "STATEMENT", "FAX" or "TOTAL" too. data_ids[k] is the identifier of key k's
 // data node. The sums of a list stand in its last column, an empty
 // quantity column between them and their label: the data of the total and
@@ -181,6 +182,10 @@ struct MetaCalls {
 // export's code (what was made stays in *out). data_ids[k] of a key the
 // trees do not define is -1.
 inline constexpr int32_t kSumCellReach = 10;
+// How far a value's top may stand above its label's, in pixels at the
+// definition's 400 dpi: a value beside its label whose figures stand taller
+// than the label's letters, not the line above.
+inline constexpr int32_t kValueRise = 20;
 inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsParams2* defaults,
                                                MetaLogicalStructure** out, int32_t data_ids[kKeyCount]) {
     for (int k = kTreeKeyCount; k < kKeyCount; ++k) data_ids[k] = -1;
@@ -224,10 +229,16 @@ inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsP
         const DataCharInfo number{const_cast<char*>("*"), figures, 3, nullptr, 0, 1, 0};
         const DataCharInfo date{const_cast<char*>("*\x94\x4e*\x8c\x8e*\x93\xfa"), digits, 1, nullptr, 0, 1, 0};
         r = calls.add_data(values, static_cast<Key>(k) == Key::Date ? &date : &number, 1);
-        if (r == 0 && calls.edit_data && (static_cast<Key>(k) == Key::Total || static_cast<Key>(k) == Key::Tax)) {
+        if (r == 0 && calls.edit_data && static_cast<Key>(k) != Key::Date) {
             LsParams2 own{};
             r = ls_params_copy(&data->params, &own);
-            if (r == 0 && own.geometry) own.geometry->word9 = kSumCellReach;
+            if (r == 0 && own.geometry && (static_cast<Key>(k) == Key::Total || static_cast<Key>(k) == Key::Tax))
+                own.geometry->word9 = kSumCellReach;
+            // A value starts on its label's line or below it: its top lies
+            // at most kValueRise above the label's (the default, 100, takes in
+            // the line above, whose lone comma or hyphen then stood as near
+            // the label as the value beside it, and was taken first).
+            if (r == 0 && own.match) own.match->dy_min = -kValueRise;
             if (r == 0) r = calls.edit_data(&values->data[values->data_count - 1], &own);
             ls_params_clear(&own);
         }
