@@ -1117,6 +1117,25 @@ TEST_F(DocumentTable, ARulesPieceBesideAWordJoinsTheLineOnTheWord) {
     }
 }
 
+// Nested forms at 200 dpi whose host cell's word stands across the left
+// frame line of the sub-table, over the end of its middle row. Read in the
+// flow's window (its top row odd), the row line ran on past the frame onto
+// the word and its end was read on a letter's stroke there: the sub-table's
+// left cells came back 3 to 7 pixels off (seeds 2028 and 2568, 1 bit: 29 of
+// 31 and 26 of 28). Seed 2210 (grey) has such a word too, with the end's
+// thinnest place within the frame: read again from the frame line, the
+// stretch under the letters gave another place, a row off (14 of 16).
+TEST_F(DocumentTable, AWordAcrossASubTablesFrameLeavesItsMiddleRowOnTheRule) {
+    for (const unsigned seed : {2028u, 2568u, 2210u}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Nested, seed);
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 2u) << seed;
+        EXPECT_EQ(score.matched, score.truth) << seed;
+        EXPECT_EQ(score.found, score.truth) << seed;
+    }
+}
+
 // Rounded frames at 300 dpi whose bottom-left cell holds a word standing on
 // the bottom rule and touching the corner's arc (seed 311 in colour, 361 in
 // 1 bit). One `TableMain` call on the table's box gives every cell, but the

@@ -492,12 +492,21 @@ bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateL
 // 30; double 175: 11 of 50).
 // Returns 1 when the first end took a middle read a stretch and more inward
 // of it (see readPast below), 2 when the second end did, else 0.
+//
+// inside0 and inside1 are where each end's rule is drawn from (the ends
+// themselves, or just inside a crossing line the end runs past, see
+// InsideStart): an end whose thinnest place lies beyond that is read
+// again from there.
 template <class Pixel>
 int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel, int32_t* across0,
-             int32_t* across1) {
+             int32_t* across1, int inside0, int inside1) {
     RulePlace r0, r1;
     RuleMiddleNearEnd(a0, size, 1, a1, c0, c1, pixel, &r0);
     RuleMiddleNearEnd(a1, size, -1, a0, c0, c1, pixel, &r1);
+    const int from0 = r0.centre >= 0 && r0.at < inside0 ? inside0 : a0;
+    const int from1 = r1.centre >= 0 && r1.at > inside1 ? inside1 : a1;
+    if (from0 != a0) RuleMiddleNearEnd(from0, size, 1, a1, c0, c1, pixel, &r0);
+    if (from1 != a1) RuleMiddleNearEnd(from1, size, -1, a0, c0, c1, pixel, &r1);
     // A word standing on the rule over the whole stretch at one end (its
     // letters' feet on a double rule's upper stroke) widens every place
     // there: the thinnest read the rule with the word, more than two rows
@@ -523,7 +532,7 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
         }
         return false;
     };
-    const bool past0 = readPast(r0, r1, a0, 1, a1), past1 = !past0 && readPast(r1, r0, a1, -1, a0);
+    const bool past0 = readPast(r0, r1, from0, 1, a1), past1 = !past0 && readPast(r1, r0, from1, -1, a0);
     const int step = hollow ? 1 : 2;
     // Whether each end is off its rule as read at its place (not where that
     // place lies a stretch and more inward: there the skew's step is in it).
@@ -658,6 +667,37 @@ void RetraceTateEnds(TateLine& line, int ends, const TableBox& box, const TraceI
     }
 }
 
+// Where a line's rule is drawn from at an end (RuleEnds). A line that runs
+// on past a crossing line (the frame line of its table's side) by more
+// than two columns and less than a stretch runs there on the strokes of a
+// word standing across that line (a host cell's word over the end of a
+// sub-table's middle row): no rule is drawn beyond the frame, and the
+// thinnest place of the end's stretch was a letter's stroke there, rows off
+// the rule (nested 2028 and 2568 in the engine's window, the row's end 3 to
+// 7 pixels off at 200 dpi). Such an end's rule starts just inside the
+// nearest crossing line it runs past, short of the line's middle; the end
+// keeps its place, and where its thinnest place lay beyond that line its
+// row is read from there and carried to it. A place within the frame is
+// kept: read from the crossing line instead, a stretch still under the
+// word's letters gave another place and a middle a row off (nested 2210).
+// An end that lies at a crossing line (within two columns of its edges)
+// is drawn from the end. cross(k, &lo, &hi) gives line k's first and last
+// column along the line, false where line k does not cross it.
+template <class Cross>
+int InsideStart(int end, int other, int inward, int size, int count, Cross cross) {
+    int nearest = -1;
+    for (int k = 0; k < count; ++k) {
+        int lo = 0, hi = 0;
+        if (!cross(k, &lo, &hi)) continue;
+        const int nearSide = inward > 0 ? lo : hi, farSide = inward > 0 ? hi : lo;
+        if ((nearSide - end) * inward <= 2 && (end - farSide) * inward <= 2) return end;
+        if ((nearSide - end) * inward <= 2 || (farSide - end) * inward >= size) continue;
+        if (nearest < 0 || (farSide - nearest) * inward < 0) nearest = farSide;
+    }
+    if (nearest < 0 || 2 * (nearest + inward - end) * inward >= (other - end) * inward) return end;
+    return nearest + inward;
+}
+
 }  // namespace
 
 int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount, YokoRun* yokoRuns, int*, TateRun*,
@@ -696,9 +736,18 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
         }
+        const auto rows = [&](int k, int* lo, int* hi) {
+            const YokoLine& o = yoko[k];
+            if (o.deleted == -1 || o.kind == 3 || o.xs > line.right + 1 || o.xe < line.left - 1) return false;
+            *lo = o.top, *hi = o.bottom;
+            return true;
+        };
+        const int stretch = RuleStretch(m);
         const int inward =
-            RuleEnds(line.top, line.bottom, RuleStretch(m), line.left, line.right, line.kind == 2 || line.hollow == 2,
-                     [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom);
+            RuleEnds(line.top, line.bottom, stretch, line.left, line.right, line.kind == 2 || line.hollow == 2,
+                     [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom,
+                     InsideStart(line.top, line.bottom, 1, stretch, *yokoCount, rows),
+                     InsideStart(line.bottom, line.top, -1, stretch, *yokoCount, rows));
         if (inward) RetraceTateEnds(line, inward, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
@@ -749,9 +798,18 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
         }
+        const auto columns = [&](int k, int* lo, int* hi) {
+            const TateLine& o = tate[k];
+            if (o.deleted == -1 || o.kind == 3 || o.top > line.bottom + 1 || o.bottom < line.top - 1) return false;
+            *lo = o.left, *hi = o.right;
+            return true;
+        };
+        const int stretch = RuleStretch(m);
         const int inward =
-            RuleEnds(line.xs, line.xe, RuleStretch(m), line.top, line.bottom, line.kind == 2 || line.hollow == 2,
-                     [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd);
+            RuleEnds(line.xs, line.xe, stretch, line.top, line.bottom, line.kind == 2 || line.hollow == 2,
+                     [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd,
+                     InsideStart(line.xs, line.xe, 1, stretch, *tateCount, columns),
+                     InsideStart(line.xe, line.xs, -1, stretch, *tateCount, columns));
         if (inward) RetraceYokoEnds(line, inward, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
