@@ -22,6 +22,7 @@
 #include <cstring>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1097,6 +1098,28 @@ TEST_F(DocumentTable, AWordAcrossAMergedCellIsNoDottedRuleThatTheOneBitReadingLo
     EXPECT_EQ(tables, 1u);
     EXPECT_EQ(score.matched, score.truth);
     EXPECT_EQ(score.found, score.truth);
+}
+
+// Grey and colour grids at 200 dpi whose words stand left-aligned in a
+// column's cells (rounded 3544 in colour, rounded 2774 and merged 3956 in
+// grey): on the 1-bit reading's reduced page a stroke of one row's word
+// and the pieces of letters in the rows below it lined up as five dots, a
+// dotted column across three rows, and the middle row's cell was split.
+// The cells right of the split came back a column off (40 of 60, 32 of
+// 48, 30 of 56 cells, one or two found too many).
+TEST_F(DocumentTable, LettersOfWordsARowApartSplitNoCell) {
+    for (const auto& [kind, seed] : {std::pair{tabletest::FormKind::Rounded, 3544u},
+                                     std::pair{tabletest::FormKind::Rounded, 2774u},
+                                     std::pair{tabletest::FormKind::Merged, 3956u}}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed);
+        SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed));
+        ASSERT_NE(form.depth, 1);
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth);
+        EXPECT_EQ(score.found, score.truth);
+    }
 }
 
 // 1-bit double forms (seed 2485 at 300 dpi, 2310 at 200) whose row rule

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 DotThresholds BaseDotThresholds() {
@@ -108,6 +109,24 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
         return e + 1 < kept && gapOf(prev, e) < t.gapMin && inRange(prev, e + 1) &&
                std::abs(Axis::C1(labels[work[prev]]) - Axis::C1(labels[work[e + 1]])) <= t.offsetMax;
     };
+    // A short vertical run whose gaps differ more than fivefold is no rule:
+    // the strokes of words left-aligned in the cells of a column, a row
+    // apart, line up as dots whose gaps alternate between the pieces of a
+    // letter (a few pixels) and the rows' pitch (near the largest gap). A
+    // drawn dotted or dashed rule keeps its pitch; a dot lost to a word or
+    // a crossing rule doubles or triples a gap, and the rule is longer than
+    // twice the least count where more are lost.
+    // (A speck stepped over in the run gives no gap.)
+    const auto Uneven = [&](int from, int to) {
+        if (to - from >= 2 * t.countMin) return false;
+        int narrowest = t.gapMax, widest = 0;
+        for (int k = from; k + 1 < to; ++k) {
+            if (!inRange(k, k + 1)) continue;
+            narrowest = std::min(narrowest, gapOf(k, k + 1));
+            widest = std::max(widest, gapOf(k, k + 1));
+        }
+        return widest > 5 * std::max(narrowest, 1);
+    };
     int out = 0;
     for (int s = 0; s < kept;) {
         int e = s + 1, prev = s;
@@ -124,7 +143,7 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
             prev = e;
             ++e;
         }
-        if (e - s >= t.countMin)
+        if (e - s >= t.countMin && !(std::is_same_v<Axis, Vertical> && Uneven(s, e)))
             for (int k = s; k < e; ++k) index[out++] = work[k];
         s = e;
     }

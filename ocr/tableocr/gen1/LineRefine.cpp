@@ -589,8 +589,23 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     } else {
         r0.centre = near0, r1.centre = near1;
     }
-    const bool moved0 = off0 || ((carried || !past0) && r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep);
-    const bool moved1 = off1 || ((carried || !past1) && r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep);
+    // Places less than twice as far apart as an end lies from its place
+    // carry their half pixel to more than a quarter of a pixel there: a
+    // short column line of a merged grid at 300 dpi (165 labelling rows, its
+    // places 81 rows apart and 42 in from the ends) read a slope of two
+    // columns between them where its rule leans one and a fifth, and its end
+    // took the carried middle two columns (1.3 as carried) off its trace's
+    // row: the cells along it 2.0 to 2.7 pixels off (merged 2617, 2801,
+    // 3503). From such places an end moves two rows only where the carried
+    // middle lies more than one and a half rows from the end's row as the
+    // library reads its rows (a quarter row below it); a sub-table's side
+    // whose places read its lean (2.2 rows off at its end) still moves.
+    const bool close = carried && std::abs(r1.at - r0.at) < 2 * reach && carriedStep == 2;
+    const auto farOff = [close](int32_t across, double x) { return !close || std::fabs(across + 0.25 - x) > 1.5; };
+    const bool moved0 = off0 || ((carried || !past0) && r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep &&
+                                 farOff(*across0, x0));
+    const bool moved1 = off1 || ((carried || !past1) && r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep &&
+                                 farOff(*across1, x1));
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
     const int readInward = (past0 && moved0 ? 1 : 0) | (past1 && moved1 ? 2 : 0);

@@ -230,6 +230,45 @@ TEST(DottedChaining, AColumnGoesOnPastAWideDotAtACrossing) {
     }
 }
 
+TEST(DottedChaining, LettersOfWordsARowApartAreNoColumn) {
+    // The base set down a column. The strokes of words left-aligned in the
+    // cells of a column line up on a reduced page as a few dots whose gaps
+    // alternate between a letter's pieces and the rows' pitch (rounded 3544
+    // at 200 dpi: an 11-pixel stem, then 4, 3, 4 and 3-pixel pieces with
+    // gaps of 32, 5, 30 and 5), and the column split the cell of the middle
+    // row. A short dotted column keeps its pitch, with a dot lost; a long
+    // one is not asked.
+    ASSERT_EQ(select_tuning_set(0), 0);
+    struct Case {
+        const char* name;
+        std::vector<int> heights, gaps;  // the dots' heights, the gaps after them
+        int lines;
+    };
+    for (const Case& c : {Case{"letters a row apart", {11, 4, 3, 4, 3}, {32, 5, 30, 5}, 0},
+                          Case{"short column", {3, 3, 3, 3, 3, 3}, {3, 3, 3, 3, 3}, 1},
+                          Case{"a dot lost", {3, 3, 3, 3, 3, 3}, {3, 3, 9, 3, 3}, 1},
+                          Case{"ten dots, uneven", {11, 4, 3, 4, 3, 11, 4, 3, 4, 3}, {32, 5, 30, 5, 32, 5, 30, 5, 32}, 1}}) {
+        std::vector<LblRect> labels(1);
+        int y = 10;
+        for (size_t k = 0; k < c.heights.size(); ++k) {
+            labels.push_back(LblRect{static_cast<int32_t>(labels.size()), 100, static_cast<uint16_t>(y), 102,
+                                     static_cast<uint16_t>(y + c.heights[k] - 1), 0});
+            y += c.heights[k] + (k < c.gaps.size() ? c.gaps[k] : 0);
+        }
+        const int n = static_cast<int>(labels.size()) - 1;
+        std::vector<int> index(n + 1), work(n + 1);
+        std::vector<uint8_t> mark(n + 1), sides(n + 1);
+        std::vector<TateLine> lines(n + 1);
+        std::vector<DotBox> boxes(n + 1);
+        std::vector<int32_t> ranges(2 * n + 2);
+        int used = 0;
+        const int count = chain_vertical_dots(labels.data(), n, index.data(), work.data(), mark.data(), lines.data(), 0,
+                                              sides.data(), &used, boxes.data(), ranges.data());
+        EXPECT_EQ(count, c.lines) << c.name;
+        EXPECT_EQ(used, c.lines ? n : 0) << c.name;
+    }
+}
+
 TEST(DottedChaining, DissolvedLinesGiveTheirDotsBackAsNewLabels) {
     std::vector<LblRect> labels(8);
     labels[1] = LblRect{1, 0, 0, 50, 50, 0};

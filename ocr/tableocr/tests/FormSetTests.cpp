@@ -487,6 +487,21 @@ TEST(FormSet, AThinRulesEndARowOffItsCarriedMiddleTakesTheMiddle) {
                              {FormKind::Rounded, 398, 0}});
 }
 
+TEST(FormSet, AShortColumnLinesEndKeepsItsRowWhereItsPlacesLieClose) {
+    // Skewed merged forms at 300 dpi: a column line of one or two rows (165
+    // labelling rows on 2617) is read at two places only 81 rows apart and
+    // 42 in from its ends; their middles, each read to half a pixel, gave a
+    // slope of two columns where the rule leans one and a fifth, and the end
+    // carried along it took a middle two columns off its trace's row: the
+    // cells along the line's end 2.0 to 2.7 pixels off (merged 2617 in 1
+    // bit, 2801, 3503 and 3593 in colour: 29 of 31, 18 of 20, 21 of 23 and
+    // 39 of 41 cells).
+    ExpectCellsOnTheirRules({{FormKind::Merged, 2617, 0},
+                             {FormKind::Merged, 2801, 0},
+                             {FormKind::Merged, 3503, 0},
+                             {FormKind::Merged, 3593, 0}});
+}
+
 TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
     // The word of the bottom-left cell stands on the bottom rule and its
     // first letter touches the corner's arc, so the tops of its first
