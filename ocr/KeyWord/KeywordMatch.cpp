@@ -688,7 +688,9 @@ bool MisreadAsItsTwin(const DocumentStructure* doc, const KeywordPattern& p, int
 // "T0TAL"), or at an end as a mark that is no letter, or lost with no ink
 // left, stays; so does one whose end reads as a short word with a mark in
 // it, no longer than the letters missing there (MisreadLabelEnd), and that
-// word's characters become the label's.
+// word's characters become the label's. A missing first letter read as a
+// mark as tall as the label's letters is another word's ("#AX" of a
+// misread "FAX" is no TAX).
 void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                                   int32_t resolution) {
     const int32_t tolerance = resolution * 20 / 400;
@@ -787,6 +789,20 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                     if ((beyond < 0 || beyond_gap > spacing) && run.Push(n)) return false;
                     run.Clear();
                 }
+                // A mark as tall as the label's letters in the place of the
+                // letter before its first matched one: another word's letter
+                // misread as likely as the label's own, and taken as the
+                // label's it gave a left-out key the neighbour's value (in
+                // Liberation Serif Bold at 10 points the F of "FAX" reads "″"
+                // or a kanji, and TAX took the fax number of every card).
+                // Such a match is part of another word. The misread ends the
+                // rules here keep lie after the label (its last letters joined
+                // to each other or to its colon); a T cut from its bar at the
+                // start reads as its stem (above). A departure from the
+                // matching's minimum share, as the rejections are.
+                if (left && !letter && !is_digit_code(to_fullwidth_char(doc->chars[n]->result[0])) &&
+                    4 * (doc->chars[n]->box.y2 - doc->chars[n]->box.y1 + 1) >= 3 * height)
+                    return true;
                 // An end letter read as its twin inside the label reads
                 // (MisreadAsItsTwin) is the label's own where the word ends
                 // with it (no letter beyond it at a letter's spacing); it

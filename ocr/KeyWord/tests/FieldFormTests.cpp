@@ -1215,6 +1215,28 @@ TEST_F(FieldForms, ABoldFacesThickStrokesKeepTheirEdgesOnTheKeywordPage) {
     }
 }
 
+// A label's first letter read as a mark belongs to another word: in
+// Liberation Serif Bold at 10 points the F of "FAX" reads "″" or a kanji on
+// the keyword page, "?AX" stayed as TAX's label, and TAX, which a card never
+// prints, took the fax number. The keys the card never prints stay empty,
+// and its TEL reads right.
+TEST_F(FieldForms, AFaxLabelWhoseFReadsAsAMarkGivesTaxNoValue) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf");
+    ASSERT_TRUE(en.ok());
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::CardEn, seed, en, 10, 300);
+        const std::string what = "card, seed " + std::to_string(seed);
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr) << what;
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << what << ":\n" << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << what << ":\n" << log;
+        EXPECT_EQ(log.find("  TEL "), std::string::npos) << what << ":\n" << log;
+    }
+}
+
 // A classic roman bold at 10 points: a zero whose sides begin and end on
 // columns the halving skips came two pixels narrower on the keyword page
 // than on the page, its crown notched, and read "U" or "1" ("2023-12-09"

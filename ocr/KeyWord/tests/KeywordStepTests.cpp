@@ -1594,6 +1594,9 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         {"DAT# 2026-01-02", {"", "", "2026-01-02", ""}},
         {"DAIS 2026-01-02", {"", "", "", ""}},
         {"DAI#X 2026-01-02", {"", "", "", ""}},
+        // A label's first letter read as a mark is another word's: the F of
+        // "FAX" misread gives TAX nothing.
+        {"#AX 03-1234", {"", "", "", ""}},
         // The longest match, "DA?T" of the word above, letters apart, is
         // dropped by the filters; the label's own "D??E" is taken instead.
         {"DRAMATIC\nD##E 2026-01-02", {"", "", "2026-01-02", ""}},
