@@ -688,7 +688,9 @@ bool MisreadAsItsTwin(const DocumentStructure* doc, const KeywordPattern& p, int
 // "T0TAL"), or at an end as a mark that is no letter, or lost with no ink
 // left, stays; so does one whose end reads as a short word with a mark in
 // it, no longer than the letters missing there (MisreadLabelEnd), and that
-// word's characters become the label's.
+// word's characters become the label's. A mark as tall as the label's
+// letters before its first matched letter is another word's letter ("#AX"
+// of a misread "FAX" is no TAX, "#TE" of a misread "DATE" no TEL).
 void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                                   int32_t resolution) {
     const int32_t tolerance = resolution * 20 / 400;
@@ -772,7 +774,13 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                                                           spacing + height);
                 }
                 const bool letter = IsLatin(doc->chars[n]->result[0]);
-                if (label_ends || ReadsAs(doc->chars[n], p.chars[missing].code)) return letter && label_ends;
+                // A mark as tall as the label's letters before the label's
+                // start: another word's letter misread as likely as the
+                // label's own (see below).
+                const bool tall_mark = left && !letter && !is_digit_code(to_fullwidth_char(doc->chars[n]->result[0])) &&
+                                       4 * (doc->chars[n]->box.y2 - doc->chars[n]->box.y1 + 1) >= 3 * height;
+                if (label_ends || ReadsAs(doc->chars[n], p.chars[missing].code))
+                    return label_ends && (letter || tall_mark);
                 kwtext::TrackedList<int32_t>& run = left ? run_left : run_right;
                 // A T's stem in the place of the label's one missing end
                 // letter, with no character beyond it at a letter's spacing
@@ -787,6 +795,20 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                     if ((beyond < 0 || beyond_gap > spacing) && run.Push(n)) return false;
                     run.Clear();
                 }
+                // A mark as tall as the label's letters in the place of the
+                // letter before its first matched one, or before the label's
+                // first letter: another word's letter misread as likely as the
+                // label's own, and taken as the label's it gave a left-out key
+                // the neighbour's value (in Liberation Serif Bold at 10 points
+                // the F of "FAX" reads "″" or a kanji, and TAX took the fax
+                // number of every card; in a monospace set tight the A of
+                // "DATE" reads "\", and TEL took the date from "\TE"). Such a
+                // match is part of another word. The misread ends the
+                // rules here keep lie after the label (its last letters joined
+                // to each other or to its colon); a T cut from its bar at the
+                // start reads as its stem (above). A departure from the
+                // matching's minimum share, as the rejections are.
+                if (tall_mark) return true;
                 // An end letter read as its twin inside the label reads
                 // (MisreadAsItsTwin) is the label's own where the word ends
                 // with it (no letter beyond it at a letter's spacing); it

@@ -1235,6 +1235,44 @@ TEST_F(FieldForms, ABoldFacesThickStrokesKeepTheirEdgesOnTheKeywordPage) {
     }
 }
 
+// A mark before a label's first matched letter belongs to another word: in
+// Liberation Serif Bold at 10 points the F of "FAX" reads "″" or a kanji on
+// the keyword page, "?AX" stayed as TAX's label, and TAX, which a card never
+// prints, took the fax number; in Liberation Mono Bold set 3 pixels tight the
+// A of "DATE" reads "\" and TEL took the date from its "TE". The keys a
+// layout never prints and those the seed left out stay empty, and the
+// card's TEL reads right.
+TEST_F(FieldForms, AMarkBeforeAPartialLabelGivesTheLabelNoValue) {
+    const ocrtest::PageDrawer serif("/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf");
+    ocrtest::PageDrawer mono("/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf");
+    ASSERT_TRUE(serif.ok() && mono.ok());
+    mono.set_latin_tightening(3);
+    struct Case {
+        const ocrtest::PageDrawer* face;
+        Layout layout;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {&serif, Layout::CardEn, 1}, {&serif, Layout::CardEn, 2}, {&serif, Layout::CardEn, 3},
+        {&mono, Layout::ListEn, 2},
+    };
+    for (const Case& c : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, *c.face, 10, 300);
+        const std::string what = std::string(c.face == &serif ? "serif " : "tight mono ") +
+                                 fieldtest::LayoutName(c.layout) + ", seed " + std::to_string(c.seed);
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr) << what;
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << what << ":\n" << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << what << ":\n" << log;
+        if (c.layout == Layout::CardEn) {
+            EXPECT_EQ(log.find("  TEL "), std::string::npos) << what << ":\n" << log;
+        }
+    }
+}
+
 // A classic roman bold at 10 points: a zero whose sides begin and end on
 // columns the halving skips came two pixels narrower on the keyword page
 // than on the page, its crown notched, and read "U" or "1" ("2023-12-09"

@@ -1594,6 +1594,11 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         {"DAT# 2026-01-02", {"", "", "2026-01-02", ""}},
         {"DAIS 2026-01-02", {"", "", "", ""}},
         {"DAI#X 2026-01-02", {"", "", "", ""}},
+        // A mark before a label's first matched letter is another word's
+        // letter: the F of "FAX" misread gives TAX nothing, and "TE" after
+        // a misread letter gives neither TEL nor DATED the date.
+        {"#AX 03-1234", {"", "", "", ""}},
+        {"#TE 2026-01-02", {"", "", "", ""}},
         // The longest match, "DA?T" of the word above, letters apart, is
         // dropped by the filters; the label's own "D??E" is taken instead.
         {"DRAMATIC\nD##E 2026-01-02", {"", "", "2026-01-02", ""}},
