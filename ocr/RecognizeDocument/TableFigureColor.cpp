@@ -910,12 +910,15 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
     // two into its rules) are left out of the dominant size: as long as
     // the cell's side, they set it, and a table drawn in the cell (a
     // nested form's sub-table) was then not four times as large and gave
-    // no candidate. A strip lies on the window's side or a pixel from it,
-    // is no wider than 1/30 inch or 2 pixels (whichever is more) and runs
-    // along at least half of that side. (1/100 inch was too narrow on the
-    // working page of a reduced grey or colour page: there the strip of a
-    // skewed rule is 3 to 5 pixels wide at 150 dpi, set the dominant size,
-    // and the host's sub-table gave no candidate.)
+    // no candidate. A strip lies on the window's side or up to two pixels
+    // from it, runs along at least half of that side and is no wider than
+    // 1/30 inch or 2 pixels (whichever is more) plus a pixel for every 40
+    // of its length: its box holds the rule's width and the skewed rule's
+    // drift along it. (1/100 inch was too narrow on the working page of a reduced grey
+    // or colour page: there the strip of a skewed rule is 3 to 7 pixels
+    // wide at 150 dpi, the more the longer the host, and a pixel or two in
+    // from the window's side; it set the dominant size, and the host's
+    // sub-table gave no candidate.)
     std::vector<LabelRect> inner;
     if (ctx.root->owner) {
         const int dpi = static_cast<int16_t>(ctx.page->resolution_rowbytes & 0xFFFF);
@@ -923,8 +926,8 @@ int find_table_candidates(const TableFigureContext& ctx, LabelRect* boxes, uint1
         for (uint16_t i = 0; i < count; ++i) {
             const LabelRect& b = boxes[i];
             const int bw = b.x2 - b.x1 + 1, bh = b.y2 - b.y1 + 1;
-            const bool strip = (bw <= thin && 2 * bh >= h && (b.x1 <= 1 || b.x2 >= w - 2)) ||
-                               (bh <= thin && 2 * bw >= w && (b.y1 <= 1 || b.y2 >= h - 2));
+            const bool strip = (bw <= thin + bh / 40 && 2 * bh >= h && (b.x1 <= 2 || b.x2 >= w - 3)) ||
+                               (bh <= thin + bw / 40 && 2 * bw >= w && (b.y1 <= 2 || b.y2 >= h - 3));
             if (!strip) inner.push_back(b);
         }
     }

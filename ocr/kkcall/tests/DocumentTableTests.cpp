@@ -971,7 +971,11 @@ TEST_F(DocumentTable, TheNewTableStepGivesADottedDashedOrFramelessGridItsCells) 
 // are 3 to 5 pixels wide, and the same (24 of 28 and 25 of 29). Nested
 // seed 107 (colour at 300 dpi): the host's sub-table, two short rows, was
 // less than four times the least dominant size of 40 working pixels and
-// gave no candidate (39 of 43).
+// gave no candidate (39 of 43). Nested seeds 2099 (colour) and 2409 (grey)
+// at 300 dpi, read at 150: the strip of the host's skewed side rule is 6
+// pixels wide over the host's 141 rows, or lies two pixels in from the
+// window's side, and the sub-table gave no candidate (25 of 29, its four
+// cells lost).
 // Nested seeds 88 and 4 (colour at 200 dpi): in the host the grey path
 // closes the strip between the host's rule and the sub-table's frame as a
 // column of slivers, against which the sub-table's 1-bit reading had too
@@ -1029,6 +1033,7 @@ TEST_F(DocumentTable, ANestedTouchingFramelessOrShadedFormGivesItsTablesAsDrawnT
                           {tabletest::FormKind::Nested, 88},          {tabletest::FormKind::Nested, 4},
                           {tabletest::FormKind::Nested, 68, 0, 0, 100}, {tabletest::FormKind::Nested, 78, 0, 0, 100},
                           {tabletest::FormKind::Nested, 99},          {tabletest::FormKind::Nested, 107},
+                          {tabletest::FormKind::Nested, 2099},        {tabletest::FormKind::Nested, 2409},
                           {tabletest::FormKind::Frameless, 62},       {tabletest::FormKind::Frameless, 62, 200, 1},
                           {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71},
                           {tabletest::FormKind::Frameless, 174},      {tabletest::FormKind::Frameless, 142},
