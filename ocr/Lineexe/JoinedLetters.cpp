@@ -103,6 +103,26 @@ int FindCutsAboveFeet(const uint8_t* image, int stride, int x1, int y1, int x2, 
     return FindCuts(counts, runs, w, margin, cuts);
 }
 
+// The cuts of a box whose first columns hold the end of a bar at cap
+// height run into the letter's serifs (a bold serif T's bar meeting an E's
+// top arm, the E's foot under it): found as FindCuts finds them over the
+// box's rows above its feet (the bottom twelfth, at least 2 rows), in
+// columns whose ink there is one run ending in the box's top fifth.
+int FindCutsAtBarEnd(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin, uint16_t* counts,
+                     uint8_t* runs, int16_t* cuts) {
+    const int bh = y2 - y1 + 1, foot = std::max(2, bh / 12);
+    if (bh <= 2 * foot) return 0;
+    Projection(image, stride, x1, y1, x2, y2 - foot, counts, runs);
+    const int w = x2 - x1 + 1, top = y1 + bh / 5;
+    for (int i = 0; i < w; ++i) {
+        if (runs[i] != 1) continue;
+        int y = y2 - foot;
+        while (y > y1 && !Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + i)) --y;
+        if (y >= top) runs[i] = 2;
+    }
+    return FindCuts(counts, runs, w, margin, cuts);
+}
+
 // The cuts of a box whose letters meet along the x-height under an f's hook
 // (Gentium's "ft": the bars of f and t are one stroke and the hook lies over
 // the t, so every column between the stems holds two strokes; read H at 10
@@ -187,6 +207,21 @@ bool ReadAsJapanese(const CutHypothesis& h) { return JapaneseCode(h.cands ? h.ca
 // reads as Latin text by its boxes' first candidates.
 bool ReadsAsLatinLine(const CutHypothesis* singles, int count) {
     return ReadsAsLatinText(count, [&](int k) { return singles[k].cands ? singles[k].cands[0].code : CODE_NONE; });
+}
+
+// True when box b begins in the column after box a ends and ink crosses
+// that boundary in some row: two pieces of one component parted by the
+// touching split.
+bool PartedInk(const CharBoxNode& a, const CharBoxNode& b, const uint8_t* image, int image_width, int image_height) {
+    const int left = a.x + a.width - 1;
+    if (b.x != left + 1 || left < 0 || b.x >= image_width) return false;
+    const int stride = (image_width + 7) / 8;
+    const int y1 = std::max<int>({a.y, b.y, 0}), y2 = std::min({a.y + a.height - 1, b.y + b.height - 1, image_height - 1});
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
+        if (Bit(row, left) && Bit(row, b.x)) return true;
+    }
+    return false;
 }
 
 bool LetterOrDigit(uint16_t c) {
@@ -414,6 +449,11 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     };
     const int xheight = letters_only ? 0 : XHeightOfLine(*line, singles);
     const bool latin_line = letters_only && ReadsAsLatinLine(singles, count);
+    auto parted = [&](int k) {
+        return latin_line && k > 0 && singles[k].score < kJoinedLettersPoorScore && ReadAsLetter(singles[k]) &&
+               ReadAsLetter(singles[k - 1]) && singles[k - 1].score >= kJoinedLettersPoorScore &&
+               PartedInk(line->chars[k - 1], line->chars[k], image, image_width, image_height);
+    };
     auto selected = [&](int k) {
         const CharBoxNode& b = line->chars[k];
         if (b.width <= 2 * margin || b.height * 3 <= u) return false;
@@ -434,7 +474,14 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // own, so the path search keeps it when its pieces read worse.
         if (letters_only && latin_line && beside_letter && ReadAsJapanese(singles[k])) return true;
         if (singles[k].score < kJoinedLettersPoorScore) {
-            if (letters_only) return false;
+            // A letter read well whose first columns the touching split took
+            // from the poorly read letter before it, their ink one stroke
+            // across the boundary: a bold serif T whose bar runs into the
+            // top of the E after it (Liberation Serif Bold at 10 pt) was
+            // parted inside the bar, the E keeping the T's right serif and
+            // the T read as a mark and a stem ("'IE"). The E's box is cut
+            // where the bar ends, so that the T is read with its serif.
+            if (letters_only) return parted(k);
             if (TallAsXHeightLetter(singles[k], b, xheight) ||
                 DotOverStem(singles[k], image, image_width, image_height, u))
                 return true;
@@ -473,6 +520,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
         int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        if (n == 0 && parted(k))
+            n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
         if (!letters_only && n == 0 && TwoStems(singles[k]))
             n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
         if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
@@ -507,6 +556,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
             Projection(image, stride, x1, y1, x2, y2, counts, runs);
             n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+            if (n == 0 && parted(k))
+                n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
             if (!letters_only && n == 0 && TwoStems(singles[k]))
                 n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
             if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
