@@ -177,8 +177,15 @@ int build_tate_lines(int runCount, int* lineCount, int, TateRun* runs, TateLine*
             TateRun& r = runs[k];
             if (r.used != 0 || !usable(r)) continue;
             const TateRun& prev = runs[last];
-            if ((gapCheck && r.bottom < prev.bottom) || r.top > prev.bottom + 1 || r.right < prev.left - 1 ||
-                r.left > prev.right + 1)
+            // A run continues the line only where it shares a column with
+            // the run above. Runs are a window or more wide, and a rule's
+            // lean moves it a column or two over a band, so runs of one rule
+            // overlap; runs that only touch at a corner are two lines a
+            // window apart, met where a crossing rule filled the band
+            // between them (a sub-table's column above the host's column
+            // rule below it).
+            if ((gapCheck && r.bottom < prev.bottom) || r.top > prev.bottom + 1 || r.right < prev.left ||
+                r.left > prev.right)
                 continue;
             r.used = 1;
             r.line = L;

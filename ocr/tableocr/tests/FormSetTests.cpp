@@ -638,6 +638,17 @@ TEST(FormSet, ASubTablesMiddleColumnMeetingTheHostsColumnRuleEndToEndIsNoDuplica
     ExpectOuterCellsOnTheirRules({2006, 2474});
 }
 
+TEST(FormSet, ASubTablesMiddleColumnIsNotChainedOntoTheHostsColumnRule) {
+    // The sub-table's middle column stands a window's width off the host's
+    // column rule above or below the host. In the band holding the
+    // sub-table's frame rule and the host's side rule both runs were found,
+    // touching only at a corner, and the chaining took them for one line:
+    // the rule came back with the slope between the two, the cells beside
+    // it a column of their own. 200 dpi grey 3602, 2708 and 2870, colour
+    // 3514.
+    ExpectOuterCellsOnTheirRules({3602, 2708, 2870, 3514});
+}
+
 TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
     // Skewed forms at 300 dpi with rounded frame corners: a frame line's end
     // pulled back out of the corner took the rule's middle at the thinnest
