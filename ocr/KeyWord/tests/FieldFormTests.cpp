@@ -91,6 +91,28 @@ protected:
         EXPECT_EQ(score.undrawnEmpty, score.undrawn) << what << ":\n" << log;
     }
 
+    // One form of a layout drawn in a Latin face at a size.
+    struct DrawnForm {
+        const char* face;
+        double points;
+        Layout layout;
+        uint32_t seed;
+    };
+    // Draws each form and asks every field right, every left-out and
+    // undrawn one empty; `company` asks the seed to print the company name.
+    void ExpectEveryFieldOfEach(const std::vector<DrawnForm>& forms, bool company = false) {
+        for (const DrawnForm& c : forms) {
+            const ocrtest::PageDrawer en(c.face);
+            ASSERT_TRUE(en.ok()) << c.face;
+            const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
+            if (company) {
+                ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Company)].present);
+            }
+            ExpectEveryField(form, std::string(c.face) + " " + std::to_string(c.points) + " pt " +
+                                       fieldtest::LayoutName(c.layout) + ", seed " + std::to_string(c.seed));
+        }
+    }
+
     // Reads a drawn form through the export and asks the field of `key`
     // right (a value of the form the other steps still miss is not asked).
     void ExpectField(const FieldForm& form, Key key, const std::string& what) {
@@ -1214,25 +1236,13 @@ TEST_F(FieldForms, ADaysZeroReadAsOBeforeItsDayMarkStaysInTheDate) {
 // both trees read the same pages whole. Every drawn field comes back, every
 // left-out one empty.
 TEST_F(FieldForms, ABoldFacesThickStrokesKeepTheirEdgesOnTheKeywordPage) {
-    struct Case {
-        const char* face;
-        double points;
-        Layout layout;
-        uint32_t seed;
-    };
     const char* serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
     const char* sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    const Case cases[] = {
+    const std::vector<DrawnForm> cases = {
         {serif, 12, Layout::InvoiceEn, 1}, {serif, 12, Layout::OrderCellsEn, 3}, {serif, 12, Layout::ListEn, 2},
         {sans, 11, Layout::InvoiceEn, 1},  {sans, 11, Layout::OrderCellsEn, 2},  {sans, 11, Layout::ListEn, 3},
     };
-    for (const Case& c : cases) {
-        const ocrtest::PageDrawer en(c.face);
-        ASSERT_TRUE(en.ok()) << c.face;
-        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
-        ExpectEveryField(form, std::string(c.face) + " " + fieldtest::LayoutName(c.layout) + ", seed " +
-                                   std::to_string(c.seed));
-    }
+    ExpectEveryFieldOfEach(cases);
 }
 
 // A mark before a label's first matched letter belongs to another word: in
@@ -1279,24 +1289,14 @@ TEST_F(FieldForms, AMarkBeforeAPartialLabelGivesTheLabelNoValue) {
 // read "2123-12-09", "940020" read "940121"). Liberation Serif Bold and
 // Tinos Bold, the three English layouts.
 TEST_F(FieldForms, ABoldRomanZeroKeepsItsSidesOnTheKeywordPage) {
-    struct Case {
-        const char* face;
-        Layout layout;
-        uint32_t seed;
-    };
     const char* liberation = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf";
     const char* tinos = "/usr/share/fonts/truetype/croscore/Tinos-Bold.ttf";
-    const Case cases[] = {
-        {liberation, Layout::InvoiceEn, 1}, {liberation, Layout::OrderCellsEn, 2}, {liberation, Layout::ListEn, 3},
-        {tinos, Layout::InvoiceEn, 1},      {tinos, Layout::OrderCellsEn, 3},      {tinos, Layout::ListEn, 1},
+    const std::vector<DrawnForm> cases = {
+        {liberation, 10, Layout::InvoiceEn, 1}, {liberation, 10, Layout::OrderCellsEn, 2},
+        {liberation, 10, Layout::ListEn, 3},    {tinos, 10, Layout::InvoiceEn, 1},
+        {tinos, 10, Layout::OrderCellsEn, 3},   {tinos, 10, Layout::ListEn, 1},
     };
-    for (const Case& c : cases) {
-        const ocrtest::PageDrawer en(c.face);
-        ASSERT_TRUE(en.ok()) << c.face;
-        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, 10, 300);
-        ExpectEveryField(form, std::string(c.face) + " " + fieldtest::LayoutName(c.layout) + ", seed " +
-                                   std::to_string(c.seed));
-    }
+    ExpectEveryFieldOfEach(cases);
 }
 
 // A company name whose serif letters join at their feet: the "Ki" of
@@ -1307,28 +1307,15 @@ TEST_F(FieldForms, ABoldRomanZeroKeepsItsSidesOnTheKeywordPage) {
 // cut as joined letters; every drawn field comes back, every left-out one
 // empty.
 TEST_F(FieldForms, SerifLettersJoinedAtTheirFeetStayInTheCompanyName) {
-    struct Case {
-        const char* face;
-        double points;
-        Layout layout;
-        uint32_t seed;
-    };
     const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
     const char* liberation = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
-    const Case cases[] = {
+    const std::vector<DrawnForm> cases = {
         {dejavu, 11, Layout::DeliveryEn, 3},
         {dejavu, 11, Layout::CardEn, 4},
         {liberation, 12, Layout::DeliveryEn, 3},
         {liberation, 12, Layout::CardEn, 4},
     };
-    for (const Case& c : cases) {
-        const ocrtest::PageDrawer en(c.face);
-        ASSERT_TRUE(en.ok()) << c.face;
-        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
-        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Company)].present);
-        ExpectEveryField(form, std::string(c.face) + " " + fieldtest::LayoutName(c.layout) + ", seed " +
-                                   std::to_string(c.seed));
-    }
+    ExpectEveryFieldOfEach(cases, true);
 }
 
 // A company name in a bold sans face, whose l is a bare stroke read I
@@ -1339,27 +1326,14 @@ TEST_F(FieldForms, SerifLettersJoinedAtTheirFeetStayInTheCompanyName) {
 // pass's Latin rules now run on their lines that read as Latin text; every
 // drawn field comes back, every left-out one empty.
 TEST_F(FieldForms, BoldAndMonospacedLettersStayInTheCompanyName) {
-    struct Case {
-        const char* face;
-        double points;
-        Layout layout;
-        uint32_t seed;
-    };
     const char* dejavu_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     const char* liberation_bold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
     const char* dejavu_mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     const char* liberation_mono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
-    const Case cases[] = {
+    const std::vector<DrawnForm> cases = {
         {dejavu_bold, 11, Layout::DeliveryEn, 1},     {dejavu_bold, 11, Layout::CardEn, 1},
         {liberation_bold, 11, Layout::CardEn, 4},     {liberation_bold, 12, Layout::DeliveryEn, 3},
         {dejavu_mono, 11, Layout::CardEn, 3},         {liberation_mono, 12, Layout::CardEn, 3},
     };
-    for (const Case& c : cases) {
-        const ocrtest::PageDrawer en(c.face);
-        ASSERT_TRUE(en.ok()) << c.face;
-        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
-        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Company)].present);
-        ExpectEveryField(form, std::string(c.face) + " " + fieldtest::LayoutName(c.layout) + ", seed " +
-                                   std::to_string(c.seed));
-    }
+    ExpectEveryFieldOfEach(cases, true);
 }
