@@ -77,50 +77,56 @@ bool TwoStems(const CutHypothesis& h) {
     return c == 'h' || c == 'H' || c == 'n' || c == 'm';
 }
 
-// The cuts of a box whose letters meet twice, along the x-height and at
-// their foot serifs (Liberation Serif's "fr" and "fl": the f's bar runs into
-// the next letter's serif and their feet touch, read h and H), so that no
-// column holds one stroke across: found as FindCuts finds them over the
-// box's rows above its feet (the bottom twelfth, at least 2 rows), in
-// columns whose ink there is one run starting below the box's top fifth
-// (the bar, not the top of a bowl) and which hold ink in the feet's rows.
-int FindCutsAboveFeet(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin,
-                      uint16_t* counts, uint8_t* runs, int16_t* cuts) {
+// The cuts FindCuts finds over a box's rows above its feet (the bottom
+// twelfth, at least 2 rows), in the columns whose ink there is one run and
+// that `joint(x, feet_top, top)` keeps (x the page column, feet_top the first
+// row of the feet, top the end of the box's top fifth).
+template <typename Joint>
+int FindCutsOverFeet(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin, uint16_t* counts,
+                     uint8_t* runs, int16_t* cuts, Joint joint) {
     const int bh = y2 - y1 + 1, foot = std::max(2, bh / 12);
     if (bh <= 2 * foot) return 0;
     Projection(image, stride, x1, y1, x2, y2 - foot, counts, runs);
     const int w = x2 - x1 + 1, top = y1 + bh / 5;
-    for (int i = 0; i < w; ++i) {
-        if (runs[i] != 1) continue;
-        int y = y1;
-        while (y < y2 - foot && !Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + i)) ++y;
-        // The top of a bowl or an arch at the box's top, or a column whose
-        // feet do not meet: no joint.
-        bool feet = false;
-        for (int f = y2 - foot + 1; f <= y2 && !feet; ++f) feet = Bit(image + static_cast<ptrdiff_t>(f) * stride, x1 + i);
-        if (y < top || !feet) runs[i] = 2;
-    }
+    for (int i = 0; i < w; ++i)
+        if (runs[i] == 1 && !joint(x1 + i, y2 - foot + 1, top)) runs[i] = 2;
     return FindCuts(counts, runs, w, margin, cuts);
+}
+
+// The cuts of a box whose letters meet twice, along the x-height and at
+// their foot serifs (Liberation Serif's "fr" and "fl": the f's bar runs into
+// the next letter's serif and their feet touch, read h and H), so that no
+// column holds one stroke across: in columns whose ink above the feet is one
+// run starting below the box's top fifth (the bar, not the top of a bowl)
+// and which hold ink in the feet's rows.
+int FindCutsAboveFeet(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin,
+                      uint16_t* counts, uint8_t* runs, int16_t* cuts) {
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    return FindCutsOverFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts,
+                            [&](int x, int feet_top, int top) {
+                                int y = y1;
+                                while (y < feet_top - 1 && !bit(x, y)) ++y;
+                                // The top of a bowl or an arch at the box's top, or a
+                                // column whose feet do not meet: no joint.
+                                bool feet = false;
+                                for (int f = feet_top; f <= y2 && !feet; ++f) feet = bit(x, f);
+                                return y >= top && feet;
+                            });
 }
 
 // The cuts of a box whose first columns hold the end of a bar at cap
 // height run into the letter's serifs (a bold serif T's bar meeting an E's
-// top arm, the E's foot under it): found as FindCuts finds them over the
-// box's rows above its feet (the bottom twelfth, at least 2 rows), in
-// columns whose ink there is one run ending in the box's top fifth.
+// top arm, the E's foot under it): in columns whose ink above the feet is
+// one run ending in the box's top fifth.
 int FindCutsAtBarEnd(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin, uint16_t* counts,
                      uint8_t* runs, int16_t* cuts) {
-    const int bh = y2 - y1 + 1, foot = std::max(2, bh / 12);
-    if (bh <= 2 * foot) return 0;
-    Projection(image, stride, x1, y1, x2, y2 - foot, counts, runs);
-    const int w = x2 - x1 + 1, top = y1 + bh / 5;
-    for (int i = 0; i < w; ++i) {
-        if (runs[i] != 1) continue;
-        int y = y2 - foot;
-        while (y > y1 && !Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + i)) --y;
-        if (y >= top) runs[i] = 2;
-    }
-    return FindCuts(counts, runs, w, margin, cuts);
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    return FindCutsOverFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts,
+                            [&](int x, int feet_top, int top) {
+                                int y = feet_top - 1;
+                                while (y > y1 && !bit(x, y)) --y;
+                                return y < top;
+                            });
 }
 
 // The cuts of a box whose letters meet along the x-height under an f's hook
