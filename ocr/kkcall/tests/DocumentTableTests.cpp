@@ -1195,6 +1195,26 @@ TEST_F(DocumentTable, AnArcTracedThroughAWordIsTakenWhereItEndsOnARuleOfTheGrid)
     }
 }
 
+// Rounded frames at 200 dpi read in the flow's window, which starts at the
+// frame's rules: the corner size came from the corner cells' tests, below
+// the least arc size, the frame lines' ends pulled back by it still lay on
+// the arcs, and the arcs' rows, inside the rules, were taken for the rules'
+// middles: the top row and a side column 2 to 4 pixels off (seeds 5120 and
+// 7874 in grey: 26 of 40 and 7 of 15 cells; 3764 in grey: 48 of 54; 2694
+// in 1 bit: 28 of 32). `TableMain` with a margin round the table reads the
+// first two whole.
+TEST_F(DocumentTable, ARoundedFramesEndsInTheFlowsWindowKeepTheirRulesRows) {
+    for (const unsigned seed : {5120u, 7874u, 3764u, 2694u}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Rounded, seed);
+        SCOPED_TRACE("rounded " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits");
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_EQ(score.found, score.truth);
+    }
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

@@ -981,7 +981,7 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1;
         };
         const auto ends = [&](int a0, int a1, int c0, int c1, auto pixel, bool first, bool second, int32_t* across0,
-                              int32_t* across1) {
+                              int32_t* across1, int inside) {
             if (!page || (!first && !second)) return;
             RulePlace r0, r1;
             RuleMiddleNearEnd(a0, w, 1, a1, c0, c1, pixel, &r0);
@@ -1019,8 +1019,29 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             double m0 = 0, p0 = 0, m1 = 0, p1 = 0;
             const bool read0 = MeanRuleMiddle(r0, a0, w, 1, a1, c0, c1, pixel, &m0, &p0);
             const bool read1 = MeanRuleMiddle(r1, a1, w, -1, a0, c0, c1, pixel, &m1, &p1);
-            if (first && read0) *across0 = carried(r0, m0, p0, read1, m1, p1, a0);
-            if (second && read1) *across1 = carried(r1, m1, p1, read0, m0, p0, a1);
+            // Nor, where the corner size is below the least arc size, is a
+            // middle that moves the end toward the frame's inside, the way
+            // its corners turn. Such a size is no traced arc's but the
+            // corner tests' mean, one of them taken at a margin of a pixel
+            // (a size of 1): the end pulled back by it still lies on the arc,
+            // the thinnest place up to it is the arc alone, a row or two
+            // inside the rule, and the end check's row, on the rule, gave way
+            // to it. The frame's top rule came out 2 to 4 pixels low at its
+            // ends and its side lines 3 to 4 pixels inside (rounded 4762,
+            // 5120, 7874, 3764 at 200 dpi: the top row and the last column,
+            // 6 to 14 cells each). A larger corner size leaves the end off
+            // the arc, and its middle carried along a skewed rule may lie a
+            // row inside the end check's.
+            const bool shortCorner = w < cmn->minArc;
+            const auto keeps = [&](int middle, int given) { return shortCorner && (middle - given) * inside > 0; };
+            if (first && read0) {
+                const int v = carried(r0, m0, p0, read1, m1, p1, a0);
+                if (!keeps(v, *across0)) *across0 = v;
+            }
+            if (second && read1) {
+                const int v = carried(r1, m1, p1, read0, m0, p0, a1);
+                if (!keeps(v, *across1)) *across1 = v;
+            }
         };
         // Not for a dotted rule: it is broken where its ends meet the
         // other rules (the crossing dot is the other rule's), so the black
@@ -1030,12 +1051,12 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
         const auto tateEnds = [&](TateLine* V, bool top, bool bottom) {
             if (dotted(V->kind)) return;
             ends(V->top, V->bottom, V->left, V->right, [&](int y, int xx) { return PagePixel(*page, xx, y); }, top,
-                 bottom, &V->xTop, &V->xBottom);
+                 bottom, &V->xTop, &V->xBottom, V == &C ? 1 : -1);
         };
         const auto yokoEnds = [&](YokoLine* H, bool start, bool end) {
             if (dotted(H->kind)) return;
             ends(H->xs, H->xe, H->top, H->bottom, [&](int x, int yy) { return PagePixel(*page, x, yy); }, start, end,
-                 &H->yStart, &H->yEnd);
+                 &H->yStart, &H->yEnd, H == &A ? 1 : -1);
         };
         for (TateLine* V : {&C, &D}) {
             const bool top = V->top >= A.top, bottom = B.bottom >= V->bottom;

@@ -527,6 +527,17 @@ TEST(FormSet, AWordAtARoundedFramesEndLeavesTheEndOnItsRule) {
                              {FormKind::Rounded, 3987, 0}});
 }
 
+TEST(FormSet, ARoundedFramesEndPulledBackByAShortCornerKeepsTheRulesRow) {
+    // Rounded frames at 200 dpi whose corner size, below the least arc
+    // size, came from the corner cells' tests (one at a margin of a pixel):
+    // the frame lines' ends pulled back by it still lay on the arcs, and the
+    // arcs' rows, inside the rules, were read as the rules' middles. The top
+    // rule came out 2 to 4 pixels low and the right line 4 inside (rounded
+    // 4762 in colour: 31 of 45 cells; 4668 in 1 bit, the top rule's left
+    // end: 22 of 24).
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 4762, 0}, {FormKind::Rounded, 4668, 0}});
+}
+
 TEST(FormSet, AWordOnASkewedRuleInsideTheRulesBoxDoesNotSplitTheCell) {
     // Skewed pages: the box of a skewed rule spans its rise, and the top of
     // a word standing on the rule lies inside that box, so the arc traces
