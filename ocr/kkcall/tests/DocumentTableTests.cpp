@@ -1173,7 +1173,11 @@ TEST_F(DocumentTable, AWordAcrossASubTablesFrameLeavesItsMiddleRowOnTheRule) {
 // seeds 31 (1 bit) and 489 (grey): the arc traced up from the column line
 // under the merged top-left cell through the word beside it ends on that
 // word's top, which must not be taken for the rule the arc turns into, or
-// the column line runs on through the merged cell and splits it.
+// the column line runs on through the merged cell and splits it. Rounded
+// 5093 (colour, 300 dpi): in the flow's window the bottom rule's end trace
+// followed the arc back to the left frame line's columns, and the rule,
+// beginning left of the arc's columns, was not taken for the one it turns
+// into (48 of 50 cells, the corner cell lost).
 TEST_F(DocumentTable, AnArcTracedThroughAWordIsTakenWhereItEndsOnARuleOfTheGrid) {
     struct Case {
         tabletest::FormKind kind;
@@ -1181,6 +1185,7 @@ TEST_F(DocumentTable, AnArcTracedThroughAWordIsTakenWhereItEndsOnARuleOfTheGrid)
     };
     const Case cases[] = {{tabletest::FormKind::Rounded, 311},
                           {tabletest::FormKind::Rounded, 361},
+                          {tabletest::FormKind::Rounded, 5093},
                           {tabletest::FormKind::Merged, 31},
                           {tabletest::FormKind::Merged, 489}};
     for (const Case& k : cases) {

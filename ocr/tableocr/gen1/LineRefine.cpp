@@ -420,7 +420,7 @@ bool EndOnACrossingYoko(const YokoLine* yoko, int count, int x, int y, int dx, i
 
 // Whether an arc traced from an end of vertical line `self` in column x,
 // drifting dx, ends at (xo, yo) on a horizontal line that begins within the
-// arc's columns and runs on from there, away from the vertical line, to
+// arc's columns (or the vertical line's own) and runs on from there, away from the vertical line, to
 // another vertical line that meets it: the rule of the grid that the
 // corner's arc turns into, whose end the arc joins to the line's end. Such
 // an arc is a rounded corner whatever it passes on its way, and the two
@@ -436,7 +436,12 @@ bool EndOnACrossingYoko(const YokoLine* yoko, int count, int x, int y, int dx, i
 // on one, 70 columns long (merged 31 and 489 through the engine).
 bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateLine* tate, int tateCount, int self,
                                 int x, int xo, int yo, int dx) {
-    const int c0 = std::min(x, xo), c1 = std::max(x, xo);
+    // The rule may begin within the vertical line's own columns as well:
+    // its end trace can follow the arc back to the line, and the bottom
+    // rule of rounded 4595, 5093 and 2705 (300 dpi) began two columns left
+    // of the arc's, its corner cell lost.
+    const int c0 = dx > 0 ? std::min({x, xo, tate[self].left}) : std::min(x, xo);
+    const int c1 = dx > 0 ? std::max(x, xo) : std::max({x, xo, tate[self].right});
     for (int j = 0; j < yokoCount; ++j) {
         const YokoLine& o = yoko[j];
         if (o.deleted == -1 || o.kind == 3) continue;

@@ -509,8 +509,14 @@ TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
     // bottom rule. The left frame line's bottom arc ran through that line
     // and was refused, the line ended rows short of the bottom rule, and the
     // bottom-left cell was not built (rounded 273 and 441 at 300 dpi, 644
-    // at 200 dpi: one cell each).
-    ExpectCellsOnTheirRules({{FormKind::Rounded, 273, 0}, {FormKind::Rounded, 441, 0}, {FormKind::Rounded, 644, 0}});
+    // at 200 dpi: one cell each). On rounded 4595 and 2705 (300 dpi, colour)
+    // the bottom rule's end trace had followed the arc back to the frame
+    // line's columns, so the rule began left of the arc's columns.
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 273, 0},
+                             {FormKind::Rounded, 441, 0},
+                             {FormKind::Rounded, 644, 0},
+                             {FormKind::Rounded, 4595, 0},
+                             {FormKind::Rounded, 2705, 0}});
 }
 
 TEST(FormSet, AWordAtARoundedFramesEndLeavesTheEndOnItsRule) {
