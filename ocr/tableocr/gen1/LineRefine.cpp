@@ -420,17 +420,17 @@ bool EndOnACrossingYoko(const YokoLine* yoko, int count, int x, int y, int dx, i
 
 // Whether an arc traced from an end of vertical line `self` in column x,
 // drifting dx, ends at (xo, yo) on a horizontal line that begins within the
-// arc's columns (or the vertical line's own) and runs on from there, away from the vertical line, to
-// another vertical line that meets it: the rule of the grid that the
-// corner's arc turns into, whose end the arc joins to the line's end. Such
-// an arc is a rounded corner whatever it passes on its way, and the two
-// tests above are not asked of it: a word standing on the bottom rule of a
-// rounded corner cell touches the arc, and the tops of its first letters
-// are a short line of their own between the vertical line's end and the
-// bottom rule, which the arc ran through and on which the line's end lay.
-// The left frame line's bottom arc was refused, the line ended rows short
-// of the bottom rule, no band closed the bottom row's first cell and that
-// cell was not built (rounded 273, 441 and 644 in one call, 311 and 361
+// arc's columns (or the vertical line's own) and runs on from there, away
+// from the vertical line, to another vertical line that meets it: the rule
+// of the grid that the corner's arc turns into, whose end the arc joins to
+// the line's end. Such an arc is a rounded corner whatever it passes on its
+// way, and the two tests above are not asked of it: a word standing on the
+// bottom rule of a rounded corner cell touches the arc, and the tops of its
+// first letters are a short line of their own between the vertical line's
+// end and the bottom rule, which the arc ran through and on which the
+// line's end lay. The left frame line's bottom arc was refused, the line
+// ended rows short of the bottom rule, no band closed the bottom row's
+// first cell and that cell was not built (rounded 273, 441 and 644 in one call, 311 and 361
 // through the OCR engine). A word's top meets no vertical line: the arc up
 // from a column line under a merged cell through the word beside it ended
 // on one, 70 columns long (merged 31 and 489 through the engine).
