@@ -347,6 +347,24 @@ TEST(OcrTextPages, WordSpacesAfterAHookedFAreKept) {
                                  text);
 }
 
+// A j, and the J of an old-style or informal face, hooks its tail under the
+// letter before it: box to box the word space before it is a third to a
+// half of a word gap and fell among the letter gaps ("inJune", "tookjust";
+// Eurofurence's J reads as a corner bracket until the language step, after
+// a number as well: "19July"). Within a word the tail lies under the letter
+// before ("major", "adjust"), and no space comes in.
+TEST(OcrTextPages, WordSpacesBeforeAHookedJAreKept) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Mr Julian Okafor took just two jams in June and in July",
+                                           "the major project will adjust the budget on 19 July 2026"};
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/truetype/cardo/Cardo104s.ttf",
+                                  "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+                                  "/usr/share/fonts/truetype/eurofurence/eurof55.ttf"},
+                                 text);
+}
+
 // A line of one word has no word gaps, though its letter gaps may form two
 // classes (the last line of a paragraph, "Version.": gaps of 2-3 and 5-9
 // pixels): the wider ones stay letter gaps, in a trained face and in an
