@@ -253,7 +253,10 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // box to box, words 11-13, the threshold 9), while within a word
         // the next letter lies under it (gaps of 2 pixels and less). There
         // half the threshold and an eighth of the half unit make the space.
-        const bool after_f = hooked_f && a == 'f' && (is_latin_letter(b) || IsDigit(b));
+        // A dollar sign after the hook starts a word as a letter does ("of
+        // $1,284": Junicode and Accanthis 8-10 pixels box to box, the
+        // threshold 10-14); no word ends in "f$".
+        const bool after_f = hooked_f && a == 'f' && (is_latin_letter(b) || IsDigit(b) || b == '$');
         // Before a j or J whose tail hooks under the letter before it the gap
         // runs from the end of the tail, which takes a third to two thirds
         // of a word gap (Cardo at 12 pt: "in June" 6 pixels box to box, the
@@ -275,7 +278,7 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // In a line of one word (word_class false) every gap is a letter
         // gap, so beside a symbol none below the half unit is a space
         // either (Klee One's full stop after its n at 11 pt).
-        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && word_gap != INT_MAX &&
+        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && word_gap != INT_MAX &&
             (gap + 1 <= word_gap || (!word_class && gap < unit)))
             out.resize(before);
         out.push_back(c);

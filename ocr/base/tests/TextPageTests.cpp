@@ -345,6 +345,13 @@ TEST(OcrTextPages, WordSpacesAfterAHookedFAreKept) {
                                  {"/usr/share/fonts/truetype/gentium/Gentium-R.ttf",
                                   "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf"},
                                  text);
+    // A dollar sign after the hook starts its word as a letter does, though
+    // beside a symbol a gap of the letters' class is no space ("of$1,284").
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf",
+                                  "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf"},
+                                 {"a total of $1,284.50 before tax, after the safe transfer",
+                                  "the balance of $1,016.20 before the transfer"});
 }
 
 // A j, and the J of an old-style or informal face, hooks its tail under the
