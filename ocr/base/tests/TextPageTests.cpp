@@ -831,6 +831,12 @@ TEST(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
                      {"year. Operating costs rose by 6.9% to $3.17 million, largely owing"}, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 10,
                      {"we are prepared to offer a credit of 7.5% on the next quarterly order"}, kLatinSymbols);
+    // Rings read closer than the three boxes however the merge is weighed:
+    // standing at the slash's opposite ends, they are a percent sign.
+    const std::vector<std::string> rates = {"which is 7.5% above that of 2026", "invoiced with VAT at 20%. The balance"};
+    for (const char* face : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+                             "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf"})
+        ExpectLatinLines(x, face, 12, rates, kLatinSymbols);
 }
 
 // A geometric face's $ is an S with short strokes at its top and foot, read
