@@ -79,6 +79,24 @@ bool LatinDoubleQuote(const CutHypothesis& h, const TextLineNode& line, const Re
 bool LatinPercentMerge(const CutHypothesis& h, const RecognitionWork* work) {
     return (FirstCode(h) == 0x0025 || FirstCode(h) == 0x8193) && h.last > h.first && LatinLine(work);
 }
+// Where the three boxes stand as a percent sign's do, a ring in the slash's
+// upper half before it and one in its lower half after it, the factor is
+// not enough: Comfortaa's % at 12 pt reads ％ at 657 as three boxes, its
+// rings O and the slash / closer still, and Accanthis' at 767 ("1.5O/O",
+// "1.5o/o"). Such a merge costs as one box; two letters and a slash of a
+// line's text ("o/o", "0/0") stand on the baseline side by side.
+bool PercentOfRingsAtCorners(const CutHypothesis& h, const TextLineNode& line, const RecognitionWork* work) {
+    if (!LatinPercentMerge(h, work) || h.last != h.first + 2 || h.first < 0 || !line.chars || h.last >= line.count)
+        return false;
+    const CharBoxNode &a = line.chars[h.first], &slash = line.chars[h.first + 1], &b = line.chars[h.last];
+    const int top = slash.y, bottom = slash.y + slash.height - 1;
+    if (slash.height <= a.height || slash.height <= b.height) return false;
+    // Each ring's centre in its half of the slash, and its far edge within
+    // a quarter of the slash's height of the slash's end.
+    const int middle2 = top + bottom;
+    return 2 * a.y + a.height - 1 < middle2 && 2 * b.y + b.height - 1 > middle2 &&
+           4 * (a.y - top) <= slash.height && 4 * (bottom - (b.y + b.height - 1)) <= slash.height;
+}
 // A merge read as a full-width quote (“ or ”) that stands taller than half
 // the line is no quote: a quote's strokes lie in the line's upper half. Two
 // round nines of a geometric face, side by side on the digits' full height,
@@ -191,6 +209,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = PathSearchScale(v, 0.85);
         if (c == 0x838B || c == 0x00D9)
             v = PathSearchScale(v, 0.6);
+        else if (PercentOfRingsAtCorners(h, line, work))
+            v = h.score;
         else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work) ||
                  LatinPercentMerge(h, work))
             v = PathSearchScale(v, 0.8);

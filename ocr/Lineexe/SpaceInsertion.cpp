@@ -178,6 +178,29 @@ bool HookedF(const std::vector<Line>& text) {
     return 2 * over > pairs;
 }
 
+bool IsJ(uint16_t code) { return code == 'j' || code == 'J' || code == 0x8269 || code == 0x828A; }
+
+// True when record i of the horizontal line is a j or J whose tail reaches
+// below the next letter of its word by more than an eighth of the half unit:
+// the tail under the baseline that hooks back under the letter before. A
+// mark read first with a J among its candidates counts too (Eurofurence's J
+// reads as the half-width corner bracket until the language step). A face
+// whose J stands on the baseline, or a j with no letter after it within
+// its word (the line's word-gap threshold), is measured as any letter; so
+// is a J after a digit before an o, a digit misread: EB Garamond's
+// old-style 5 and 0 read J and o ("3,250" read "3,2Jo").
+bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
+    if (i == 0 || i + 1 >= line.size()) return false;
+    const SpaceRecord &c = line[i], &next = line[i + 1];
+    const uint16_t code = c.r.candidates[0].code, after = next.r.candidates[0].code;
+    bool j = IsJ(code);
+    if (!j && !is_latin_letter(code) && !IsDigit(code))
+        for (const auto& k : c.r.candidates) j = j || IsJ(k.code);
+    if (!j || !is_latin_letter(after) || next.r.box.x1 - c.r.box.x2 > word_gap) return false;
+    if (IsDigit(line[i - 1].r.candidates[0].code) && (after == 'o' || after == 'O')) return false;
+    return c.r.box.y2 - next.r.box.y2 > half_unit / 8;
+}
+
 // Step 4, column method, on one line: the line with its spaces into out.
 // word_gap is the line's word-gap threshold (line_word_gap_threshold, box to
 // box as next.x - (x + width); INT_MAX when its gaps form one class);
@@ -219,16 +242,33 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // the half unit's threshold: the letter gaps of one word of capitals
         // (0-3 pixels in "KORVANE") form two classes of their own.
         const uint16_t a = i > 0 ? line[i - 1].r.candidates[0].code : 0, b = c.r.candidates[0].code;
-        const bool numeric = (IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a));
+        // A hooked J after a number is measured as after a letter ("19 July";
+        // Eurofurence's J reads as a mark here, see HookedJ).
+        const bool before_j = Horizontal(direction) && letter && HookedJ(line, i, unit, word_gap);
+        const bool numeric =
+            !before_j && ((IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a)));
         // After an f the gap runs from the end of its hook. In a face whose
         // f reaches over the next letter (hooked_f) the hook takes a quarter
         // to a half of a word gap (EB Garamond at 12 pt: "of the" 6 pixels
         // box to box, words 11-13, the threshold 9), while within a word
         // the next letter lies under it (gaps of 2 pixels and less). There
         // half the threshold and an eighth of the half unit make the space.
-        const bool after_f = hooked_f && a == 'f' && (is_latin_letter(b) || IsDigit(b));
-        if (letter && i > 0 && !numeric && out.size() == before && word_class &&
-            (after_f ? 2 * (gap + 1) > word_gap && gap > unit / 8 : gap + 1 > word_gap && gap > unit / 4))
+        // A dollar sign after the hook starts a word as a letter does ("of
+        // $1,284": Junicode and Accanthis 8-10 pixels box to box, the
+        // threshold 10-14); no word ends in "f$".
+        const bool after_f = hooked_f && a == 'f' && (is_latin_letter(b) || IsDigit(b) || b == '$');
+        // Before a j or J whose tail hooks under the letter before it the gap
+        // runs from the end of the tail, which takes a third to two thirds
+        // of a word gap (Cardo at 12 pt: "in June" 6 pixels box to box, the
+        // threshold 11; at 10 pt "took just" 3, the threshold 8; Gentium,
+        // Dosis, Roboto's j). Within a word the tail lies under the letter
+        // before (Cardo: -7 to -5 pixels), so a third of the threshold and an
+        // eighth of the half unit make the space; after a digit half the
+        // threshold, as EB Garamond's old-style 5 reads J ("3,250").
+        const bool word_gap_class = after_f    ? 2 * (gap + 1) > word_gap && gap > unit / 8
+                                    : before_j ? (IsDigit(a) ? 2 : 3) * (gap + 1) > word_gap && gap >= unit / 8
+                                               : gap + 1 > word_gap && gap > unit / 4;
+        if (letter && i > 0 && !numeric && out.size() == before && word_class && word_gap_class)
             out.push_back(Special(kOcrCodeSpaceHalf));
         // Beside a symbol a gap in the line's class of letter gaps is no
         // space: a monospaced face sets its full stops, commas and brackets
@@ -238,7 +278,7 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // In a line of one word (word_class false) every gap is a letter
         // gap, so beside a symbol none below the half unit is a space
         // either (Klee One's full stop after its n at 11 pt).
-        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && word_gap != INT_MAX &&
+        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && word_gap != INT_MAX &&
             (gap + 1 <= word_gap || (!word_class && gap < unit)))
             out.resize(before);
         out.push_back(c);

@@ -345,6 +345,31 @@ TEST(OcrTextPages, WordSpacesAfterAHookedFAreKept) {
                                  {"/usr/share/fonts/truetype/gentium/Gentium-R.ttf",
                                   "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf"},
                                  text);
+    // A dollar sign after the hook starts its word as a letter does, though
+    // beside a symbol a gap of the letters' class is no space ("of$1,284").
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf",
+                                  "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf"},
+                                 {"a total of $1,284.50 before tax, after the safe transfer",
+                                  "the balance of $1,016.20 before the transfer"});
+}
+
+// A j, and the J of an old-style or informal face, hooks its tail under the
+// letter before it: box to box the word space before it is a third to a
+// half of a word gap and fell among the letter gaps ("inJune", "tookjust";
+// Eurofurence's J reads as a corner bracket until the language step, after
+// a number as well: "19July"). Within a word the tail lies under the letter
+// before ("major", "adjust"), and no space comes in.
+TEST(OcrTextPages, WordSpacesBeforeAHookedJAreKept) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Mr Julian Okafor took just two jams in June and in July",
+                                           "the major project will adjust the budget on 19 July 2026"};
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/truetype/cardo/Cardo104s.ttf",
+                                  "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+                                  "/usr/share/fonts/truetype/eurofurence/eurof55.ttf"},
+                                 text);
 }
 
 // A line of one word has no word gaps, though its letter gaps may form two
@@ -806,6 +831,12 @@ TEST(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
                      {"year. Operating costs rose by 6.9% to $3.17 million, largely owing"}, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 10,
                      {"we are prepared to offer a credit of 7.5% on the next quarterly order"}, kLatinSymbols);
+    // Rings read closer than the three boxes however the merge is weighed:
+    // standing at the slash's opposite ends, they are a percent sign.
+    const std::vector<std::string> rates = {"which is 7.5% above that of 2026", "invoiced with VAT at 20%. The balance"};
+    for (const char* face : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+                             "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf"})
+        ExpectLatinLines(x, face, 12, rates, kLatinSymbols);
 }
 
 // A geometric face's $ is an S with short strokes at its top and foot, read
