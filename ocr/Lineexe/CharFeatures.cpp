@@ -100,12 +100,11 @@ struct Work {
     int16_t vertical_index[F][F];
     uint8_t vertical_count[F][F];
     uint8_t vertical_n[F];
-    // Per row r0..r1, running sums from column c0 - 1 (entry c - c0 + 1
-    // sums the run pixels before c): the horizontal weights of the contour
-    // pixels with black below (down) and above (up), and the counts of
-    // pixels with black below and above. A weight is 2 inside its run, 1 at
-    // a run's end, 0 for a run of one pixel; at most 104 a row.
-    uint8_t down[F][F + 2], up[F][F + 2], down_n[F][F + 2], up_n[F][F + 2];
+    // Per row r0..r1, the contour pixels (within the runs' span) whose left
+    // and whose right neighbour is contour too; per row r0 - 1 .. r1 + 1
+    // the black pixels (bit c: column c).
+    uint64_t left[F], right[F], black[F];
+    bool popcount;
 };
 
 inline uint8_t At(const uint8_t* px, int r, int c) { return px[r * F + c]; }
@@ -118,82 +117,53 @@ inline void Add(int32_t* h, int index, int32_t weight) {
         h[index] += weight;
 }
 
-// The running sums of the horizontal pass (see Work), formed over the
-// runs' pixels only: the passes read them at a run's pixels and just past
-// its end.
-void hist_horizontal_prepare(Work& w) {
-    const int lo = w.c0 - 1;
-    for (int r = w.r0; r <= w.r1; ++r) {
-        const uint8_t* run = w.runs[r];
-        const uint8_t* below = w.px + (r + 1) * F;
-        const uint8_t* above = w.px + (r - 1) * F;
-        uint8_t* d = w.down[r] - lo;
-        uint8_t* u = w.up[r] - lo;
-        uint8_t* dn = w.down_n[r] - lo;
-        uint8_t* un = w.up_n[r] - lo;
-        int ds = 0, us = 0, dc = 0, uc = 0;
-        for (int i = 0; run[i]; i += 2) {
-            const int S = run[i], E = run[i + 1];
-            for (int c = S; c <= E; ++c) {
-                d[c] = static_cast<uint8_t>(ds);
-                u[c] = static_cast<uint8_t>(us);
-                dn[c] = static_cast<uint8_t>(dc);
-                un[c] = static_cast<uint8_t>(uc);
-                const int weight = (c > S) + (c < E), b = below[c] == 1, a = above[c] == 1;
-                ds += b * weight;
-                us += a * weight;
-                dc += b;
-                uc += a;
-            }
-            d[E + 1] = static_cast<uint8_t>(ds);
-            u[E + 1] = static_cast<uint8_t>(us);
-            dn[E + 1] = static_cast<uint8_t>(dc);
-            un[E + 1] = static_cast<uint8_t>(uc);
-        }
-    }
+// The mask of columns lo..hi (0 <= lo, hi < 64; empty when hi < lo).
+inline uint64_t ColumnRange(int lo, int hi) {
+    if (hi < lo) return 0;
+    const uint64_t upto = hi >= 63 ? ~0ull : (2ull << hi) - 1;
+    return upto & ~((1ull << lo) - 1);
 }
 
 // Each contour pixel of a run (clipped to the band) with black below adds
 // its weight at row + k, with black above at row - k; a run clipped to one
 // pixel weighs 1 unless the run is one pixel. An index below 1 takes 1 at
-// index 0 for each such pixel instead. A row's two indexes are fixed, so its
-// pixels are summed first, a run at a time from the running sums.
-void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
-    const int lo = w.c0 - 1;
+// index 0 for each such pixel instead. A pixel's weight is the number of
+// its row neighbours in its run (2 inside, 1 at an end, 0 alone), so a
+// row's sums over the band are counts of bits: of the pixels with a left
+// neighbour, with a right one, and with either. A run clipped to one pixel
+// is at one of its ends, where the weight is 1 anyway, unless the band is
+// one column wide: there every pixel of a longer run weighs 1.
+template <bool kInstruction>
+[[gnu::always_inline]] inline void HorizontalStrokes(const Work& w, int ws, int we, int32_t* h) {
+    const uint64_t band = ColumnRange(ws, we);
+    const bool narrow = ws == we;
+    const auto count = [](uint64_t v) { return bitcount::Count<kInstruction>(v); };
+    const auto add = [h](int index, int sum, int n) {
+        if (index < 1)
+            h[0] += n;
+        else if (index < kHistogram)
+            h[index] += sum;
+    };
     for (int r = w.r0; r <= w.r1; ++r) {
-        const uint8_t* run = w.runs[r];
-        const uint8_t* d = w.down[r];
-        const uint8_t* u = w.up[r];
-        const uint8_t* dn = w.down_n[r];
-        const uint8_t* un = w.up_n[r];
-        int downSum = 0, upSum = 0, downCount = 0, upCount = 0;
-        for (int i = 0; run[i]; i += 2) {
-            const int s = std::max<int>(run[i], ws), e = std::min<int>(run[i + 1], we);
-            if (s > e) continue;
-            const int js = s - lo, je = e - lo + 1;
-            if (s == e) {
-                const int a = run[i] < run[i + 1];
-                const int b = dn[je] - dn[js], t = un[je] - un[js];
-                downSum += a * b;
-                downCount += a * b;
-                upSum += a * t;
-                upCount += a * t;
-            } else {
-                downSum += d[je] - d[js];
-                upSum += u[je] - u[js];
-                downCount += dn[je] - dn[js];
-                upCount += un[je] - un[js];
-            }
-        }
-        const auto add = [h](int index, int sum, int count) {
-            if (index < 1)
-                h[0] += count;
-            else if (index < kHistogram)
-                h[index] += sum;
-        };
+        const uint64_t left = w.left[r] & band, right = w.right[r] & band, either = left | right;
+        const uint64_t below = w.black[r + 1], above = w.black[r - 1];
+        const int downCount = count(either & below), upCount = count(either & above);
+        const int downSum = narrow ? downCount : count(left & below) + count(right & below);
+        const int upSum = narrow ? upCount : count(left & above) + count(right & above);
         add(r + w.k, downSum, downCount);
         add(r - w.k, upSum, upCount);
     }
+}
+
+KORVANE_POPCOUNT_TARGET void HorizontalStrokesCounting(const Work& w, int ws, int we, int32_t* h) {
+    HorizontalStrokes<true>(w, ws, we, h);
+}
+
+void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
+    if (w.popcount)
+        HorizontalStrokesCounting(w, ws, we, h);
+    else
+        HorizontalStrokes<false>(w, ws, we, h);
 }
 
 // A run's start with black before it adds, at start - k, one for each
@@ -352,22 +322,15 @@ void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* __restrict row,
     *contour += contours;
 }
 
-// Bit c of a row's mask: the pixel of column c is contour (2).
-inline uint64_t ContourMask(const uint8_t* p) {
-    const __m128i two = _mm_set1_epi8(2);
+// Bit c of a row's mask: the pixel of column c has the value (2 contour, 1 black).
+inline uint64_t ValueMask(const uint8_t* p, uint8_t value) {
+    const __m128i two = _mm_set1_epi8(static_cast<char>(value));
     const auto bits = [&](int at) {
         return static_cast<uint64_t>(static_cast<uint32_t>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), two))));
     };
     // Columns 0..47 from three loads, 48..51 from the top lanes of one ending at 51.
     return bits(0) | bits(16) << 16 | bits(32) << 32 | (bits(F - 16) >> 12) << 48;
-}
-
-// The mask of columns lo..hi (0 <= lo, hi < 64; empty when hi < lo).
-inline uint64_t ColumnRange(int lo, int hi) {
-    if (hi < lo) return 0;
-    const uint64_t upto = hi >= 63 ? ~0ull : (2ull << hi) - 1;
-    return upto & ~((1ull << lo) - 1);
 }
 
 inline int LowestBit(uint64_t m) { return std::countr_zero(m); }
@@ -615,7 +578,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     uint64_t masks[F + 2];
     uint64_t* mask = masks + 1;
     mask[-1] = mask[F] = 0;
-    for (int r = 0; r < F; ++r) mask[r] = ContourMask(px + r * F);
+    for (int r = 0; r < F; ++r) mask[r] = ValueMask(px + r * F, 2);
     std::memset(w.rising_n, 0, sizeof(w.rising_n));
     std::memset(w.falling_n, 0, sizeof(w.falling_n));
     std::memset(w.vertical_n, 0, sizeof(w.vertical_n));
@@ -662,7 +625,13 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
         w.rising_n[r] = static_cast<uint8_t>(nr);
         w.falling_n[r] = static_cast<uint8_t>(nf);
     }
-    hist_horizontal_prepare(w);
+    for (int r = w.r0; r <= w.r1; ++r) {
+        const uint64_t m = mask[r] & span;
+        w.left[r] = m & m << 1;
+        w.right[r] = m & m >> 1;
+    }
+    for (int r = w.r0 - 1; r <= w.r1 + 1; ++r) w.black[r] = ValueMask(px + r * F, 1);
+    w.popcount = bitcount::HasInstruction();
 
     int32_t row1[F], col1[F], rise1[kDiagonal], fall1[kDiagonal];
     profile_blur(row, row1, F);
