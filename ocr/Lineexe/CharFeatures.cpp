@@ -79,6 +79,13 @@ void hist_band_sums(const int32_t* blurred, int start, const int* across, uint32
     for (int i = 0; i < 12; ++i) sums[i] = upto[hi[i] + 1 - start] - upto[lo[i] - start];
 }
 
+// The additions of a diagonal pass (see BandOrder): two at most a contour
+// pixel, those of band key k at start[k] .. start[k + 1] - 1.
+struct DiagonalAdds {
+    uint16_t start[kDiagonal + 1];
+    uint16_t adds[2 * F * F];
+};
+
 // What one call works on: the marked image, the contour runs and diagonal
 // lists of each row, the stroke offsets and extents.
 struct Work {
@@ -95,6 +102,7 @@ struct Work {
     uint8_t falling[F][2 * F];
     uint8_t rising_n[F];
     uint8_t falling_n[F];
+    DiagonalAdds rising_adds, falling_adds;
     // The vertical pass's additions of each row: a histogram index and the
     // count it takes, vertical_n[r] of them (two at most a run).
     int16_t vertical_index[F][F];
@@ -200,30 +208,49 @@ void hist_vertical_strokes(const Work& w, int ws, int we, int32_t* h) {
     }
 }
 
-void hist_rising_strokes(const Work& w, int ws, int we, int32_t* h) {
-    for (int r = w.r0; r <= w.r1; ++r) {
-        const uint8_t* list = w.rising[r];
-        for (int i = 0; i < w.rising_n[r]; ++i) {
-            const int c = list[2 * i], tests = list[2 * i + 1], weight = tests & 3;
-            const int across = F - 1 + r - c;
-            if (across < ws || across > we) continue;
-            if (tests & 4) Add(h, r + c - w.q, weight);  // black at upper left
-            if (tests & 8) Add(h, r + c + w.q, weight);  // black at lower right
+// The diagonal passes' additions, ordered by the band key of their entry
+// (rising: the falling diagonal F - 1 + r - c; falling: the rising one
+// r + c), so that a band's additions are one stretch: entry i of the
+// stretch adds its high byte at the index of its low byte. An entry with
+// black at upper left (rising) or upper right (falling) adds its weight at
+// its own diagonal's index - q, with black at the other side at + q; an
+// index below 1 takes 1 at index 0, an index of 256 or more adds nothing
+// (kept as 0 at index 0).
+template <bool kFalling>
+void BandOrder(const Work& w, const uint8_t (*lists)[2 * F], const uint8_t* counts, DiagonalAdds* out) {
+    uint16_t n[kDiagonal] = {};
+    const auto key = [](int r, int c) { return kFalling ? r + c : F - 1 + r - c; };
+    for (int r = w.r0; r <= w.r1; ++r)
+        for (int i = 0; i < counts[r]; ++i) {
+            const int c = lists[r][2 * i], tests = lists[r][2 * i + 1];
+            n[key(r, c)] += static_cast<uint16_t>((tests >> 2 & 1) + (tests >> 3 & 1));
         }
+    uint16_t at[kDiagonal];
+    out->start[0] = 0;
+    for (int k = 0; k < kDiagonal; ++k) {
+        at[k] = out->start[k];
+        out->start[k + 1] = static_cast<uint16_t>(out->start[k] + n[k]);
     }
+    const auto packed = [](int index, int weight) {
+        return static_cast<uint16_t>(index < 1 ? 1 << 8 : index < kHistogram ? index | weight << 8 : 0);
+    };
+    for (int r = w.r0; r <= w.r1; ++r)
+        for (int i = 0; i < counts[r]; ++i) {
+            const int c = lists[r][2 * i], tests = lists[r][2 * i + 1], weight = tests & 3;
+            const int k = key(r, c), own = kFalling ? F - 1 + r - c : r + c;
+            if (tests & 4) out->adds[at[k]++] = packed(own - w.q, weight);
+            if (tests & 8) out->adds[at[k]++] = packed(own + w.q, weight);
+        }
 }
 
+void hist_diagonal_strokes(const DiagonalAdds& d, int ws, int we, int32_t* h) {
+    for (int i = d.start[ws]; i < d.start[we + 1]; ++i) h[d.adds[i] & 0xFF] += d.adds[i] >> 8;
+}
+
+void hist_rising_strokes(const Work& w, int ws, int we, int32_t* h) { hist_diagonal_strokes(w.rising_adds, ws, we, h); }
+
 void hist_falling_strokes(const Work& w, int ws, int we, int32_t* h) {
-    for (int r = w.r0; r <= std::min(w.r1, we); ++r) {
-        const uint8_t* list = w.falling[r];
-        for (int i = 0; i < w.falling_n[r]; ++i) {
-            const int c = list[2 * i], tests = list[2 * i + 1], weight = tests & 3;
-            if (r + c < ws || r + c > we) continue;
-            const int along = F - 1 + r - c;
-            if (tests & 4) Add(h, along - w.q, weight);  // black at upper right
-            if (tests & 8) Add(h, along + w.q, weight);  // black at lower left
-        }
-    }
+    hist_diagonal_strokes(w.falling_adds, ws, we, h);
 }
 
 // First and last index in [from, to] whose value is 5 or more.
@@ -631,6 +658,8 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
         w.right[r] = m & m >> 1;
     }
     for (int r = w.r0 - 1; r <= w.r1 + 1; ++r) w.black[r] = ValueMask(px + r * F, 1);
+    BandOrder<false>(w, w.rising, w.rising_n, &w.rising_adds);
+    BandOrder<true>(w, w.falling, w.falling_n, &w.falling_adds);
     w.popcount = bitcount::HasInstruction();
 
     int32_t row1[F], col1[F], rise1[kDiagonal], fall1[kDiagonal];
