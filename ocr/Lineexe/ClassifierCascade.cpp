@@ -202,23 +202,30 @@ int EachRange(const CategoryRanges::List& list, F f) {
 }
 
 // The category bit set of the index: the AND of the 16 dimensions' sets at
-// the reduced vector's levels. False when a level lies outside a table.
-bool BuildIndexSet(const Scan& s, bool vertical) {
+// the reduced vector's levels, over the words of the list-0 ranges (the
+// only bits the scans read; the others keep what an earlier call left).
+// False when a level lies outside a table.
+bool BuildIndexSet(const Scan& s, bool vertical, const CategoryRanges::List& list) {
     const DictionarySet& set = *s.set;
     uint32_t* bits = s.work->index_bits;
-    const uint32_t words = set.index_words;
+    int low = list.low[0], high = list.high[0];
+    for (int i = 1; i < list.count; ++i) low = std::min(low, list.low[i]), high = std::max(high, list.high[i]);
+    const uint32_t first = static_cast<uint32_t>(std::max(low, 0)) / 32;
+    const uint32_t end = std::min<uint32_t>(set.index_words, static_cast<uint32_t>(std::max(high, 0) + 31) / 32);
+    if (end <= first) return true;
+    const size_t bytes = sizeof(uint32_t) * (end - first);
     for (int d = 0; d < kIndexSections; ++d) {
         uint32_t** table = vertical ? set.index_table_2[d] : set.index_table_1[d];
         const int level = (s.reduced[d] + 128) >> 1;
         if (!table || level >= set.bucket_counts[d] || !table[level]) {
-            std::memset(bits, 0, sizeof(uint32_t) * words);
+            std::memset(bits + first, 0, bytes);
             return false;
         }
         const uint32_t* row = table[level];
         if (d == 0)
-            std::memcpy(bits, row, sizeof(uint32_t) * words);
+            std::memcpy(bits + first, row + first, bytes);
         else
-            for (uint32_t w = 0; w < words; ++w) bits[w] &= row[w];
+            for (uint32_t w = first; w < end; ++w) bits[w] &= row[w];
     }
     return true;
 }
@@ -560,7 +567,7 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
     } else {
         uint32_t m = 0;
         if (preselect && list0.count) {
-            BuildIndexSet(s, g.text_mode != 0);
+            BuildIndexSet(s, g.text_mode != 0, list0);
             m = CountIndexSet(s, list0);
         }
         if (preselect && m == 0 && list1.count == 0) return FinishReject(list, info, work);
@@ -577,7 +584,9 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
             if (EachRange(list0, [&](int a, int b) { return preselect ? CoarseRangeMasked(s, a, b) : CoarseRange(s, a, b); }) < 0 ||
                 EachRange(list1, [&](int a, int b) { return CoarseRange(s, a, b); }) < 0)
                 return fail();
-            for (uint32_t i = 0; i < s.coarse_count; ++i) ++histogram[std::min<uint32_t>(s.coarse_dist[i], 4096)];
+            const uint32_t n = s.coarse_count;
+            const uint32_t* dist = s.coarse_dist;
+            for (uint32_t i = 0; i < n; ++i) ++histogram[std::min<uint32_t>(dist[i], 4096)];
             uint32_t threshold = kHistogramSize, total = 0;
             for (uint32_t t = 0; t < kHistogramSize; ++t) {
                 total += histogram[t];
@@ -586,9 +595,9 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
                     break;
                 }
             }
-            for (uint32_t i = 0; i < s.coarse_count; ++i) histogram[std::min<uint32_t>(s.coarse_dist[i], 4096)] = 0;
-            for (uint32_t i = 0; i < s.coarse_count; ++i) {
-                if (s.coarse_dist[i] >= threshold) continue;
+            for (uint32_t i = 0; i < n; ++i) histogram[std::min<uint32_t>(dist[i], 4096)] = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                if (dist[i] >= threshold) continue;
                 const uint32_t c = s.coarse_index[i];
                 if (!Allowed(s, c)) continue;
                 const uint16_t d = DetailOf(s, c);
