@@ -11,6 +11,7 @@
 #include "ocr/base/LineRecords.h"
 #include "ocr/base/MqdfParams.h"
 #include "ocr/Lineexe/PathSearch.h"
+#include "ocr/Lineexe/WideDots.h"
 #include "ocr/Lineexe/tests/GlyphImage.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineState.h"
@@ -711,6 +712,9 @@ TEST(ClassifierPieces, PackedAndPortableDistancesAgree) {
         fast_detail_pack(packed, a);
         const int plain = detail_distance(a, b);
         EXPECT_EQ(detail_distance_sse2(a, b), plain);
+        if (cpu_has_avx2()) {
+            EXPECT_EQ(detail_distance_avx2(a, b), static_cast<uint32_t>(plain));
+        }
         EXPECT_EQ(fast_detail_distance(table, packed), plain);
         fast_detail_match_free(table);
         int8_t x[16], y[16];
