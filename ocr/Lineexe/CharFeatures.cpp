@@ -426,7 +426,13 @@ void char_image_copy(const CharImageRef& ref, NormalizedCharImage* image) {
     const int stride = Stride(ref);
     for (int i = 0; i < h; ++i) {
         uint8_t* out = image->pixels + (i + 2) * F + 2;
-        for (int j = 0; j < w; ++j) out[j] = static_cast<uint8_t>(SourceBit(ref.rows, stride, b.x1 + j, b.y1 + i));
+        const uint8_t* src = ref.rows + static_cast<size_t>(b.y1 + i) * static_cast<size_t>(stride);
+        // A source byte at a time, its pixels from the top bit down.
+        for (int j = 0, bit = b.x1; j < w;) {
+            const unsigned byte = src[bit >> 3];
+            const int last = std::min(w, j + 8 - (bit & 7));
+            for (int shift = 7 - (bit & 7); j < last; ++j, ++bit, --shift) out[j] = static_cast<uint8_t>(byte >> shift & 1);
+        }
     }
     image->width = w;
     image->height = h;
