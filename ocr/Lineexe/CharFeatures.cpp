@@ -492,24 +492,26 @@ void EnlargeBy(const CharImageRef& ref, NormalizedCharImage* image, int size, bo
     constexpr int kRadius = kFactor == 4 ? 2 : 1;
     int sx[kNormSize];
     for (int j = 0; j < cols; ++j) sx[j] = 2 + static_cast<int>((static_cast<int64_t>(j) * colStep + 32768) >> 16);
-    // Window sums in two passes: the column sums of the window's rows, then
-    // the sum of the window's columns at each sample.
-    int16_t column[kRep];
+    // Window sums in two passes over the whole row: the column sums of the
+    // window's rows, then the sums of the window's columns at every column;
+    // each sample reads its column's sum. The sums (at most 25 ones) fit in
+    // bytes, so both passes run 16 columns a step.
+    int8_t column[kRep], window[kRep];
     for (int i = 0; i < rows; ++i) {
         const int y = 2 + static_cast<int>((static_cast<int64_t>(i) * rowStep + 32768) >> 16);
         const int8_t* top = rep + (y - kRadius) * rw;
         for (int x = 0; x < rw; ++x) {
-            int s = top[x];
-            for (int dy = 1; dy <= 2 * kRadius; ++dy) s += top[dy * rw + x];
-            column[x] = static_cast<int16_t>(s);
+            int8_t s = top[x];
+            for (int dy = 1; dy <= 2 * kRadius; ++dy) s = static_cast<int8_t>(s + top[dy * rw + x]);
+            column[x] = s;
+        }
+        for (int x = kRadius; x < rw - kRadius; ++x) {
+            int8_t s = column[x - kRadius];
+            for (int dx = 1 - kRadius; dx <= kRadius; ++dx) s = static_cast<int8_t>(s + column[x + dx]);
+            window[x] = s;
         }
         uint8_t* out = image->pixels + (i + 2) * F + 2;
-        for (int j = 0; j < cols; ++j) {
-            const int16_t* at = column + sx[j];
-            int s = 0;
-            for (int dx = -kRadius; dx <= kRadius; ++dx) s += at[dx];
-            out[j] = s >= 0 ? 1 : 0;
-        }
+        for (int j = 0; j < cols; ++j) out[j] = window[sx[j]] >= 0 ? 1 : 0;
     }
     image->width = cols;
     image->height = rows;
