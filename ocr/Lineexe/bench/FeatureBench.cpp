@@ -89,8 +89,9 @@ void BM_CharNormalizeAtPageSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_CharNormalizeAtPageSizes);
 
-// One MQDF distance: a category of 10 axes, as the tree's parameter file has.
-void BM_MqdfDistance10Axes(benchmark::State& state) {
+// One MQDF distance: a category of 10 axes, as the tree's parameter file
+// has; loaded: with the log-sum the loader stores, as the engine reads it.
+void MqdfDistanceRun(benchmark::State& state, bool loaded) {
     constexpr int kAxes = 10;
     std::mt19937 rng(11);
     std::vector<uint8_t> mean(kMqdfDimension), x(kMqdfDimension);
@@ -102,12 +103,19 @@ void BM_MqdfDistance10Axes(benchmark::State& state) {
     for (auto& v : vectors) v = static_cast<int16_t>(static_cast<int>(rng() % 8001) - 4000);
     MqdfCategory category{0x8260, kMqdfDimension, mean.data(), kAxes, values.data(), vectors.data()};
     MqdfParams params{2.5f, 1, 30000, 10000, &category, nullptr};
+    if (loaded) {
+        category.log_sum = mqdf_log_sum(&category, &params);
+        category.log_sum_known = true;
+    }
     alignas(16) int16_t scratch[kMqdfDimension];
     for (auto _ : state)
         benchmark::DoNotOptimize(mqdf_distance_simd(x.data(), kMqdfDimension, scratch, &category, &params));
     state.SetItemsProcessed(state.iterations());
 }
+void BM_MqdfDistance10Axes(benchmark::State& state) { MqdfDistanceRun(state, false); }
 BENCHMARK(BM_MqdfDistance10Axes);
+void BM_MqdfDistance10AxesLoaded(benchmark::State& state) { MqdfDistanceRun(state, true); }
+BENCHMARK(BM_MqdfDistance10AxesLoaded);
 
 // indexed: through a category index whose every bucket holds every
 // category, so that the coarse stage walks the index's bit set.
