@@ -232,6 +232,7 @@ int checkchar_core::mark_unique_codes(CandidatePair* list, int n) {
     constexpr unsigned kSlots = 256;  // above 3 x HYP_CANDIDATES
     static_assert(kSlots >= 3 * HYP_CANDIDATES);
     uint16_t table[kSlots] = {};
+    n = std::min(n, HYP_CANDIDATES);  // the table never fills
     int out = 0;
     for (int i = 0; i < n; ++i) {
         const uint16_t code = list[i].code;
