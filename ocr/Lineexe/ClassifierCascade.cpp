@@ -318,6 +318,35 @@ bool MqdfRescore(FinalEntry* entries, int count, const Scan& s) {
 
 }  // namespace
 
+// The order of work_candidate_compare (distance, then index), a total
+// order on distinct entries, as one 32-bit key each. A short list (the coarse stage's 70 survivors at
+// most) is placed into 64 buckets of its distance span first and then
+// finished by insertion, which moves an entry only within its bucket.
+void detail_entries_sort(DetailEntry* d, int n, uint32_t* keys) {
+    if (n < 2) return;
+    const auto key = [](const DetailEntry& e) { return uint32_t{e.dist} << 16 | e.index; };
+    if (n > 128) {
+        for (int i = 0; i < n; ++i) keys[i] = key(d[i]);
+        std::sort(keys, keys + n);
+    } else {
+        uint32_t lo = d[0].dist, hi = lo;
+        for (int i = 1; i < n; ++i) lo = std::min<uint32_t>(lo, d[i].dist), hi = std::max<uint32_t>(hi, d[i].dist);
+        int shift = 0;
+        while (((hi - lo) >> shift) >= 64) ++shift;
+        uint8_t start[65] = {};
+        for (int i = 0; i < n; ++i) ++start[((d[i].dist - lo) >> shift) + 1];
+        for (int b = 1; b < 65; ++b) start[b] = static_cast<uint8_t>(start[b] + start[b - 1]);
+        for (int i = 0; i < n; ++i) keys[start[(d[i].dist - lo) >> shift]++] = key(d[i]);
+        for (int i = 1; i < n; ++i) {
+            const uint32_t k = keys[i];
+            int j = i;
+            for (; j > 0 && keys[j - 1] > k; --j) keys[j] = keys[j - 1];
+            keys[j] = k;
+        }
+    }
+    for (int i = 0; i < n; ++i) d[i] = DetailEntry{static_cast<uint16_t>(keys[i] & 0xFFFF), static_cast<uint16_t>(keys[i] >> 16)};
+}
+
 void matching_info_free(MatchingInfo* info) {
     if (!info) return;
     OCR_FREE(info->prematch.items);
@@ -629,11 +658,7 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
     auto* final = reinterpret_cast<FinalEntry*>(work->keys);
     int count = static_cast<int>(s.detail_count);
     if (set.bayes_switch >= 1) {
-        // The order of work_candidate_compare (distance, then index), a total
-        // order on distinct entries, as one 32-bit key compared inline.
-        std::sort(s.detail, s.detail + count, [](const DetailEntry& x, const DetailEntry& y) {
-            return (uint32_t{x.dist} << 16 | x.index) < (uint32_t{y.dist} << 16 | y.index);
-        });
+        detail_entries_sort(s.detail, count, work->scores_a);  // the coarse index list is done with
         uint32_t error = 0;
         count = bayes_rerank_candidates(features, s.detail, count, &error, work);
         if (error) {

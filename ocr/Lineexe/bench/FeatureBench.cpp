@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -116,6 +117,44 @@ void BM_MqdfDistance10Axes(benchmark::State& state) { MqdfDistanceRun(state, fal
 BENCHMARK(BM_MqdfDistance10Axes);
 void BM_MqdfDistance10AxesLoaded(benchmark::State& state) { MqdfDistanceRun(state, true); }
 BENCHMARK(BM_MqdfDistance10AxesLoaded);
+
+// The sort of the coarse stage's survivors before the Bayes re-ranking: 65
+// entries of distinct categories, distances over a span of 2 000; beside it
+// the library's sort of the same lists by the same order, for comparison.
+// 256 lists in turn, so that the branch predictor cannot learn one list.
+std::vector<std::vector<DetailEntry>> Survivors() {
+    std::mt19937 rng(65);
+    std::vector<std::vector<DetailEntry>> lists(256, std::vector<DetailEntry>(65));
+    for (auto& list : lists)
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i] = DetailEntry{static_cast<uint16_t>(rng() % 7806), static_cast<uint16_t>(1500 + rng() % 2000)};
+    return lists;
+}
+void BM_DetailEntriesSort65(benchmark::State& state) {
+    const std::vector<std::vector<DetailEntry>> lists = Survivors();
+    std::vector<DetailEntry> work(65);
+    std::vector<uint32_t> keys(65);
+    size_t i = 0;
+    for (auto _ : state) {
+        work = lists[i++ % lists.size()];
+        detail_entries_sort(work.data(), static_cast<int>(work.size()), keys.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DetailEntriesSort65);
+void BM_DetailEntriesLibrarySort65(benchmark::State& state) {
+    const std::vector<std::vector<DetailEntry>> lists = Survivors();
+    std::vector<DetailEntry> work(65);
+    size_t i = 0;
+    for (auto _ : state) {
+        work = lists[i++ % lists.size()];
+        std::sort(work.begin(), work.end(), [](const DetailEntry& x, const DetailEntry& y) {
+            return (uint32_t{x.dist} << 16 | x.index) < (uint32_t{y.dist} << 16 | y.index);
+        });
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DetailEntriesLibrarySort65);
 
 // indexed: through a category index whose every bucket holds every
 // category, so that the coarse stage walks the index's bit set.

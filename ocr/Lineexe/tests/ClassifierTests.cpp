@@ -723,6 +723,31 @@ TEST(ClassifierPieces, PackedAndPortableDistancesAgree) {
     }
 }
 
+// Lists of every length up to past the bucketed form's limit, with distances
+// over a narrow span (many ties, broken by index) and over the whole range,
+// in the order of work_candidate_compare.
+TEST(ClassifierPieces, DetailEntriesSortByDistanceThenIndex) {
+    std::mt19937 rng(3);
+    std::vector<uint32_t> keys(200);
+    for (uint32_t span : {4u, 300u, 65536u})
+        for (int n = 0; n <= 200; n += n < 140 ? 1 : 20) {
+            std::vector<DetailEntry> list(static_cast<size_t>(n));
+            std::vector<uint16_t> indexes(8000);
+            for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<uint16_t>(i);
+            std::shuffle(indexes.begin(), indexes.end(), rng);
+            for (int i = 0; i < n; ++i)
+                list[static_cast<size_t>(i)] = DetailEntry{indexes[static_cast<size_t>(i)],
+                                                           static_cast<uint16_t>(1000 + rng() % span)};
+            std::vector<DetailEntry> want = list;
+            std::qsort(want.data(), want.size(), sizeof(DetailEntry), work_candidate_compare);
+            detail_entries_sort(list.data(), n, keys.data());
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(list[static_cast<size_t>(i)].index, want[static_cast<size_t>(i)].index) << span << " " << n << " " << i;
+                ASSERT_EQ(list[static_cast<size_t>(i)].dist, want[static_cast<size_t>(i)].dist) << span << " " << n << " " << i;
+            }
+        }
+}
+
 TEST(ClassifierPieces, RangesMergeWhereTheyTouchAndRefuseTheTwentySecond) {
     CategoryRanges r{};
     EXPECT_EQ(category_range_add(&r, 10, 20, 0), 1);
