@@ -79,6 +79,13 @@ void hist_band_sums(const int32_t* blurred, int start, const int* across, uint32
     for (int i = 0; i < 12; ++i) sums[i] = upto[hi[i] + 1 - start] - upto[lo[i] - start];
 }
 
+// The additions of a diagonal pass (see BandOrder): two at most a contour
+// pixel, those of band key k at start[k] .. start[k + 1] - 1.
+struct DiagonalAdds {
+    uint16_t start[kDiagonal + 1];
+    uint16_t adds[2 * F * F];
+};
+
 // What one call works on: the marked image, the contour runs and diagonal
 // lists of each row, the stroke offsets and extents.
 struct Work {
@@ -95,17 +102,17 @@ struct Work {
     uint8_t falling[F][2 * F];
     uint8_t rising_n[F];
     uint8_t falling_n[F];
+    DiagonalAdds rising_adds, falling_adds;
     // The vertical pass's additions of each row: a histogram index and the
     // count it takes, vertical_n[r] of them (two at most a run).
     int16_t vertical_index[F][F];
     uint8_t vertical_count[F][F];
     uint8_t vertical_n[F];
-    // Per row r0..r1, running sums from column c0 - 1 (entry c - c0 + 1
-    // sums the run pixels before c): the horizontal weights of the contour
-    // pixels with black below (down) and above (up), and the counts of
-    // pixels with black below and above. A weight is 2 inside its run, 1 at
-    // a run's end, 0 for a run of one pixel; at most 104 a row.
-    uint8_t down[F][F + 2], up[F][F + 2], down_n[F][F + 2], up_n[F][F + 2];
+    // Per row r0..r1, the contour pixels (within the runs' span) whose left
+    // and whose right neighbour is contour too; per row r0 - 1 .. r1 + 1
+    // the black pixels (bit c: column c).
+    uint64_t left[F], right[F], black[F];
+    bool popcount;
 };
 
 inline uint8_t At(const uint8_t* px, int r, int c) { return px[r * F + c]; }
@@ -118,82 +125,53 @@ inline void Add(int32_t* h, int index, int32_t weight) {
         h[index] += weight;
 }
 
-// The running sums of the horizontal pass (see Work), formed over the
-// runs' pixels only: the passes read them at a run's pixels and just past
-// its end.
-void hist_horizontal_prepare(Work& w) {
-    const int lo = w.c0 - 1;
-    for (int r = w.r0; r <= w.r1; ++r) {
-        const uint8_t* run = w.runs[r];
-        const uint8_t* below = w.px + (r + 1) * F;
-        const uint8_t* above = w.px + (r - 1) * F;
-        uint8_t* d = w.down[r] - lo;
-        uint8_t* u = w.up[r] - lo;
-        uint8_t* dn = w.down_n[r] - lo;
-        uint8_t* un = w.up_n[r] - lo;
-        int ds = 0, us = 0, dc = 0, uc = 0;
-        for (int i = 0; run[i]; i += 2) {
-            const int S = run[i], E = run[i + 1];
-            for (int c = S; c <= E; ++c) {
-                d[c] = static_cast<uint8_t>(ds);
-                u[c] = static_cast<uint8_t>(us);
-                dn[c] = static_cast<uint8_t>(dc);
-                un[c] = static_cast<uint8_t>(uc);
-                const int weight = (c > S) + (c < E), b = below[c] == 1, a = above[c] == 1;
-                ds += b * weight;
-                us += a * weight;
-                dc += b;
-                uc += a;
-            }
-            d[E + 1] = static_cast<uint8_t>(ds);
-            u[E + 1] = static_cast<uint8_t>(us);
-            dn[E + 1] = static_cast<uint8_t>(dc);
-            un[E + 1] = static_cast<uint8_t>(uc);
-        }
-    }
+// The mask of columns lo..hi (0 <= lo, hi < 64; empty when hi < lo).
+inline uint64_t ColumnRange(int lo, int hi) {
+    if (hi < lo) return 0;
+    const uint64_t upto = hi >= 63 ? ~0ull : (2ull << hi) - 1;
+    return upto & ~((1ull << lo) - 1);
 }
 
 // Each contour pixel of a run (clipped to the band) with black below adds
 // its weight at row + k, with black above at row - k; a run clipped to one
 // pixel weighs 1 unless the run is one pixel. An index below 1 takes 1 at
-// index 0 for each such pixel instead. A row's two indexes are fixed, so its
-// pixels are summed first, a run at a time from the running sums.
-void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
-    const int lo = w.c0 - 1;
+// index 0 for each such pixel instead. A pixel's weight is the number of
+// its row neighbours in its run (2 inside, 1 at an end, 0 alone), so a
+// row's sums over the band are counts of bits: of the pixels with a left
+// neighbour, with a right one, and with either. A run clipped to one pixel
+// is at one of its ends, where the weight is 1 anyway, unless the band is
+// one column wide: there every pixel of a longer run weighs 1.
+template <bool kInstruction>
+[[gnu::always_inline]] inline void HorizontalStrokes(const Work& w, int ws, int we, int32_t* h) {
+    const uint64_t band = ColumnRange(ws, we);
+    const bool narrow = ws == we;
+    const auto count = [](uint64_t v) { return bitcount::Count<kInstruction>(v); };
+    const auto add = [h](int index, int sum, int n) {
+        if (index < 1)
+            h[0] += n;
+        else if (index < kHistogram)
+            h[index] += sum;
+    };
     for (int r = w.r0; r <= w.r1; ++r) {
-        const uint8_t* run = w.runs[r];
-        const uint8_t* d = w.down[r];
-        const uint8_t* u = w.up[r];
-        const uint8_t* dn = w.down_n[r];
-        const uint8_t* un = w.up_n[r];
-        int downSum = 0, upSum = 0, downCount = 0, upCount = 0;
-        for (int i = 0; run[i]; i += 2) {
-            const int s = std::max<int>(run[i], ws), e = std::min<int>(run[i + 1], we);
-            if (s > e) continue;
-            const int js = s - lo, je = e - lo + 1;
-            if (s == e) {
-                const int a = run[i] < run[i + 1];
-                const int b = dn[je] - dn[js], t = un[je] - un[js];
-                downSum += a * b;
-                downCount += a * b;
-                upSum += a * t;
-                upCount += a * t;
-            } else {
-                downSum += d[je] - d[js];
-                upSum += u[je] - u[js];
-                downCount += dn[je] - dn[js];
-                upCount += un[je] - un[js];
-            }
-        }
-        const auto add = [h](int index, int sum, int count) {
-            if (index < 1)
-                h[0] += count;
-            else if (index < kHistogram)
-                h[index] += sum;
-        };
+        const uint64_t left = w.left[r] & band, right = w.right[r] & band, either = left | right;
+        const uint64_t below = w.black[r + 1], above = w.black[r - 1];
+        const int downCount = count(either & below), upCount = count(either & above);
+        const int downSum = narrow ? downCount : count(left & below) + count(right & below);
+        const int upSum = narrow ? upCount : count(left & above) + count(right & above);
         add(r + w.k, downSum, downCount);
         add(r - w.k, upSum, upCount);
     }
+}
+
+KORVANE_POPCOUNT_TARGET void HorizontalStrokesCounting(const Work& w, int ws, int we, int32_t* h) {
+    HorizontalStrokes<true>(w, ws, we, h);
+}
+
+void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
+    if (w.popcount)
+        HorizontalStrokesCounting(w, ws, we, h);
+    else
+        HorizontalStrokes<false>(w, ws, we, h);
 }
 
 // A run's start with black before it adds, at start - k, one for each
@@ -230,30 +208,49 @@ void hist_vertical_strokes(const Work& w, int ws, int we, int32_t* h) {
     }
 }
 
-void hist_rising_strokes(const Work& w, int ws, int we, int32_t* h) {
-    for (int r = w.r0; r <= w.r1; ++r) {
-        const uint8_t* list = w.rising[r];
-        for (int i = 0; i < w.rising_n[r]; ++i) {
-            const int c = list[2 * i], tests = list[2 * i + 1], weight = tests & 3;
-            const int across = F - 1 + r - c;
-            if (across < ws || across > we) continue;
-            if (tests & 4) Add(h, r + c - w.q, weight);  // black at upper left
-            if (tests & 8) Add(h, r + c + w.q, weight);  // black at lower right
+// The diagonal passes' additions, ordered by the band key of their entry
+// (rising: the falling diagonal F - 1 + r - c; falling: the rising one
+// r + c), so that a band's additions are one stretch: entry i of the
+// stretch adds its high byte at the index of its low byte. An entry with
+// black at upper left (rising) or upper right (falling) adds its weight at
+// its own diagonal's index - q, with black at the other side at + q; an
+// index below 1 takes 1 at index 0, an index of 256 or more adds nothing
+// (kept as 0 at index 0).
+template <bool kFalling>
+void BandOrder(const Work& w, const uint8_t (*lists)[2 * F], const uint8_t* counts, DiagonalAdds* out) {
+    uint16_t n[kDiagonal] = {};
+    const auto key = [](int r, int c) { return kFalling ? r + c : F - 1 + r - c; };
+    for (int r = w.r0; r <= w.r1; ++r)
+        for (int i = 0; i < counts[r]; ++i) {
+            const int c = lists[r][2 * i], tests = lists[r][2 * i + 1];
+            n[key(r, c)] += static_cast<uint16_t>((tests >> 2 & 1) + (tests >> 3 & 1));
         }
+    uint16_t at[kDiagonal];
+    out->start[0] = 0;
+    for (int k = 0; k < kDiagonal; ++k) {
+        at[k] = out->start[k];
+        out->start[k + 1] = static_cast<uint16_t>(out->start[k] + n[k]);
     }
+    const auto packed = [](int index, int weight) {
+        return static_cast<uint16_t>(index < 1 ? 1 << 8 : index < kHistogram ? index | weight << 8 : 0);
+    };
+    for (int r = w.r0; r <= w.r1; ++r)
+        for (int i = 0; i < counts[r]; ++i) {
+            const int c = lists[r][2 * i], tests = lists[r][2 * i + 1], weight = tests & 3;
+            const int k = key(r, c), own = kFalling ? F - 1 + r - c : r + c;
+            if (tests & 4) out->adds[at[k]++] = packed(own - w.q, weight);
+            if (tests & 8) out->adds[at[k]++] = packed(own + w.q, weight);
+        }
 }
 
+void hist_diagonal_strokes(const DiagonalAdds& d, int ws, int we, int32_t* h) {
+    for (int i = d.start[ws]; i < d.start[we + 1]; ++i) h[d.adds[i] & 0xFF] += d.adds[i] >> 8;
+}
+
+void hist_rising_strokes(const Work& w, int ws, int we, int32_t* h) { hist_diagonal_strokes(w.rising_adds, ws, we, h); }
+
 void hist_falling_strokes(const Work& w, int ws, int we, int32_t* h) {
-    for (int r = w.r0; r <= std::min(w.r1, we); ++r) {
-        const uint8_t* list = w.falling[r];
-        for (int i = 0; i < w.falling_n[r]; ++i) {
-            const int c = list[2 * i], tests = list[2 * i + 1], weight = tests & 3;
-            if (r + c < ws || r + c > we) continue;
-            const int along = F - 1 + r - c;
-            if (tests & 4) Add(h, along - w.q, weight);  // black at upper right
-            if (tests & 8) Add(h, along + w.q, weight);  // black at lower left
-        }
-    }
+    hist_diagonal_strokes(w.falling_adds, ws, we, h);
 }
 
 // First and last index in [from, to] whose value is 5 or more.
@@ -352,22 +349,15 @@ void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* __restrict row,
     *contour += contours;
 }
 
-// Bit c of a row's mask: the pixel of column c is contour (2).
-inline uint64_t ContourMask(const uint8_t* p) {
-    const __m128i two = _mm_set1_epi8(2);
+// Bit c of a row's mask: the pixel of column c has the value (2 contour, 1 black).
+inline uint64_t ValueMask(const uint8_t* p, uint8_t value) {
+    const __m128i two = _mm_set1_epi8(static_cast<char>(value));
     const auto bits = [&](int at) {
         return static_cast<uint64_t>(static_cast<uint32_t>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), two))));
     };
     // Columns 0..47 from three loads, 48..51 from the top lanes of one ending at 51.
     return bits(0) | bits(16) << 16 | bits(32) << 32 | (bits(F - 16) >> 12) << 48;
-}
-
-// The mask of columns lo..hi (0 <= lo, hi < 64; empty when hi < lo).
-inline uint64_t ColumnRange(int lo, int hi) {
-    if (hi < lo) return 0;
-    const uint64_t upto = hi >= 63 ? ~0ull : (2ull << hi) - 1;
-    return upto & ~((1ull << lo) - 1);
 }
 
 inline int LowestBit(uint64_t m) { return std::countr_zero(m); }
@@ -436,7 +426,13 @@ void char_image_copy(const CharImageRef& ref, NormalizedCharImage* image) {
     const int stride = Stride(ref);
     for (int i = 0; i < h; ++i) {
         uint8_t* out = image->pixels + (i + 2) * F + 2;
-        for (int j = 0; j < w; ++j) out[j] = static_cast<uint8_t>(SourceBit(ref.rows, stride, b.x1 + j, b.y1 + i));
+        const uint8_t* src = ref.rows + static_cast<size_t>(b.y1 + i) * static_cast<size_t>(stride);
+        // A source byte at a time, its pixels from the top bit down.
+        for (int j = 0, bit = b.x1; j < w;) {
+            const unsigned byte = src[bit >> 3];
+            const int last = std::min(w, j + 8 - (bit & 7));
+            for (int shift = 7 - (bit & 7); j < last; ++j, ++bit, --shift) out[j] = static_cast<uint8_t>(byte >> shift & 1);
+        }
     }
     image->width = w;
     image->height = h;
@@ -496,24 +492,26 @@ void EnlargeBy(const CharImageRef& ref, NormalizedCharImage* image, int size, bo
     constexpr int kRadius = kFactor == 4 ? 2 : 1;
     int sx[kNormSize];
     for (int j = 0; j < cols; ++j) sx[j] = 2 + static_cast<int>((static_cast<int64_t>(j) * colStep + 32768) >> 16);
-    // Window sums in two passes: the column sums of the window's rows, then
-    // the sum of the window's columns at each sample.
-    int16_t column[kRep];
+    // Window sums in two passes over the whole row: the column sums of the
+    // window's rows, then the sums of the window's columns at every column;
+    // each sample reads its column's sum. The sums (at most 25 ones) fit in
+    // bytes, so both passes run 16 columns a step.
+    int8_t column[kRep], window[kRep];
     for (int i = 0; i < rows; ++i) {
         const int y = 2 + static_cast<int>((static_cast<int64_t>(i) * rowStep + 32768) >> 16);
         const int8_t* top = rep + (y - kRadius) * rw;
         for (int x = 0; x < rw; ++x) {
-            int s = top[x];
-            for (int dy = 1; dy <= 2 * kRadius; ++dy) s += top[dy * rw + x];
-            column[x] = static_cast<int16_t>(s);
+            int8_t s = top[x];
+            for (int dy = 1; dy <= 2 * kRadius; ++dy) s = static_cast<int8_t>(s + top[dy * rw + x]);
+            column[x] = s;
+        }
+        for (int x = kRadius; x < rw - kRadius; ++x) {
+            int8_t s = column[x - kRadius];
+            for (int dx = 1 - kRadius; dx <= kRadius; ++dx) s = static_cast<int8_t>(s + column[x + dx]);
+            window[x] = s;
         }
         uint8_t* out = image->pixels + (i + 2) * F + 2;
-        for (int j = 0; j < cols; ++j) {
-            const int16_t* at = column + sx[j];
-            int s = 0;
-            for (int dx = -kRadius; dx <= kRadius; ++dx) s += at[dx];
-            out[j] = s >= 0 ? 1 : 0;
-        }
+        for (int j = 0; j < cols; ++j) out[j] = window[sx[j]] >= 0 ? 1 : 0;
     }
     image->width = cols;
     image->height = rows;
@@ -615,7 +613,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     uint64_t masks[F + 2];
     uint64_t* mask = masks + 1;
     mask[-1] = mask[F] = 0;
-    for (int r = 0; r < F; ++r) mask[r] = ContourMask(px + r * F);
+    for (int r = 0; r < F; ++r) mask[r] = ValueMask(px + r * F, 2);
     std::memset(w.rising_n, 0, sizeof(w.rising_n));
     std::memset(w.falling_n, 0, sizeof(w.falling_n));
     std::memset(w.vertical_n, 0, sizeof(w.vertical_n));
@@ -662,7 +660,15 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
         w.rising_n[r] = static_cast<uint8_t>(nr);
         w.falling_n[r] = static_cast<uint8_t>(nf);
     }
-    hist_horizontal_prepare(w);
+    for (int r = w.r0; r <= w.r1; ++r) {
+        const uint64_t m = mask[r] & span;
+        w.left[r] = m & m << 1;
+        w.right[r] = m & m >> 1;
+    }
+    for (int r = w.r0 - 1; r <= w.r1 + 1; ++r) w.black[r] = ValueMask(px + r * F, 1);
+    BandOrder<false>(w, w.rising, w.rising_n, &w.rising_adds);
+    BandOrder<true>(w, w.falling, w.falling_n, &w.falling_adds);
+    w.popcount = bitcount::HasInstruction();
 
     int32_t row1[F], col1[F], rise1[kDiagonal], fall1[kDiagonal];
     profile_blur(row, row1, F);

@@ -225,26 +225,25 @@ int checkchar_line_max_height(const TextLineNode* line) {
 }
 
 int checkchar_core::mark_unique_codes(CandidatePair* list, int n) {
-    bool keep[HYP_CANDIDATES];
     // An entry repeats an earlier code exactly when it repeats a kept one:
-    // the test runs over the kept codes, packed, without an early exit.
-    uint16_t kept_codes[HYP_CANDIDATES];
-    int length = n, kept = 0;
-    for (int i = 0; i < n; ++i) keep[i] = true;
-    for (int i = 0; i < n && kept < n; ++i) {
-        const uint16_t code = list[i].code;
-        if (code == 0) {
-            length = i;
-            break;
-        }
-        int seen = code == 0xFFFE;
-        for (int j = 0; j < kept; ++j) seen |= kept_codes[j] == code;
-        keep[i] = !seen;
-        if (!seen) kept_codes[kept++] = code;
-    }
+    // the kept codes are looked up in a small open-addressed table (0, the
+    // code that ends the list, marks an empty slot). Entries move forward
+    // only, over entries already read.
+    constexpr unsigned kSlots = 256;  // above 3 x HYP_CANDIDATES
+    static_assert(kSlots >= 3 * HYP_CANDIDATES);
+    uint16_t table[kSlots] = {};
+    n = std::min(n, HYP_CANDIDATES);  // the table never fills
     int out = 0;
-    for (int i = 0; i < length; ++i)
-        if (keep[i]) list[out++] = list[i];
+    for (int i = 0; i < n; ++i) {
+        const uint16_t code = list[i].code;
+        if (code == 0) break;
+        if (code == 0xFFFE) continue;
+        unsigned slot = (code * 0x9E3779B1u) >> 24;
+        while (table[slot] && table[slot] != code) slot = (slot + 1) % kSlots;
+        if (table[slot]) continue;
+        table[slot] = code;
+        list[out++] = list[i];
+    }
     for (int i = out; i < n; ++i) list[i] = CandidatePair{0, 0xFFFF};
     return out;
 }

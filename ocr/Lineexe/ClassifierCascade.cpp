@@ -10,6 +10,7 @@
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/Lineexe/BayesRerank.h"
+#include "ocr/Lineexe/WideDots.h"
 
 #include <emmintrin.h>
 
@@ -35,11 +36,14 @@ struct Scan {
     RecognitionWork* work;
     uint32_t packed[kPackedWords];  // the features for the fast detail table
     bool sse2;
+    bool avx2;
     uint32_t capacity;  // entries of each scratch list
-    // Coarse stage: category indexes and distances.
+    // Coarse stage: category indexes and distances, and the count of each
+    // distance (up to 4 096) among them.
     uint32_t* coarse_index;
     uint32_t* coarse_dist;
     uint32_t coarse_count;
+    uint32_t* histogram;
     // Detail stage.
     DetailEntry* detail;
     uint32_t detail_count;
@@ -76,6 +80,7 @@ bool CopyList(MatchingList* list, const FinalEntry* entries, int count) {
 
 uint16_t DetailOf(const Scan& s, uint32_t category) {
     const uint8_t* templ = s.set->detail_features + static_cast<size_t>(category) * kDetailBytes;
+    if (s.avx2) return static_cast<uint16_t>(detail_distance_avx2(s.features, templ));
     if (s.sse2) return static_cast<uint16_t>(detail_distance_sse2(s.features, templ));
     if (s.set->fast_match_table)
         return static_cast<uint16_t>(
@@ -88,17 +93,20 @@ uint16_t CoarseOf(const Scan& s, uint32_t category) {
     return static_cast<uint16_t>(s.sse2 ? coarse_distance_sse2(s.reduced, templ) : coarse_distance(s.reduced, templ));
 }
 
+inline void PushCoarse(Scan& s, uint32_t c, uint32_t d) {
+    s.coarse_index[s.coarse_count] = c;
+    s.coarse_dist[s.coarse_count] = d;
+    ++s.coarse_count;
+    ++s.histogram[std::min<uint32_t>(d, 4096)];
+}
+
 // One category of a scan: 0 done, -1 the matching info cannot grow.
 int CoarseOne(Scan& s, uint32_t c, bool prematch) {
     if (!Allowed(s, c)) return 0;
     const uint16_t d = CoarseOf(s, c);
     if (prematch && s.info && !Append(&s.info->prematch, 1000, s.set->code_list[c], d)) return -1;
     // Overlapping ranges can meet a category twice; a full list holds every category already.
-    if (s.coarse_count < s.capacity) {
-        s.coarse_index[s.coarse_count] = c;
-        s.coarse_dist[s.coarse_count] = d;
-        ++s.coarse_count;
-    }
+    if (s.coarse_count < s.capacity) PushCoarse(s, c, d);
     return 0;
 }
 
@@ -108,6 +116,11 @@ int DetailOne(Scan& s, uint32_t c, bool prematch) {
     if (prematch && s.info && !Append(&s.info->prematch, 1000, s.set->code_list[c], d)) return -1;
     if (s.detail_count < s.capacity) s.detail[s.detail_count++] = DetailEntry{static_cast<uint16_t>(c), d};
     return 0;
+}
+
+// Clears the counts of the coarse distances from the from'th on.
+void ClearHistogram(const Scan& s, uint32_t from) {
+    for (uint32_t i = from; i < s.coarse_count; ++i) s.histogram[std::min<uint32_t>(s.coarse_dist[i], 4096)] = 0;
 }
 
 // Walks the categories of [low, high) whose bit is set, 32 a word.
@@ -141,9 +154,7 @@ int CoarseRange(Scan& s, int low, int high) {
     for (int c = low; c < end; ++c, templ += kCoarseBytes) {
         const __m128i t = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(templ)), bias);
         const __m128i sad = _mm_sad_epu8(in, t);
-        s.coarse_index[s.coarse_count] = static_cast<uint32_t>(c);
-        s.coarse_dist[s.coarse_count] = static_cast<uint32_t>(_mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4));
-        ++s.coarse_count;
+        PushCoarse(s, static_cast<uint32_t>(c), static_cast<uint32_t>(_mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4)));
     }
     return 0;
 }
@@ -160,9 +171,7 @@ int CoarseRangeMasked(Scan& s, int low, int high) {
             const __m128i t = _mm_xor_si128(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(coarse + static_cast<size_t>(c) * kCoarseBytes)), bias);
             const __m128i sad = _mm_sad_epu8(in, t);
-            s.coarse_index[s.coarse_count] = c;
-            s.coarse_dist[s.coarse_count] = static_cast<uint32_t>(_mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4));
-            ++s.coarse_count;
+            PushCoarse(s, c, static_cast<uint32_t>(_mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4)));
         }
         return 0;
     });
@@ -202,23 +211,30 @@ int EachRange(const CategoryRanges::List& list, F f) {
 }
 
 // The category bit set of the index: the AND of the 16 dimensions' sets at
-// the reduced vector's levels. False when a level lies outside a table.
-bool BuildIndexSet(const Scan& s, bool vertical) {
+// the reduced vector's levels, over the words of the list-0 ranges (the
+// only bits the scans read; the others keep what an earlier call left).
+// False when a level lies outside a table.
+bool BuildIndexSet(const Scan& s, bool vertical, const CategoryRanges::List& list) {
     const DictionarySet& set = *s.set;
     uint32_t* bits = s.work->index_bits;
-    const uint32_t words = set.index_words;
+    int low = list.low[0], high = list.high[0];
+    for (int i = 1; i < list.count; ++i) low = std::min(low, list.low[i]), high = std::max(high, list.high[i]);
+    const uint32_t first = static_cast<uint32_t>(std::max(low, 0)) / 32;
+    const uint32_t end = std::min<uint32_t>(set.index_words, static_cast<uint32_t>(std::max(high, 0) + 31) / 32);
+    if (end <= first) return true;
+    const size_t bytes = sizeof(uint32_t) * (end - first);
     for (int d = 0; d < kIndexSections; ++d) {
         uint32_t** table = vertical ? set.index_table_2[d] : set.index_table_1[d];
         const int level = (s.reduced[d] + 128) >> 1;
         if (!table || level >= set.bucket_counts[d] || !table[level]) {
-            std::memset(bits, 0, sizeof(uint32_t) * words);
+            std::memset(bits + first, 0, bytes);
             return false;
         }
         const uint32_t* row = table[level];
         if (d == 0)
-            std::memcpy(bits, row, sizeof(uint32_t) * words);
+            std::memcpy(bits + first, row + first, bytes);
         else
-            for (uint32_t w = 0; w < words; ++w) bits[w] &= row[w];
+            for (uint32_t w = first; w < end; ++w) bits[w] &= row[w];
     }
     return true;
 }
@@ -301,6 +317,35 @@ bool MqdfRescore(FinalEntry* entries, int count, const Scan& s) {
 }
 
 }  // namespace
+
+// The order of work_candidate_compare (distance, then index), a total
+// order on distinct entries, as one 32-bit key each. A short list (the coarse stage's 70 survivors at
+// most) is placed into 64 buckets of its distance span first and then
+// finished by insertion, which moves an entry only within its bucket.
+void detail_entries_sort(DetailEntry* d, int n, uint32_t* keys) {
+    if (n < 2) return;
+    const auto key = [](const DetailEntry& e) { return uint32_t{e.dist} << 16 | e.index; };
+    if (n > 128) {
+        for (int i = 0; i < n; ++i) keys[i] = key(d[i]);
+        std::sort(keys, keys + n);
+    } else {
+        uint32_t lo = d[0].dist, hi = lo;
+        for (int i = 1; i < n; ++i) lo = std::min<uint32_t>(lo, d[i].dist), hi = std::max<uint32_t>(hi, d[i].dist);
+        int shift = 0;
+        while (((hi - lo) >> shift) >= 64) ++shift;
+        uint8_t start[65] = {};
+        for (int i = 0; i < n; ++i) ++start[((d[i].dist - lo) >> shift) + 1];
+        for (int b = 1; b < 65; ++b) start[b] = static_cast<uint8_t>(start[b] + start[b - 1]);
+        for (int i = 0; i < n; ++i) keys[start[(d[i].dist - lo) >> shift]++] = key(d[i]);
+        for (int i = 1; i < n; ++i) {
+            const uint32_t k = keys[i];
+            int j = i;
+            for (; j > 0 && keys[j - 1] > k; --j) keys[j] = keys[j - 1];
+            keys[j] = k;
+        }
+    }
+    for (int i = 0; i < n; ++i) d[i] = DetailEntry{static_cast<uint16_t>(keys[i] & 0xFFFF), static_cast<uint16_t>(keys[i] >> 16)};
+}
 
 void matching_info_free(MatchingInfo* info) {
     if (!info) return;
@@ -534,11 +579,16 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
     s.set = &set;
     s.work = work;
     s.sse2 = set.has_sse2 != 0;
+    s.avx2 = s.sse2 && cpu_has_avx2();
     if (!s.sse2 && set.fast_match_table) fast_detail_pack(s.packed, features);
     s.capacity = set.code_count;
     s.coarse_index = work->scores_a;
     s.coarse_dist = work->scores_b;
     s.detail = reinterpret_cast<DetailEntry*>(work->scores_c);
+    // All zero between calls (the work record starts zeroed and each call
+    // clears the counts it made), so clearing costs the candidates, not
+    // 4 097 counters.
+    s.histogram = reinterpret_cast<uint32_t*>(work->buffer_16388);
     const CategoryRanges::List& list0 = ranges.lists[0];
     const CategoryRanges::List& list1 = ranges.lists[1];
     auto fail = [&]() {
@@ -560,7 +610,7 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
     } else {
         uint32_t m = 0;
         if (preselect && list0.count) {
-            BuildIndexSet(s, g.text_mode != 0);
+            BuildIndexSet(s, g.text_mode != 0, list0);
             m = CountIndexSet(s, list0);
         }
         if (preselect && m == 0 && list1.count == 0) return FinishReject(list, info, work);
@@ -569,15 +619,14 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
                 EachRange(list1, [&](int a, int b) { return DetailRange(s, a, b); }) < 0)
                 return fail();
         } else {
-            // Coarse stage, then the detail match of the coarse survivors.
-            // The histogram is all zero between calls (the work record starts
-            // zeroed and each call clears the counters it used), so clearing
-            // costs the candidates, not 4 097 counters.
-            auto* histogram = reinterpret_cast<uint32_t*>(work->buffer_16388);
+            // Coarse stage, then the detail match of the coarse survivors:
+            // those below the least distance that 70 of them reach.
             if (EachRange(list0, [&](int a, int b) { return preselect ? CoarseRangeMasked(s, a, b) : CoarseRange(s, a, b); }) < 0 ||
-                EachRange(list1, [&](int a, int b) { return CoarseRange(s, a, b); }) < 0)
+                EachRange(list1, [&](int a, int b) { return CoarseRange(s, a, b); }) < 0) {
+                ClearHistogram(s, 0);
                 return fail();
-            for (uint32_t i = 0; i < s.coarse_count; ++i) ++histogram[std::min<uint32_t>(s.coarse_dist[i], 4096)];
+            }
+            uint32_t* histogram = s.histogram;
             uint32_t threshold = kHistogramSize, total = 0;
             for (uint32_t t = 0; t < kHistogramSize; ++t) {
                 total += histogram[t];
@@ -586,14 +635,20 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
                     break;
                 }
             }
-            for (uint32_t i = 0; i < s.coarse_count; ++i) histogram[std::min<uint32_t>(s.coarse_dist[i], 4096)] = 0;
-            for (uint32_t i = 0; i < s.coarse_count; ++i) {
-                if (s.coarse_dist[i] >= threshold) continue;
+            const uint32_t n = s.coarse_count;
+            const uint32_t* dist = s.coarse_dist;
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t d = dist[i];
+                histogram[std::min<uint32_t>(d, 4096)] = 0;
+                if (d >= threshold) continue;
                 const uint32_t c = s.coarse_index[i];
                 if (!Allowed(s, c)) continue;
-                const uint16_t d = DetailOf(s, c);
-                if (s.detail_count < s.capacity) s.detail[s.detail_count++] = DetailEntry{static_cast<uint16_t>(c), d};
-                if (info && !Append(&info->detail, 100, set.code_list[c], d)) return fail();
+                const uint16_t distance = DetailOf(s, c);
+                if (s.detail_count < s.capacity) s.detail[s.detail_count++] = DetailEntry{static_cast<uint16_t>(c), distance};
+                if (info && !Append(&info->detail, 100, set.code_list[c], distance)) {
+                    ClearHistogram(s, i + 1);
+                    return fail();
+                }
             }
         }
     }
@@ -603,11 +658,7 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
     auto* final = reinterpret_cast<FinalEntry*>(work->keys);
     int count = static_cast<int>(s.detail_count);
     if (set.bayes_switch >= 1) {
-        // The order of work_candidate_compare (distance, then index), a total
-        // order on distinct entries, as one 32-bit key compared inline.
-        std::sort(s.detail, s.detail + count, [](const DetailEntry& x, const DetailEntry& y) {
-            return (uint32_t{x.dist} << 16 | x.index) < (uint32_t{y.dist} << 16 | y.index);
-        });
+        detail_entries_sort(s.detail, count, work->scores_a);  // the coarse index list is done with
         uint32_t error = 0;
         count = bayes_rerank_candidates(features, s.detail, count, &error, work);
         if (error) {

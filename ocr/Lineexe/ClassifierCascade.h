@@ -107,6 +107,9 @@ struct FinalEntry {
 };
 // Moves k entries of smallest distance to the front (unsorted among themselves).
 void candidates_select_nearest(DetailEntry* list, int count, int k);
+// Sorts the entries in the order of work_candidate_compare; `keys` has room
+// for count values.
+void detail_entries_sort(DetailEntry* list, int count, uint32_t* keys);
 // Distance, then category index; distance, then code (qsort forms).
 int work_candidate_compare(const void* a, const void* b);
 int candidate_compare(const void* a, const void* b);

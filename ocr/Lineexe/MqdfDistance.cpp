@@ -14,14 +14,14 @@ int Discriminant(uint32_t energy, const int32_t* projections, const MqdfCategory
     const double sigma = set->base_variance;
     const double a = 0.030000000000000027 / set->eigenvalue_scale;
     const double delta = 0.97 * sigma;
-    double logs = 0, quad = 0;
+    double quad = 0;
     for (int j = 0; j < category->axis_count; ++j) {
         const double u = a * category->eigenvalues[j];
         const double lambda = u + delta;
         const double p = projections[j];
-        logs += std::log(lambda);
         quad += p * (u * p) / lambda;
     }
+    const double logs = category->log_sum_known ? category->log_sum : mqdf_log_sum(category, set);
     const double scale = set->eigenvector_scale;
     const double residual = energy - quad / (scale * scale);
     const double t = 33334.333 * std::log(residual / (32333.333 * sigma) + 1.0);

@@ -4,6 +4,7 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace overhang_split {
@@ -48,17 +49,23 @@ int LabelRuns(const uint8_t* image, int stride, int bx, int by, int bw, int bh, 
         const uint8_t* row = image + static_cast<size_t>(by + y) * static_cast<size_t>(stride);
         const int row_start = n;
         for (int x = 0; x < bw;) {
+            // The pixels from X to the end of its byte, X at the top bit.
             const int X = bx + x;
-            if ((X & 7) == 0 && x + 8 <= bw && row[X >> 3] == 0) {
-                x += 8;
+            const uint8_t from = static_cast<uint8_t>(row[X >> 3] << (X & 7));
+            if (!(from & 0x80)) {
+                // White: on to the byte's next black pixel, or past the byte.
+                x += from ? std::countl_zero(from) : 8 - (X & 7);
                 continue;
             }
-            if (!(row[X >> 3] >> (7 - (X & 7)) & 1)) {
-                ++x;
-                continue;
-            }
+            // The run's last pixel: whole black stretches of bytes at a time.
             int e = x;
-            while (e + 1 < bw && (row[(bx + e + 1) >> 3] >> (7 - ((bx + e + 1) & 7)) & 1)) ++e;
+            while (e + 1 < bw) {
+                const int E = bx + e + 1;
+                const uint8_t white = static_cast<uint8_t>(~(row[E >> 3] << (E & 7)));
+                const int black = std::countl_zero(white);  // the bits shifted in read as white
+                e = std::min(e + black, bw - 1);
+                if (black < 8 - (E & 7)) break;
+            }
             Run& r = runs[n];
             r.y = static_cast<int16_t>(y), r.x1 = static_cast<int16_t>(x), r.x2 = static_cast<int16_t>(e);
             r.comp = n;

@@ -54,3 +54,12 @@ __attribute__((target("avx2"))) uint32_t mqdf_project_avx2(const int16_t* v, con
                                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scratch + i))));
     return Total(acc);
 }
+
+__attribute__((target("avx2"))) uint32_t detail_distance_avx2(const uint8_t* a, const uint8_t* b) {
+    static_assert(kDims % 32 == 0);
+    __m256i acc = _mm256_setzero_si256();
+    for (int i = 0; i < kDims; i += 32)
+        acc = _mm256_add_epi64(acc, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i))));
+    return Total(acc);
+}

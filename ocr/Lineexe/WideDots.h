@@ -17,3 +17,7 @@ int32_t bayes_axis_dot_avx2(const int16_t* d, const int8_t* axis);
 // The 32-bit wrapping sum of the products of v and scratch over n values,
 // n a multiple of 16.
 uint32_t mqdf_project_avx2(const int16_t* v, const int16_t* scratch, int n);
+
+// The city-block distance of two 288-byte feature vectors (the 128-bit
+// form's sum).
+uint32_t detail_distance_avx2(const uint8_t* features, const uint8_t* templ);

@@ -109,6 +109,15 @@ void mqdf_free_params(MqdfParams* set) {
     std::memset(set, 0, sizeof(*set));
 }
 
+double mqdf_log_sum(const MqdfCategory* category, const MqdfParams* set) {
+    const double sigma = set->base_variance;
+    const double a = 0.030000000000000027 / set->eigenvalue_scale;
+    const double delta = 0.97 * sigma;
+    double logs = 0;
+    for (int j = 0; j < category->axis_count; ++j) logs += std::log(a * category->eigenvalues[j] + delta);
+    return logs;
+}
+
 int mqdf_category_compare(const void* a, const void* b) {
     const uint16_t ca = static_cast<const MqdfCategory*>(a)->code, cb = static_cast<const MqdfCategory*>(b)->code;
     return ca < cb ? -1 : ca > cb ? 1 : 0;
@@ -167,6 +176,13 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     if (file.Remaining() != 0) {
         mqdf_free_params(set);
         return kShort;
+    }
+    // Each distance to a category takes its log-sum; a page's reading takes
+    // many more distances than there are categories.
+    for (int32_t i = 0; i < count; ++i) {
+        MqdfCategory& c = set->categories[i];
+        c.log_sum = mqdf_log_sum(&c, set);
+        c.log_sum_known = true;
     }
     if (count > 1) {
         const int32_t sorted = set->categories[count - 1].code == 0 ? count - 1 : count;

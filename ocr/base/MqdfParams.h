@@ -10,6 +10,11 @@ struct MqdfCategory {
     uint16_t axis_count;
     const uint16_t* eigenvalues;   // axis_count values
     const int16_t* eigenvectors;   // axis_count x dimension, axis after axis
+    // The log-sum of the regularised eigenvalues (mqdf_log_sum), when
+    // log_sum_known; the loader forms it once a category, the distances
+    // form it themselves otherwise.
+    double log_sum = 0;
+    bool log_sum_known = false;
 };
 
 struct MqdfParams {
@@ -38,6 +43,9 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set);
 void mqdf_free_params(MqdfParams* set);
 // Orders categories by unsigned code (qsort form).
 int mqdf_category_compare(const void* a, const void* b);
+// The sum of the logarithms of a category's regularised eigenvalues, the
+// term of the distance that depends on the category and the set alone.
+double mqdf_log_sum(const MqdfCategory* category, const MqdfParams* set);
 
 // The MQDF distance of a feature vector (dimension 288) to a category:
 // 1.5 (L + T) with L the log-sum of the regularised eigenvalues and T the

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -89,8 +90,9 @@ void BM_CharNormalizeAtPageSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_CharNormalizeAtPageSizes);
 
-// One MQDF distance: a category of 10 axes, as the tree's parameter file has.
-void BM_MqdfDistance10Axes(benchmark::State& state) {
+// One MQDF distance: a category of 10 axes, as the tree's parameter file
+// has; loaded: with the log-sum the loader stores, as the engine reads it.
+void MqdfDistanceRun(benchmark::State& state, bool loaded) {
     constexpr int kAxes = 10;
     std::mt19937 rng(11);
     std::vector<uint8_t> mean(kMqdfDimension), x(kMqdfDimension);
@@ -102,12 +104,57 @@ void BM_MqdfDistance10Axes(benchmark::State& state) {
     for (auto& v : vectors) v = static_cast<int16_t>(static_cast<int>(rng() % 8001) - 4000);
     MqdfCategory category{0x8260, kMqdfDimension, mean.data(), kAxes, values.data(), vectors.data()};
     MqdfParams params{2.5f, 1, 30000, 10000, &category, nullptr};
+    if (loaded) {
+        category.log_sum = mqdf_log_sum(&category, &params);
+        category.log_sum_known = true;
+    }
     alignas(16) int16_t scratch[kMqdfDimension];
     for (auto _ : state)
         benchmark::DoNotOptimize(mqdf_distance_simd(x.data(), kMqdfDimension, scratch, &category, &params));
     state.SetItemsProcessed(state.iterations());
 }
+void BM_MqdfDistance10Axes(benchmark::State& state) { MqdfDistanceRun(state, false); }
 BENCHMARK(BM_MqdfDistance10Axes);
+void BM_MqdfDistance10AxesLoaded(benchmark::State& state) { MqdfDistanceRun(state, true); }
+BENCHMARK(BM_MqdfDistance10AxesLoaded);
+
+// The sort of the coarse stage's survivors before the Bayes re-ranking: 65
+// entries of distinct categories, distances over a span of 2 000; beside it
+// the library's sort of the same lists by the same order, for comparison.
+// 256 lists in turn, so that the branch predictor cannot learn one list.
+std::vector<std::vector<DetailEntry>> Survivors() {
+    std::mt19937 rng(65);
+    std::vector<std::vector<DetailEntry>> lists(256, std::vector<DetailEntry>(65));
+    for (auto& list : lists)
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i] = DetailEntry{static_cast<uint16_t>(rng() % 7806), static_cast<uint16_t>(1500 + rng() % 2000)};
+    return lists;
+}
+void BM_DetailEntriesSort65(benchmark::State& state) {
+    const std::vector<std::vector<DetailEntry>> lists = Survivors();
+    std::vector<DetailEntry> work(65);
+    std::vector<uint32_t> keys(65);
+    size_t i = 0;
+    for (auto _ : state) {
+        work = lists[i++ % lists.size()];
+        detail_entries_sort(work.data(), static_cast<int>(work.size()), keys.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DetailEntriesSort65);
+void BM_DetailEntriesLibrarySort65(benchmark::State& state) {
+    const std::vector<std::vector<DetailEntry>> lists = Survivors();
+    std::vector<DetailEntry> work(65);
+    size_t i = 0;
+    for (auto _ : state) {
+        work = lists[i++ % lists.size()];
+        std::sort(work.begin(), work.end(), [](const DetailEntry& x, const DetailEntry& y) {
+            return (uint32_t{x.dist} << 16 | x.index) < (uint32_t{y.dist} << 16 | y.index);
+        });
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DetailEntriesLibrarySort65);
 
 // indexed: through a category index whose every bucket holds every
 // category, so that the coarse stage walks the index's bit set.

@@ -93,6 +93,22 @@ void BM_LangPathPostCheckLine(benchmark::State& state) {
 }
 BENCHMARK(BM_LangPathPostCheckLine);
 
+// The unique-code marking of a re-ranker's list: 70 entries of about 45
+// classes, several categories of a class among them.
+void BM_MarkUniqueCodes70(benchmark::State& state) {
+    std::mt19937 rng(70);
+    std::vector<CandidatePair> list(HYP_CANDIDATES);
+    for (int i = 0; i < HYP_CANDIDATES; ++i)
+        list[static_cast<size_t>(i)] = CandidatePair{static_cast<uint16_t>(1 + rng() % 60), static_cast<uint16_t>(i)};
+    std::vector<CandidatePair> work(list.size());
+    for (auto _ : state) {
+        work = list;
+        benchmark::DoNotOptimize(checkchar_core::mark_unique_codes(work.data(), HYP_CANDIDATES));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MarkUniqueCodes70);
+
 // The GBK form of the candidate post-check over a line of GBK codes.
 void BM_PostCheckLineGbk(benchmark::State& state) {
     const uint32_t saved = code_page_bits;

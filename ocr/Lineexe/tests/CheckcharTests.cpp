@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -108,6 +109,36 @@ TEST(Checkchar, MarkUniqueCodesKeepsTheFirstOfEachCodeUpToTheFirstEmptySlot) {
         EXPECT_EQ(list[i].code, 0);
         EXPECT_EQ(list[i].dist, 0xFFFF);
     }
+}
+
+// Full lists of every length: codes from a few values (many repeats) and
+// from the whole code space (long probe runs in the lookup of kept codes),
+// with marks and an empty slot here and there, against the first-of-each
+// rule read off directly.
+TEST(Checkchar, MarkUniqueCodesMatchesTheFirstOfEachRuleOnRandomLists) {
+    std::mt19937 rng(7);
+    for (int alphabet : {3, 40, 65535})
+        for (int n = 1; n <= HYP_CANDIDATES; ++n) {
+            std::vector<CandidatePair> list(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const int pick = static_cast<int>(rng() % 100);
+                const uint16_t code = pick == 0 ? 0 : pick < 3 ? 0xFFFE : static_cast<uint16_t>(1 + rng() % alphabet);
+                list[static_cast<size_t>(i)] = CandidatePair{code, static_cast<uint16_t>(i)};
+            }
+            std::vector<CandidatePair> want;
+            for (const CandidatePair& p : list) {
+                if (p.code == 0) break;
+                bool seen = p.code == 0xFFFE;
+                for (const CandidatePair& k : want) seen |= k.code == p.code;
+                if (!seen) want.push_back(p);
+            }
+            ASSERT_EQ(checkchar_mark_unique_codes(list.data(), n), static_cast<int>(want.size()));
+            for (int i = 0; i < n; ++i) {
+                const CandidatePair expect = i < static_cast<int>(want.size()) ? want[static_cast<size_t>(i)] : CandidatePair{0, 0xFFFF};
+                ASSERT_EQ(list[static_cast<size_t>(i)].code, expect.code) << alphabet << " " << n << " " << i;
+                ASSERT_EQ(list[static_cast<size_t>(i)].dist, expect.dist) << alphabet << " " << n << " " << i;
+            }
+        }
 }
 
 TEST(Checkchar, LineHeightBoxRelationAndBreakCodes) {

@@ -11,6 +11,7 @@
 #include "ocr/base/LineRecords.h"
 #include "ocr/base/MqdfParams.h"
 #include "ocr/Lineexe/PathSearch.h"
+#include "ocr/Lineexe/WideDots.h"
 #include "ocr/Lineexe/tests/GlyphImage.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineState.h"
@@ -711,12 +712,40 @@ TEST(ClassifierPieces, PackedAndPortableDistancesAgree) {
         fast_detail_pack(packed, a);
         const int plain = detail_distance(a, b);
         EXPECT_EQ(detail_distance_sse2(a, b), plain);
+        if (cpu_has_avx2()) {
+            EXPECT_EQ(detail_distance_avx2(a, b), static_cast<uint32_t>(plain));
+        }
         EXPECT_EQ(fast_detail_distance(table, packed), plain);
         fast_detail_match_free(table);
         int8_t x[16], y[16];
         for (int i = 0; i < 16; ++i) x[i] = static_cast<int8_t>(reducedValue(rng)), y[i] = static_cast<int8_t>(reducedValue(rng));
         EXPECT_EQ(coarse_distance_sse2(x, y), coarse_distance(x, y));
     }
+}
+
+// Lists of every length up to past the bucketed form's limit, with distances
+// over a narrow span (many ties, broken by index) and over the whole range,
+// in the order of work_candidate_compare.
+TEST(ClassifierPieces, DetailEntriesSortByDistanceThenIndex) {
+    std::mt19937 rng(3);
+    std::vector<uint32_t> keys(200);
+    for (uint32_t span : {4u, 300u, 65536u})
+        for (int n = 0; n <= 200; n += n < 140 ? 1 : 20) {
+            std::vector<DetailEntry> list(static_cast<size_t>(n));
+            std::vector<uint16_t> indexes(8000);
+            for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<uint16_t>(i);
+            std::shuffle(indexes.begin(), indexes.end(), rng);
+            for (int i = 0; i < n; ++i)
+                list[static_cast<size_t>(i)] = DetailEntry{indexes[static_cast<size_t>(i)],
+                                                           static_cast<uint16_t>(1000 + rng() % span)};
+            std::vector<DetailEntry> want = list;
+            std::qsort(want.data(), want.size(), sizeof(DetailEntry), work_candidate_compare);
+            detail_entries_sort(list.data(), n, keys.data());
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(list[static_cast<size_t>(i)].index, want[static_cast<size_t>(i)].index) << span << " " << n << " " << i;
+                ASSERT_EQ(list[static_cast<size_t>(i)].dist, want[static_cast<size_t>(i)].dist) << span << " " << n << " " << i;
+            }
+        }
 }
 
 TEST(ClassifierPieces, RangesMergeWhereTheyTouchAndRefuseTheTwentySecond) {

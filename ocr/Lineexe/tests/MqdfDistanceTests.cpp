@@ -39,6 +39,12 @@ int Both(const uint8_t* x, Category& c, const MqdfParams& p) {
     const int a = mqdf_distance(x, kMqdfDimension, wide.data(), c.get(), &p);
     const int b = mqdf_distance_simd(x, kMqdfDimension, narrow, c.get(), &p);
     EXPECT_EQ(a, b);
+    // With the log-sum the loader stores, the same values.
+    MqdfCategory stored = *c.get();
+    stored.log_sum = mqdf_log_sum(&stored, &p);
+    stored.log_sum_known = true;
+    EXPECT_EQ(mqdf_distance(x, kMqdfDimension, wide.data(), &stored, &p), a);
+    EXPECT_EQ(mqdf_distance_simd(x, kMqdfDimension, narrow, &stored, &p), a);
     return a;
 }
 
