@@ -502,6 +502,19 @@ TEST(FormSet, AShortColumnLinesEndKeepsItsRowWhereItsPlacesLieClose) {
                              {FormKind::Merged, 3593, 0}});
 }
 
+TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
+    // 1-bit merged forms at 200 dpi: a row rule drawn over one cell beside a
+    // 2 x 2 merged cell, a word standing on its first columns. The letters'
+    // run was stacked onto the rule's first runs, the chain refused as
+    // slanted from that run's top, and the piece lost: the two cells across
+    // it came back as one (one cell fewer found, two missed, on each).
+    ExpectCellsOnTheirRules({{FormKind::Merged, 2238, 0},
+                             {FormKind::Merged, 2796, 0},
+                             {FormKind::Merged, 5838, 0},
+                             {FormKind::Merged, 6588, 0},
+                             {FormKind::Merged, 7728, 0}});
+}
+
 TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
     // The word of the bottom-left cell stands on the bottom rule and its
     // first letter touches the corner's arc, so the tops of its first
