@@ -48,11 +48,15 @@ int Span(const YokoRun* runs, const int* chain, int len) { return runs[chain[len
 
 // Whether an end run is its neighbour's rule grown by strokes on one side:
 // it shares the neighbour's other edge within a row and reaches more than
-// a row past it on that side.
+// a row past it on that side; or it is a word's own run standing on the
+// rule's (its bottom on the row above the rule's top, or on that top) and
+// taller by more than a row.
 bool GrownOver(const YokoRun& end, const YokoRun& next) {
     const bool up = std::abs(end.bottom - next.bottom) <= 1 && end.top < next.top - 1;
     const bool down = std::abs(end.top - next.top) <= 1 && end.bottom > next.bottom + 1;
-    return up || down;
+    const bool on = end.top < next.top && end.bottom >= next.top - 1 && end.bottom <= next.top &&
+                    end.bottom - end.top > next.bottom - next.top + 1;
+    return up || down || on;
 }
 
 // How many runs at a chain's end (at start, on along dir; at most limit)
@@ -107,13 +111,14 @@ int SEL_YOKO_TOUGOU(int runCount, YokoRun* runs, int* lineCount, YokoLine* lines
         const YokoRun& last = runs[chain[len - 1]];
         // Added to the slope test: an end run grown by the stacked merge
         // (a word's strokes standing a few rows over the rule, taken into
-        // the rule's run in the same columns) does not make the chain
-        // slanted; the test reads from the run beside it. A rule's piece of
-        // one cell beside a merged cell, a word on its first columns, was
-        // refused and lost, the two cells across it joined. Nor does such a
-        // run give the line's end and its row: its row is the word's, and
-        // the end trace from there stopped short of the column line the
-        // rule starts at.
+        // the rule's run in the same columns), or a word's run standing on
+        // the rule that started the chain, does not make the chain slanted;
+        // the test reads from the first run past such runs. A rule's piece
+        // of one cell beside a merged cell, a word on its first columns,
+        // was refused and lost, the two cells across it joined. Nor do such
+        // runs give the line's end and its row: their row is the word's,
+        // and the end trace from there stopped short of the column line
+        // the rule starts at.
         const int from = GrownEndRuns(runs, chain, len, 1, len - 2);
         const int to = len - 1 - GrownEndRuns(runs, chain + len - 1, len - from, -1, len - from - 2);
         const YokoRun &a0 = runs[chain[from]], &a1 = runs[chain[to]];
