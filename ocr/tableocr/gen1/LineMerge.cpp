@@ -46,6 +46,33 @@ int BuildChain(const YokoRun* runs, int n, int i, bool later, int continuity, in
 
 int Span(const YokoRun* runs, const int* chain, int len) { return runs[chain[len - 1]].xe - runs[chain[0]].xs; }
 
+// Whether an end run is its neighbour's rule grown by strokes on one side:
+// it shares the neighbour's other edge within a row and reaches more than
+// a row past it on that side; or it is a word's own run standing on the
+// rule's (its bottom on the row above the rule's top, or on that top) and
+// taller by more than a row.
+bool GrownOver(const YokoRun& end, const YokoRun& next) {
+    const bool up = std::abs(end.bottom - next.bottom) <= 1 && end.top < next.top - 1;
+    const bool down = std::abs(end.top - next.top) <= 1 && end.bottom > next.bottom + 1;
+    const bool on = end.top < next.top && end.bottom >= next.top - 1 && end.bottom <= next.top &&
+                    end.bottom - end.top > next.bottom - next.top + 1;
+    return up || down || on;
+}
+
+// How many runs at a chain's end (at start, on along dir; at most limit)
+// are grown over the run after them: the first step at which the chain
+// narrows to a run every run before it is grown over. 0 for none.
+int GrownEndRuns(const YokoRun* runs, const int* start, int len, int dir, int limit) {
+    for (int k = 1; k <= limit && k < len; ++k) {
+        const YokoRun& rule = runs[start[dir * k]];
+        if (!GrownOver(runs[start[dir * (k - 1)]], rule)) continue;
+        for (int j = 0; j < k - 1; ++j)
+            if (!GrownOver(runs[start[dir * j]], rule)) return 0;
+        return k;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int SEL_YOKO_TOUGOU(int runCount, YokoRun* runs, int* lineCount, YokoLine* lines, int continuity) {
@@ -82,9 +109,22 @@ int SEL_YOKO_TOUGOU(int runCount, YokoRun* runs, int* lineCount, YokoLine* lines
         }
         const YokoRun& first = runs[chain[0]];
         const YokoRun& last = runs[chain[len - 1]];
-        const int span = last.xe - first.xs;
-        if (span > 0 && (100 * std::abs(last.top - first.top) >= 7 * span ||
-                         100 * std::abs(last.bottom - first.bottom) >= 7 * span)) {
+        // Added to the slope test: an end run grown by the stacked merge
+        // (a word's strokes standing a few rows over the rule, taken into
+        // the rule's run in the same columns), or a word's run standing on
+        // the rule that started the chain, does not make the chain slanted;
+        // the test reads from the first run past such runs. A rule's piece
+        // of one cell beside a merged cell, a word on its first columns,
+        // was refused and lost, the two cells across it joined. Nor do such
+        // runs give the line's end and its row: their row is the word's,
+        // and the end trace from there stopped short of the column line
+        // the rule starts at.
+        const int from = GrownEndRuns(runs, chain, len, 1, len - 2);
+        const int to = len - 1 - GrownEndRuns(runs, chain + len - 1, len - from, -1, len - from - 2);
+        const YokoRun &a0 = runs[chain[from]], &a1 = runs[chain[to]];
+        const int tested = a1.xe - a0.xs;
+        if (tested > 0 && (100 * std::abs(a1.top - a0.top) >= 7 * tested ||
+                           100 * std::abs(a1.bottom - a0.bottom) >= 7 * tested)) {
             for (int k = 0; k < len; ++k) {
                 runs[chain[k]].used = 1;
                 runs[chain[k]].line = -1;
@@ -99,20 +139,22 @@ int SEL_YOKO_TOUGOU(int runCount, YokoRun* runs, int* lineCount, YokoLine* lines
         l.top = first.top;
         l.bottom = first.bottom;
         l.number = index;
-        l.rightReach = first.rightReach;
-        l.yEnd = first.yRight;
-        l.leftReach = first.leftReach;
-        l.yStart = first.yLeft;
+        l.rightReach = a0.rightReach;
+        l.yEnd = a0.yRight;
+        l.leftReach = a0.leftReach;
+        l.yStart = a0.yLeft;
         int heights = 0;
         for (int k = 0; k < len; ++k) {
             YokoRun& r = runs[chain[k]];
             l.top = std::min(l.top, r.top);
             l.bottom = std::max(l.bottom, r.bottom);
-            if (r.rightReach >= l.rightReach) {
+            // A grown end run gives its columns and rows only.
+            const bool ends = k >= from && k <= to;
+            if (ends && r.rightReach >= l.rightReach) {
                 l.rightReach = r.rightReach;
                 l.yEnd = r.yRight;
             }
-            if (r.leftReach <= l.leftReach) {
+            if (ends && r.leftReach <= l.leftReach) {
                 l.leftReach = r.leftReach;
                 l.yStart = r.yLeft;
             }

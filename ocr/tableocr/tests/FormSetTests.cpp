@@ -502,6 +502,22 @@ TEST(FormSet, AShortColumnLinesEndKeepsItsRowWhereItsPlacesLieClose) {
                              {FormKind::Merged, 3593, 0}});
 }
 
+TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
+    // Merged forms at 200 dpi: a row rule drawn over one cell beside a 2 x 2
+    // merged cell, a word standing on its first columns. The letters' run
+    // was stacked onto the rule's first runs (1 bit: 2238, 2796, 5838, 6588,
+    // 7728), or stood on them and started the chain (4904, grey), the chain
+    // was refused as slanted from that run's top, and the piece lost: the
+    // two cells across it came back as one (on 4904 the cells below were
+    // numbered a row up as well, 14 of 23).
+    ExpectCellsOnTheirRules({{FormKind::Merged, 2238, 0},
+                             {FormKind::Merged, 2796, 0},
+                             {FormKind::Merged, 5838, 0},
+                             {FormKind::Merged, 6588, 0},
+                             {FormKind::Merged, 7728, 0},
+                             {FormKind::Merged, 4904, 0}});
+}
+
 TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
     // The word of the bottom-left cell stands on the bottom rule and its
     // first letter touches the corner's arc, so the tops of its first

@@ -113,6 +113,55 @@ TEST(YokoChaining, AtAForkKeepsTheLongerChain) {
     EXPECT_EQ(runs[1].line, -1);
 }
 
+TEST(YokoChaining, AnEndRunGrownByAWordsStrokesNeitherSlantsTheChainNorGivesItsEnd) {
+    // A rule's piece of one cell (labelling rows 408-412, columns 503-607),
+    // a word standing on its first columns: the stacked merge took the
+    // letters' run into the rule's first run (rows 398-412), whose traced
+    // end row is the word's (400), or the letters' run stood on the rule's
+    // run and started the chain (merged 4904). The piece was refused as
+    // slanted and lost, its two cells joined (merged 7728, 4904). The runs
+    // beside the grown ones on the rule's rows, or on a slant of 7 rows over
+    // 89 columns, which stays refused.
+    std::vector<YokoLine> lines(4);
+    const struct {
+        int grown, lastTop;  // runs grown at the start; the last run's top
+        bool atRight;        // the grown runs at the right end instead
+        bool standing;       // a run of the word's own on the first rule run
+        int lineCount;
+    } cases[] = {{1, 408, false, false, 1}, {2, 408, false, false, 1}, {1, 408, true, false, 1},
+                 {0, 408, false, true, 1},  {1, 400, false, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.grown) + " grown, last top " + std::to_string(c.lastTop) +
+                     (c.atRight ? " right" : "") + (c.standing ? " standing" : ""));
+        std::vector<YokoRun> runs;
+        for (int i = 0; i < 6; ++i) {
+            const int k = c.atRight ? 5 - i : i;
+            const int drop = (c.lastTop - 408) * k / 5;
+            YokoRun r = YRun(503 + 15 * k, 532 + 15 * k, 408 + drop, 412 + drop);
+            if (i < c.grown) r.top = 398, r.yLeft = r.yRight = 400;
+            else r.yLeft = r.yRight = 410 + drop;
+            runs.push_back(r);
+        }
+        if (c.atRight) std::reverse(runs.begin(), runs.end());
+        if (c.standing) {
+            YokoRun word = YRun(503, 532, 398, 407);
+            word.yLeft = word.yRight = 400;
+            runs.insert(runs.begin(), word);
+        }
+        int n = 0;
+        ASSERT_EQ(SEL_YOKO_TOUGOU(static_cast<int>(runs.size()), runs.data(), &n, lines.data(), 0), 0);
+        ASSERT_EQ(n, c.lineCount);
+        if (!n) continue;
+        EXPECT_EQ(lines[0].xs, 503);
+        EXPECT_EQ(lines[0].xe, 607);
+        EXPECT_EQ(lines[0].top, 398);
+        EXPECT_EQ(lines[0].yStart, 410);
+        EXPECT_EQ(lines[0].yEnd, 410);
+        EXPECT_EQ(lines[0].leftReach, c.atRight || c.standing ? 503 : 503 + 15 * c.grown);
+        EXPECT_EQ(lines[0].rightReach, c.atRight ? 592 : 607);
+    }
+}
+
 TEST(YokoChaining, StopsAtTheLineLimit) {
     std::vector<YokoRun> runs;
     for (int i = 0; i < kMaxTableLines + 5; ++i) runs.push_back(YRun(0, 40, 5 * i, 5 * i + 1));
