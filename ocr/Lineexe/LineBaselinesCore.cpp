@@ -727,6 +727,35 @@ bool StemUnderAnF(const TextLineNode& line, int k, int t, const LineBaseline& b,
     return std::abs(c.y + c.height - 1 - base) * 6 <= c.height;
 }
 
+// A bare stroke of the x-height between two small letters of its word, read
+// l, I, 1 or a bar, is the stem of an i whose dot the line's path left
+// apart: standing on the baseline and no taller than the x-height threshold
+// `t` (at least 0.6 of it), where an l rises above the x-height and I, 1 and
+// a bar stand at the capitals' height (Manrope at 10 pt: the i of "Bright"
+// 21 pixels high against an l of 29, read l at 176 and i only at 1,188,
+// "Brghtwater"). The letters beside it small (a letter of the case pairs by
+// its height) and apart by less than the line's word-gap threshold. Latin lines only, as the rules of
+// LetterAmongLetters.
+bool StemOfTheXHeight(const TextLineNode& line, int k, int t, int word_gap, const LineBaseline& b, uint32_t mask) {
+    const uint16_t code = line.cands[k].pairs[0].code;
+    if (k == 0 || k + 1 >= line.count || !b.has_bottom || !(mask & CAT_HALF_LOWER)) return false;
+    if (code != 'l' && code != 'I' && code != '1' && code != '|') return false;
+    const CharBoxNode &p = line.chars[k - 1], &c = line.chars[k], &n = line.chars[k + 1];
+    // A letter of the case pairs (c o s v w x z p u) small by its height, as
+    // the pass decides it after this box; the others as read.
+    auto small = [&](const CharBoxNode& box, uint16_t v) {
+        if (!HalfLetter(v)) return false;
+        for (const CasePair& r : case_pairs_half)
+            if (v == r.small || v == r.capital) return box.height <= t;
+        return v >= 'a';
+    };
+    if (!small(p, line.cands[k - 1].pairs[0].code) || !small(n, line.cands[k + 1].pairs[0].code)) return false;
+    if (c.x - (p.x + p.width) >= word_gap || n.x - (c.x + c.width) >= word_gap) return false;
+    if (c.height > t || c.height * 5 < t * 3) return false;
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    return std::abs(c.y + c.height - 1 - base) * 6 <= c.height;
+}
+
 // An S or s read right before a digit of its word (the gap under the line's
 // word-gap threshold), reaching above and below that digit and a sixth
 // taller than it, is the dollar sign where $ is among its candidates: a
@@ -855,8 +884,9 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 if (const uint16_t stroke = StrokeOnTheBaseline(*line, k, t, b)) promote(list, kLineCandidates, stroke);
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
-                uint16_t letter = StemUnderAnF(*line, k, t, b, mask) ? 'i'
-                                                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin);
+                uint16_t letter = StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
+                                      ? 'i'
+                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask);
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no

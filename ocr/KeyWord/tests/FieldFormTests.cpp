@@ -1360,3 +1360,13 @@ TEST_F(FieldForms, AGeometricFacesRoundLettersStayInTheCompanyName) {
     };
     ExpectEveryFieldOfEach(cases, true);
 }
+
+// The i of a company name whose dot the line's path left apart: Manrope at
+// 10 points reads its bare stem of the x-height l ("BrghtwaterSupplies",
+// "MarlowOptcsLimited"). A stroke standing on the baseline no taller than
+// the x-height between two small letters is i; every drawn field comes back,
+// every left-out one empty.
+TEST_F(FieldForms, AnIsStemWithoutItsDotStaysInTheCompanyName) {
+    const char* manrope = "/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf";
+    ExpectEveryFieldOfEach({{manrope, 10, Layout::DeliveryEn, 10}, {manrope, 10, Layout::DeliveryEn, 11}}, true);
+}
