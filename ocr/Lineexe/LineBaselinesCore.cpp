@@ -878,6 +878,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         if (t == 0) continue;
         int word_gap = INT_MAX;
         if (latin && line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
+        const int tallest = mixed_latin ? checkchar_line_max_height(line) : 0;
         for (int k = 0; k < line->count; ++k) {
             if (latin) {
                 CandidatePair* list = line->cands[k].pairs;
@@ -928,6 +929,21 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
             uint16_t code = list[0].code;
             if (cls == 1 || cls == 2 || cls == 17 || cls == 18) {
                 code = case_decide(t, c.height, code, cls, work, r.full_case_pairs);
+                // In a Latin line of a page read with Japanese scripts beside
+                // Latin letters a letter read small keeps its case over the
+                // threshold by a round letter's overshoot (a tenth of the
+                // threshold, at least a pixel): where the letters read well
+                // that set the threshold are flat-topped (League Spartan Bold
+                // at 12 pt: m and r of 21 pixels), the c and s of 22 were
+                // made capitals ("Optics" read "OptiCS"). Only where the
+                // line's tallest box stands a quarter above that (capitals
+                // stand half as high again as the x-height; a word of
+                // capitals sets the threshold just under its height); one
+                // read as a capital is decided as before.
+                const int overshoot = t + std::max(1, t / 10);
+                if (mixed_latin && code != list[0].code && c.height > t && c.height <= overshoot &&
+                    4 * tallest >= 5 * overshoot)
+                    code = list[0].code;
             } else if ((cls == 8 || cls == 24) && b.has_bottom) {
                 const int h = height_above_baseline(c, b.slope, b.bottom_intercept);
                 if (h > 0) code = case_decide(t, h, code, cls, work, r.full_case_pairs);

@@ -1370,3 +1370,13 @@ TEST_F(FieldForms, AnIsStemWithoutItsDotStaysInTheCompanyName) {
     const char* manrope = "/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf";
     ExpectEveryFieldOfEach({{manrope, 10, Layout::DeliveryEn, 10}, {manrope, 10, Layout::DeliveryEn, 11}}, true);
 }
+
+// A company name's round small letters a pixel over the x-height threshold:
+// in League Spartan Bold at 12 points the letters read well that set it are
+// m and r of 21 pixels, and the c and s of 22 were made capitals, which the
+// name's region leaves out ("MarlowOptiLimited", "KingbridgePaperMill").
+// Every drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, RoundSmallLettersOverTheXHeightStaySmallInTheCompanyName) {
+    const char* spartan_bold = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+    ExpectEveryFieldOfEach({{spartan_bold, 12, Layout::DeliveryEn, 4}, {spartan_bold, 12, Layout::DeliveryEn, 8}}, true);
+}
