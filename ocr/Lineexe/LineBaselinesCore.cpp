@@ -411,8 +411,12 @@ uint16_t case_decide(int threshold, int value, uint16_t code, int letter_class, 
 
 namespace {
 
-// Marks a geometric face's o and c read as (Shift_JIS ○ ◎ ⊂).
-constexpr uint16_t kRingMark = 0x819B, kDoubleRingMark = 0x819D, kSubsetMark = 0x81BC;
+// Marks a geometric face's o and c read as (Shift_JIS ○ ◎ ◯ 〇 ⊂).
+constexpr uint16_t kRingMark = 0x819B, kDoubleRingMark = 0x819D, kLargeRingMark = 0x81FC, kIdeographicZero = 0x815A,
+                   kSubsetMark = 0x81BC;
+bool RoundMark(uint16_t c) {
+    return c == kRingMark || c == kDoubleRingMark || c == kLargeRingMark || c == kIdeographicZero || c == kSubsetMark;
+}
 
 bool HalfLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool HalfDigit(uint16_t c) { return c >= '0' && c <= '9'; }
@@ -467,7 +471,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(' &&
-        code != '3' && code != '8' && code != kRingMark && code != kDoubleRingMark && code != kSubsetMark)
+        code != '3' && code != '8' && !RoundMark(code))
         return code;
     // The box of the same word `side` boxes away (-1 before, 1 after, -2 two
     // before), -1 where the word ends first.
@@ -640,14 +644,17 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             return (before || after) && c.height <= t && c.height * 5 >= t * 3 ? allowed('c') : code;
         case kRingMark:
         case kDoubleRingMark:
+        case kLargeRingMark:
+        case kIdeographicZero:
         case kSubsetMark: {
             // A ring or a subset sign beside a letter of its word is an o or
             // a c where the classifier puts the letter close behind it
-            // (within 1.4 times its distance, either case): a geometric
+            // (within 1.6 times its distance, either case): a geometric
             // face's o is a circle, bold a thick one, and its c an open arc
             // (League Spartan Bold at 10 pt reads the o of "Marlow" ◎ at
             // 1,174 and o at 1,280, Quicksand the O of "Optics" ○ at 329 and
-            // O at 401, League Spartan Light the c ⊂ at 924 and c at 964).
+            // O at 401, Eurofurence at 12 pt ○ at 251 and O at 380, League
+            // Spartan Light the c ⊂ at 924 and c at 964).
             // No word of letters holds such a mark; a digit beside it keeps
             // it (above). The case by the height, a round letter's overshoot
             // allowed as for the g's bowl above (up to 1.2 times the
@@ -657,7 +664,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             const uint16_t o = code == kSubsetMark ? 'c' : 'o';
             const uint16_t capital_o = static_cast<uint16_t>(o - 'a' + 'A');
             if (!before && !after) return code;
-            if (!near_candidate(o, 140) && !near_candidate(capital_o, 140)) return code;
+            if (!near_candidate(o, 160) && !near_candidate(capital_o, 160)) return code;
             return allowed(c.height * 5 > t * 6 ? capital_o : o);
         }
         default:
@@ -921,7 +928,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 const uint16_t read = list[0].code;
                 if (letter != read) promote(list, kLineCandidates, letter);
                 if (descends) continue;
-                if ((read == kRingMark || read == kDoubleRingMark || read == kSubsetMark) && letter != read) continue;
+                if (RoundMark(read) && letter != read) continue;
             }
             CharBoxNode& c = line->chars[k];
             CandidatePair* list = line->cands[k].pairs;
