@@ -290,7 +290,7 @@ int otsu(const int* histogram, int length, int count, int* index) {
 }
 
 int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, float bottom_intercept, uint32_t flags,
-                      int* threshold, int mode) {
+                      int* threshold, int mode, bool any_distance) {
     if (r.letters_only && mode != 0) return 14;
     *threshold = 0;
     if (!line->cands || line->count <= 0) return 0;
@@ -319,7 +319,7 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
     float ambiguous = 0, sum_q = 0, sum_g = 0, sum_y = 0;
     bool tall = false, xheight = false;
     for (int k = 0; k < line->count; ++k) {
-        if (!Usable(*line, k)) continue;
+        if (!any_distance && !Usable(*line, k)) continue;
         const CharBoxNode& ch = line->chars[k];
         const uint16_t code = Head(*line, k).code;
         const uint8_t cls = r.letter_class(code);
@@ -411,6 +411,13 @@ uint16_t case_decide(int threshold, int value, uint16_t code, int letter_class, 
 
 namespace {
 
+// Marks a geometric face's o and c read as (Shift_JIS ○ ◎ ◯ 〇 ⊂).
+constexpr uint16_t kRingMark = 0x819B, kDoubleRingMark = 0x819D, kLargeRingMark = 0x81FC, kIdeographicZero = 0x815A,
+                   kSubsetMark = 0x81BC;
+bool RoundMark(uint16_t c) {
+    return c == kRingMark || c == kDoubleRingMark || c == kLargeRingMark || c == kIdeographicZero || c == kSubsetMark;
+}
+
 bool HalfLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool HalfDigit(uint16_t c) { return c >= '0' && c <= '9'; }
 
@@ -464,7 +471,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(' &&
-        code != '3' && code != '8')
+        code != '3' && code != '8' && !RoundMark(code))
         return code;
     // The box of the same word `side` boxes away (-1 before, 1 after, -2 two
     // before), -1 where the word ends first.
@@ -635,6 +642,31 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // At least 0.6 of the threshold: a stroke of a double quote read
             // as a bracket is shorter.
             return (before || after) && c.height <= t && c.height * 5 >= t * 3 ? allowed('c') : code;
+        case kRingMark:
+        case kDoubleRingMark:
+        case kLargeRingMark:
+        case kIdeographicZero:
+        case kSubsetMark: {
+            // A ring or a subset sign beside a letter of its word is an o or
+            // a c where the classifier puts the letter close behind it
+            // (within 1.6 times its distance, either case): a geometric
+            // face's o is a circle, bold a thick one, and its c an open arc
+            // (League Spartan Bold at 10 pt reads the o of "Marlow" ◎ at
+            // 1,174 and o at 1,280, Quicksand the O of "Optics" ○ at 329 and
+            // O at 401, Eurofurence at 12 pt ○ at 251 and O at 380, League
+            // Spartan Light the c ⊂ at 924 and c at 964).
+            // No word of letters holds such a mark; a digit beside it keeps
+            // it (above). The case by the height, a round letter's overshoot
+            // allowed as for the g's bowl above (up to 1.2 times the
+            // threshold: the bold o stands 19 pixels against 18), and the
+            // pass's own rule of case pairs not asked again (see
+            // case_by_xheight).
+            const uint16_t o = code == kSubsetMark ? 'c' : 'o';
+            const uint16_t capital_o = static_cast<uint16_t>(o - 'a' + 'A');
+            if (!before && !after) return code;
+            if (!near_candidate(o, 160) && !near_candidate(capital_o, 160)) return code;
+            return allowed(c.height * 5 > t * 6 ? capital_o : o);
+        }
         default:
             break;
     }
@@ -702,6 +734,35 @@ bool StemUnderAnF(const TextLineNode& line, int k, int t, const LineBaseline& b,
     return std::abs(c.y + c.height - 1 - base) * 6 <= c.height;
 }
 
+// A bare stroke of the x-height between two small letters of its word, read
+// l, I, 1 or a bar, is the stem of an i whose dot the line's path left
+// apart: standing on the baseline and no taller than the x-height threshold
+// `t` (at least 0.6 of it), where an l rises above the x-height and I, 1 and
+// a bar stand at the capitals' height (Manrope at 10 pt: the i of "Bright"
+// 21 pixels high against an l of 29, read l at 176 and i only at 1,188,
+// "Brghtwater"). The letters beside it small (a letter of the case pairs by
+// its height) and apart by less than the line's word-gap threshold. Latin lines only, as the rules of
+// LetterAmongLetters.
+bool StemOfTheXHeight(const TextLineNode& line, int k, int t, int word_gap, const LineBaseline& b, uint32_t mask) {
+    const uint16_t code = line.cands[k].pairs[0].code;
+    if (k == 0 || k + 1 >= line.count || !b.has_bottom || !(mask & CAT_HALF_LOWER)) return false;
+    if (code != 'l' && code != 'I' && code != '1' && code != '|') return false;
+    const CharBoxNode &p = line.chars[k - 1], &c = line.chars[k], &n = line.chars[k + 1];
+    // A letter of the case pairs (c o s v w x z p u) small by its height, as
+    // the pass decides it after this box; the others as read.
+    auto small = [&](const CharBoxNode& box, uint16_t v) {
+        if (!HalfLetter(v)) return false;
+        for (const CasePair& r : case_pairs_half)
+            if (v == r.small || v == r.capital) return box.height <= t;
+        return v >= 'a';
+    };
+    if (!small(p, line.cands[k - 1].pairs[0].code) || !small(n, line.cands[k + 1].pairs[0].code)) return false;
+    if (c.x - (p.x + p.width) >= word_gap || n.x - (c.x + c.width) >= word_gap) return false;
+    if (c.height > t || c.height * 5 < t * 3) return false;
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    return std::abs(c.y + c.height - 1 - base) * 6 <= c.height;
+}
+
 // An S or s read right before a digit of its word (the gap under the line's
 // word-gap threshold), reaching above and below that digit and a sixth
 // taller than it, is the dollar sign where $ is among its candidates: a
@@ -754,6 +815,40 @@ uint16_t StrokeOnTheBaseline(const TextLineNode& line, int k, int t, const LineB
     return stroke;
 }
 
+// The baseline of a line that reads as Latin text on a page read with
+// Japanese scripts beside Latin letters, where the fit found none: the fit
+// takes only characters read well (distance under 1000), and a company name
+// in a bold geometric face reads its small letters at 1,000-2,600 (League
+// Spartan Bold at 10 pt: in "Brightwater Supplies" its B alone), so the
+// rules below that ask for the baseline (a p or y reaching below it, a q
+// standing on it) never ran. Through the bottoms of the letters that stand
+// on the baseline, whatever their distance, at the slope the fit gave the
+// page; false where there are fewer than two of them or they span less than
+// the fit's share of the line.
+bool LatinBaselineOfAnyDistance(const Rules& r, const TextLineNode& line, LineBaseline* b) {
+    if (!line.cands || line.count < 2) return false;
+    SetSums s;
+    for (int k = 0; k < line.count; ++k) {
+        const CharBoxNode& c = line.chars[k];
+        if (Sets(r, 0, Head(line, k).code, c.width, c.height) & kBottomSet)
+            s.add(c.x + c.width / 2, c.y + c.height, c.x, c.x + c.width - 1);
+    }
+    const CharBoxNode& first = line.chars[0];
+    const CharBoxNode& last = line.chars[line.count - 1];
+    const float limit = static_cast<float>(last.x + last.width - 1 - first.x) * 0.04f;
+    if (s.n < 2 || static_cast<float>(s.right - s.left) < limit) return false;
+    b->bottom_intercept = (s.sy - b->slope * s.sx) / static_cast<float>(s.n);
+    b->has_bottom = 1;
+    return true;
+}
+
+// Whether a or its full-width twin is among the later candidates.
+bool AAmongCandidates(const CandidatePair* list) {
+    for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+        if (list[j].code == 'a' || list[j].code == 0x8281) return true;
+    return false;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -769,23 +864,37 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
     const bool mixed_page = !r.letters_only && latin_beside_japanese(mask);
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
-        const LineBaseline& b = records[i];
+        LineBaseline b = records[i];
         const bool mixed_latin = mixed_page && line_reads_as_latin_text(*line);
         const bool latin = latin_page || mixed_latin;
         int t = 0;
-        const int status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &t, mode);
+        int status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &t, mode);
         if (status) return status;
+        // A Latin line whose letters read poorly (a company name in a bold
+        // geometric face at 10 pt, its small letters at distances of
+        // 1,000-2,600) had no baseline and often no threshold (no letter of
+        // the case pairs read well), so that no rule below ran on it
+        // ("EastfieIdInstruments" kept its I). Its baseline through the
+        // letters standing on it whatever their distance, and where the
+        // letters read well gave no threshold, the threshold of all of
+        // them; a threshold the fit gave stays.
+        if (mixed_latin && !b.has_bottom) LatinBaselineOfAnyDistance(r, *line, &b);
+        if (mixed_latin && t == 0 &&
+            (status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &t, mode, true)))
+            return status;
         if (t == 0) continue;
         int word_gap = INT_MAX;
         if (latin && line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
+        const int tallest = mixed_latin ? checkchar_line_max_height(line) : 0;
         for (int k = 0; k < line->count; ++k) {
             if (latin) {
                 CandidatePair* list = line->cands[k].pairs;
                 if (const uint16_t stroke = StrokeOnTheBaseline(*line, k, t, b)) promote(list, kLineCandidates, stroke);
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
-                uint16_t letter = StemUnderAnF(*line, k, t, b, mask) ? 'i'
-                                                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin);
+                uint16_t letter = StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
+                                      ? 'i'
+                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask);
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
@@ -807,8 +916,19 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 const bool descends = (letter == 'p' || letter == 'P') && above > 0 &&
                                       (c.height - above) * 5 >= c.height && (mask & CAT_HALF_LOWER);
                 if (descends) letter = 'p';
-                if (letter != list[0].code) promote(list, kLineCandidates, letter);
+                // A q standing on the baseline, not reaching a fifth of its
+                // height below it as a q's tail does, is a where a is among
+                // its candidates: a geometric face's single-storey a is a
+                // bowl and a stem (League Spartan Bold at 10 pt reads it q at
+                // 2,478, ｑ, ａ at 2,723: "Brightwqter", "Mqrlow").
+                if (letter == 'q' && b.has_bottom && (mask & CAT_HALF_LOWER) && AAmongCandidates(list)) {
+                    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+                    if ((c.y + c.height - 1 - base) * 5 < c.height) letter = 'a';
+                }
+                const uint16_t read = list[0].code;
+                if (letter != read) promote(list, kLineCandidates, letter);
                 if (descends) continue;
+                if (RoundMark(read) && letter != read) continue;
             }
             CharBoxNode& c = line->chars[k];
             CandidatePair* list = line->cands[k].pairs;
@@ -816,6 +936,21 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
             uint16_t code = list[0].code;
             if (cls == 1 || cls == 2 || cls == 17 || cls == 18) {
                 code = case_decide(t, c.height, code, cls, work, r.full_case_pairs);
+                // In a Latin line of a page read with Japanese scripts beside
+                // Latin letters a letter read small keeps its case over the
+                // threshold by a round letter's overshoot (a tenth of the
+                // threshold, at least a pixel): where the letters read well
+                // that set the threshold are flat-topped (League Spartan Bold
+                // at 12 pt: m and r of 21 pixels), the c and s of 22 were
+                // made capitals ("Optics" read "OptiCS"). Only where the
+                // line's tallest box stands a quarter above that (capitals
+                // stand half as high again as the x-height; a word of
+                // capitals sets the threshold just under its height); one
+                // read as a capital is decided as before.
+                const int overshoot = t + std::max(1, t / 10);
+                if (mixed_latin && code != list[0].code && c.height > t && c.height <= overshoot &&
+                    4 * tallest >= 5 * overshoot)
+                    code = list[0].code;
             } else if ((cls == 8 || cls == 24) && b.has_bottom) {
                 const int h = height_above_baseline(c, b.slope, b.bottom_intercept);
                 if (h > 0) code = case_decide(t, h, code, cls, work, r.full_case_pairs);

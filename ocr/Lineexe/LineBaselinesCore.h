@@ -26,8 +26,10 @@ int fit_lines(const Rules& r, TextLineNode* lines, LineBaseline* records, int co
 int fit_list(const Rules& r, EvalCharNode* first, LineBaseline* record, int count, int mode);
 int extend_frames(const Rules& r, TextLineNode* lines, const LineBaseline* records, int image_height, int mode);
 int extend_list_frames(const Rules& r, EvalCharNode* first, const LineBaseline* record, int mode);
+// With `any_distance` the letters read poorly (distance 1000 or more) count
+// as well.
 int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, float bottom_intercept, uint32_t flags,
-                      int* threshold, int mode);
+                      int* threshold, int mode, bool any_distance = false);
 // How a changed code is put in front of a list of n entries (null: the
 // ordinary checkchar2_put_code_in_front).
 using Promote = void (*)(CandidatePair* list, int n, uint16_t code);

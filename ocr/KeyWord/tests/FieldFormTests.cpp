@@ -1337,3 +1337,49 @@ TEST_F(FieldForms, BoldAndMonospacedLettersStayInTheCompanyName) {
     };
     ExpectEveryFieldOfEach(cases, true);
 }
+
+// A company name in a geometric sans face: the single-storey a reads q
+// ("BrightwqterSupplies"), a bold o the double ring ◎ and a c the subset
+// sign ⊂, which the keyword page drops as marks under its size limit
+// ("MrlwOpticsLimited", "MarlowOptisLimited"), and the O of "Optics" the
+// ring ○ in Quicksand and Eurofurence; the name's line, its small letters
+// read poorly, had no baseline and at times no x-height threshold, so its p
+// reaching below the baseline stayed P ("SuPPlies"). On a line that reads
+// as Latin text the q standing on the baseline is a, the marks beside
+// letters their letters; every drawn field comes back, every left-out one
+// empty.
+TEST_F(FieldForms, AGeometricFacesRoundLettersStayInTheCompanyName) {
+    const char* spartan_bold = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+    const char* spartan_light = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Light.otf";
+    const char* quicksand = "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf";
+    const char* eurofurence = "/usr/share/fonts/truetype/eurofurence/eurof55.ttf";
+    const std::vector<DrawnForm> cases = {
+        {spartan_bold, 10, Layout::DeliveryEn, 1},
+        {spartan_bold, 10, Layout::DeliveryEn, 2},
+        {spartan_bold, 10, Layout::DeliveryEn, 8},
+        {spartan_light, 10, Layout::DeliveryEn, 8},
+        {quicksand, 10, Layout::DeliveryEn, 8},
+        {eurofurence, 12, Layout::DeliveryEn, 8},
+    };
+    ExpectEveryFieldOfEach(cases, true);
+}
+
+// The i of a company name whose dot the line's path left apart: Manrope at
+// 10 points reads its bare stem of the x-height l ("BrghtwaterSupplies",
+// "MarlowOptcsLimited"). A stroke standing on the baseline no taller than
+// the x-height between two small letters is i; every drawn field comes back,
+// every left-out one empty.
+TEST_F(FieldForms, AnIsStemWithoutItsDotStaysInTheCompanyName) {
+    const char* manrope = "/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf";
+    ExpectEveryFieldOfEach({{manrope, 10, Layout::DeliveryEn, 10}, {manrope, 10, Layout::DeliveryEn, 11}}, true);
+}
+
+// A company name's round small letters a pixel over the x-height threshold:
+// in League Spartan Bold at 12 points the letters read well that set it are
+// m and r of 21 pixels, and the c and s of 22 were made capitals, which the
+// name's region leaves out ("MarlowOptiLimited", "KingbridgePaperMill").
+// Every drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, RoundSmallLettersOverTheXHeightStaySmallInTheCompanyName) {
+    const char* spartan_bold = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
+    ExpectEveryFieldOfEach({{spartan_bold, 12, Layout::DeliveryEn, 4}, {spartan_bold, 12, Layout::DeliveryEn, 8}}, true);
+}
