@@ -177,7 +177,9 @@ int main(int argc, char** argv) {
         Entry<decltype(fieldtest::MetaCalls::edit_item)>(module,
                                                          "yobl_ocr_meta_logical_structure_edit_logical_item_attribute"),
         Entry<decltype(fieldtest::MetaCalls::edit_data)>(module,
-                                                         "yobl_ocr_meta_logical_structure_edit_logical_data_attribute")};
+                                                         "yobl_ocr_meta_logical_structure_edit_logical_data_attribute"),
+        Entry<decltype(fieldtest::MetaCalls::edit_string)>(module,
+                                                           "yobl_ocr_meta_logical_structure_edit_string_attribute")};
     const auto deleteNode = Entry<DeleteNodeFn>(module, "yobl_ocr_meta_logical_structure_partial_delete_node");
     if (!init || !mqdf || !end || !extract || !freeDoc || !segment || !recognize || !recognize2 || !verify ||
         !verify2 || !freeTrees || !calls.make_root || !calls.add_tuple || !calls.add_item || !calls.add_data || !calls.edit_node || !deleteNode)

@@ -47,7 +47,8 @@ struct SecondGeneration {
                                          yobl_ocr_meta_logical_structure_add_logical_data,
                                          yobl_ocr_meta_logical_structure_edit_node_attribute,
                                          yobl_ocr_meta_logical_structure_edit_logical_item_attribute,
-                                         yobl_ocr_meta_logical_structure_edit_logical_data_attribute};
+                                         yobl_ocr_meta_logical_structure_edit_logical_data_attribute,
+                                         yobl_ocr_meta_logical_structure_edit_string_attribute};
         made = ls_make_params2(&defaults);
         if (made == 0) made = fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &m, data_ids);
     }
@@ -499,6 +500,25 @@ TEST_F(FieldFormTrees2, ASumReadWithItsLabelsLastLetterLeavesTheLabelItsSum) {
     const ocrtest::PageDrawer bold(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSerif-Bold.ttf"}));
     ASSERT_TRUE(bold.ok());
     ExpectEveryField(bold, fieldtest::Layout::InvoiceEn, 3, 9, fieldtest::Key::Total);
+}
+
+// The English invoice at 12 points, DejaVu Sans seed 10 and Carlito seed 7:
+// TAX and its sum stand on the line below TOTAL, the sum starting under
+// TOTAL's letters, and TOTAL's own sum stands beside it far to the right.
+// Both lie within TOTAL's reach at the same distance, and TOTAL took the one
+// below, which came first, leaving TAX nothing. A value on its label's line
+// outweighs one elsewhere: each label keeps its own sum.
+TEST_F(FieldFormTrees2, ALabelKeepsTheValueOnItsLineOverTheNextLabelsValueBelowIt) {
+    const ocrtest::PageDrawer carlito("/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf");
+    ASSERT_TRUE(carlito.ok());
+    const struct {
+        const ocrtest::PageDrawer& face;
+        uint32_t seed;
+    } pages[] = {{en_, 10}, {carlito, 7}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(testing::Message() << "seed " << page.seed);
+        ExpectEveryField(page.face, fieldtest::Layout::InvoiceEn, page.seed, 12, fieldtest::Key::Total);
+    }
 }
 
 // The cells of the Japanese list and order form at 10 points through the

@@ -159,6 +159,9 @@ struct MetaCalls {
     uint32_t (*edit_item)(MetaLogicalItem*, const LsParams2*) = nullptr;
     // The data attributes; without it every value keeps the defaults.
     uint32_t (*edit_data)(MetaLogicalData*, const LsParams2*) = nullptr;
+    // The string attributes; without it a value on its label's line is
+    // taken no sooner than one elsewhere.
+    uint32_t (*edit_string)(MetaString*, const LsParams2*) = nullptr;
 };
 
 // The second generation: root, then per key an item node with its labels
@@ -178,10 +181,18 @@ struct MetaCalls {
 // quantity column between them and their label: the data of the total and
 // the tax is searched for in the cells to the right as far as
 // kSumCellReach character heights beyond the label's cell (the default
-// reach, 3, ends inside the quantity column). 0, or the first failing
+// reach, 3, ends inside the quantity column). A labelled value printed on
+// its label's line, right of it, outweighs one elsewhere (the data node
+// lists its item node as its line neighbour, as far as kLineReach pixels
+// from the label's left to the value's right): with both at the same
+// distance, a label whose value stands beside it took the value of the
+// next line's label below it when that came first. 0, or the first failing
 // export's code (what was made stays in *out). data_ids[k] of a key the
 // trees do not define is -1.
 inline constexpr int32_t kSumCellReach = 10;
+// How far a value on its label's line reaches, from the label's left to the
+// value's right, in pixels of the page (not scaled).
+inline constexpr int32_t kLineReach = 1600;
 // How far a value's top may stand above its label's, in pixels at the
 // definition's 400 dpi: a value beside its label whose figures stand taller
 // than the label's letters, not the line above.
@@ -240,6 +251,29 @@ inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsP
             // the label as the value beside it, and was taken first).
             if (r == 0 && own.match) own.match->dy_min = -kValueRise;
             if (r == 0) r = calls.edit_data(&values->data[values->data_count - 1], &own);
+            ls_params_clear(&own);
+        }
+        if (r == 0 && calls.edit_string && static_cast<Key>(k) != Key::Date) {
+            // The line reach is the smaller of the label's and the value's
+            // strings'; the neighbour list is the data node's own.
+            for (MetaString* string : {item->strings[0], values}) {
+                LsParams2 from = string->params, own{};
+                if (!from.match && defaults) from.match = defaults->match;
+                r = ls_params_copy(&from, &own);
+                if (r == 0 && own.match) own.match->word16 = kLineReach;
+                if (r == 0) r = calls.edit_string(string, &own);
+                ls_params_clear(&own);
+                if (r) break;
+            }
+            LsParams2 own{};
+            if (r == 0) r = ls_params_copy(&data->params, &own);
+            MetaNode* neighbour[] = {item};
+            if (r == 0 && own.match) {
+                OCR_FREE(own.match->backwards.nodes);
+                own.match->backwards = LsNodeList{1, neighbour};
+            }
+            if (r == 0) r = calls.edit_node(data, &own);
+            if (own.match) own.match->backwards = LsNodeList{};
             ls_params_clear(&own);
         }
         if (r == 0 && static_cast<Key>(k) == Key::Date) {

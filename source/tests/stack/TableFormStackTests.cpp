@@ -917,7 +917,9 @@ struct TreeEngine {
             Entry<decltype(fieldtest::MetaCalls::edit_item)>(
                 e.module, "yobl_ocr_meta_logical_structure_edit_logical_item_attribute"),
             Entry<decltype(fieldtest::MetaCalls::edit_data)>(
-                e.module, "yobl_ocr_meta_logical_structure_edit_logical_data_attribute")};
+                e.module, "yobl_ocr_meta_logical_structure_edit_logical_data_attribute"),
+            Entry<decltype(fieldtest::MetaCalls::edit_string)>(
+                e.module, "yobl_ocr_meta_logical_structure_edit_string_attribute")};
         if (!segment || !recognize || !recognize2 || !verify || !verify2 || !freeTrees || !deleteNode ||
             !calls.make_root || !calls.add_tuple || !calls.add_item || !calls.add_data || !calls.edit_node ||
             !calls.edit_item || !calls.edit_data)
