@@ -606,7 +606,30 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     // library reads its rows (a quarter row below it); a sub-table's side
     // whose places read its lean (2.2 rows off at its end) still moves.
     const bool close = carried && std::abs(r1.at - r0.at) < 2 * reach && carriedStep == 2;
-    const auto farOff = [close](int32_t across, double x) { return !close || std::fabs(across + 0.25 - x) > 1.5; };
+    // From such places the carried middles may also stand off both ends'
+    // rows the opposite ways, the carried line turned about the line's
+    // middle against the end traces': a short column line below a merged
+    // cell at 300 dpi (148 labelling rows, its places 64 apart) read a slope
+    // of two columns between them where its rule leans 1.2, the carried
+    // middle 1.56 columns right of the bottom end's row and 1.06 left of the
+    // top's, and the bottom end moved two columns: the cells of the bottom
+    // row beside it 2.1 to 2.2 pixels off (merged 4409, and 2303 the other
+    // way), where the end traces' rows lean the places' way by two rows and
+    // more (731 and 733): those rows lie on the rule, and the places' slope
+    // is read too steep. Each place's middle is read to half a row either
+    // way, which the slope carries to a turn of the line's length over the
+    // places' distance between its ends, and each end's row to a quarter
+    // row; a turn within that is the places' reading, not the rule's, and
+    // moves neither end. End traces that read no lean, or a row's step (a
+    // sub-table's side at 200 dpi, 84 rows, read straight down where its
+    // rule leans three columns: nested 2138), move as before.
+    const double off0At = x0 - (*across0 + 0.25), off1At = x1 - (*across1 + 0.25);
+    const int lean = (*across1 - *across0) * (r1.twice > r0.twice ? 1 : r1.twice < r0.twice ? -1 : 0);
+    const bool turned = close && lean >= 2 && off0At * off1At < 0 &&
+                        std::fabs(off0At - off1At) <= std::abs(a1 - a0) / static_cast<double>(std::abs(r1.at - r0.at)) + 0.5;
+    const auto farOff = [close, turned](int32_t across, double x) {
+        return !close || (!turned && std::fabs(across + 0.25 - x) > 1.5);
+    };
     const bool moved0 = off0 || ((carried || !past0) && r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep &&
                                  farOff(*across0, x0));
     const bool moved1 = off1 || ((carried || !past1) && r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep &&

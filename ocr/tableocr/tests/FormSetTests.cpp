@@ -502,6 +502,17 @@ TEST(FormSet, AShortColumnLinesEndKeepsItsRowWhereItsPlacesLieClose) {
                              {FormKind::Merged, 3593, 0}});
 }
 
+TEST(FormSet, AShortColumnLineReadTurnedAtItsClosePlacesKeepsItsEnds) {
+    // Skewed merged forms at 300 dpi in colour: a column line below a merged
+    // cell (148 and 151 labelling rows) read at two places 64 and 67 rows
+    // apart; the slope between them, carried to the ends, put one end's
+    // middle 1.5 columns off its trace's row and the other's a column off
+    // the other way, and the first end moved: the line turned, the bottom
+    // row's cells beside it 2.1 to 2.2 pixels off (merged 4409: 25 of 26
+    // cells, 2303: 9 of 11).
+    ExpectCellsOnTheirRules({{FormKind::Merged, 4409, 0}, {FormKind::Merged, 2303, 0}});
+}
+
 TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
     // Merged forms at 200 dpi: a row rule drawn over one cell beside a 2 x 2
     // merged cell, a word standing on its first columns. The letters' run
