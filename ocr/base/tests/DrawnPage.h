@@ -276,10 +276,17 @@ inline std::vector<uint8_t> PageDib24(const DrawnPage& p) {
     std::memcpy(&dib[8], &p.height, 4);
     std::memcpy(&dib[12], &planes, 2);
     std::memcpy(&dib[14], &bits, 2);
+    // Raw pointers and whole white bytes skipped: the tests' builds are
+    // unoptimised, and this runs for every pixel of every drawn page.
     for (int y = 0; y < p.height; ++y) {
-        uint8_t* row = &dib[40 + stride * (p.height - 1 - y)];
-        for (int x = 0; x < p.width; ++x)
-            if (p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8))) std::memset(row + 3 * x, 0, 3);
+        uint8_t* row = dib.data() + 40 + stride * (p.height - 1 - y);
+        const uint8_t* src = p.bits.data() + static_cast<size_t>(y) * p.row_bytes;
+        for (int x0 = 0; x0 < p.width; x0 += 8) {
+            const unsigned byte = src[x0 / 8];
+            if (!byte) continue;
+            for (int x = x0; x < x0 + 8 && x < p.width; ++x)
+                if (byte & (0x80u >> (x - x0))) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0;
+        }
     }
     return dib;
 }
