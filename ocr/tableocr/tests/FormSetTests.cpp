@@ -103,16 +103,16 @@ TEST(FormSet, ACellCountsOnlyWithTheTruthsRowsColumnsAndSpans) {
 // TableMain on a page, called as the OCR engine calls it: the 1-bit page cut
 // to the table's box and a thirtieth of an inch. Its tables' lines, in page
 // pixels: x1, y1, x2, y2, and whether the line is horizontal.
-struct PageLine {
+struct FoundLine {
     int x1, y1, x2, y2;
     bool horizontal;
 };
-std::vector<PageLine> TableMainLines(const FormPage& page) {
+std::vector<FoundLine> TableMainLines(const FormPage& page) {
     using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
                                     int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t,
                                     int32_t);
     using FreeHyouAllFn = void (*)(HyouResultSet);
-    std::vector<PageLine> lines;
+    std::vector<FoundLine> lines;
     plat::HMODULE lib = plat::LoadLibraryA(TABLEOCR_TEST_LIBRARY);
     if (!lib) {
         ADD_FAILURE() << "cannot load " << TABLEOCR_TEST_LIBRARY;
@@ -132,7 +132,7 @@ std::vector<PageLine> TableMainLines(const FormPage& page) {
         for (const bool h : {true, false}) {
             const HyouLine* l = h ? set.tables[t].side1 : set.tables[t].side2;
             for (int i = 0, n = h ? set.tables[t].side1_count : set.tables[t].side2_count; i < n; ++i)
-                lines.push_back(PageLine{l[i].box.x1 + cut.dx, l[i].box.y1 + cut.dy, l[i].box.x2 + cut.dx,
+                lines.push_back(FoundLine{l[i].box.x1 + cut.dx, l[i].box.y1 + cut.dy, l[i].box.x2 + cut.dx,
                                          l[i].box.y2 + cut.dy, h});
         }
     freeAll(set);
@@ -152,10 +152,10 @@ TEST(FormSet, TheLinesOfASubTableEndAtItsFrame) {
     PageStyle style;
     style.dpi = 300;
     const FormPage page = RenderForm(host, {inner}, style);
-    const std::vector<PageLine> lines = TableMainLines(page);
+    const std::vector<FoundLine> lines = TableMainLines(page);
     const int x0 = inner.xs.front(), x1 = inner.xs.back(), y0 = inner.ys.front(), y1 = inner.ys.back();
     int hostLines = 0;
-    for (const PageLine& l : lines) {
+    for (const FoundLine& l : lines) {
         const int across = l.horizontal ? (l.y1 + l.y2) / 2 : (l.x1 + l.x2) / 2;
         const std::vector<int>& at = l.horizontal ? host.ys : host.xs;
         if (std::any_of(at.begin(), at.end(), [&](int v) { return std::abs(across - v) <= 3; })) {
