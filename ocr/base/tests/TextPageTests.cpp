@@ -426,6 +426,24 @@ TEST(OcrTextPages, NumbersAreSeparatedBySpaces) {
     }
 }
 
+// The groups of a telephone number are set as far apart as the line's
+// words, under the half unit in faces of narrow word spaces (Accanthis,
+// Roboto Slab), and in faces of proportional figures (Manrope, Dosis) the 1
+// has an advance of its own: widened to the digit width it took the word
+// gap beside it ("0161496"). Within a number no space comes in.
+TEST(OcrTextPages, GroupsOfTelephoneNumbersAreSeparated) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf",
+                                  "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf",
+                                  "/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf",
+                                  "/usr/share/fonts/opentype/dosis/Dosis-Book.otf"},
+                                 {"Call us on 0161 496 0821 if that time does not suit you.",
+                                  "ring 0117 496 2385 or 020 7946 0318 before 11 June 2026",
+                                  "invoice 2026-0412 of $1,047.60 for 86,415 pages"});
+}
+
 // A number after a word: the context checks judge a word's first character
 // from the one before it, and a word gap ends that context, so digits after
 // letters stay digits (and a 0 or 1 within a number stays one).
