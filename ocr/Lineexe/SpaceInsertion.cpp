@@ -323,7 +323,17 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // In a line of one word (word_class false) every gap is a letter
         // gap, so beside a symbol none below the half unit is a space
         // either (Klee One's full stop after its n at 11 pt).
-        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && word_gap != INT_MAX &&
+        // A hooked j or J after a comma or full stop keeps the space its
+        // own measure gives: its tail reaches under the mark before it
+        // ("pages, just", "November. Jenny": Comfortaa 9 pixels box to box,
+        // the threshold 11; Cardo, Gentium Plus, Eurofurence alike),
+        // and no word goes on past a comma into a j. Only after a small
+        // letter or a bracket: EB Garamond's old-style 5 reads J after its
+        // 1 read I ("$1,510.80", "$1,284.50").
+        const uint16_t before_stop = i > 1 ? line[i - 2].r.candidates[0].code : 0;
+        const bool stop_before_j = before_j && (a == ',' || a == '.') &&
+                                   ((before_stop >= 'a' && before_stop <= 'z') || before_stop == ')');
+        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && !stop_before_j && word_gap != INT_MAX &&
             (gap + 1 <= word_gap || (!word_class && gap < unit)))
             out.resize(before);
         out.push_back(c);
