@@ -225,7 +225,10 @@ bool IsJ(uint16_t code) { return code == 'j' || code == 'J' || code == 0x8269 ||
 // whose J stands on the baseline, or a j with no letter after it within
 // its word (the line's word-gap threshold), is measured as any letter; so
 // is a J after a digit before an o, a digit misread: EB Garamond's
-// old-style 5 and 0 read J and o ("3,250" read "3,2Jo").
+// old-style 5 and 0 read J and o ("3,250" read "3,2Jo"). An initial's full
+// stop stands on the baseline as a letter does, and its J is measured
+// against it ("(chair), J. Okafor"); after a digit such a J is the 5 of
+// "$1,575.00".
 bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
     if (i == 0 || i + 1 >= line.size()) return false;
     const SpaceRecord &c = line[i], &next = line[i + 1];
@@ -233,8 +236,8 @@ bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
     bool j = IsJ(code);
     if (!j && !is_latin_letter(code) && !IsDigit(code))
         for (const auto& k : c.r.candidates) j = j || IsJ(k.code);
-    if (!j || !is_latin_letter(after) || next.r.box.x1 - c.r.box.x2 > word_gap) return false;
-    if (IsDigit(line[i - 1].r.candidates[0].code) && (after == 'o' || after == 'O')) return false;
+    if (!j || !(is_latin_letter(after) || after == '.') || next.r.box.x1 - c.r.box.x2 > word_gap) return false;
+    if (IsDigit(line[i - 1].r.candidates[0].code) && (after == 'o' || after == 'O' || after == '.')) return false;
     return c.r.box.y2 - next.r.box.y2 > half_unit / 8;
 }
 

@@ -371,13 +371,16 @@ TEST(OcrTextPages, WordSpacesBeforeAHookedJAreKept) {
                                   "/usr/share/fonts/truetype/eurofurence/eurof55.ttf"},
                                  text);
     // After a comma or a full stop the tail reaches under the mark, and the
-    // rule for gaps beside a symbol took the space away ("pages,just").
+    // rule for gaps beside a symbol took the space away ("pages,just",
+    // "(chair),J. Okafor").
     ExpectWordsOfEachLineInFaces(x,
                                  {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
                                   "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
                                   "/usr/share/fonts/truetype/eurofurence/eurof55.ttf"},
                                  {"the extra 6,415 pages, just over the plan, were charged",
-                                  "the stock lasts until 17 November. Jenny will adjust it"});
+                                  "the stock lasts until 17 November. Jenny will adjust it",
+                                  // An initial's J before its full stop.
+                                  "Present: K. Fairley (chair), J. Okafor and P. Zhou"});
 }
 
 // A line of one word has no word gaps, though its letter gaps may form two
