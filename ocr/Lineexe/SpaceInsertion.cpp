@@ -68,6 +68,11 @@ int Median(std::vector<int>& v) {
     return v[v.size() / 2];
 }
 
+int LowerMedian(std::vector<int>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) / 2), v.end());
+    return v[(v.size() - 1) / 2];
+}
+
 // The gaps beside the digits of a horizontal line (the column method).
 // Printed digits share one advance, so a narrow 1 sits in wide margins: box
 // to box its gap would read as a space inside "11" or "12-345". The recognisers' second boxes do not
@@ -100,10 +105,34 @@ public:
         // of 1s, 0.6 of their height (the other digits of the training faces
         // are 0.58-0.73 of their height wide, their median).
         width_ = std::max(Median(other.empty() ? all : other), Median(heights) * 3 / 5);
-        std::vector<int> pitches;
-        for (size_t i = 1; i < line.size(); ++i)
-            if (BothDigits(i) && Gap(i) <= half_unit / 2) pitches.push_back(CentreDistance(i));
+        std::vector<int> pitches, ones[2], others;
+        for (size_t i = 1; i < line.size(); ++i) {
+            if (!BothDigits(i) || Gap(i) > half_unit / 2) continue;
+            pitches.push_back(CentreDistance(i));
+            const bool first = IsOne(i - 1), second = IsOne(i);
+            if (!first && !second) others.push_back(CentreDistance(i));
+            else if (first != second) ones[second ? 1 : 0].push_back(CentreDistance(i));
+        }
         if (!pitches.empty()) pitch2_ = Median(pitches);
+        // A face of proportional figures sets its 1 in an advance of its
+        // own, narrower than the other digits' (Dosis and Manrope at 10 pt:
+        // the centres of a 1 and its neighbours within a number 0.76 and
+        // 0.85 of the other digits' pitch apart). Widened to the digit width
+        // there the 1 took the word gap beside it ("0161 496" read
+        // "0161496"), and the other digits' pitch kept the pair whole. So
+        // such a 1 keeps its own box, and a pair with a 1 is parted by the
+        // pitch of the pairs with a 1 on that side. A tabular face may set
+        // its 1 off its cell's centre (Roboto: short before a 1, long after
+        // it), so the two sides are measured apart and their mean decides.
+        if (!ones[0].empty() && !ones[1].empty() && !others.empty()) {
+            // The lower median of each side: on a line of one telephone
+            // number a 1's pairs within and across its word gaps are as many.
+            const int first = LowerMedian(ones[0]), second = LowerMedian(ones[1]), other = Median(others);
+            if (4 * (first + second) < 7 * other) {
+                one_pitch2_[0] = first;
+                one_pitch2_[1] = second;
+            }
+        }
     }
     // True when the gap before record i is measured by the digits' widths.
     bool Measures(size_t i) const {
@@ -120,14 +149,21 @@ public:
     }
     // False when the two digits before and at record i sit no further apart
     // than the line's digit pitch allows within a number.
-    bool MayPart(size_t i) const { return !BothDigits(i) || pitch2_ == 0 || CentreDistance(i) * 4 > pitch2_ * 5; }
-
-private:
+    bool MayPart(size_t i) const {
+        int pitch2 = pitch2_;
+        if (one_pitch2_[0] != 0 && (IsOne(i - 1) || IsOne(i)))
+            pitch2 = IsOne(i - 1) && IsOne(i) ? (one_pitch2_[0] + one_pitch2_[1]) / 2 : one_pitch2_[IsOne(i) ? 1 : 0];
+        return !BothDigits(i) || pitch2 == 0 || CentreDistance(i) * 4 > pitch2 * 5;
+    }
     bool BothDigits(size_t i) const {
         return IsDigit(line_[i - 1].r.candidates[0].code) && IsDigit(line_[i].r.candidates[0].code);
     }
+
+private:
+    bool IsOne(size_t i) const { return line_[i].r.candidates[0].code == 0x31; }
     int Margin(size_t i) const {
-        if (!IsDigit(line_[i].r.candidates[0].code)) return 0;
+        const uint16_t code = line_[i].r.candidates[0].code;
+        if (!IsDigit(code) || (code == 0x31 && one_pitch2_[0] != 0)) return 0;
         const OcrBox& b = line_[i].r.box;
         return std::max(0, (width_ - (b.x2 - b.x1 + 1)) / 2);
     }
@@ -139,6 +175,7 @@ private:
     const Line& line_;
     int width_ = 0;
     int pitch2_ = 0;
+    int one_pitch2_[2] = {0, 0};  // the pitches of the pairs with a proportional 1 first, second
 };
 
 // True when the line's gaps above its word-gap threshold (box to box, as
@@ -188,7 +225,10 @@ bool IsJ(uint16_t code) { return code == 'j' || code == 'J' || code == 0x8269 ||
 // whose J stands on the baseline, or a j with no letter after it within
 // its word (the line's word-gap threshold), is measured as any letter; so
 // is a J after a digit before an o, a digit misread: EB Garamond's
-// old-style 5 and 0 read J and o ("3,250" read "3,2Jo").
+// old-style 5 and 0 read J and o ("3,250" read "3,2Jo"). An initial's full
+// stop stands on the baseline as a letter does, and its J is measured
+// against it ("(chair), J. Okafor"); after a digit such a J is the 5 of
+// "$1,575.00".
 bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
     if (i == 0 || i + 1 >= line.size()) return false;
     const SpaceRecord &c = line[i], &next = line[i + 1];
@@ -196,8 +236,8 @@ bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
     bool j = IsJ(code);
     if (!j && !is_latin_letter(code) && !IsDigit(code))
         for (const auto& k : c.r.candidates) j = j || IsJ(k.code);
-    if (!j || !is_latin_letter(after) || next.r.box.x1 - c.r.box.x2 > word_gap) return false;
-    if (IsDigit(line[i - 1].r.candidates[0].code) && (after == 'o' || after == 'O')) return false;
+    if (!j || !(is_latin_letter(after) || after == '.') || next.r.box.x1 - c.r.box.x2 > word_gap) return false;
+    if (IsDigit(line[i - 1].r.candidates[0].code) && (after == 'o' || after == 'O' || after == '.')) return false;
     return c.r.box.y2 - next.r.box.y2 > half_unit / 8;
 }
 
@@ -245,8 +285,16 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // A hooked J after a number is measured as after a letter ("19 July";
         // Eurofurence's J reads as a mark here, see HookedJ).
         const bool before_j = Horizontal(direction) && letter && HookedJ(line, i, unit, word_gap);
-        const bool numeric =
-            !before_j && ((IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a)));
+        // Two digits whose centres the line's digit pitch parts are measured
+        // as two words: the word space of a telephone number's groups
+        // ("0161 496 0821") is as narrow as the line's other word spaces,
+        // under the half unit (Accanthis, Roboto Slab, Century Catalogue,
+        // Manrope: 9-12 pixels with the digits widened, the threshold 7-10,
+        // the half unit 20-25), while within a number the widened digits
+        // meet (gaps of 2 pixels and less where the pitch parts them).
+        const bool digit_words = letter && digits.Measures(i) && digits.BothDigits(i) && digits.MayPart(i);
+        const bool numeric = !before_j && !digit_words &&
+                             ((IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a)));
         // After an f the gap runs from the end of its hook. In a face whose
         // f reaches over the next letter (hooked_f) the hook takes a quarter
         // to a half of a word gap (EB Garamond at 12 pt: "of the" 6 pixels
@@ -278,7 +326,17 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // In a line of one word (word_class false) every gap is a letter
         // gap, so beside a symbol none below the half unit is a space
         // either (Klee One's full stop after its n at 11 pt).
-        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && word_gap != INT_MAX &&
+        // A hooked j or J after a comma or full stop keeps the space its
+        // own measure gives: its tail reaches under the mark before it
+        // ("pages, just", "November. Jenny": Comfortaa 9 pixels box to box,
+        // the threshold 11; Cardo, Gentium Plus, Eurofurence alike),
+        // and no word goes on past a comma into a j. Only after a small
+        // letter or a bracket: EB Garamond's old-style 5 reads J after its
+        // 1 read I ("$1,510.80", "$1,284.50").
+        const uint16_t before_stop = i > 1 ? line[i - 2].r.candidates[0].code : 0;
+        const bool stop_before_j = before_j && (a == ',' || a == '.') &&
+                                   ((before_stop >= 'a' && before_stop <= 'z') || before_stop == ')');
+        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && !stop_before_j && word_gap != INT_MAX &&
             (gap + 1 <= word_gap || (!word_class && gap < unit)))
             out.resize(before);
         out.push_back(c);

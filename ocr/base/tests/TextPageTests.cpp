@@ -370,6 +370,17 @@ TEST(OcrTextPages, WordSpacesBeforeAHookedJAreKept) {
                                   "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
                                   "/usr/share/fonts/truetype/eurofurence/eurof55.ttf"},
                                  text);
+    // After a comma or a full stop the tail reaches under the mark, and the
+    // rule for gaps beside a symbol took the space away ("pages,just",
+    // "(chair),J. Okafor").
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+                                  "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+                                  "/usr/share/fonts/truetype/eurofurence/eurof55.ttf"},
+                                 {"the extra 6,415 pages, just over the plan, were charged",
+                                  "the stock lasts until 17 November. Jenny will adjust it",
+                                  // An initial's J before its full stop.
+                                  "Present: K. Fairley (chair), J. Okafor and P. Zhou"});
 }
 
 // A line of one word has no word gaps, though its letter gaps may form two
@@ -424,6 +435,24 @@ TEST(OcrTextPages, NumbersAreSeparatedBySpaces) {
         SCOPED_TRACE(face);
         ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols);
     }
+}
+
+// The groups of a telephone number are set as far apart as the line's
+// words, under the half unit in faces of narrow word spaces (Accanthis,
+// Roboto Slab), and in faces of proportional figures (Manrope, Dosis) the 1
+// has an advance of its own: widened to the digit width it took the word
+// gap beside it ("0161496"). Within a number no space comes in.
+TEST(OcrTextPages, GroupsOfTelephoneNumbersAreSeparated) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf",
+                                  "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf",
+                                  "/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf",
+                                  "/usr/share/fonts/opentype/dosis/Dosis-Book.otf"},
+                                 {"Call us on 0161 496 0821 if that time does not suit you.",
+                                  "ring 0117 496 2385 or 020 7946 0318 before 11 June 2026",
+                                  "invoice 2026-0412 of $1,047.60 for 86,415 pages"});
 }
 
 // A number after a word: the context checks judge a word's first character
