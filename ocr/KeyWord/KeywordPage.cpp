@@ -965,6 +965,24 @@ void comma_misread(OcrCharResult* chars, uint32_t count, uint32_t i) {
     m.candidates[0] = OcrCandidate{',', m.candidates[1].distance};
 }
 
+// The column of the middle half of a mark's box with the least ink (the
+// nearest the middle among equals), where two characters read as one mark
+// part; -1 where the box leaves the image.
+int least_ink_column(const OcrBitImage& image, const OcrBox& box) {
+    const int rows = Rows(image), row_bytes = RowBytes(image);
+    if (box.y2 >= rows || box.x2 >= 8 * row_bytes) return -1;
+    const int w = box.x2 - box.x1 + 1, centre = box.x1 + w / 2;
+    int best = -1, best_ink = 0;
+    for (int x = box.x1 + w / 4; x <= box.x2 - w / 4; ++x) {
+        int ink = 0;
+        for (int y = box.y1; y <= box.y2; ++y)
+            ink += (image.pixels[static_cast<size_t>(y) * static_cast<size_t>(row_bytes) + (x >> 3)] >> (7 - (x & 7))) & 1;
+        if (best < 0 || ink < best_ink || (ink == best_ink && std::abs(x - centre) < std::abs(best - centre)))
+            best = x, best_ink = ink;
+    }
+    return best;
+}
+
 // Two zeros of a mincho face at 11 and 12 points stand a few pixels apart on
 // the page but touch on the half-resolution text image, and the line
 // recogniser reads the pair as one mark, "∞" first with no digit among its
@@ -1002,18 +1020,44 @@ int double_zero_cut(const OcrBitImage& image, const OcrCharResult* chars, uint32
     if (!(l && digit(*l)) && !(r && digit(*r))) return -1;
     for (const OcrCharResult* n : {l, r})
         if (n && !digit(*n) && !NumberPunctuation(n->candidates[0].code)) return -1;
-    const int rows = Rows(image), row_bytes = RowBytes(image);
-    if (m.box.y2 >= rows || m.box.x2 >= 8 * row_bytes) return -1;
-    int best = -1, best_ink = 0;
-    for (int x = m.box.x1 + w / 4; x <= m.box.x2 - w / 4; ++x) {
-        int ink = 0;
-        for (int y = m.box.y1; y <= m.box.y2; ++y)
-            ink += (image.pixels[static_cast<size_t>(y) * static_cast<size_t>(row_bytes) + (x >> 3)] >> (7 - (x & 7))) & 1;
-        const int centre = m.box.x1 + w / 2;
-        if (best < 0 || ink < best_ink || (ink == best_ink && std::abs(x - centre) < std::abs(best - centre)))
-            best = x, best_ink = ink;
-    }
-    return best;
+    return least_ink_column(image, m.box);
+}
+
+// Two digits of a light gothic at 10 points stand a pixel or two apart on
+// the page but touch on the half-resolution text image (a 4's bar reaching
+// the next 4's slant in M+ 1 ExtraLight), and the line recogniser reads the
+// pair as one kanji with no digit among its first candidates: the number
+// lost both ("487449" read "4879", "72448" read "728"). A mark read first
+// as no digit, letter or mark of a number, no taller than a digit beside it
+// by an eighth nor shorter by a quarter (a digit through one of its first
+// four readings; a kanji stands taller), one and a half to three times that
+// digit's width, with a digit, a comma, point or hyphen, a space or the
+// line's end on its other side, may be two digits: the column where the
+// mark is cut and each half read on its own is returned, or -1. This
+// departs from the character records, which keep the recogniser's
+// segmentation; the halves are taken only where both read a digit first.
+int digit_pair_cut(const OcrBitImage& image, const OcrCharResult* chars, uint32_t count, uint32_t i) {
+    const OcrCharResult& m = chars[i];
+    const uint16_t first = to_fullwidth_char(m.candidates[0].code);
+    if (is_digit_code(first) || is_latin_code(first) || NumberPunctuation(m.candidates[0].code) || !is_inked_char(m))
+        return -1;
+    const int w = m.box.x2 - m.box.x1 + 1, h = m.box.y2 - m.box.y1 + 1;
+    auto digit = [](const OcrCharResult& c) {
+        for (int k = 0; k < 4; ++k)
+            if (is_digit_code(to_fullwidth_char(c.candidates[k].code))) return true;
+        return false;
+    };
+    // A digit of the mark's height that two of would make its width.
+    auto pair_of = [&](const OcrCharResult& c) {
+        const int dh = c.box.y2 - c.box.y1 + 1, dw = c.box.x2 - c.box.x1 + 1;
+        return digit(c) && 8 * h <= 9 * dh && 4 * h >= 3 * dh && 2 * w >= 3 * dw && w <= 3 * dw;
+    };
+    const OcrCharResult* l = i > 0 && is_inked_char(chars[i - 1]) ? &chars[i - 1] : nullptr;
+    const OcrCharResult* r = i + 1 < count && is_inked_char(chars[i + 1]) ? &chars[i + 1] : nullptr;
+    if (!(l && pair_of(*l)) && !(r && pair_of(*r))) return -1;
+    for (const OcrCharResult* n : {l, r})
+        if (n && !digit(*n) && !NumberPunctuation(n->candidates[0].code)) return -1;
+    return least_ink_column(image, m.box);
 }
 
 struct Recogniser {
@@ -1112,7 +1156,12 @@ struct Recogniser {
         for (uint32_t i = 0; i < set.char_count; ++i) {
             bool ok = true;
             const int cut = double_zero_cut(image, set.chars, set.char_count, i);
-            if (cut < 0) {
+            const int pair = cut < 0 ? digit_pair_cut(image, set.chars, set.char_count, i) : -1;
+            OcrCharResult halves[2]{};
+            const bool split = pair >= 0 && ReadHalves(b, set.chars[i], pair, halves);
+            if (split) {
+                ok = Add(halves[0], true, digit_height, latin_height) && Add(halves[1], true, digit_height, latin_height);
+            } else if (cut < 0) {
                 ok = Add(set.chars[i], true, digit_height, latin_height);
             } else {
                 // Each half reads "0" first, the recogniser's readings after it.
@@ -1133,6 +1182,28 @@ struct Recogniser {
         }
         free_result_buffers(&set, nullptr);
         return 0;
+    }
+
+    // The two halves of a mark cut at column `cut` (digit_pair_cut), each
+    // read on its own within the line's box; true where both read a digit
+    // first, the halves then in out[0] and out[1].
+    bool ReadHalves(const LabelRect& line, const OcrCharResult& m, int cut, OcrCharResult out[2]) {
+        const OcrBox parts[2] = {{m.box.x1, m.box.y1, static_cast<uint16_t>(cut - 1), m.box.y2},
+                                 {static_cast<uint16_t>(cut + 1), m.box.y1, m.box.x2, m.box.y2}};
+        for (int k = 0; k < 2; ++k) {
+            OcrCandidate candidates[10]{};
+            OcrCharRequest request{10, candidates, 0, {}, {}};
+            if (run_char_driver(CharDriverArgs{Window(line), mode, category, &parts[k], &request, words, word_count, 1,
+                                               nullptr}))
+                return false;
+            if (!is_digit_code(to_fullwidth_char(candidates[0].code))) return false;
+            out[k] = m;
+            std::memcpy(out[k].candidates, candidates, sizeof candidates);
+            out[k].confidence = request.confidence;
+            out[k].box = parts[k];
+            out[k].second_box = parts[k];
+        }
+        return true;
     }
 
     uint32_t Char(const LabelRect& b) {

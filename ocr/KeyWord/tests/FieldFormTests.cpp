@@ -1227,6 +1227,20 @@ TEST_F(FieldForms, ADaysZeroReadAsOBeforeItsDayMarkStaysInTheDate) {
                          std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed));
 }
 
+// Two digits a pixel or two apart on the page touch on the keyword page's
+// half-resolution text image in a light gothic at 10 points (M+ 1
+// ExtraLight: a 4's bar reaches the next 4's slant), and the line recogniser
+// read the pair as one kanji with no digit among its first candidates:
+// "487449" read "4879", "72448" read "728", "566448" read "5668". Both
+// halves of the mark, read on their own, read as digits.
+TEST_F(FieldForms, TwoDigitsTouchingOnTheKeywordPageAreReadApart) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/mplus/Mplus1-ExtraLight.otf");
+    ASSERT_TRUE(ja.ok());
+    for (const uint32_t seed : {9u, 25u, 232u})
+        ExpectEveryField(fieldtest::MakeFieldForm(Layout::InvoiceJa, seed, ja, 10, 300),
+                         "invoice, seed " + std::to_string(seed));
+}
+
 // The digits and hyphens of a bold face on the keyword page, magnified from
 // the half-resolution page: the threshold of a thick stroke's samples was
 // taken over a window no wider than the stroke, so the pixels between ink
