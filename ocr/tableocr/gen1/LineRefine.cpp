@@ -286,14 +286,14 @@ inline int RuleStretch(int minArc) { return 6 * minArc; }
 // over the stretch that RuleMiddleNearEnd read (from 'at' inward by 'size',
 // not past 'other'), the places whole in the box with the span of the place
 // it chose, r, and a middle within half a row of r's (the same rule, not an
-// arc's tail beside it), give the mean of their middles and of their places
-// along the line. One place of a thin rule gives its middle to a whole or
+// arc's tail beside it; within a row for `within` 2), give the mean of
+// their middles and of their places along the line. One place of a thin rule gives its middle to a whole or
 // half row only, up to half a row off the rule's (a rule of three pixels
 // covers two labelling pixels or three as it drifts), and on a skewed page
 // the places of the stretch drift across it. False when r is unread.
 template <class Pixel>
 bool MeanRuleMiddle(const RulePlace& r, int at, int size, int inward, int other, int c0, int c1, Pixel pixel,
-                    double* middle, double* where) {
+                    double* middle, double* where, int within = 1) {
     if (r.centre < 0) return false;
     int a1 = at + inward * std::max(size, 4);
     if ((other - a1) * inward < 0) a1 = other;
@@ -306,7 +306,7 @@ bool MeanRuleMiddle(const RulePlace& r, int at, int size, int inward, int other,
                 last = c;
             }
         const bool whole = first >= 0 && !(first == c0 && pixel(a, c0 - 1)) && !(last == c1 && pixel(a, c1 + 1));
-        if (whole && last - first + 1 == r.span && std::abs(first + last - r.twice) <= 1)
+        if (whole && last - first + 1 == r.span && std::abs(first + last - r.twice) <= within)
             sumTwice += first + last, sumAt += a, ++n;
         if (a == a1) break;
     }
@@ -561,8 +561,27 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     double x0 = 0, x1 = 0;
     if (r0.centre >= 0 && r1.centre >= 0 && r1.at != r0.at && std::abs(r1.at - r0.at) >= reach) {
         carried = true;
-        const double slope = static_cast<double>(r1.twice - r0.twice) / (2.0 * (r1.at - r0.at));
-        x0 = r0.twice / 2.0 + slope * (a0 - r0.at), x1 = r1.twice / 2.0 + slope * (a1 - r1.at);
+        // A hollow rule's places all read its span alike, and the place
+        // taken is the innermost of the stretch; on a skewed page its middle
+        // is the rule's to within half a row only, as the rule steps across
+        // the rows. At 300 dpi a double column line's top place lay two rows
+        // past a step, its middle half a row off the rule's, and the carried
+        // middle went down to the row below the rule's: the side of a cell
+        // at that end 2.0 pixels off (double 4097, 4245, 6821 and eight more
+        // pages, heavily skewed, through the engine). So a hollow rule's
+        // middle at each place is the mean of the places of the stretch read
+        // up to it that are whole and of its span, with middles within a row
+        // of its own (the rule on both sides of a step), carried from their
+        // mean place along the line. Not where a place was read past a word.
+        double m0 = r0.twice / 2.0, w0 = r0.at, m1 = r1.twice / 2.0, w1 = r1.at;
+        if (hollow) {
+            double mm0 = m0, ww0 = w0, mm1 = m1, ww1 = w1;
+            if (!past0) MeanRuleMiddle(r0, r0.at, std::abs(r0.at - from0), -1, from0, c0, c1, pixel, &mm0, &ww0, 2);
+            if (!past1) MeanRuleMiddle(r1, r1.at, std::abs(r1.at - from1), 1, from1, c0, c1, pixel, &mm1, &ww1, 2);
+            if ((ww1 - ww0) * (r1.at - r0.at) > 0) m0 = mm0, w0 = ww0, m1 = mm1, w1 = ww1;
+        }
+        const double slope = (m1 - m0) / (w1 - w0);
+        x0 = m0 + slope * (a0 - w0), x1 = m1 + slope * (a1 - w1);
         near0 = static_cast<int>(std::ceil(x0 - 0.5));
         near1 = static_cast<int>(std::ceil(x1 - 0.5));
         r0.centre = static_cast<int>(std::floor(2.0 * x0 + 0.5)) >> 1;
