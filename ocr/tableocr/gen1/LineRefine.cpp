@@ -496,7 +496,9 @@ bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateL
 // rule ran a row off at its end as well (double 123 at 300 dpi: 8 cells of
 // 30; double 175: 11 of 50).
 // Returns 1 when the first end took a middle read a stretch and more inward
-// of it (see readPast below), 2 when the second end did, else 0.
+// of it (see readPast below), 2 when the second end did, and 4 and 8 when
+// the first or the second end moved further than its rule is thick (see
+// movedFar); 0 when neither.
 //
 // inside0 and inside1 are where each end's rule is drawn from (the ends
 // themselves, or just inside a crossing line the end runs past, see
@@ -653,9 +655,23 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
                                  farOff(*across0, x0));
     const bool moved1 = off1 || ((carried || !past1) && r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep &&
                                  farOff(*across1, x1));
+    const int before0 = *across0, before1 = *across1;
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
     const int readInward = (past0 && moved0 ? 1 : 0) | (past1 && moved1 ? 2 : 0);
+    // An end moved further than the rule is thick (and three rows) had its
+    // end trace off the rule: a word of large letters standing on a thin
+    // row rule from the frame line on, whose letters' tops the rule's first
+    // runs were, started the line on them, and the end trace stopped where
+    // the letters' tops did, short of the frame line (rounded 7050 at 200
+    // dpi: the rule's end moved ten rows down onto it, seven columns inside
+    // the frame, and the first column's band found no rule spanning it, its
+    // two cells one). Such an end is traced again from its new row as well
+    // (4 for the first end, 8 for the second).
+    const int far = std::max(3, std::max(r0.span, r1.span));
+    const bool far0 = moved0 && !past0 && std::abs(*across0 - before0) > far;
+    const bool far1 = moved1 && !past1 && std::abs(*across1 - before1) > far;
+    const int movedFar = (far0 ? 4 : 0) | (far1 ? 8 : 0);
     // A thin rule's end one row off its carried middle. The two rows
     // above are for the skew's step between a place and its end, which the
     // carried middle holds already; one row off it the end's row stood, and
@@ -688,7 +704,7 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
         if (!moved0 && std::fabs(*across0 + 0.25 - x0) > 0.75) *across0 = span(x0);
         if (!moved1 && std::fabs(*across1 + 0.25 - x1) > 0.75) *across1 = span(x1);
     }
-    return readInward;
+    return readInward | movedFar;
 }
 
 // The end trace of a line end whose row (column) RuleEnds took from a
@@ -810,7 +826,12 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                      [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom,
                      InsideStart(line.top, line.bottom, 1, stretch, *yokoCount, rows),
                      InsideStart(line.bottom, line.top, -1, stretch, *yokoCount, rows));
-        if (inward) RetraceTateEnds(line, inward, box, page);
+        // An end moved far is traced again only on a line where no arc was
+        // accepted: a rounded frame line's end trace that followed the arc
+        // is moved as far, back onto its rule, and its reach stays where
+        // the arc tries left it.
+        const int again = (inward & 3) | (line.roundEnd ? 0 : inward >> 2);
+        if (again) RetraceTateEnds(line, again, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.
@@ -872,7 +893,8 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                      [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd,
                      InsideStart(line.xs, line.xe, 1, stretch, *tateCount, columns),
                      InsideStart(line.xe, line.xs, -1, stretch, *tateCount, columns));
-        if (inward) RetraceYokoEnds(line, inward, box, page);
+        const int again = (inward & 3) | (line.roundEnd ? 0 : inward >> 2);
+        if (again) RetraceYokoEnds(line, again, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.
