@@ -1220,6 +1220,26 @@ TEST_F(DocumentTable, ARoundedFramesEndsInTheFlowsWindowKeepTheirRulesRows) {
     }
 }
 
+// Heavily skewed double forms at 300 dpi read in the flow's window: the end
+// check read each double column line's middle at one place near each end,
+// the innermost of its stretch, which on a skewed page lies up to half a
+// row off the rule's where the rule steps across the rows; carried to the
+// end and rounded down, a column line's end came out a row off, and the
+// cell beside it 2.0 pixels off (seeds 4097 and 6821 in colour, one cell
+// and two of the top row; 4245 in grey, one cell). `TableMain` on the
+// table's box reads them whole.
+TEST_F(DocumentTable, ASkewedDoubleColumnLinesEndsLieOnTheRulesMiddle) {
+    for (const unsigned seed : {4097u, 6821u, 4245u}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Double, seed);
+        SCOPED_TRACE("double " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits");
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_EQ(score.found, score.truth);
+    }
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

@@ -286,14 +286,14 @@ inline int RuleStretch(int minArc) { return 6 * minArc; }
 // over the stretch that RuleMiddleNearEnd read (from 'at' inward by 'size',
 // not past 'other'), the places whole in the box with the span of the place
 // it chose, r, and a middle within half a row of r's (the same rule, not an
-// arc's tail beside it), give the mean of their middles and of their places
-// along the line. One place of a thin rule gives its middle to a whole or
+// arc's tail beside it; within a row for `within` 2), give the mean of
+// their middles and of their places along the line. One place of a thin rule gives its middle to a whole or
 // half row only, up to half a row off the rule's (a rule of three pixels
 // covers two labelling pixels or three as it drifts), and on a skewed page
 // the places of the stretch drift across it. False when r is unread.
 template <class Pixel>
 bool MeanRuleMiddle(const RulePlace& r, int at, int size, int inward, int other, int c0, int c1, Pixel pixel,
-                    double* middle, double* where) {
+                    double* middle, double* where, int within = 1) {
     if (r.centre < 0) return false;
     int a1 = at + inward * std::max(size, 4);
     if ((other - a1) * inward < 0) a1 = other;
@@ -306,7 +306,7 @@ bool MeanRuleMiddle(const RulePlace& r, int at, int size, int inward, int other,
                 last = c;
             }
         const bool whole = first >= 0 && !(first == c0 && pixel(a, c0 - 1)) && !(last == c1 && pixel(a, c1 + 1));
-        if (whole && last - first + 1 == r.span && std::abs(first + last - r.twice) <= 1)
+        if (whole && last - first + 1 == r.span && std::abs(first + last - r.twice) <= within)
             sumTwice += first + last, sumAt += a, ++n;
         if (a == a1) break;
     }
@@ -496,7 +496,9 @@ bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateL
 // rule ran a row off at its end as well (double 123 at 300 dpi: 8 cells of
 // 30; double 175: 11 of 50).
 // Returns 1 when the first end took a middle read a stretch and more inward
-// of it (see readPast below), 2 when the second end did, else 0.
+// of it (see readPast below), 2 when the second end did, and 4 and 8 when
+// the first or the second end moved further than its rule is thick (see
+// movedFar); 0 when neither.
 //
 // inside0 and inside1 are where each end's rule is drawn from (the ends
 // themselves, or just inside a crossing line the end runs past, see
@@ -561,8 +563,27 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     double x0 = 0, x1 = 0;
     if (r0.centre >= 0 && r1.centre >= 0 && r1.at != r0.at && std::abs(r1.at - r0.at) >= reach) {
         carried = true;
-        const double slope = static_cast<double>(r1.twice - r0.twice) / (2.0 * (r1.at - r0.at));
-        x0 = r0.twice / 2.0 + slope * (a0 - r0.at), x1 = r1.twice / 2.0 + slope * (a1 - r1.at);
+        // A hollow rule's places all read its span alike, and the place
+        // taken is the innermost of the stretch; on a skewed page its middle
+        // is the rule's to within half a row only, as the rule steps across
+        // the rows. At 300 dpi a double column line's top place lay two rows
+        // past a step, its middle half a row off the rule's, and the carried
+        // middle went down to the row below the rule's: the side of a cell
+        // at that end 2.0 pixels off (double 4097, 4245, 6821 and eight more
+        // pages, heavily skewed, through the engine). So a hollow rule's
+        // middle at each place is the mean of the places of the stretch read
+        // up to it that are whole and of its span, with middles within a row
+        // of its own (the rule on both sides of a step), carried from their
+        // mean place along the line. Not where a place was read past a word.
+        double m0 = r0.twice / 2.0, w0 = r0.at, m1 = r1.twice / 2.0, w1 = r1.at;
+        if (hollow) {
+            double mm0 = m0, ww0 = w0, mm1 = m1, ww1 = w1;
+            if (!past0) MeanRuleMiddle(r0, r0.at, std::abs(r0.at - from0), -1, from0, c0, c1, pixel, &mm0, &ww0, 2);
+            if (!past1) MeanRuleMiddle(r1, r1.at, std::abs(r1.at - from1), 1, from1, c0, c1, pixel, &mm1, &ww1, 2);
+            if ((ww1 - ww0) * (r1.at - r0.at) > 0) m0 = mm0, w0 = ww0, m1 = mm1, w1 = ww1;
+        }
+        const double slope = (m1 - m0) / (w1 - w0);
+        x0 = m0 + slope * (a0 - w0), x1 = m1 + slope * (a1 - w1);
         near0 = static_cast<int>(std::ceil(x0 - 0.5));
         near1 = static_cast<int>(std::ceil(x1 - 0.5));
         r0.centre = static_cast<int>(std::floor(2.0 * x0 + 0.5)) >> 1;
@@ -634,9 +655,23 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
                                  farOff(*across0, x0));
     const bool moved1 = off1 || ((carried || !past1) && r1.centre >= 0 && std::abs(near1 - *across1) >= carriedStep &&
                                  farOff(*across1, x1));
+    const int before0 = *across0, before1 = *across1;
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
     const int readInward = (past0 && moved0 ? 1 : 0) | (past1 && moved1 ? 2 : 0);
+    // An end moved further than the rule is thick (and three rows) had its
+    // end trace off the rule: a word of large letters standing on a thin
+    // row rule from the frame line on, whose letters' tops the rule's first
+    // runs were, started the line on them, and the end trace stopped where
+    // the letters' tops did, short of the frame line (rounded 7050 at 200
+    // dpi: the rule's end moved ten rows down onto it, seven columns inside
+    // the frame, and the first column's band found no rule spanning it, its
+    // two cells one). Such an end is traced again from its new row as well
+    // (4 for the first end, 8 for the second).
+    const int far = std::max(3, std::max(r0.span, r1.span));
+    const bool far0 = moved0 && !past0 && std::abs(*across0 - before0) > far;
+    const bool far1 = moved1 && !past1 && std::abs(*across1 - before1) > far;
+    const int movedFar = (far0 ? 4 : 0) | (far1 ? 8 : 0);
     // A thin rule's end one row off its carried middle. The two rows
     // above are for the skew's step between a place and its end, which the
     // carried middle holds already; one row off it the end's row stood, and
@@ -669,7 +704,7 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
         if (!moved0 && std::fabs(*across0 + 0.25 - x0) > 0.75) *across0 = span(x0);
         if (!moved1 && std::fabs(*across1 + 0.25 - x1) > 0.75) *across1 = span(x1);
     }
-    return readInward;
+    return readInward | movedFar;
 }
 
 // The end trace of a line end whose row (column) RuleEnds took from a
@@ -791,7 +826,12 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                      [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom,
                      InsideStart(line.top, line.bottom, 1, stretch, *yokoCount, rows),
                      InsideStart(line.bottom, line.top, -1, stretch, *yokoCount, rows));
-        if (inward) RetraceTateEnds(line, inward, box, page);
+        // An end moved far is traced again only on a line where no arc was
+        // accepted: a rounded frame line's end trace that followed the arc
+        // is moved as far, back onto its rule, and its reach stays where
+        // the arc tries left it.
+        const int again = (inward & 3) | (line.roundEnd ? 0 : inward >> 2);
+        if (again) RetraceTateEnds(line, again, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.
@@ -853,7 +893,8 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                      [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd,
                      InsideStart(line.xs, line.xe, 1, stretch, *tateCount, columns),
                      InsideStart(line.xe, line.xs, -1, stretch, *tateCount, columns));
-        if (inward) RetraceYokoEnds(line, inward, box, page);
+        const int again = (inward & 3) | (line.roundEnd ? 0 : inward >> 2);
+        if (again) RetraceYokoEnds(line, again, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
     // size learned from the arcs; the code goes to the caller.

@@ -431,6 +431,18 @@ TEST(FormSet, AWordOnADoubleRulesEndLeavesTheEndOnThePair) {
     ExpectCellsOnTheirRules({{FormKind::Double, 2090, 0}});
 }
 
+TEST(FormSet, AWordOfLargeLettersOnAThinRowRuleLeavesTheRuleToTheFrame) {
+    // A rounded form at 200 dpi in 1 bit (rounded 7050): a word of large
+    // letters stands on a thin row rule in the first column, from a few
+    // pixels right of the frame line. The rule's first runs were the
+    // letters' tops, ten labelling rows above it, the line started on them
+    // and its end trace stopped where they did, seven columns inside the
+    // frame. The end check moved the end down onto the rule, but the line
+    // still began inside the first column, whose band found no rule
+    // spanning it: its two cells came back as one (19 of 21).
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 7050, 0}});
+}
+
 TEST(FormSet, ARulesPieceCarriedPastAWordTakesTheFarEndFromTheLineOnTheRule) {
     // A skewed double form at 300 dpi (double 3521, 0.71 degree): a word
     // standing on a row rule's upper stroke chains the rule into a line
