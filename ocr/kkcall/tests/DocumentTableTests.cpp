@@ -1220,6 +1220,21 @@ TEST_F(DocumentTable, ARoundedFramesEndsInTheFlowsWindowKeepTheirRulesRows) {
     }
 }
 
+// A rounded frame at 200 dpi on a skewed page (seed 2492, grey) read in the
+// flow's window: the arcs accepted there carried the top rule's left end and
+// the side lines' ends on to the arcs' ends, where no place of the end's
+// stretch reads the rule (the arc and the crossing frame line fill it), and
+// those ends kept the arcs' rows: the top row and the first column 2.1 to 3
+// pixels off (29 of 40 cells).
+TEST_F(DocumentTable, ARoundedFramesEndCarriedOnAnArcTakesItsRowFromTheRuleInward) {
+    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Rounded, 2492);
+    size_t tables = 0;
+    const tabletest::CellScore score = FlowScore(form, &tables);
+    EXPECT_EQ(tables, 1u);
+    EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+    EXPECT_EQ(score.found, score.truth);
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

@@ -502,9 +502,12 @@ bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateL
 // themselves, or just inside a crossing line the end runs past, see
 // InsideStart): an end whose thinnest place lies beyond that is read
 // again from there.
+//
+// arcEnds marks the ends that an accepted arc carried on along it (1 the
+// first, 2 the second); see readOffArc below.
 template <class Pixel>
 int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel, int32_t* across0,
-             int32_t* across1, int inside0, int inside1) {
+             int32_t* across1, int inside0, int inside1, int arcEnds = 0) {
     RulePlace r0, r1;
     RuleMiddleNearEnd(a0, size, 1, a1, c0, c1, pixel, &r0);
     RuleMiddleNearEnd(a1, size, -1, a0, c0, c1, pixel, &r1);
@@ -537,7 +540,32 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
         }
         return false;
     };
-    const bool past0 = readPast(r0, r1, from0, 1, a1), past1 = !past0 && readPast(r1, r0, from1, -1, a0);
+    const bool wider0 = readPast(r0, r1, from0, 1, a1), wider1 = !wider0 && readPast(r1, r0, from1, -1, a0);
+    // An end that an accepted arc carried on to the arc's end has its row
+    // (column) from the arc, and its stretch holds the arc and the crossing
+    // frame line, so that no place there reads the rule: the end kept the
+    // arc's row, two labelling rows off the rule where the other end's place
+    // read it (rounded 2492 at 200 dpi in the flow's window: the top rule's
+    // left end and the side lines' ends at the arcs, the first column and
+    // the top row 2.1 to 3 pixels off, 11 cells). Such an end is read a
+    // stretch and more inward, as a widened end is, and its middle carried
+    // to it; the end keeps its reach.
+    const auto readOffArc = [&](RulePlace& r, const RulePlace& o, int at, int inward, int other) {
+        if (r.centre >= 0 || o.centre < 0) return false;
+        const int half = (at + other) / 2;
+        for (int from = at + inward * size; (half - from) * inward > 0; from += inward * size) {
+            RulePlace p;
+            RuleMiddleNearEnd(from, size, inward, half, c0, c1, pixel, &p);
+            if (p.centre >= 0 && p.span <= o.span + 2) {
+                r = p;
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool arc0 = !wider0 && !wider1 && (arcEnds & 1) && readOffArc(r0, r1, from0, 1, a1);
+    const bool arc1 = !wider0 && !wider1 && !arc0 && (arcEnds & 2) && readOffArc(r1, r0, from1, -1, a0);
+    const bool past0 = wider0 || arc0, past1 = wider1 || arc1;
     const int step = hollow ? 1 : 2;
     // Whether each end is off its rule as read at its place (not where that
     // place lies a stretch and more inward: there the skew's step is in it).
@@ -636,7 +664,7 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
                                  farOff(*across1, x1));
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
-    const int readInward = (past0 && moved0 ? 1 : 0) | (past1 && moved1 ? 2 : 0);
+    const int readInward = (wider0 && moved0 ? 1 : 0) | (wider1 && moved1 ? 2 : 0);
     // A thin rule's end one row off its carried middle. The two rows
     // above are for the skew's step between a place and its end, which the
     // carried middle holds already; one row off it the end's row stood, and
@@ -751,6 +779,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
     for (int i = 0; i < *tateCount; ++i) {
         TateLine& line = tate[i];
         if (line.deleted == -1 || line.kind == 1) continue;
+        int arcEnds = 0;
         for (const int ydir : {-1, 1}) {
             for (const int dx : {1, -1}) {
                 int R = 0;
@@ -776,6 +805,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 sums.thickness += line.meanWidth;
                 ++sums.accepted;
                 line.roundEnd = 1;
+                arcEnds |= top ? 1 : 2;
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
         }
@@ -790,7 +820,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
             RuleEnds(line.top, line.bottom, stretch, line.left, line.right, line.kind == 2 || line.hollow == 2,
                      [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom,
                      InsideStart(line.top, line.bottom, 1, stretch, *yokoCount, rows),
-                     InsideStart(line.bottom, line.top, -1, stretch, *yokoCount, rows));
+                     InsideStart(line.bottom, line.top, -1, stretch, *yokoCount, rows), arcEnds);
         if (inward) RetraceTateEnds(line, inward, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
@@ -817,6 +847,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
     for (int i = 0; i < *yokoCount; ++i) {
         YokoLine& line = yoko[i];
         if (line.deleted == -1 || line.kind == 1) continue;
+        int arcEnds = 0;
         for (const int xdir : {-1, 1}) {
             for (const int dy : {1, -1}) {
                 int R = 0;
@@ -838,6 +869,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 sums.thickness += line.meanThickness;
                 ++sums.accepted;
                 line.roundEnd = 1;
+                arcEnds |= left ? 1 : 2;
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
         }
@@ -852,7 +884,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
             RuleEnds(line.xs, line.xe, stretch, line.top, line.bottom, line.kind == 2 || line.hollow == 2,
                      [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd,
                      InsideStart(line.xs, line.xe, 1, stretch, *tateCount, columns),
-                     InsideStart(line.xe, line.xs, -1, stretch, *tateCount, columns));
+                     InsideStart(line.xe, line.xs, -1, stretch, *tateCount, columns), arcEnds);
         if (inward) RetraceYokoEnds(line, inward, box, page);
     }
     // A list too full for a bridge ends the bridging but not the corner
