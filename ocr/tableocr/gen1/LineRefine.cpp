@@ -1093,14 +1093,33 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // the arc, and its middle carried along a skewed rule may lie a
             // row inside the end check's.
             const bool shortCorner = w < cmn->minArc;
-            const auto keeps = [&](int middle, int given) { return shortCorner && (middle - given) * inside > 0; };
+            // Nor, at any corner size, is a middle more than a row inward of
+            // the row the line's own ends give the end pulled back (the
+            // given rows' slope over the pull-back) read at a place wider
+            // than the other end's: a corner size smaller than the drawn arc
+            // leaves the end on the arc, and the thinnest place up to it is
+            // the arc, which a place across the line meets at a slant and
+            // reads wider than the rule, two rows inside it; the end took
+            // that middle (rounded 6006 at 200 dpi: the bottom rule's left
+            // end, the bottom row's first two cells 3 pixels high). A middle
+            // carried along a skewed rule lies a row inside at most, and one
+            // read as wide as the other end's reads the rule where the end's
+            // given row may be off (rounded 2447: the right frame line's top
+            // end, two columns out, put right there).
+            const int from0 = first ? a0 - w : a0, from1 = second ? a1 + w : a1;
+            const double slope = from1 != from0 ? static_cast<double>(*across1 - *across0) / (from1 - from0) : 0.0;
+            const auto keeps = [&](int middle, int given, double expected, const RulePlace& r, const RulePlace& o) {
+                return (shortCorner && (middle - given) * inside > 0) ||
+                       ((middle - expected) * inside > 1.0 && o.centre >= 0 && r.span > o.span);
+            };
+            const double expected0 = *across0 + slope * (a0 - from0), expected1 = *across1 + slope * (a1 - from1);
             if (first && read0) {
                 const int v = carried(r0, m0, p0, read1, m1, p1, a0);
-                if (!keeps(v, *across0)) *across0 = v;
+                if (!keeps(v, *across0, expected0, r0, r1)) *across0 = v;
             }
             if (second && read1) {
                 const int v = carried(r1, m1, p1, read0, m0, p0, a1);
-                if (!keeps(v, *across1)) *across1 = v;
+                if (!keeps(v, *across1, expected1, r1, r0)) *across1 = v;
             }
         };
         // Not for a dotted rule: it is broken where its ends meet the
