@@ -1254,6 +1254,20 @@ TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoItsArcKeepsTheRulesRow) {
     }
 }
 
+// A short column line below a merged cell at 200 dpi (merged 5816, grey) in
+// the flow's window: its places lie 58 labelling rows apart, 30 and 15 rows
+// in from its ends, and its bottom end, a row off the middle carried from
+// them, kept that row because the top end lies farther from its place: the
+// bottom cell beside it 2.0 pixels off (55 of 56).
+TEST_F(DocumentTable, AShortColumnLinesEndNearItsPlaceTakesTheCarriedMiddle) {
+    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Merged, 5816);
+    size_t tables = 0;
+    const tabletest::CellScore score = FlowScore(form, &tables);
+    EXPECT_EQ(tables, 1u);
+    EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+    EXPECT_EQ(score.found, score.truth);
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

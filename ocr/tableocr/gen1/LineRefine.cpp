@@ -692,10 +692,20 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     // kept a column off its carried middle, and the cells beside it at that
     // row came out 2.1 to 2.4 pixels off (rounded 2803 and 2973 at 300 dpi,
     // 398 at 200).
-    if (carried && !thick && std::abs(r0.span - r1.span) <= 1 && std::abs(r1.at - r0.at) >= 2 * reach) {
+    // The slope carries the places' quarter rows to an end by that end's
+    // own distance from its place over the places' distance, so each end is
+    // held to its own distance: held to the farther end's, the nearer end of
+    // a short column line below a merged cell at 200 dpi (103 labelling
+    // rows, its places 58 apart, 30 and 15 in from the ends) kept a row off
+    // its carried middle, and the cell beside it came out 2.0 pixels off
+    // (merged 5816).
+    const int apart = std::abs(r1.at - r0.at);
+    if (carried && !thick && std::abs(r0.span - r1.span) <= 1) {
         const auto span = [](double x) { return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1; };
-        if (!moved0 && std::fabs(*across0 + 0.25 - x0) > 0.75) *across0 = span(x0);
-        if (!moved1 && std::fabs(*across1 + 0.25 - x1) > 0.75) *across1 = span(x1);
+        if (!moved0 && apart >= 2 * std::abs(a0 - r0.at) && std::fabs(*across0 + 0.25 - x0) > 0.75)
+            *across0 = span(x0);
+        if (!moved1 && apart >= 2 * std::abs(a1 - r1.at) && std::fabs(*across1 + 0.25 - x1) > 0.75)
+            *across1 = span(x1);
     }
     return readInward;
 }
