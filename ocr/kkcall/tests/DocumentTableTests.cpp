@@ -1240,6 +1240,54 @@ TEST_F(DocumentTable, ASkewedDoubleColumnLinesEndsLieOnTheRulesMiddle) {
     }
 }
 
+// A rounded frame at 200 dpi on a skewed page (seed 2492, grey) read in the
+// flow's window: the arcs accepted there carried the top rule's left end and
+// the side lines' ends on to the arcs' ends, where no place of the end's
+// stretch reads the rule (the arc and the crossing frame line fill it), and
+// those ends kept the arcs' rows: the top row and the first column 2.1 to 3
+// pixels off (29 of 40 cells).
+TEST_F(DocumentTable, ARoundedFramesEndCarriedOnAnArcTakesItsRowFromTheRuleInward) {
+    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Rounded, 2492);
+    size_t tables = 0;
+    const tabletest::CellScore score = FlowScore(form, &tables);
+    EXPECT_EQ(tables, 1u);
+    EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+    EXPECT_EQ(score.found, score.truth);
+}
+
+// Rounded frames read in the flow's window whose corner size, learned from
+// the arcs, is smaller than the drawn corner: a frame line's end pulled back
+// by it still lay on the arc, and the middle read there, the arc's, wider
+// than the rule and two rows inside it, moved the end inward: the bottom
+// rule's left end high, and the bottom row's first cells with it (seed 6006,
+// 1 bit at 200 dpi: 28 of 30 cells; 6519, grey at 300 dpi: 38 of 40; 6692,
+// grey at 200 dpi: 39 of 40).
+TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoItsArcKeepsTheRulesRow) {
+    for (const unsigned seed : {6006u, 6519u, 6692u}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Rounded, seed);
+        SCOPED_TRACE("rounded " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits");
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_EQ(score.found, score.truth);
+    }
+}
+
+// A short column line below a merged cell at 200 dpi (merged 5816, grey) in
+// the flow's window: its places lie 58 labelling rows apart, 30 and 15 rows
+// in from its ends, and its bottom end, a row off the middle carried from
+// them, kept that row because the top end lies farther from its place: the
+// bottom cell beside it 2.0 pixels off (55 of 56).
+TEST_F(DocumentTable, AShortColumnLinesEndNearItsPlaceTakesTheCarriedMiddle) {
+    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Merged, 5816);
+    size_t tables = 0;
+    const tabletest::CellScore score = FlowScore(form, &tables);
+    EXPECT_EQ(tables, 1u);
+    EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+    EXPECT_EQ(score.found, score.truth);
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

@@ -504,9 +504,12 @@ bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateL
 // themselves, or just inside a crossing line the end runs past, see
 // InsideStart): an end whose thinnest place lies beyond that is read
 // again from there.
+//
+// arcEnds marks the ends that an accepted arc carried on along it (1 the
+// first, 2 the second); see readOffArc below.
 template <class Pixel>
 int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel, int32_t* across0,
-             int32_t* across1, int inside0, int inside1) {
+             int32_t* across1, int inside0, int inside1, int arcEnds = 0) {
     RulePlace r0, r1;
     RuleMiddleNearEnd(a0, size, 1, a1, c0, c1, pixel, &r0);
     RuleMiddleNearEnd(a1, size, -1, a0, c0, c1, pixel, &r1);
@@ -539,7 +542,32 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
         }
         return false;
     };
-    const bool past0 = readPast(r0, r1, from0, 1, a1), past1 = !past0 && readPast(r1, r0, from1, -1, a0);
+    const bool wider0 = readPast(r0, r1, from0, 1, a1), wider1 = !wider0 && readPast(r1, r0, from1, -1, a0);
+    // An end that an accepted arc carried on to the arc's end has its row
+    // (column) from the arc, and its stretch holds the arc and the crossing
+    // frame line, so that no place there reads the rule: the end kept the
+    // arc's row, two labelling rows off the rule where the other end's place
+    // read it (rounded 2492 at 200 dpi in the flow's window: the top rule's
+    // left end and the side lines' ends at the arcs, the first column and
+    // the top row 2.1 to 3 pixels off, 11 cells). Such an end is read a
+    // stretch and more inward, as a widened end is, and its middle carried
+    // to it; the end keeps its reach.
+    const auto readOffArc = [&](RulePlace& r, const RulePlace& o, int at, int inward, int other) {
+        if (r.centre >= 0 || o.centre < 0) return false;
+        const int half = (at + other) / 2;
+        for (int from = at + inward * size; (half - from) * inward > 0; from += inward * size) {
+            RulePlace p;
+            RuleMiddleNearEnd(from, size, inward, half, c0, c1, pixel, &p);
+            if (p.centre >= 0 && p.span <= o.span + 2) {
+                r = p;
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool arc0 = !wider0 && !wider1 && (arcEnds & 1) && readOffArc(r0, r1, from0, 1, a1);
+    const bool arc1 = !wider0 && !wider1 && !arc0 && (arcEnds & 2) && readOffArc(r1, r0, from1, -1, a0);
+    const bool past0 = wider0 || arc0, past1 = wider1 || arc1;
     const int step = hollow ? 1 : 2;
     // Whether each end is off its rule as read at its place (not where that
     // place lies a stretch and more inward: there the skew's step is in it).
@@ -658,7 +686,7 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     const int before0 = *across0, before1 = *across1;
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
-    const int readInward = (past0 && moved0 ? 1 : 0) | (past1 && moved1 ? 2 : 0);
+    const int readInward = (wider0 && moved0 ? 1 : 0) | (wider1 && moved1 ? 2 : 0);
     // An end moved further than the rule is thick (and three rows) had its
     // end trace off the rule: a word of large letters standing on a thin
     // row rule from the frame line on, whose letters' tops the rule's first
@@ -699,10 +727,20 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     // kept a column off its carried middle, and the cells beside it at that
     // row came out 2.1 to 2.4 pixels off (rounded 2803 and 2973 at 300 dpi,
     // 398 at 200).
-    if (carried && !thick && std::abs(r0.span - r1.span) <= 1 && std::abs(r1.at - r0.at) >= 2 * reach) {
+    // The slope carries the places' quarter rows to an end by that end's
+    // own distance from its place over the places' distance, so each end is
+    // held to its own distance: held to the farther end's, the nearer end of
+    // a short column line below a merged cell at 200 dpi (103 labelling
+    // rows, its places 58 apart, 30 and 15 in from the ends) kept a row off
+    // its carried middle, and the cell beside it came out 2.0 pixels off
+    // (merged 5816).
+    const int apart = std::abs(r1.at - r0.at);
+    if (carried && !thick && std::abs(r0.span - r1.span) <= 1) {
         const auto span = [](double x) { return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1; };
-        if (!moved0 && std::fabs(*across0 + 0.25 - x0) > 0.75) *across0 = span(x0);
-        if (!moved1 && std::fabs(*across1 + 0.25 - x1) > 0.75) *across1 = span(x1);
+        if (!moved0 && apart >= 2 * std::abs(a0 - r0.at) && std::fabs(*across0 + 0.25 - x0) > 0.75)
+            *across0 = span(x0);
+        if (!moved1 && apart >= 2 * std::abs(a1 - r1.at) && std::fabs(*across1 + 0.25 - x1) > 0.75)
+            *across1 = span(x1);
     }
     return readInward | movedFar;
 }
@@ -786,6 +824,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
     for (int i = 0; i < *tateCount; ++i) {
         TateLine& line = tate[i];
         if (line.deleted == -1 || line.kind == 1) continue;
+        int arcEnds = 0;
         for (const int ydir : {-1, 1}) {
             for (const int dx : {1, -1}) {
                 int R = 0;
@@ -811,6 +850,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 sums.thickness += line.meanWidth;
                 ++sums.accepted;
                 line.roundEnd = 1;
+                arcEnds |= top ? 1 : 2;
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
             }
         }
@@ -825,7 +865,7 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
             RuleEnds(line.top, line.bottom, stretch, line.left, line.right, line.kind == 2 || line.hollow == 2,
                      [&](int y, int x) { return PagePixel(page, x, y); }, &line.xTop, &line.xBottom,
                      InsideStart(line.top, line.bottom, 1, stretch, *yokoCount, rows),
-                     InsideStart(line.bottom, line.top, -1, stretch, *yokoCount, rows));
+                     InsideStart(line.bottom, line.top, -1, stretch, *yokoCount, rows), arcEnds);
         // An end moved far is traced again only on a line where no arc was
         // accepted: a rounded frame line's end trace that followed the arc
         // is moved as far, back onto its rule, and its reach stays where
@@ -857,6 +897,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
     for (int i = 0; i < *yokoCount; ++i) {
         YokoLine& line = yoko[i];
         if (line.deleted == -1 || line.kind == 1) continue;
+        int arcEnds = 0;
         for (const int xdir : {-1, 1}) {
             for (const int dy : {1, -1}) {
                 int R = 0;
@@ -878,6 +919,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
                 sums.thickness += line.meanThickness;
                 ++sums.accepted;
                 line.roundEnd = 1;
+                arcEnds |= left ? 1 : 2;
                 record_yoko_round_end(cmn, &line, left ? line.top : line.bottom, xo, yo, xdir, dy);
             }
         }
@@ -892,7 +934,7 @@ int tbl_complete_rounded_h(CmnWork* cmn, const TableBox& box, int*, YokoRun*, in
             RuleEnds(line.xs, line.xe, stretch, line.top, line.bottom, line.kind == 2 || line.hollow == 2,
                      [&](int x, int y) { return PagePixel(page, x, y); }, &line.yStart, &line.yEnd,
                      InsideStart(line.xs, line.xe, 1, stretch, *tateCount, columns),
-                     InsideStart(line.xe, line.xs, -1, stretch, *tateCount, columns));
+                     InsideStart(line.xe, line.xs, -1, stretch, *tateCount, columns), arcEnds);
         const int again = (inward & 3) | (line.roundEnd ? 0 : inward >> 2);
         if (again) RetraceYokoEnds(line, again, box, page);
     }
@@ -1102,14 +1144,33 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // the arc, and its middle carried along a skewed rule may lie a
             // row inside the end check's.
             const bool shortCorner = w < cmn->minArc;
-            const auto keeps = [&](int middle, int given) { return shortCorner && (middle - given) * inside > 0; };
+            // Nor, at any corner size, is a middle more than a row inward of
+            // the row the line's own ends give the end pulled back (the
+            // given rows' slope over the pull-back) read at a place wider
+            // than the other end's: a corner size smaller than the drawn arc
+            // leaves the end on the arc, and the thinnest place up to it is
+            // the arc, which a place across the line meets at a slant and
+            // reads wider than the rule, two rows inside it; the end took
+            // that middle (rounded 6006 at 200 dpi: the bottom rule's left
+            // end, the bottom row's first two cells 3 pixels high). A middle
+            // carried along a skewed rule lies a row inside at most, and one
+            // read as wide as the other end's reads the rule where the end's
+            // given row may be off (rounded 2447: the right frame line's top
+            // end, two columns out, put right there).
+            const int from0 = first ? a0 - w : a0, from1 = second ? a1 + w : a1;
+            const double slope = from1 != from0 ? static_cast<double>(*across1 - *across0) / (from1 - from0) : 0.0;
+            const auto keeps = [&](int middle, int given, double expected, const RulePlace& r, const RulePlace& o) {
+                return (shortCorner && (middle - given) * inside > 0) ||
+                       ((middle - expected) * inside > 1.0 && o.centre >= 0 && r.span > o.span);
+            };
+            const double expected0 = *across0 + slope * (a0 - from0), expected1 = *across1 + slope * (a1 - from1);
             if (first && read0) {
                 const int v = carried(r0, m0, p0, read1, m1, p1, a0);
-                if (!keeps(v, *across0)) *across0 = v;
+                if (!keeps(v, *across0, expected0, r0, r1)) *across0 = v;
             }
             if (second && read1) {
                 const int v = carried(r1, m1, p1, read0, m0, p0, a1);
-                if (!keeps(v, *across1)) *across1 = v;
+                if (!keeps(v, *across1, expected1, r1, r0)) *across1 = v;
             }
         };
         // Not for a dotted rule: it is broken where its ends meet the
