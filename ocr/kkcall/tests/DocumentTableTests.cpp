@@ -224,6 +224,9 @@ protected:
     // the table option word `flags`): its table blocks' cells scored against
     // the drawn ones (2 pixels), the number of table blocks in tables.
     tabletest::CellScore FlowScore(const tabletest::FormSetPage& form, size_t* tables, uint32_t flags = 15);
+    // The drawn form of the kind and seed through the flow reads whole:
+    // `tables` table blocks, every drawn cell within 2 pixels, no other cell.
+    void ExpectReadWhole(tabletest::FormKind kind, unsigned seed, size_t tables = 1);
     FreeDocFn free_ = nullptr;
     Form form_;
     std::vector<uint8_t> mono_, colour_;
@@ -544,6 +547,17 @@ tabletest::CellScore DocumentTable::FlowScore(const tabletest::FormSetPage& form
     const std::vector<const DocBlock*> blocks = tabletest::DocumentTableBlocks(*doc);
     *tables = blocks.size();
     return tabletest::ScoreCells(form.truth, FoundCells(blocks, dpi), 2.0);
+}
+
+void DocumentTable::ExpectReadWhole(tabletest::FormKind kind, unsigned seed, size_t tables) {
+    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed);
+    SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed) + ", " +
+                 std::to_string(form.depth) + " bits");
+    size_t found = 0;
+    const tabletest::CellScore score = FlowScore(form, &found);
+    EXPECT_EQ(found, tables);
+    EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+    EXPECT_EQ(score.found, score.truth);
 }
 
 namespace {
@@ -1188,16 +1202,7 @@ TEST_F(DocumentTable, AnArcTracedThroughAWordIsTakenWhereItEndsOnARuleOfTheGrid)
                           {tabletest::FormKind::Rounded, 5093},
                           {tabletest::FormKind::Merged, 31},
                           {tabletest::FormKind::Merged, 489}};
-    for (const Case& k : cases) {
-        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed);
-        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed) + ", " +
-                     std::to_string(form.depth) + " bits");
-        size_t tables = 0;
-        const tabletest::CellScore score = FlowScore(form, &tables);
-        EXPECT_EQ(tables, 1u);
-        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
-        EXPECT_EQ(score.found, score.truth);
-    }
+    for (const Case& k : cases) ExpectReadWhole(k.kind, k.seed);
 }
 
 // Rounded frames at 200 dpi read in the flow's window, which starts at the
@@ -1209,15 +1214,7 @@ TEST_F(DocumentTable, AnArcTracedThroughAWordIsTakenWhereItEndsOnARuleOfTheGrid)
 // in 1 bit: 28 of 32). `TableMain` with a margin round the table reads the
 // first two whole.
 TEST_F(DocumentTable, ARoundedFramesEndsInTheFlowsWindowKeepTheirRulesRows) {
-    for (const unsigned seed : {5120u, 7874u, 3764u, 2694u}) {
-        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Rounded, seed);
-        SCOPED_TRACE("rounded " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits");
-        size_t tables = 0;
-        const tabletest::CellScore score = FlowScore(form, &tables);
-        EXPECT_EQ(tables, 1u);
-        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
-        EXPECT_EQ(score.found, score.truth);
-    }
+    for (const unsigned seed : {5120u, 7874u, 3764u, 2694u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 
 // Heavily skewed double forms at 300 dpi read in the flow's window: the end
@@ -1229,15 +1226,7 @@ TEST_F(DocumentTable, ARoundedFramesEndsInTheFlowsWindowKeepTheirRulesRows) {
 // and two of the top row; 4245 in grey, one cell). `TableMain` on the
 // table's box reads them whole.
 TEST_F(DocumentTable, ASkewedDoubleColumnLinesEndsLieOnTheRulesMiddle) {
-    for (const unsigned seed : {4097u, 6821u, 4245u}) {
-        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Double, seed);
-        SCOPED_TRACE("double " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits");
-        size_t tables = 0;
-        const tabletest::CellScore score = FlowScore(form, &tables);
-        EXPECT_EQ(tables, 1u);
-        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
-        EXPECT_EQ(score.found, score.truth);
-    }
+    for (const unsigned seed : {4097u, 6821u, 4245u}) ExpectReadWhole(tabletest::FormKind::Double, seed);
 }
 
 // A rounded frame at 200 dpi on a skewed page (seed 2492, grey) read in the
@@ -1247,12 +1236,7 @@ TEST_F(DocumentTable, ASkewedDoubleColumnLinesEndsLieOnTheRulesMiddle) {
 // those ends kept the arcs' rows: the top row and the first column 2.1 to 3
 // pixels off (29 of 40 cells).
 TEST_F(DocumentTable, ARoundedFramesEndCarriedOnAnArcTakesItsRowFromTheRuleInward) {
-    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Rounded, 2492);
-    size_t tables = 0;
-    const tabletest::CellScore score = FlowScore(form, &tables);
-    EXPECT_EQ(tables, 1u);
-    EXPECT_EQ(score.matched, score.truth) << score.found << " found";
-    EXPECT_EQ(score.found, score.truth);
+    ExpectReadWhole(tabletest::FormKind::Rounded, 2492);
 }
 
 // Rounded frames read in the flow's window whose corner size, learned from
@@ -1263,15 +1247,7 @@ TEST_F(DocumentTable, ARoundedFramesEndCarriedOnAnArcTakesItsRowFromTheRuleInwar
 // 1 bit at 200 dpi: 28 of 30 cells; 6519, grey at 300 dpi: 38 of 40; 6692,
 // grey at 200 dpi: 39 of 40).
 TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoItsArcKeepsTheRulesRow) {
-    for (const unsigned seed : {6006u, 6519u, 6692u}) {
-        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Rounded, seed);
-        SCOPED_TRACE("rounded " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits");
-        size_t tables = 0;
-        const tabletest::CellScore score = FlowScore(form, &tables);
-        EXPECT_EQ(tables, 1u);
-        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
-        EXPECT_EQ(score.found, score.truth);
-    }
+    for (const unsigned seed : {6006u, 6519u, 6692u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 
 // A short column line below a merged cell at 200 dpi (merged 5816, grey) in
@@ -1280,12 +1256,7 @@ TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoItsArcKeepsTheRulesRow) {
 // them, kept that row because the top end lies farther from its place: the
 // bottom cell beside it 2.0 pixels off (55 of 56).
 TEST_F(DocumentTable, AShortColumnLinesEndNearItsPlaceTakesTheCarriedMiddle) {
-    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Merged, 5816);
-    size_t tables = 0;
-    const tabletest::CellScore score = FlowScore(form, &tables);
-    EXPECT_EQ(tables, 1u);
-    EXPECT_EQ(score.matched, score.truth) << score.found << " found";
-    EXPECT_EQ(score.found, score.truth);
+    ExpectReadWhole(tabletest::FormKind::Merged, 5816);
 }
 
 // The code a character reads as, full-width letters and digits folded to

@@ -529,8 +529,10 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     // Not against an other end that reads a hollow rule under three rows:
     // that place holds one of its strokes only (a piece of the rule whose
     // box lies off it), and the wider end is the rule's.
-    const auto readPast = [&](RulePlace& r, const RulePlace& o, int at, int inward, int other) {
-        if (r.centre < 0 || o.centre < 0 || r.span <= o.span + 2 || (hollow && o.span < 3)) return false;
+    // The first stretch from `at` inward, up to the line's middle, whose
+    // thinnest place reads the rule no wider than the other end's place `o`
+    // (and two rows) gives r.
+    const auto readFurtherIn = [&](RulePlace& r, const RulePlace& o, int at, int inward, int other) {
         const int half = (at + other) / 2;
         for (int from = at + inward * size; (half - from) * inward > 0; from += inward * size) {
             RulePlace p;
@@ -541,6 +543,10 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
             }
         }
         return false;
+    };
+    const auto readPast = [&](RulePlace& r, const RulePlace& o, int at, int inward, int other) {
+        if (r.centre < 0 || o.centre < 0 || r.span <= o.span + 2 || (hollow && o.span < 3)) return false;
+        return readFurtherIn(r, o, at, inward, other);
     };
     const bool wider0 = readPast(r0, r1, from0, 1, a1), wider1 = !wider0 && readPast(r1, r0, from1, -1, a0);
     // An end that an accepted arc carried on to the arc's end has its row
@@ -554,16 +560,7 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     // to it; the end keeps its reach.
     const auto readOffArc = [&](RulePlace& r, const RulePlace& o, int at, int inward, int other) {
         if (r.centre >= 0 || o.centre < 0) return false;
-        const int half = (at + other) / 2;
-        for (int from = at + inward * size; (half - from) * inward > 0; from += inward * size) {
-            RulePlace p;
-            RuleMiddleNearEnd(from, size, inward, half, c0, c1, pixel, &p);
-            if (p.centre >= 0 && p.span <= o.span + 2) {
-                r = p;
-                return true;
-            }
-        }
-        return false;
+        return readFurtherIn(r, o, at, inward, other);
     };
     const bool arc0 = !wider0 && !wider1 && (arcEnds & 1) && readOffArc(r0, r1, from0, 1, a1);
     const bool arc1 = !wider0 && !wider1 && !arc0 && (arcEnds & 2) && readOffArc(r1, r0, from1, -1, a0);
