@@ -1032,6 +1032,11 @@ TEST_F(DocumentTable, TheNewTableStepGivesADottedDashedOrFramelessGridItsCells) 
 // the header row's top side, or the frame's right side beside the tint,
 // 2 to 3 pixels off (20 of 25 and 33 of 36 cells within 2 pixels); every
 // drawn cell is asked for.
+// Frameless seeds 8012 and 8702 (grey at 200 dpi): a short line of the
+// letters' tops of a word standing on the first rule, above it, paired with
+// the second rule as a band no column line crosses, and the first rule was
+// dropped as a line inside it: the first row was lost (10 of 15 and 30 of
+// 35 cells).
 TEST_F(DocumentTable, ANestedTouchingFramelessOrShadedFormGivesItsTablesAsDrawnThroughTheFlow) {
     struct Case {
         tabletest::FormKind kind;
@@ -1052,6 +1057,7 @@ TEST_F(DocumentTable, ANestedTouchingFramelessOrShadedFormGivesItsTablesAsDrawnT
                           {tabletest::FormKind::Frameless, 183},      {tabletest::FormKind::Frameless, 71},
                           {tabletest::FormKind::Frameless, 174},      {tabletest::FormKind::Frameless, 142},
                           {tabletest::FormKind::Frameless, 832, 0, 0, 100}, {tabletest::FormKind::Frameless, 934, 0, 0, 100},
+                          {tabletest::FormKind::Frameless, 8012, 0, 0, 100}, {tabletest::FormKind::Frameless, 8702, 0, 0, 100},
                           {tabletest::FormKind::Shaded, 183},         {tabletest::FormKind::Shaded, 21},
                           {tabletest::FormKind::Shaded, 938, 0, 0, 100}, {tabletest::FormKind::Shaded, 884, 0, 0, 100}};
     for (const Case& k : cases) {

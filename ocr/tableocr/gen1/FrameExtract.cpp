@@ -38,7 +38,8 @@ using Block = tableocr::TrackedBlock;
 // The per-call work arrays of the extraction.
 struct Work {
     Block cellLabelBlock, rowBlock, noiseFreeBlock, yokoRunBlock, tateRunBlock, yokoBlock, tateBlock, cellBlock,
-        memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock, fitBlock, fitUseBlock;
+        memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock, fitBlock, fitUseBlock,
+        walkBlock;
     int32_t* cellLabel = nullptr;
     int32_t* rowBuffer = nullptr;
     uint8_t* noiseFree = nullptr;
@@ -52,6 +53,7 @@ struct Work {
     int32_t* profile = nullptr;
     DotFit* fits = nullptr;  // the fits of a candidate's dotted lines, in the order added
     bool* fitUse = nullptr;  // which of them share one slope
+    int32_t* walkMarks = nullptr;  // each line's walk state and frame role before a band is taken
     size_t pageBytes = 0, profileWords = 0;
 };
 
@@ -249,8 +251,9 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     w.profile = w.profileBlock.Alloc<int32_t>(w.profileWords);
     w.fits = w.fitBlock.Alloc<DotFit>(kMaxTableLines + 1);
     w.fitUse = w.fitUseBlock.Alloc<bool>(kMaxTableLines + 1);
-    if (!w.fits || !w.fitUse || !w.yokoRuns || !w.tateRuns || !w.yoko || !w.tate || !w.cells || !w.members ||
-        !w.hmask || !w.vmask || !w.cand || !w.s1 || !w.s2 || !w.profile)
+    w.walkMarks = w.walkBlock.Alloc<int32_t>(2 * (kMaxTableLines + 1));
+    if (!w.fits || !w.fitUse || !w.walkMarks || !w.yokoRuns || !w.tateRuns || !w.yoko || !w.tate || !w.cells ||
+        !w.members || !w.hmask || !w.vmask || !w.cand || !w.s1 || !w.s2 || !w.profile)
         return fail(10);
     for (int k = 1; k <= *labelCount; ++k) labels[k].attr = 0;
 
@@ -561,12 +564,34 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             int start = 0, retry = 1;
             for (int round = 0; round <= yokoCount && yokoCount >= 2; ++round) {
                 int top = 0, bottom = 0, right = 0, left = 0;
+                for (int i = 0; i < yokoCount; ++i)
+                    w.walkMarks[2 * i] = w.yoko[i].deleted, w.walkMarks[2 * i + 1] = w.yoko[i].usable;
                 if (walk_frames(w.yoko, w.tate, tateCount, yokoCount, &start, &top, &bottom, &right, &left, 2,
                                 &retry) == 2)
                     break;
                 retry = 0;
+                const int made = cellCount;
                 build_band_cells(ctx, top, bottom, right + r5, left - r5, 5, 0);
-                const YokoLine &A = w.yoko[top], &B = w.yoko[bottom];
+                YokoLine &A = w.yoko[top], &B = w.yoko[bottom];
+                // Added to the walk: a band that gave no cell drops none of
+                // the lines between its two, its bottom line keeps the state
+                // and role it had, and the walk goes on from the line after
+                // its top. Above a frameless table's first rule, the
+                // letters' tops of a word standing on it gave a short line,
+                // paired with the second rule within its own columns (the
+                // first rule begins at its rows and is no bottom to it); no
+                // column line crosses those columns, and the first rule,
+                // dropped as a line inside that band and passed over by
+                // going on from its bottom, took the table's first row with
+                // it. The bottom keeps its marks for the band the line after
+                // the top may still close with it: marked as bounding a band
+                // above, it was no bottom to a first rule that had bounded
+                // one (both used), where two such short lines stood above.
+                if (cellCount == made && B.number > A.number + 1) {
+                    B.deleted = w.walkMarks[2 * bottom], B.usable = w.walkMarks[2 * bottom + 1];
+                    start = A.number + 1;
+                    continue;
+                }
                 for (int i = 0; i < yokoCount; ++i) {
                     YokoLine& l = w.yoko[i];
                     if (l.number <= A.number || l.number >= B.number || l.deleted != 0) continue;

@@ -377,6 +377,23 @@ TEST(FormSet, ATableWithoutAnOuterFrameKeepsItsOuterColumns) {
                              {FormKind::Frameless, 142, 0}});
 }
 
+TEST(FormSet, AFramelessTablesFirstRuleKeepsItsRowUnderAWordsShortLine) {
+    // Words stand on the first rule of a frameless table in the open row
+    // above it, and the tops of one word's letters give a short line over
+    // the rule. The walk paired that line with the second rule within its
+    // own few columns, where no column line crosses, and dropped the first
+    // rule as a line inside the band: the first row was lost (frameless
+    // 8016 and 8516 at 200 dpi, 8161 and 8723 at 300, 20 of 24, 28 of 32,
+    // 20 of 24 and 30 of 36 cells). Frameless 4967 (300 dpi) has two such
+    // lines above the rule; the second rule, left marked by the first empty
+    // band, would close no band with the first rule (35 of 40).
+    ExpectCellsOnTheirRules({{FormKind::Frameless, 8016, 0},
+                             {FormKind::Frameless, 8516, 0},
+                             {FormKind::Frameless, 8161, 0},
+                             {FormKind::Frameless, 8723, 0},
+                             {FormKind::Frameless, 4967, 0}});
+}
+
 TEST(FormSet, AThickRulesEndPastAFrameLineTakesItsMiddleNotTheTip) {
     // Skewed thick forms at 300 dpi: a row line's end trace runs on past
     // the frame line it crosses onto a tip one row high, and the rule runs
