@@ -469,10 +469,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     };
     const int xheight = letters_only ? 0 : XHeightOfLine(*line, singles);
     const bool latin_line = letters_only && ReadsAsLatinLine(singles, count);
-    // The parted-ink cut below asks two letters of one component side by
-    // side, which is rare enough to take in a line of three Latin letters
-    // with no kana or kanji too: the bold serif T run into the E of "TEL"
-    // beside its number, or alone in a cell, read "'IE" there.
+    // The parted-ink cut below asks for two letters of one component side by
+    // side, narrow enough to run in a line of three Latin letters with no
+    // kana or kanji as well: the bold serif T run into the E of "TEL" beside
+    // its number, or alone in a cell, read "'IE" there.
     const bool parted_line =
         latin_line || (letters_only && ReadsAsLatinWord(count, [&](int k) {
                            return singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
