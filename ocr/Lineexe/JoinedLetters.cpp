@@ -203,6 +203,20 @@ bool ReadsAsLatinText(int count, FirstCode first) {
     return letters >= 4 && 4 * japanese <= letters;
 }
 
+// True when a line's first codes read as a short Latin word: at least three
+// Latin letters and no kana or kanji (a label such as "TEL" with its number
+// beside it, or alone in a cell).
+template <typename FirstCode>
+bool ReadsAsLatinWord(int count, FirstCode first) {
+    int letters = 0;
+    for (int k = 0; k < count; ++k) {
+        const uint16_t c = first(k);
+        if (JapaneseCode(c)) return false;
+        letters += LatinLetterCode(c);
+    }
+    return letters >= 3;
+}
+
 // True when the hypothesis's first candidate is a Latin letter.
 bool ReadAsLetter(const CutHypothesis& h) { return LatinLetterCode(h.cands ? h.cands[0].code : CODE_NONE); }
 
@@ -455,8 +469,16 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     };
     const int xheight = letters_only ? 0 : XHeightOfLine(*line, singles);
     const bool latin_line = letters_only && ReadsAsLatinLine(singles, count);
+    // The parted-ink cut below asks for two letters of one component side by
+    // side, narrow enough to run in a line of three Latin letters with no
+    // kana or kanji as well: the bold serif T run into the E of "TEL" beside
+    // its number, or alone in a cell, read "'IE" there.
+    const bool parted_line =
+        latin_line || (letters_only && ReadsAsLatinWord(count, [&](int k) {
+                           return singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
+                       }));
     auto parted = [&](int k) {
-        return latin_line && k > 0 && singles[k].score < kJoinedLettersPoorScore && ReadAsLetter(singles[k]) &&
+        return parted_line && k > 0 && singles[k].score < kJoinedLettersPoorScore && ReadAsLetter(singles[k]) &&
                ReadAsLetter(singles[k - 1]) && singles[k - 1].score >= kJoinedLettersPoorScore &&
                PartedInk(line->chars[k - 1], line->chars[k], image, image_width, image_height);
     };

@@ -57,10 +57,12 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // text (at least four boxes read first as a Latin letter, at most a quarter
 // as many as a kana or a kanji), a box beside a letter read first as a kana
 // or a kanji is cut whatever its distance: serif letters joined at their
-// feet read as one kanji at a distance a character read right has. There a
-// letter read well right after a poorly read letter whose box ends in the
-// column before its own, their ink one across that boundary (one component
-// parted by the touching split), is cut too: at a joint, or where it has
+// feet read as one kanji at a distance a character read right has. There,
+// and in a line of at least three Latin letters with no kana or kanji (a
+// three-letter label beside its number or alone in a cell), a letter read
+// well right after a poorly read letter whose box ends in the column before
+// its own, their ink one across that boundary (one component parted by the
+// touching split), is cut too: at a joint, or where it has
 // none at the end of a bar at cap height, over the rows above its feet in
 // columns whose ink there is one run ending in the box's top fifth (a bold
 // serif T's bar run into the E after it, parted inside the T's arm).

@@ -1649,21 +1649,29 @@ TEST(OcrTextPages, TheCallbackHearsEachLineAndMayStop) {
 // component (Liberation Serif Bold of the fonts-liberation release at 10
 // pt). Read with the Japanese scripts beside Latin letters, the touching
 // split parted it inside the T's right arm, the E kept the T's serif and
-// the T was read as a mark and a stem ("DA'IED", "'IEL"). Full-width
-// letters count as their half-width ones here.
+// the T was read as a mark and a stem ("DA'IED", "'IEL"): in a line that
+// reads as Latin text, and in a line of a three-letter word beside its
+// number or alone. Full-width letters and digits count as their half-width
+// ones here; the line's start is compared.
 TEST(OcrTextPages, ABoldSerifTJoinedByItsBarIsReadWhole) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     PageDrawer drawer("/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf");
     ASSERT_TRUE(drawer.ok());
-    const std::vector<std::string> text = {"DATED TEL ITEM"};
-    const DrawnPage page = DrawLines(drawer, text, 10);
-    std::vector<std::vector<ReadChar>> read;
-    ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
-    std::string got;
-    for (const ReadChar& r : read[0])
-        got += r.code >= 0x8260 && r.code <= 0x8279 ? static_cast<char>('A' + (r.code - 0x8260))
-               : r.code < 0x80                      ? static_cast<char>(r.code)
-                                                    : '#';
-    EXPECT_EQ(got, "DATEDTELITEM");
+    const std::pair<std::string, std::string> cases[] = {
+        {"DATED TEL ITEM", "DATEDTELITEM"}, {"TEL 06-4283-1445", "TEL06"}, {"TEL", "TEL"}};
+    for (const auto& [line, want] : cases) {
+        SCOPED_TRACE(line);
+        const std::vector<std::string> text = {line};
+        const DrawnPage page = DrawLines(drawer, text, 10);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        std::string got;
+        for (const ReadChar& r : read[0])
+            got += r.code >= 0x8260 && r.code <= 0x8279   ? static_cast<char>('A' + (r.code - 0x8260))
+                   : r.code >= 0x824F && r.code <= 0x8258 ? static_cast<char>('0' + (r.code - 0x824F))
+                   : r.code < 0x80                        ? static_cast<char>(r.code)
+                                                          : '#';
+        EXPECT_EQ(got.substr(0, want.size()), want);
+    }
 }

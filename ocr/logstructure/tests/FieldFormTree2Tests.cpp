@@ -490,6 +490,24 @@ TEST_F(FieldFormTrees2, TwoCapitalsJoinedAtTheirFeetReadAsOneKanjiAreReadApart) 
     ExpectEveryField(bold, fieldtest::Layout::ListEn, 3, 9, fieldtest::Key::Dated);
 }
 
+// TEL in Liberation Serif Bold of the fonts-liberation release at 10
+// points, beside its number on the card (seeds 1 and 2, with and without a
+// colon) and alone in a cell of the order form (seed 1): the T's bar runs
+// into the E, and a line of three letters did not read as Latin text, so
+// the T parted inside its arm was read as a mark and a stem ("'IEL") and
+// the label was lost with its number. Every drawn field comes back, and
+// every left-out one stays empty.
+TEST_F(FieldFormTrees2, ABoldSerifTJoinedByItsBarInAThreeLetterLabelKeepsItsLabel) {
+    const ocrtest::PageDrawer bold("/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf");
+    ASSERT_TRUE(bold.ok());
+    const std::pair<fieldtest::Layout, uint32_t> forms[] = {
+        {fieldtest::Layout::CardEn, 1}, {fieldtest::Layout::CardEn, 2}, {fieldtest::Layout::OrderCellsEn, 1}};
+    for (const auto& [layout, seed] : forms) {
+        SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(layout) << " seed " << seed);
+        ExpectEveryField(bold, layout, seed, 10, fieldtest::Key::Tel);
+    }
+}
+
 // The English invoice in DejaVu Serif Bold at 9 points, seed 3: the L of
 // TOTAL reads "I" first and a 1 among its later candidates, which the other
 // keys' patterns of digits take, so their data candidates hold that letter
