@@ -1245,9 +1245,11 @@ TEST_F(DocumentTable, ARoundedFramesEndCarriedOnAnArcTakesItsRowFromTheRuleInwar
 // than the rule and two rows inside it, moved the end inward: the bottom
 // rule's left end high, and the bottom row's first cells with it (seed 6006,
 // 1 bit at 200 dpi: 28 of 30 cells; 6519, grey at 300 dpi: 38 of 40; 6692,
-// grey at 200 dpi: 39 of 40).
+// grey at 200 dpi: 39 of 40). Seed 13236 (1 bit, 200 dpi): a word standing on
+// the bottom rule beside the corner widens every place but the arc's, read
+// as wide as the other end's and three rows inward (16 of 18).
 TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoItsArcKeepsTheRulesRow) {
-    for (const unsigned seed : {6006u, 6519u, 6692u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
+    for (const unsigned seed : {6006u, 6519u, 6692u, 13236u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 
 // Rounded frames read in the flow's window whose corner size is shorter

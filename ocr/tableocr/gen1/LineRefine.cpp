@@ -1190,10 +1190,19 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // carried along a skewed rule lies a row inside at most, and one
             // read as wide as the other end's reads the rule where the end's
             // given row may be off (rounded 2447: the right frame line's top
-            // end, two columns out, put right there).
+            // end, two columns out, put right there). Nor, at any width, is
+            // a middle more than two rows inward of it: a word standing on
+            // the bottom rule over the corner stretch and the one after it
+            // leaves the arc's turn the thinnest place, as wide as the other
+            // end's, and the bottom rule's left end rose three rows from the
+            // end check's row (rounded 13236 at 200 dpi: the bottom row's
+            // first two cells 2.3 and 3.9 pixels high). An end traced onto
+            // the arc lies inward of its rule and moves outward, which this
+            // leaves alone.
             const auto keeps = [&](int middle, int given, double expected, const RulePlace& r, const RulePlace& o) {
                 return (shortCorner && (middle - given) * inside > 0) ||
-                       ((middle - expected) * inside > 1.0 && o.centre >= 0 && r.span > o.span);
+                       ((middle - expected) * inside > 1.0 && o.centre >= 0 && r.span > o.span) ||
+                       (middle - expected) * inside > 2.0;
             };
             const double expected0 = *across0 + slope * (a0 - from0), expected1 = *across1 + slope * (a1 - from1);
             if (first && read0) {
