@@ -1150,7 +1150,7 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // (rounded 5001, 5559, 6705, 7999) the two places read the rule
             // two columns wide a column apart, a tenth to four tenths of
             // that column the slope's over their distance, and the far one
-            // taken put a corner cell's side 2.0 to 2.2 pixels off.
+            // taken put a corner cell's side 2.0 to 2.1 pixels off.
             const auto pastTurn = [&](int at, int inward, int other, RulePlace& r, double& m, double& p) {
                 const int from = at + inward * w;
                 if (r.centre < 0 || 2 * (from + inward * w - at) * inward >= (other - at) * inward) return;
