@@ -1251,9 +1251,27 @@ TEST_F(DocumentTable, ARoundedFramesEndCarriedOnAnArcTakesItsRowFromTheRuleInwar
 // than the rule and two rows inside it, moved the end inward: the bottom
 // rule's left end high, and the bottom row's first cells with it (seed 6006,
 // 1 bit at 200 dpi: 28 of 30 cells; 6519, grey at 300 dpi: 38 of 40; 6692,
-// grey at 200 dpi: 39 of 40).
+// grey at 200 dpi: 39 of 40). Seed 13236 (1 bit, 200 dpi): a word standing on
+// the bottom rule beside the corner widens every place but the arc's, read
+// as wide as the other end's and three rows inward (16 of 18).
 TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoItsArcKeepsTheRulesRow) {
-    for (const unsigned seed : {6006u, 6519u, 6692u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
+    for (const unsigned seed : {6006u, 6519u, 6692u, 13236u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
+}
+
+// Rounded frames read in the flow's window whose corner size is shorter
+// than the drawn arc: a frame line's end pulled back by it lay on the arc's
+// first turn, the places there read the rule bent a column toward the
+// frame's inside, and the end took that middle, where the rule runs a
+// column outward just inward of them (seeds 6762, 2078, 5212, 6122 and 2226
+// at 200 dpi: a side line or the top rule); with a word standing on the
+// bottom rule beside the corner, the places inward of the turn were wider
+// and the turn's was the thinnest (5035 at 300 dpi, 7532 at 200). A corner
+// cell's side came out 2.0 to 2.6 pixels off (one or two cells of each).
+// Seed 7999 (300 dpi, skewed): the places a stretch further in lie a
+// column outward by the rule's own step, and the ends keep the first.
+TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoTheArcsFirstTurnTakesTheRuleBeyondIt) {
+    for (const unsigned seed : {6762u, 2078u, 5212u, 6122u, 2226u, 5035u, 7532u, 7999u})
+        ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 
 // A short column line below a merged cell at 200 dpi (merged 5816, grey) in

@@ -1127,6 +1127,43 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             double m0 = 0, p0 = 0, m1 = 0, p1 = 0;
             const bool read0 = MeanRuleMiddle(r0, a0, w, 1, a1, c0, c1, pixel, &m0, &p0);
             const bool read1 = MeanRuleMiddle(r1, a1, w, -1, a0, c0, c1, pixel, &m1, &p1);
+            const int from0 = first ? a0 - w : a0, from1 = second ? a1 + w : a1;
+            const double slope = from1 != from0 ? static_cast<double>(*across1 - *across0) / (from1 - from0) : 0.0;
+            // A corner size shorter than the drawn arc leaves the pulled-back
+            // end on the arc's first turn: the places up to the corner size
+            // inward of it hold the rule bent toward the frame's inside, the
+            // way the corner turns, its inner edge a row inward of where it
+            // runs just inward of the stretch, and the end took that middle
+            // (rounded 6762, 2078 and 5212 at 200 dpi: a side line read one
+            // column wide there, a column right of its run further in; 6122
+            // and 2226 alike, or two columns wide there against one; the
+            // corner cell's side 2.0 to 2.6 pixels off). A word standing on
+            // the bottom rule beside the corner widens the places inward of
+            // the turn, and the thinnest place of the stretch was the turn's
+            // (rounded 5035 and 5785 at 300 dpi, 7532 at 200: the bottom row's
+            // first cell 2.1 to 2.2 pixels high). So the stretch after it is
+            // read as well, short of the line's middle, and where its place
+            // reads the rule no wider and its inner edge, carried along the
+            // given rows' slope, lies a row or more outward of the first
+            // place's, the end's middle is that one. Less is a skewed rule's
+            // step that its slope holds in part: on skewed pages at 300 dpi
+            // (rounded 5001, 5559, 6705, 7999) the two places read the rule
+            // two columns wide a column apart, a tenth to four tenths of
+            // that column the slope's over their distance, and the far one
+            // taken put a corner cell's side 2.0 to 2.1 pixels off.
+            const auto pastTurn = [&](int at, int inward, int other, RulePlace& r, double& m, double& p) {
+                const int from = at + inward * w;
+                if (r.centre < 0 || 2 * (from + inward * w - at) * inward >= (other - at) * inward) return;
+                RulePlace f;
+                double fm = 0, fp = 0;
+                RuleMiddleNearEnd(from, w, inward, other, c0, c1, pixel, &f);
+                if (f.centre < 0 || f.span > r.span || !MeanRuleMiddle(f, from, w, inward, other, c0, c1, pixel, &fm, &fp))
+                    return;
+                const double step = (m - fm + inside * (r.span - f.span) / 2.0 - slope * (p - fp)) * inside;
+                if (step >= 1.0) r = f, m = fm, p = fp;
+            };
+            if (first && read0) pastTurn(a0, 1, a1, r0, m0, p0);
+            if (second && read1) pastTurn(a1, -1, a0, r1, m1, p1);
             // Nor, where the corner size is below the least arc size, is a
             // middle that moves the end toward the frame's inside, the way
             // its corners turn. Such a size is no traced arc's but the
@@ -1153,12 +1190,19 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // carried along a skewed rule lies a row inside at most, and one
             // read as wide as the other end's reads the rule where the end's
             // given row may be off (rounded 2447: the right frame line's top
-            // end, two columns out, put right there).
-            const int from0 = first ? a0 - w : a0, from1 = second ? a1 + w : a1;
-            const double slope = from1 != from0 ? static_cast<double>(*across1 - *across0) / (from1 - from0) : 0.0;
+            // end, two columns out, put right there). Nor, at any width, is
+            // a middle more than two rows inward of it: a word standing on
+            // the bottom rule over the corner stretch and the one after it
+            // leaves the arc's turn the thinnest place, as wide as the other
+            // end's, and the bottom rule's left end rose three rows from the
+            // end check's row (rounded 13236 at 200 dpi: the bottom row's
+            // first two cells 2.3 and 3.9 pixels high). An end traced onto
+            // the arc lies inward of its rule and moves outward, which this
+            // leaves alone.
             const auto keeps = [&](int middle, int given, double expected, const RulePlace& r, const RulePlace& o) {
                 return (shortCorner && (middle - given) * inside > 0) ||
-                       ((middle - expected) * inside > 1.0 && o.centre >= 0 && r.span > o.span);
+                       ((middle - expected) * inside > 1.0 && o.centre >= 0 && r.span > o.span) ||
+                       (middle - expected) * inside > 2.0;
             };
             const double expected0 = *across0 + slope * (a0 - from0), expected1 = *across1 + slope * (a1 - from1);
             if (first && read0) {
