@@ -868,6 +868,23 @@ TEST(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
         ExpectLatinLines(x, face, 12, rates, kLatinSymbols);
 }
 
+// "rn" set close is two boxes a white column apart; the r's arm reads poorly
+// alone and the pair read m closer than r and n did ("joumey", "northem").
+TEST(OcrTextPages, RAndNSetCloseAreNoM) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the journey of Mrs Fernandez to the northern office",
+                                           "return the form while the rollers are turning"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf", 12},
+                 {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 10},
+                 {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 12},
+                 {"/usr/share/fonts/truetype/fonts-century-catalogue/Century-Catalogue.ttf", 12}};
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+}
+
 // A geometric face's $ is an S with short strokes at its top and foot, read
 // S first ("S289.00"); it stands taller than the digits after it, where an
 // S of a reference ("BS1") does not.
