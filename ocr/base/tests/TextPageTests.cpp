@@ -885,6 +885,19 @@ TEST(OcrTextPages, RAndNSetCloseAreNoM) {
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
+// A j without a hook is a straight stroke under its dot, read i first
+// ("iust", "adiust"): it reaches below the baseline, as an i never does.
+TEST(OcrTextPages, JsWithoutAHookAreNoIs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the batch took just under two hours; if a page jams,",
+                                           "Benjamin joined the team to adjust the major jobs"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 12, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf", 10, text,
+                     kLatinSymbols);
+}
+
 // A geometric face's $ is an S with short strokes at its top and foot, read
 // S first ("S289.00"); it stands taller than the digits after it, where an
 // S of a reference ("BS1") does not.
