@@ -600,6 +600,15 @@ TEST(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
         ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", points, feet, kLatin);
         ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", points, ft, kLatin);
     }
+    // An f read first as the full-width f, its hook over the i: cut at the
+    // hook, the hook's end stood beside the i and read i ("fiirst"). The f
+    // reads so among the lines of a page (these four of one).
+    const std::vector<std::string> hooks = {
+        "In the first quarter the team scanned 48,730 pages, about 3,250 more than last year. Most of them were delivery notes,",
+        "update the firmware to version 4.7.2 and measure the colour of the white reference. Call us on 0161 496 0821 if that time",
+        "Questions about this letter may be sent to the accounts desk, quoting the customer number K-77215 and the date of the",
+        "invoice. We thank you for your order and look forward to working with you again in the coming year."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 10, hooks, kLatinSymbols);
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
