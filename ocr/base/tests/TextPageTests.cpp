@@ -381,6 +381,15 @@ TEST(OcrTextPages, WordSpacesBeforeAHookedJAreKept) {
                                   "the stock lasts until 17 November. Jenny will adjust it",
                                   // An initial's J before its full stop.
                                   "Present: K. Fairley (chair), J. Okafor and P. Zhou"});
+    // A sans j's short tail leaves its letter gap within a word as wide as
+    // the line's others, a third of the word-gap threshold ("ad just").
+    ExpectWordsOfEachLineInFaces(
+        x,
+        {"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+         "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf"},
+        {"M. Okonkwo (chair), R. Lindqvist, J. Brennan, S. Fitzgerald and P. Adjei. Apologies were received",
+         "on the fifth working day of each month. If you wish to adjust the amount or the date,",
+         "For questions about your mortgage, ask for Judith Kowalski or Benjamin Ortiz, who handle"});
 }
 
 // A line of one word has no word gaps, though its letter gaps may form two
