@@ -488,8 +488,11 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // An f whose hook reaches over the next box, holding the dot of the
         // i under it (EB Garamond at 11 pt reads it f at 2,151), is no pair
         // of joined letters: a piece cut off its hook would be read with the
-        // i's stem under it in its columns ("f]1rst").
-        if (!letters_only && singles[k].cands && singles[k].cands[0].code == 'f' && k + 1 < count &&
+        // i's stem under it in its columns ("f]1rst"). So is one read first
+        // as the full-width f (Accanthis at 10 pt, ｆ at 1,216): cut, the
+        // hook's end stood beside the i and read i ("fiirst", "fiive").
+        const uint16_t first = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
+        if (!letters_only && (first == 'f' || first == 0x8286) && k + 1 < count &&
             line->chars[k + 1].x + margin <= b.x + b.width - 1)
             return false;
         const bool beside_letter =

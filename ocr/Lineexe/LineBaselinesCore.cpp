@@ -849,6 +849,28 @@ bool AAmongCandidates(const CandidatePair* list) {
     return false;
 }
 
+// A j among the candidates after the first (either width).
+bool JAmongCandidates(const CandidatePair* list) {
+    for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+        if (list[j].code == 'j' || list[j].code == 0x828A) return true;
+    return false;
+}
+
+// Box k reaches below the foot of the box before or after it in its word
+// (a gap under the word-gap threshold) by a quarter of the x-height
+// threshold t.
+bool DescendsBelowANeighbour(const TextLineNode& line, int k, int t, int word_gap) {
+    const CharBoxNode& c = line.chars[k];
+    const int foot = c.y + c.height;
+    for (const int n : {k - 1, k + 1}) {
+        if (n < 0 || n >= line.count) continue;
+        const CharBoxNode& o = line.chars[n];
+        const int gap = n < k ? c.x - (o.x + o.width) : o.x - (c.x + c.width);
+        if (gap < word_gap && (foot - (o.y + o.height)) * 4 >= t) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -925,6 +947,19 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
                     if ((c.y + c.height - 1 - base) * 5 < c.height) letter = 'a';
                 }
+                // An i reaching a quarter of the x-height threshold below the
+                // baseline and below the foot of a letter beside it in its
+                // word is j where j is among its candidates: a j whose tail
+                // is a straight stroke under its dot, without a hook
+                // (Accanthis, Roboto Condensed at 10 pt: 5-7 pixels wide, 7-9
+                // below the baseline, the threshold 20-24; i at 684, j at
+                // 1,202), read i ("iust", "adiust"); an i stands on the
+                // baseline. The neighbour's foot guards a line whose baseline
+                // was fitted askew (EB Garamond's old-style figures at 12 pt:
+                // "in" stood 13 pixels over it).
+                if (letter == 'i' && above > 0 && (c.height - above) * 4 >= t && (mask & CAT_HALF_LOWER) &&
+                    JAmongCandidates(list) && DescendsBelowANeighbour(*line, k, t, word_gap))
+                    letter = 'j';
                 const uint16_t read = list[0].code;
                 if (letter != read) promote(list, kLineCandidates, letter);
                 if (descends) continue;

@@ -159,6 +159,32 @@ bool MergeTakesAPoint(const CutHypothesis& h, const TextLineNode& line, const Cu
     return false;
 }
 
+// A merge of two boxes read m whose first box alone reads r and whose second
+// alone reads n, with a white column between them: "rn" set close. The r's
+// arm reads poorly alone (Roboto at 12 pt r at 940, n at 477, the merge m at
+// 615; EB Garamond at 10 pt r at 1054, the merge at 863; Roboto Slab and
+// Century Catalogue alike), so the merge was the cheaper path ("joumey",
+// "northem", "tuming"). A face's m is one stroke joined at its arches, so its
+// stems stand in one component with no white column between them. Such a
+// merge costs three times in Latin lines, as a merge wider than the line is
+// high does.
+bool MergeOfRAndN(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count) {
+    if (!sorted || h.last != h.first + 1 || h.first < 0 || !line.chars || h.last >= line.count) return false;
+    if (FirstCode(h) != 0x006D && FirstCode(h) != 0x828D) return false;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
+    if (b.x <= a.x + a.width) return false;
+    // The box's own reading: the single hypothesis of its box, the first of
+    // those beginning there in span order.
+    const auto alone = [&](int k) {
+        const CutHypothesis* end = sorted + count;
+        const CutHypothesis* s =
+            std::lower_bound(sorted, end, k, [](const CutHypothesis& x, int first) { return x.first < first; });
+        return s != end && s->first == k && s->last == k ? FirstCode(*s) : uint16_t{CODE_NONE};
+    };
+    const uint16_t r = alone(h.first), n = alone(h.last);
+    return (r == 0x0072 || r == 0x8292) && (n == 0x006E || n == 0x828E);
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -220,7 +246,7 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
         const double e = InTable(c, kWideLetters) ? 1.5 : static_cast<double>(1.3f);
         if (w > (line.y2 - line.y1) * e)
             v = PathSearchScale(v, penalty);
-        else if (LatinLine(work) && MergeTakesAPoint(h, line, sorted, count))
+        else if (LatinLine(work) && (MergeTakesAPoint(h, line, sorted, count) || MergeOfRAndN(h, line, sorted, count)))
             v = PathSearchScale(v, 3.0);
         return v;
     }

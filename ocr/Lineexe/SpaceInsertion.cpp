@@ -241,6 +241,22 @@ bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
     return c.r.box.y2 - next.r.box.y2 > half_unit / 8;
 }
 
+// The median of the line's letter gaps (between two Latin letters, box to
+// box as the column method measures them, within the word-gap threshold);
+// INT_MIN when the line has none.
+int MedianLetterGap(const Line& line, int word_gap) {
+    std::vector<int> gaps;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const int gap = line[i].r.box.x1 - line[i - 1].r.box.x2 - 2;
+        if (gap + 1 <= word_gap && is_latin_letter(line[i].r.candidates[0].code) &&
+            is_latin_letter(line[i - 1].r.candidates[0].code))
+            gaps.push_back(gap);
+    }
+    if (gaps.empty()) return INT_MIN;
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<ptrdiff_t>(gaps.size() / 2), gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
 // Step 4, column method, on one line: the line with its spaces into out.
 // word_gap is the line's word-gap threshold (line_word_gap_threshold, box to
 // box as next.x - (x + width); INT_MAX when its gaps form one class);
@@ -256,6 +272,7 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
     const int half_unit = std::max(1, static_cast<int>(unit_size * 0.5));
     const DigitGaps digits(line, Horizontal(direction), half_unit);
     int prev_end = origin;
+    int letter_gap = INT_MIN + 1;  // MedianLetterGap, worked out at the first hooked j
     for (size_t i = 0; i < line.size(); ++i) {
         const SpaceRecord& c = line[i];
         const int unit = letter ? half_unit : unit_size;
@@ -313,8 +330,23 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // before (Cardo: -7 to -5 pixels), so a third of the threshold and an
         // eighth of the half unit make the space; after a digit half the
         // threshold, as EB Garamond's old-style 5 reads J ("3,250").
+        // After a letter the gap is weighed from the line's median letter
+        // gap up: a sans j's short tail leaves its letter gap within a word
+        // as wide as the line's others (Cantarell, Manrope and Roboto
+        // Condensed at 10 pt: "adjust" 2-4 pixels, the threshold 7-8, past a
+        // third of it: "ad just", "Ben jamin"), while a hooked tail leaves a
+        // word gap at least a third of the way from the median to the
+        // threshold (Cardo at 10 pt: "took just" 3 pixels, the threshold 8)
+        // and lies under the letter before within a word (at most an eighth
+        // of the way in the 31 faces measured). A quarter of the way makes
+        // the space.
+        const bool from_letters = before_j && !IsDigit(a) && word_gap != INT_MAX;
+        if (from_letters && letter_gap == INT_MIN + 1) letter_gap = MedianLetterGap(line, word_gap);
+        const bool hooked_j_gap = from_letters && letter_gap != INT_MIN
+                                      ? 4 * (gap - letter_gap) > word_gap - letter_gap
+                                      : (IsDigit(a) ? 2 : 3) * (gap + 1) > word_gap;
         const bool word_gap_class = after_f    ? 2 * (gap + 1) > word_gap && gap > unit / 8
-                                    : before_j ? (IsDigit(a) ? 2 : 3) * (gap + 1) > word_gap && gap >= unit / 8
+                                    : before_j ? hooked_j_gap && gap >= unit / 8
                                                : gap + 1 > word_gap && gap > unit / 4;
         if (letter && i > 0 && !numeric && out.size() == before && word_class && word_gap_class)
             out.push_back(Special(kOcrCodeSpaceHalf));

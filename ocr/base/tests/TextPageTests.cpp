@@ -381,6 +381,15 @@ TEST(OcrTextPages, WordSpacesBeforeAHookedJAreKept) {
                                   "the stock lasts until 17 November. Jenny will adjust it",
                                   // An initial's J before its full stop.
                                   "Present: K. Fairley (chair), J. Okafor and P. Zhou"});
+    // A sans j's short tail leaves its letter gap within a word as wide as
+    // the line's others, a third of the word-gap threshold ("ad just").
+    ExpectWordsOfEachLineInFaces(
+        x,
+        {"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+         "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf"},
+        {"M. Okonkwo (chair), R. Lindqvist, J. Brennan, S. Fitzgerald and P. Adjei. Apologies were received",
+         "on the fifth working day of each month. If you wish to adjust the amount or the date,",
+         "For questions about your mortgage, ask for Judith Kowalski or Benjamin Ortiz, who handle"});
 }
 
 // A line of one word has no word gaps, though its letter gaps may form two
@@ -600,6 +609,15 @@ TEST(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
         ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", points, feet, kLatin);
         ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", points, ft, kLatin);
     }
+    // An f read first as the full-width f, its hook over the i: cut at the
+    // hook, the hook's end stood beside the i and read i ("fiirst"). The f
+    // reads so among the lines of a page (these four of one).
+    const std::vector<std::string> hooks = {
+        "In the first quarter the team scanned 48,730 pages, about 3,250 more than last year. Most of them were delivery notes,",
+        "update the firmware to version 4.7.2 and measure the colour of the white reference. Call us on 0161 496 0821 if that time",
+        "Questions about this letter may be sent to the accounts desk, quoting the customer number K-77215 and the date of the",
+        "invoice. We thank you for your order and look forward to working with you again in the coming year."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 10, hooks, kLatinSymbols);
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
@@ -866,6 +884,36 @@ TEST(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
     for (const char* face : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
                              "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf"})
         ExpectLatinLines(x, face, 12, rates, kLatinSymbols);
+}
+
+// "rn" set close is two boxes a white column apart; the r's arm reads poorly
+// alone and the pair read m closer than r and n did ("joumey", "northem").
+TEST(OcrTextPages, RAndNSetCloseAreNoM) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the journey of Mrs Fernandez to the northern office",
+                                           "return the form while the rollers are turning"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf", 12},
+                 {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 10},
+                 {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 12},
+                 {"/usr/share/fonts/truetype/fonts-century-catalogue/Century-Catalogue.ttf", 12}};
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+}
+
+// A j without a hook is a straight stroke under its dot, read i first
+// ("iust", "adiust"): it reaches below the baseline, as an i never does.
+TEST(OcrTextPages, JsWithoutAHookAreNoIs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the batch took just under two hours; if a page jams,",
+                                           "Benjamin joined the team to adjust the major jobs"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 12, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf", 10, text,
+                     kLatinSymbols);
 }
 
 // A geometric face's $ is an S with short strokes at its top and foot, read
