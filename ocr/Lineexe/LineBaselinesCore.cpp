@@ -842,17 +842,11 @@ bool LatinBaselineOfAnyDistance(const Rules& r, const TextLineNode& line, LineBa
     return true;
 }
 
-// Whether a or its full-width twin is among the later candidates.
-bool AAmongCandidates(const CandidatePair* list) {
+// Whether a letter (its half-width code or its full-width twin) is among the
+// candidates after the first.
+bool AmongLaterCandidates(const CandidatePair* list, uint16_t half, uint16_t full) {
     for (int j = 1; j < kLineCandidates && list[j].code; ++j)
-        if (list[j].code == 'a' || list[j].code == 0x8281) return true;
-    return false;
-}
-
-// A j among the candidates after the first (either width).
-bool JAmongCandidates(const CandidatePair* list) {
-    for (int j = 1; j < kLineCandidates && list[j].code; ++j)
-        if (list[j].code == 'j' || list[j].code == 0x828A) return true;
+        if (list[j].code == half || list[j].code == full) return true;
     return false;
 }
 
@@ -943,7 +937,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 // its candidates: a geometric face's single-storey a is a
                 // bowl and a stem (League Spartan Bold at 10 pt reads it q at
                 // 2,478, ｑ, ａ at 2,723: "Brightwqter", "Mqrlow").
-                if (letter == 'q' && b.has_bottom && (mask & CAT_HALF_LOWER) && AAmongCandidates(list)) {
+                if (letter == 'q' && b.has_bottom && (mask & CAT_HALF_LOWER) && AmongLaterCandidates(list, 'a', 0x8281)) {
                     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
                     if ((c.y + c.height - 1 - base) * 5 < c.height) letter = 'a';
                 }
@@ -958,7 +952,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 // was fitted askew (EB Garamond's old-style figures at 12 pt:
                 // "in" stood 13 pixels over it).
                 if (letter == 'i' && above > 0 && (c.height - above) * 4 >= t && (mask & CAT_HALF_LOWER) &&
-                    JAmongCandidates(list) && DescendsBelowANeighbour(*line, k, t, word_gap))
+                    AmongLaterCandidates(list, 'j', 0x828A) && DescendsBelowANeighbour(*line, k, t, word_gap))
                     letter = 'j';
                 const uint16_t read = list[0].code;
                 if (letter != read) promote(list, kLineCandidates, letter);

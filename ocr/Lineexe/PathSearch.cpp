@@ -119,6 +119,15 @@ bool AlphaNumeric(uint16_t c) {
 // A full stop or comma of either width.
 bool StopReading(uint16_t c) { return c == '.' || c == ',' || c == 0x8144 || c == 0x8143; }
 
+// The reading of box k alone: the first code of the single hypothesis of its
+// box, the first of those beginning there in span order (sorted by first).
+uint16_t AloneReading(const CutHypothesis* sorted, int count, int k) {
+    const CutHypothesis* end = sorted + count;
+    const CutHypothesis* s =
+        std::lower_bound(sorted, end, k, [](const CutHypothesis& x, int first) { return x.first < first; });
+    return s != end && s->first == k && s->last == k ? FirstCode(*s) : uint16_t{CODE_NONE};
+}
+
 // A merge read as a letter or digit whose first or last box is a point
 // apart from the rest, read alone as a full stop or comma: no taller and no
 // wider than a quarter of the line, its top below the middle of the other
@@ -134,14 +143,6 @@ bool MergeTakesAPoint(const CutHypothesis& h, const TextLineNode& line, const Cu
     if (!AlphaNumeric(FirstCode(h))) return false;
     const int line_h = line.y2 - line.y1 + 1;
     const auto point = [&](const CharBoxNode& b) { return b.width * 4 <= line_h && b.height * 4 <= line_h; };
-    // The point's own reading: the single hypothesis of its box, the first of
-    // those beginning there in span order.
-    const auto read_as_stop = [&](int k) {
-        const CutHypothesis* end = sorted + count;
-        const CutHypothesis* s =
-            std::lower_bound(sorted, end, k, [](const CutHypothesis& x, int first) { return x.first < first; });
-        return s != end && s->first == k && s->last == k && StopReading(FirstCode(*s));
-    };
     for (const bool at_end : {false, true}) {
         const int at = at_end ? h.last : h.first;
         const CharBoxNode& p = line.chars[at];
@@ -154,7 +155,7 @@ bool MergeTakesAPoint(const CutHypothesis& h, const TextLineNode& line, const Cu
             oy1 = std::min<int>(oy1, b.y), oy2 = std::max<int>(oy2, b.y + b.height - 1);
         }
         const bool apart = at_end ? p.x > ox2 + 1 : p.x + p.width < ox1;
-        if (apart && 2 * p.y >= oy1 + oy2 && read_as_stop(at)) return true;
+        if (apart && 2 * p.y >= oy1 + oy2 && StopReading(AloneReading(sorted, count, at))) return true;
     }
     return false;
 }
@@ -173,15 +174,7 @@ bool MergeOfRAndN(const CutHypothesis& h, const TextLineNode& line, const CutHyp
     if (FirstCode(h) != 0x006D && FirstCode(h) != 0x828D) return false;
     const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
     if (b.x <= a.x + a.width) return false;
-    // The box's own reading: the single hypothesis of its box, the first of
-    // those beginning there in span order.
-    const auto alone = [&](int k) {
-        const CutHypothesis* end = sorted + count;
-        const CutHypothesis* s =
-            std::lower_bound(sorted, end, k, [](const CutHypothesis& x, int first) { return x.first < first; });
-        return s != end && s->first == k && s->last == k ? FirstCode(*s) : uint16_t{CODE_NONE};
-    };
-    const uint16_t r = alone(h.first), n = alone(h.last);
+    const uint16_t r = AloneReading(sorted, count, h.first), n = AloneReading(sorted, count, h.last);
     return (r == 0x0072 || r == 0x8292) && (n == 0x006E || n == 0x828E);
 }
 

@@ -252,9 +252,7 @@ int MedianLetterGap(const Line& line, int word_gap) {
             is_latin_letter(line[i - 1].r.candidates[0].code))
             gaps.push_back(gap);
     }
-    if (gaps.empty()) return INT_MIN;
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<ptrdiff_t>(gaps.size() / 2), gaps.end());
-    return gaps[gaps.size() / 2];
+    return gaps.empty() ? INT_MIN : Median(gaps);
 }
 
 // Step 4, column method, on one line: the line with its spaces into out.
