@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -241,6 +242,99 @@ bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
     return c.r.box.y2 - next.r.box.y2 > half_unit / 8;
 }
 
+// The grid of a monospaced face. Such a face sets every character in a
+// cell of one width, so the centres of neighbouring letters lie a whole
+// number of cells apart: one within a word, two across a word space. Box to
+// box its gaps are no guide to its spaces: a narrow i, l, r or full stop
+// sits in wide margins (M+ Code 60 at 10 pt: "Invoice" 13 pixels from the i
+// to the c, the line's word-gap threshold 11), while an m or w fills its
+// cell. The centre distances of a line's neighbouring half-width letters,
+// twice over, against a pitch (twice the cell width): the pairs counted and
+// those within an eighth of a cell of a whole number of cells. In the
+// monospaced faces measured at least 0.82 of a line's pairs lie so (those
+// off it are letters read merged or cut), in proportional faces at most
+// 0.73 of a line of eight pairs or more but one line in a thousand (League
+// Spartan, 12 pairs, 0.83).
+struct GridFit {
+    size_t pairs = 0, on = 0;
+};
+
+GridFit FitToGrid(const Line& line, int pitch2) {
+    GridFit fit;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const uint16_t a = line[i - 1].r.candidates[0].code, b = line[i].r.candidates[0].code;
+        if (a >= 0x80 || b >= 0x80 || !is_latin_letter(a) || !is_latin_letter(b)) continue;
+        const OcrBox &p = line[i - 1].r.box, &q = line[i].r.box;
+        const int d = (q.x1 + q.x2) - (p.x1 + p.x2);
+        const int cells = std::max(1, (2 * d + pitch2) / (2 * pitch2));
+        ++fit.pairs;
+        if (8 * std::abs(d - cells * pitch2) <= pitch2) ++fit.on;
+    }
+    return fit;
+}
+
+// The line's own pitch, twice over: the median centre distance of its
+// neighbouring half-width letters (most of them are one cell apart); 0 with
+// fewer than eight such pairs.
+int OwnPitch2(const Line& line) {
+    std::vector<int> d;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const uint16_t a = line[i - 1].r.candidates[0].code, b = line[i].r.candidates[0].code;
+        if (a >= 0x80 || b >= 0x80 || !is_latin_letter(a) || !is_latin_letter(b)) continue;
+        d.push_back((line[i].r.box.x1 + line[i].r.box.x2) - (line[i - 1].r.box.x1 + line[i - 1].r.box.x2));
+    }
+    return d.size() < 8 ? 0 : std::max(0, Median(d));
+}
+
+bool OnGrid(const GridFit& fit) { return fit.pairs > 0 && 5 * fit.on >= 4 * fit.pairs; }
+
+// The monospaced pitch of each horizontal line of the region, twice over, or
+// 0. The region is monospaced when at least two in three of its lines of
+// eight letter pairs or more lie on their own grid (one line by chance does
+// not make a proportional region so). Its lines on their own grid take
+// their own pitch; a shorter line (a paragraph's last, "hours.") takes the
+// median pitch of those when every one of its two or more letter pairs lies
+// on that grid and its height is 0.6 to 1.1 of theirs (a line without
+// descenders is lower: "hours." 33 pixels, the lines about it 40).
+std::vector<int> MonospacedPitches(const std::vector<Line>& text, const std::vector<int>& units) {
+    std::vector<int> pitches(text.size(), 0);
+    std::vector<int> own;
+    size_t long_lines = 0;
+    for (size_t l = 0; l < text.size(); ++l) {
+        const int p = OwnPitch2(text[l]);
+        if (p == 0) continue;
+        ++long_lines;
+        if (OnGrid(FitToGrid(text[l], p))) {
+            pitches[l] = p;
+            own.push_back(p);
+        }
+    }
+    if (own.empty() || 3 * own.size() < 2 * long_lines) return std::vector<int>(text.size(), 0);
+    const int region = Median(own);
+    std::vector<int> heights;
+    for (size_t l = 0; l < text.size(); ++l)
+        if (pitches[l] != 0) heights.push_back(units[l]);
+    const int height = Median(heights);
+    for (size_t l = 0; l < text.size(); ++l) {
+        if (pitches[l] != 0 || 10 * units[l] > 11 * height || 5 * units[l] < 3 * height) continue;
+        const GridFit fit = FitToGrid(text[l], region);
+        if (fit.pairs >= 2 && fit.on == fit.pairs) pitches[l] = region;
+    }
+    return pitches;
+}
+
+// The number of empty cells between records i - 1 and i of a monospaced
+// line (pitch2 twice the cell width): their centres' distance in cells, less
+// one. A box wider than a cell and a half holds letters read as one (a "wi"
+// read m) and spans as many cells as it is wide.
+int EmptyCells(const Line& line, size_t i, int pitch2) {
+    const OcrBox &a = line[i - 1].r.box, &b = line[i].r.box;
+    const int cells_a = std::max(1, (4 * (a.x2 - a.x1 + 1) + pitch2) / (2 * pitch2));
+    const int cells_b = std::max(1, (4 * (b.x2 - b.x1 + 1) + pitch2) / (2 * pitch2));
+    const int d = (b.x1 + b.x2) - (a.x1 + a.x2) - (cells_a - 1 + cells_b - 1) * pitch2 / 2;
+    return std::max(0, (2 * d + pitch2) / (2 * pitch2) - 1);
+}
+
 // The median of the line's letter gaps (between two Latin letters, box to
 // box as the column method measures them, within the word-gap threshold);
 // INT_MIN when the line has none.
@@ -259,9 +353,10 @@ int MedianLetterGap(const Line& line, int word_gap) {
 // word_gap is the line's word-gap threshold (line_word_gap_threshold, box to
 // box as next.x - (x + width); INT_MAX when its gaps form one class);
 // word_class is false where the gaps above it are no word gaps (FewerWordGaps);
-// hooked_f where the region's f reaches over the next letter (HookedF).
+// hooked_f where the region's f reaches over the next letter (HookedF);
+// mono_pitch2 the line's monospaced pitch twice over (MonospacedPitches) or 0.
 void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag,
-                  int word_gap, bool word_class, bool hooked_f) {
+                  int word_gap, bool word_class, bool hooked_f, int mono_pitch2) {
     out.clear();
     if (line.empty()) return;
     out.reserve(line.size() + line.size() / 2);
@@ -369,6 +464,13 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && !stop_before_j && word_gap != INT_MAX &&
             (gap + 1 <= word_gap || (!word_class && gap < unit)))
             out.resize(before);
+        // On a monospaced line two half-width characters spaced as letters
+        // take a space for each empty cell between them, whatever their
+        // margins leave box to box.
+        if (mono_pitch2 != 0 && letter && i > 0 && a < 0x100 && b < 0x100) {
+            out.resize(before);
+            for (int k = EmptyCells(line, i, mono_pitch2); k > 0; --k) out.push_back(Special(kOcrCodeSpaceHalf));
+        }
         out.push_back(c);
         if (Horizontal(direction)) {
             const bool spaced = SpacedAsLetter(c.r.candidates[0].code);
@@ -625,12 +727,13 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
     if (page & (kCodePageEucKr | kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
         std::vector<Line> spaced(text.size());
         const bool hooked_f = horizontal && HookedF(text);
+        const std::vector<int> mono = horizontal ? MonospacedPitches(text, units) : std::vector<int>(text.size(), 0);
         for (size_t i = 0; i < text.size(); ++i) {
             if (page & kCodePageEucKr) {
                 if (!ThresholdSpaces(text[i], spaced[i], pitch, direction, char_origin)) return 1;
             } else {
                 ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i],
-                             word_classes[i], hooked_f);
+                             word_classes[i], hooked_f, mono[i]);
             }
         }
         if (CountRecords(spaced) <= kCountLimit) text.swap(spaced);

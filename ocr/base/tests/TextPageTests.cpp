@@ -427,6 +427,22 @@ TEST(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
     ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols);
 }
 
+// A monospaced face sets each character in a cell of one width: a narrow
+// i, r or full stop sits in margins as wide as a word gap box to box
+// ("Invo ice", "Ha rbour", "hours ."), an m or w fills its cell. The word
+// spaces are the empty cells, on a paragraph's short last line too.
+TEST(OcrTextPages, WordSpacesOfMonospacedFacesAreEmptyCells) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/opentype/mplus/MplusCode60-Regular.otf",
+                                  "/usr/share/fonts/opentype/linux-libertine/LinLibertine_M.otf"},
+                                 {"Invoice 2026-0412 was sent to the Harbour Street office on 14 March",
+                                  "2026. It covers the repair of two feeder rollers, the cleaning of",
+                                  "the glass and a new pad, in 30 days; no action is needed on the",
+                                  "your part."});
+}
+
 // Numbers side by side keep the word space between them, and the digits of
 // one number, a narrow 1 among them or a hyphen between them, keep none
 // (faces whose 1 is narrow in the digits' advance: DejaVu Sans, FreeSans).
