@@ -2,6 +2,7 @@
 
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/OverhangSplit.h"
+#include "ocr/Lineexe/SpaceInsertion.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -178,6 +180,56 @@ bool MergeOfRAndN(const CutHypothesis& h, const TextLineNode& line, const CutHyp
     return (r == 0x0072 || r == 0x8292) && (n == 0x006E || n == 0x828E);
 }
 
+// The cell width of a horizontal line set in a monospaced face, twice over,
+// or 0: the median distance of the centres of neighbouring boxes that read
+// alone as Latin letters (of either width: M+ Code's letters read full-width
+// first, until the width step), where at least eight such pairs are there and
+// four in five lie within an eighth of a cell of a whole number of cells
+// (one within a word, two across a word space; see the space insertion's
+// monospaced grid, which measures the read letters so). A proportional
+// face's letters lie anywhere from half a cell to one and a half apart.
+int MonospacedCell2(const TextLineNode& line, const CutHypothesis* sorted, int count) {
+    if (line.dir != kHorizontalLine || !line.chars || line.count < 9) return 0;
+    std::vector<int> d;
+    d.reserve(static_cast<size_t>(line.count));
+    uint16_t prev = AloneReading(sorted, count, 0);
+    for (int k = 1; k < line.count; ++k) {
+        const uint16_t c = AloneReading(sorted, count, k);
+        const CharBoxNode &a = line.chars[k - 1], &b = line.chars[k];
+        if (is_latin_letter(prev) && is_latin_letter(c)) d.push_back((2 * b.x + b.width) - (2 * a.x + a.width));
+        prev = c;
+    }
+    if (d.size() < 8) return 0;
+    std::vector<int> m = d;
+    std::nth_element(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(m.size() / 2), m.end());
+    const int cell2 = m[m.size() / 2];
+    if (cell2 <= 0) return 0;
+    size_t on = 0;
+    for (int x : d) {
+        const int cells = std::max(1, (2 * x + cell2) / (2 * cell2));
+        if (8 * std::abs(x - cells * cell2) <= cell2) ++on;
+    }
+    return 5 * on >= 4 * d.size() ? cell2 : 0;
+}
+
+// A merge whose first and last boxes read alone as letters and stand in
+// different cells of a monospaced line (their centres three quarters of a
+// cell apart or more): two letters, since a character's pieces (the strokes
+// of a quote, the rings of a %) share its cell. M+ Code at 10 pt reads "wi",
+// "hi" and "Wi" as one m, "ic" as % and "cc" or "Mi" as a quote. Such a
+// merge costs three times, as a merge wider than the line is high does. A
+// box that reads alone as no letter keeps the plain cost: M+ Code 60's i
+// has a left arm at its top, a box of its own at 10 pt (read -), which the
+// path may take with the letter before it ("r" and the arm read r).
+bool MergeAcrossCells(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
+                      int cell2) {
+    if (cell2 == 0 || h.last <= h.first || h.first < 0 || !line.chars || h.last >= line.count) return false;
+    if (!is_latin_letter(AloneReading(sorted, count, h.first)) || !is_latin_letter(AloneReading(sorted, count, h.last)))
+        return false;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
+    return 4 * ((2 * b.x + b.width) - (2 * a.x + a.width)) >= 3 * cell2;
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -216,7 +268,7 @@ int hyp_span_order(const void* a, const void* b) {
 }
 
 int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const RecognitionWork* work,
-                       const CutHypothesis* sorted, int count) {
+                       const CutHypothesis* sorted, int count, int cell2) {
     const uint16_t options =
         work && work->global ? static_cast<uint16_t>(work->global->dictionary_flags) : uint16_t{0};
     const uint16_t c = FirstCode(h);
@@ -239,7 +291,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
         const double e = InTable(c, kWideLetters) ? 1.5 : static_cast<double>(1.3f);
         if (w > (line.y2 - line.y1) * e)
             v = PathSearchScale(v, penalty);
-        else if (LatinLine(work) && (MergeTakesAPoint(h, line, sorted, count) || MergeOfRAndN(h, line, sorted, count)))
+        else if (LatinLine(work) && (MergeTakesAPoint(h, line, sorted, count) || MergeOfRAndN(h, line, sorted, count) ||
+                                     MergeAcrossCells(h, line, sorted, count, cell2)))
             v = PathSearchScale(v, 3.0);
         return v;
     }
@@ -291,6 +344,7 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
     });
     const bool euckr = (code_page_bits & kCodePageEucKr) != 0;
     const bool sjis = !euckr && (code_page_bits & kCodePageShiftJis) != 0;
+    const int cell2 = sjis && LatinLine(work) ? MonospacedCell2(*line, hyps, count) : 0;
     int last = hyps[0].last;
     for (int j = 0; j < count; ++j) {
         CutHypothesis& h = hyps[j];
@@ -298,7 +352,7 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
         h.next = nullptr;
         h.back = nullptr;
         if (h.first == 0) {
-            h.score = path_cost_sjis(h, *line, work, hyps, count);
+            h.score = path_cost_sjis(h, *line, work, hyps, count, cell2);
             continue;
         }
         // Without the code-page rules that read the predecessor the step cost
@@ -315,12 +369,12 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
             if (euckr) {
                 step = path_cost_euckr(h, p);
             } else if (sjis && ColumnFragmentsOfOneCell(h, p, *line)) {
-                step = PathSearchScale(path_cost_sjis(h, *line, work, hyps, count), 3.0);
+                step = PathSearchScale(path_cost_sjis(h, *line, work, hyps, count, cell2), 3.0);
             } else if (sjis && ((FirstCode(h) == 0x88EA && FirstCode(p) == 0x88EA) || LatinQuotePair(h, p, work))) {
                 step = PathSearchScale(PlainCost(h), 3.0);
             } else {
                 if (!own_known) {
-                    own = sjis ? path_cost_sjis(h, *line, work, hyps, count) : h.score;
+                    own = sjis ? path_cost_sjis(h, *line, work, hyps, count, cell2) : h.score;
                     own_known = true;
                 }
                 step = own;

@@ -18,9 +18,11 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int direction, co
 
 // Cost of one hypothesis under the Shift_JIS rules (also the cost of every
 // hypothesis that starts at box 0). `sorted`, the line's `count` hypotheses
-// in span order, lets a merge be weighed by the readings of its boxes alone.
+// in span order, lets a merge be weighed by the readings of its boxes alone;
+// cell2 is twice the cell width of a line set in a monospaced face (0: none
+// known), over which a merge of two cells' characters is dearer.
 int32_t path_cost_sjis(const CutHypothesis& hyp, const TextLineNode& line, const RecognitionWork* work,
-                       const CutHypothesis* sorted = nullptr, int count = 0);
+                       const CutHypothesis* sorted = nullptr, int count = 0, int cell2 = 0);
 // Cost of a hypothesis after its predecessor under the EUC-KR rules.
 int32_t path_cost_euckr(const CutHypothesis& hyp, const CutHypothesis& pred);
 // True for the codes that an isolated Hangul stroke is mistaken for.

@@ -919,6 +919,18 @@ TEST(OcrTextPages, RAndNSetCloseAreNoM) {
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
+// A monospaced face sets each letter in its own cell; two boxes a cell
+// apart read together as one letter ("wi" and "hi" read m, "ic" %, "cc" a
+// quote) are two letters.
+TEST(OcrTextPages, LettersOfTwoCellsAreNoOneLetter) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"we pay within 30 days; the invoice will be sent to Jill Wilkins",
+                                           "at the office while the accounts desk checks this and the minutes"};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/mplus/MplusCode60-Bold.otf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/mplus/MplusCode50-Bold.otf", 10, text, kLatinSymbols);
+}
+
 // A j without a hook is a straight stroke under its dot, read i first
 // ("iust", "adiust"): it reaches below the baseline, as an i never does.
 TEST(OcrTextPages, JsWithoutAHookAreNoIs) {
