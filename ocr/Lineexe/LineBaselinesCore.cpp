@@ -421,6 +421,11 @@ bool RoundMark(uint16_t c) {
 bool HalfLetter(uint16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool HalfDigit(uint16_t c) { return c >= '0' && c <= '9'; }
 
+// The letter where the category word takes its case, else the code read.
+uint16_t allowed_letter(uint32_t mask, uint16_t letter, uint16_t code) {
+    return (mask & (letter >= 'a' ? CAT_HALF_LOWER : CAT_HALF_UPPER)) ? letter : code;
+}
+
 bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
 
 // A 0, a bar | or a capital I read among letters. The classifier cannot
@@ -490,10 +495,45 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         return HalfLetter(nc) ? nc : 0;
     };
     const int nb = in_word(-1), na = in_word(1);
+    const CharBoxNode& c = line.chars[k];
+    // A run of two or more 1s and 0s within a word, a letter before it and a
+    // small letter after it, is the letters l and o of those shapes: a
+    // monospaced face draws its l with a foot serif and a flag at its top,
+    // as its 1 (Cousine and Linux Libertine Mono at 10 and 12 pt: "ro11ers",
+    // "I11ing", "fo110w"), and each 1 of "ll" had a digit beside it, which
+    // kept the digit. A run at a word's start or end keeps its digits
+    // ("10th", "A11"), and so does a word with another digit. A 0 of the run
+    // is O above the x-height threshold and o at or below it, as below.
+    if (code == '1' || code == '0') {
+        auto zero_or_one = [&](int n) {
+            return n >= 0 && (line.cands[n].pairs[0].code == '1' || line.cands[n].pairs[0].code == '0');
+        };
+        int first = 0, last = 0;
+        while (zero_or_one(in_word(first - 1))) --first;
+        while (zero_or_one(in_word(last + 1))) ++last;
+        const int lead = in_word(first - 1), tail = in_word(last + 1);
+        if (last > first && letter_at(lead) && letter_at(tail) >= 'a') {
+            bool digits = false;
+            for (int side = -1; side <= 1 && !digits; side += 2)
+                for (int m = side < 0 ? first - 1 : last + 1;; m += side) {
+                    const int n = in_word(m);
+                    if (n < 0) break;
+                    if (HalfDigit(line.cands[n].pairs[0].code)) digits = true;
+                }
+            if (!digits) {
+                if (code == '0') return allowed_letter(mask, c.height > t ? 'O' : 'o', code);
+                // The l where the classifier has it among its candidates
+                // (a stroke read 1 carries no dot), else the i.
+                for (const uint16_t letter : {uint16_t{'l'}, uint16_t{'i'}})
+                    for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+                        if (list[j].code == letter) return allowed_letter(mask, letter, code);
+                return code;
+            }
+        }
+    }
     if ((nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code)))
         return code;
     const uint16_t before = letter_at(nb), after = letter_at(na);
-    const CharBoxNode& c = line.chars[k];
     auto allowed = [&](uint16_t letter) {
         return (mask & (letter >= 'a' ? CAT_HALF_LOWER : CAT_HALF_UPPER)) ? letter : code;
     };

@@ -756,6 +756,19 @@ TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatinSymbols);
 }
 
+// A monospaced face draws its l with a foot serif and a flag, as its 1: "ll"
+// read "11" between letters ("ro11ers", "I11ing"), each 1 beside a digit.
+// A run at a word's start or end keeps its digits ("10th", "A11").
+TEST(OcrTextPages, RunsOfOnesBetweenLettersAreLs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"the feed rollers of Mr. L. Illing and P. Illes will follow",
+                                           "on the 10th, cell A11 holds 110 units and 11 rollers"};
+    for (const char* face : {"/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf",
+                             "/usr/share/fonts/opentype/linux-libertine/LinLibertine_M.otf"})
+        ExpectLatinLines(x, face, 10, text, kLatinSymbols);
+}
+
 // A handwriting face's 1 is a plain stroke that reads as a bar or l ("|4",
 // "|.4."): in a word of digits and the marks of numbers it is 1, while the l
 // of a word beside a number keeps its letter.
