@@ -248,6 +248,17 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
         (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) &&
         (number(next) || next == 0x836A || Circle(next) || next == 0x2E2C))
         return 0x2E28;
+    // The hyphen of a number in Arabic digits (０３－１２３４, ＡＢ－２０２４)
+    // has no column form and stands flat as in a line; the classifier takes it
+    // for the turned ｜ or for 一, and no column's text prints either between
+    // Arabic digits. Kanji numerals keep their 一 (五五五五－一二三四).
+    if (Checkchar2OneOf(c, {0x2E2C, 0x88EA}) && (mask & CAT_FULL_SYMBOL) && (Digit(prev) || Capital(prev)) &&
+        (Digit(next) || Checkchar2OneOf(next, {0x826E, 0x828F})))
+        return 0x2E28;
+    // The comma of an amount in Arabic digits (１２，３４５) stands at the
+    // lower left of its cell as in a line, where a column's own comma stands at
+    // the upper right; the classifier takes it for ’.
+    if ((c == 0x8166 || c == 0x2E30) && (mask & CAT_FULL_SYMBOL) && Digit(prev) && Digit(next)) return 0x8143;
     return c;
 }
 
@@ -568,6 +579,14 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             }
             c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
             if (path) c = ColumnContext(c, prev, cx, mask);
+            // The upright I of a word between capitals (TIFF) is the turned
+            // hyphen or long vowel mark to the classifier, and the row above
+            // makes the hyphen of a bar after a letter; a hyphen's stroke is
+            // short along the column (under 0.45 of its frame), the letter's
+            // as tall as the capitals beside it.
+            if (path && Checkchar2OneOf(c, {0x2E27, 0x2E29}) && m.hr >= 0.6f && Capital(prev) && cx.has_next &&
+                Capital(cx.next))
+                c = AllowedLetter('I', c, mask);
             // A column's upright Latin letters are the letters of a line to
             // the classifier: Ｉ of ＴＩＦＦ came back ｌ and Ｕ of ＵＳＢ ∪.
             // The letters beside them decide as in lines (the full-width
