@@ -225,7 +225,8 @@ uint16_t StrokeAmongLetters(uint16_t c, uint16_t prev, const Context& cx, float 
 //   a kanji: the 十 of 十二月 after a comma or of 十二本 after a katakana
 //   came back ＋. Beside a kanji numeral a cross in a column is 十, and
 //   before ニ, which the classifier puts first for the 二 after it, and
-//   before any kanji (（金）十時): a column's text puts no plus there.
+//   before any kanji (（金）十時): a column's text puts no plus there. So
+//   before the turned ｜, the classifier's first for the 一 of 十一時.
 // - ⌒ is the turned （ of a column to the classifier; a column's text does
 //   not print the arc, so it is the opening bracket's column form.
 uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t mask) {
@@ -234,7 +235,7 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
         !(KatakanaContext(next) || Checkchar2OneOf(next, {0x2E29, 0x2E2C, 0x8162, 0x815C, 0x815D})))
         return 0x82D6;
     if (c == 0x817B && (mask & CAT_KANJI) &&
-        (KanjiNumeral(prev) || KanjiNumeral(next) || next == 0x836A || Kanji(next)))
+        (KanjiNumeral(prev) || KanjiNumeral(next) || next == 0x836A || next == 0x2E2C || Kanji(next)))
         return 0x8F5C;
     if (c == 0x81DC && (mask & CAT_FULL_SYMBOL)) return 0x2E33;
     // The turned － has no template of its own, and a column's upright bar

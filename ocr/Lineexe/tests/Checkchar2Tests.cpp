@@ -269,6 +269,7 @@ TEST_F(ShapeRules, AColumnReadsNumbersBarsAndSmallKanaByTheirNeighbours) {
         {"flat bar after katakana: one", 0x2E2C, 0x88EA, 0x8393, 0x82C2, 2, 100, 0x88EA},
         {"flat bar after a wave dash: one", 0x2E2C, 0x88EA, 0x2E2A, 0x8C8E, 2, 100, 0x88EA},
         {"cross before a kanji", 0x817B, 0x8F5C, 0x816A, 0x8E9E, 2, 100, 0x8F5C},
+        {"cross after a kana before the turned bar: ten", 0x817B, 0x8F5C, 0x82E7, 0x2E2C, 2, 100, 0x8F5C},
         {"flat bar after the postal mark: one", 0x2E2C, 0x88EA, 0x81A7, 0x81FC, 2, 100, 0x88EA},
         {"bar between a numeral and a circle: the minus", 0x2E27, 0x828C, 0x815A, 0x81FC, 2, 100, 0x2E28},
         {"circle after a comma before a circle: zero", 0x81FC, 0x815A, 0x8141, 0x819B, 2, 100, 0x815A},

@@ -1534,21 +1534,23 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
 // The Latin of a column drawn as a line draws it, upright in its cell: the
 // words of letters came back in full width (ＰＤＦ for PDF), the hyphen of a
 // telephone number as the turned ｜ or 一, the zero after TEL as Ｏ, the
-// comma of an amount as ’. Words of letters read in half width, a lone
-// letter before its number in full width, the hyphen as the minus and the
-// comma as the comma of the column's full-width digits.
+// comma of an amount as ’, and 十一 after a kana as ＋｜. Words of letters
+// read in half width, a lone letter before its number in full width, the
+// hyphen as the minus and the comma as the comma of the column's full-width
+// digits.
 TEST(OcrTextPages, LatinWordsAndNumbersOfAColumnReadInTheirWidth) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     ExpectColumnMarks(x,
                       {"資料はPDFとTIFFの形式", "USBメモリに保存する", "電話03-1234-5678まで",
-                       "TEL 06-9876-5432", "合計は¥95,520です", "番号はＫ－７７２１５です"},
-                      "PDFTIUSBELKＰＤＦＴＩＵＳＢＥＬＫ－｜一’，０Ｏ",
+                       "TEL 06-9876-5432", "合計は¥95,520です", "番号はＫ－７７２１５です", "八時半から十一時まで"},
+                      "PDFTIUSBELKＰＤＦＴＩＵＳＢＥＬＫ－｜一’，０Ｏ十＋",
                       {{"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0},
                        {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 10.0},
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", 12.0}},
                       {"資料はPDFとTIFFの形式", "USBメモリに保存する", "電話０３－１２３４－５６７８まで",
-                       "TEL ０６－９８７６－５４３２", "合計は￥９５，５２０です", "番号はＫ－７７２１５です"});
+                       "TEL ０６－９８７６－５４３２", "合計は￥９５，５２０です", "番号はＫ－７７２１５です",
+                       "八時半から十一時まで"});
 }
 
 // Draws the texts as lines in each face and size and asks that every line
