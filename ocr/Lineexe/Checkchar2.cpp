@@ -583,8 +583,8 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // The upright I of a word between capitals (TIFF) is the turned
             // hyphen or long vowel mark to the classifier, and the row above
             // makes the hyphen of a bar after a letter; a hyphen's stroke is
-            // short along the column (under 0.45 of its frame), the letter's
-            // as tall as the capitals beside it.
+            // short along the column, the letter's as tall as the capitals
+            // beside it (from 0.6 of its frame).
             if (path && Checkchar2OneOf(c, {0x2E27, 0x2E29}) && m.hr >= 0.6f && Capital(prev) && cx.has_next &&
                 Capital(cx.next))
                 c = AllowedLetter('I', c, mask);
