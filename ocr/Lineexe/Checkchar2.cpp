@@ -225,7 +225,8 @@ uint16_t StrokeAmongLetters(uint16_t c, uint16_t prev, const Context& cx, float 
 //   a kanji: the 十 of 十二月 after a comma or of 十二本 after a katakana
 //   came back ＋. Beside a kanji numeral a cross in a column is 十, and
 //   before ニ, which the classifier puts first for the 二 after it, and
-//   before any kanji (（金）十時): a column's text puts no plus there.
+//   before any kanji (（金）十時): a column's text puts no plus there. So
+//   before the turned ｜, the classifier's first for the 一 of 十一時.
 // - ⌒ is the turned （ of a column to the classifier; a column's text does
 //   not print the arc, so it is the opening bracket's column form.
 uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t mask) {
@@ -234,7 +235,7 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
         !(KatakanaContext(next) || Checkchar2OneOf(next, {0x2E29, 0x2E2C, 0x8162, 0x815C, 0x815D})))
         return 0x82D6;
     if (c == 0x817B && (mask & CAT_KANJI) &&
-        (KanjiNumeral(prev) || KanjiNumeral(next) || next == 0x836A || Kanji(next)))
+        (KanjiNumeral(prev) || KanjiNumeral(next) || next == 0x836A || next == 0x2E2C || Kanji(next)))
         return 0x8F5C;
     if (c == 0x81DC && (mask & CAT_FULL_SYMBOL)) return 0x2E33;
     // The turned － has no template of its own, and a column's upright bar
@@ -248,6 +249,17 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
         (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) &&
         (number(next) || next == 0x836A || Circle(next) || next == 0x2E2C))
         return 0x2E28;
+    // The hyphen of a number in Arabic digits (０３－１２３４, ＡＢ－２０２４)
+    // has no column form and stands flat as in a line; the classifier takes it
+    // for the turned ｜ or for 一, and no column's text prints either between
+    // Arabic digits. Kanji numerals keep their 一 (五五五五－一二三四).
+    if (Checkchar2OneOf(c, {0x2E2C, 0x88EA}) && (mask & CAT_FULL_SYMBOL) && (Digit(prev) || Capital(prev)) &&
+        (Digit(next) || Checkchar2OneOf(next, {0x826E, 0x828F})))
+        return 0x2E28;
+    // The comma of an amount in Arabic digits (１２，３４５) stands at the
+    // lower left of its cell as in a line, where a column's own comma stands at
+    // the upper right; the classifier takes it for ’.
+    if ((c == 0x8166 || c == 0x2E30) && (mask & CAT_FULL_SYMBOL) && Digit(prev) && Digit(next)) return 0x8143;
     return c;
 }
 
@@ -568,6 +580,14 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             }
             c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
             if (path) c = ColumnContext(c, prev, cx, mask);
+            // The upright I of a word between capitals (TIFF) is the turned
+            // hyphen or long vowel mark to the classifier, and the row above
+            // makes the hyphen of a bar after a letter; a hyphen's stroke is
+            // short along the column, the letter's as tall as the capitals
+            // beside it (from 0.6 of its frame).
+            if (path && Checkchar2OneOf(c, {0x2E27, 0x2E29}) && m.hr >= 0.6f && Capital(prev) && cx.has_next &&
+                Capital(cx.next))
+                c = AllowedLetter('I', c, mask);
             // A column's upright Latin letters are the letters of a line to
             // the classifier: Ｉ of ＴＩＦＦ came back ｌ and Ｕ of ＵＳＢ ∪.
             // The letters beside them decide as in lines (the full-width

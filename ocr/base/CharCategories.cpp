@@ -143,6 +143,68 @@ int code_is_allowed(uint16_t code, uint32_t category, const uint16_t* list, uint
 
 namespace {
 
+bool FullUpper(uint16_t c) { return c >= 0x8260 && c <= 0x8279; }
+bool FullLower(uint16_t c) { return c >= 0x8281 && c <= 0x829A; }
+bool FullDigit(uint16_t c) { return c >= 0x824F && c <= 0x8258; }
+bool FullLetter(uint16_t c) { return FullUpper(c) || FullLower(c); }
+
+}  // namespace
+
+void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
+    if (!chars || count <= 0) return;
+    auto code = [&](int i) { return i >= 0 && i < count ? chars[i].candidates[0].code : uint16_t{0}; };
+    const auto space = [](uint16_t c) { return c == kOcrCodeSpaceHalf || c == kOcrCodeSpaceFull; };
+    // Zeros: Ｏ, ｏ and ｇ that the classifier and the letter rules made of a
+    // zero before a digit after no letter (電話０３, TEL ０６) or between
+    // digits. The word gaps step may space a column's narrow digits apart.
+    if (category & 0x2) {
+        for (int i = 0; i < count; ++i) {
+            const uint16_t c = code(i);
+            int next = i + 1;
+            while (next < count && space(code(next))) ++next;
+            if ((c == 0x826E || c == 0x828F || c == 0x8287) && FullDigit(code(next)) && !FullLetter(code(i - 1)))
+                chars[i].candidates[0].code = 0x824F;
+        }
+    }
+    // A column's letters stand a cell apart, and the word gaps step may put
+    // a space between two of them (Ｔ Ｅ Ｌ): a single space goes on the word.
+    for (int i = 0; i < count;) {
+        if (!FullLetter(code(i))) {
+            ++i;
+            continue;
+        }
+        int end = i + 1, letters = 1;
+        while (end < count) {
+            if (FullLetter(code(end))) {
+                ++end, ++letters;
+            } else if (space(code(end)) && FullLetter(code(end + 1))) {
+                ++end;
+            } else {
+                break;
+            }
+        }
+        if (letters >= 2) {
+            for (int k = i; k < end; ++k) {
+                uint16_t c = code(k);
+                if (!FullLetter(c)) continue;
+                // The letter before is already in its final width.
+                const uint16_t before = code(k - 1);
+                if (FullUpper(c) && k > i && k + 1 < end && (FullLower(before) || (before >= 'a' && before <= 'z')) &&
+                    FullLower(code(k + 1))) {
+                    for (uint16_t pair : {0x8262, 0x826E, 0x8272, 0x8275, 0x8276, 0x8277, 0x8279})
+                        if (c == pair) c = static_cast<uint16_t>(c + 0x21);
+                }
+                const uint16_t half = FullUpper(c) ? static_cast<uint16_t>('A' + (c - 0x8260))
+                                                   : static_cast<uint16_t>('a' + (c - 0x8281));
+                if (category & (FullUpper(c) ? 0x100u : 0x200u)) chars[k].candidates[0].code = half;
+            }
+        }
+        i = end;
+    }
+}
+
+namespace {
+
 // Removes the candidates the predicate refuses; a character left with none
 // gets the reject code.
 template <typename Allowed>

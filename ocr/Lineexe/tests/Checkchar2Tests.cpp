@@ -263,11 +263,13 @@ TEST_F(ShapeRules, AColumnReadsNumbersBarsAndSmallKanaByTheirNeighbours) {
         {"ni after katakana before a numeral in a line stays", 0x836A, 0x93F1, 0x8369, 0x8F5C, 1, 100, 0x836A},
         {"bar between numerals: the minus", 0x2E27, 0x828C, 0x8E4F, 0x8E4F, 2, 100, 0x2E28},
         {"letter I between a capital and ni: the minus", 0x8268, 0x2E27, 0x8271, 0x836A, 2, 100, 0x2E28},
-        {"hyphen between capitals stays", 0x2E29, 0x2E27, 0x8262, 0x8271, 2, 100, 0x2E29},
+        {"hyphen between capitals stays", 0x2E29, 0x2E27, 0x8262, 0x8271, 2, 35, 0x2E29},
+        {"tall stroke read as the hyphen between capitals: I", 0x2E29, 0x2E27, 0x8273, 0x8265, 2, 75, 0x8268},
         {"long vowel mark after katakana stays", 0x2E27, 0x2E29, 0x8352, 0x8368, 2, 100, 0x2E27},
         {"flat bar after katakana: one", 0x2E2C, 0x88EA, 0x8393, 0x82C2, 2, 100, 0x88EA},
         {"flat bar after a wave dash: one", 0x2E2C, 0x88EA, 0x2E2A, 0x8C8E, 2, 100, 0x88EA},
         {"cross before a kanji", 0x817B, 0x8F5C, 0x816A, 0x8E9E, 2, 100, 0x8F5C},
+        {"cross after a kana before the turned bar: ten", 0x817B, 0x8F5C, 0x82E7, 0x2E2C, 2, 100, 0x8F5C},
         {"flat bar after the postal mark: one", 0x2E2C, 0x88EA, 0x81A7, 0x81FC, 2, 100, 0x88EA},
         {"bar between a numeral and a circle: the minus", 0x2E27, 0x828C, 0x815A, 0x81FC, 2, 100, 0x2E28},
         {"circle after a comma before a circle: zero", 0x81FC, 0x815A, 0x8141, 0x819B, 2, 100, 0x815A},
@@ -282,6 +284,12 @@ TEST_F(ShapeRules, AColumnReadsNumbersBarsAndSmallKanaByTheirNeighbours) {
         {"small yo after ki stays", 0x82E5, 0x82E6, 0x82AB, 0x82A4, 2, 60, 0x82E5},
         {"small katakana yu after hu stays", 0x8385, 0x8386, 0x8374, 0x815B, 2, 60, 0x8385},
         {"small katakana ya after ka: large", 0x8383, 0x8384, 0x834A, 0x8393, 2, 60, 0x8384},
+        {"flat bar between Arabic digits: the minus", 0x2E2C, 0x88EA, 0x8252, 0x8250, 2, 100, 0x2E28},
+        {"one between Arabic digits: the minus", 0x88EA, 0x2E2C, 0x8254, 0x8256, 2, 100, 0x2E28},
+        {"flat bar after a capital before a digit: the minus", 0x2E2C, 0x88EA, 0x8261, 0x8251, 2, 100, 0x2E28},
+        {"flat bar between a numeral and a digit stays one", 0x2E2C, 0x88EA, 0x8CDC, 0x8251, 2, 100, 0x88EA},
+        {"quote between Arabic digits: the comma", 0x8166, 0x2E30, 0x8251, 0x8252, 2, 30, 0x8143},
+        {"quote after a letter stays", 0x8166, 0x2E30, 0x8272, 0x8252, 2, 30, 0x8166},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);

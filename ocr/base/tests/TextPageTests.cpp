@@ -1437,9 +1437,11 @@ TEST(OcrTextPages, MarksAndKanaOfAColumnReadByTheirPlace) {
 }
 
 // Draws the texts as columns in each face and size and asks that every
-// column gives back, in order, the characters of `marks` its text holds.
+// column gives back, in order, the characters of `marks` its text holds (or
+// the reading `read_as` gives for it), read under the category word.
 void ExpectColumnMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
-                       std::initializer_list<std::pair<const char*, double>> faces) {
+                       std::initializer_list<std::pair<const char*, double>> faces,
+                       const std::vector<std::string>& read_as = {}, uint32_t category = kCategory) {
     std::vector<std::u32string> columns;
     for (const std::string& l : text) columns.push_back(Utf32(l));
     const std::vector<uint16_t> wanted = Codes(marks);
@@ -1455,13 +1457,13 @@ void ExpectColumnMarks(Engine& x, const std::vector<std::string>& text, const st
         ASSERT_TRUE(drawer.ok());
         const DrawnPage page = drawer.DrawColumns(columns, points, 300);
         OcrTextCounts counts{};
-        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        ASSERT_EQ(x.text3(page.Image(), 1, category, 0, nullptr, &counts, nullptr, 0), 0u);
         const auto read = x.Lines();
         ASSERT_EQ(read.size(), text.size());
         for (size_t l = 0; l < text.size(); ++l) {
             std::vector<uint16_t> got;
             for (const ReadChar& r : read[l]) got.push_back(r.code);
-            EXPECT_EQ(marks_of(got), marks_of(Codes(text[l]))) << "column " << l;
+            EXPECT_EQ(marks_of(got), marks_of(Codes(read_as.empty() ? text[l] : read_as[l]))) << "column " << l;
         }
     }
 }
@@ -1555,10 +1557,12 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
                        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0},
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
-    // A column's full-width words: Ｉ among capitals came back ｌ, Ｕ as ∪.
+    // A column's full-width words: Ｉ among capitals came back ｌ, Ｕ as ∪
+    // (read with the full-width letters alone, which keeps their width).
     ExpectColumnMarks(x, {"資料はＴＩＦＦとＰＤＦの形式", "ＵＳＢメモリに保存する"}, "Ｉｌ∪Ｕ",
                       {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
-                       {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
+                       {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}},
+                      {}, kCategory & ~0x300u);
     // The three dots of a column's … stand evenly along it; Sawarabi Gothic
     // at 10 pt still groups some of them across the cells.
     ExpectColumnMarks(x, {"安全のための措置です……。", "なぜ止まるのか……と"}, marks,
@@ -1566,6 +1570,28 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 11.0},
                        {"/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf", 10.0},
                        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", 10.0}});
+}
+
+// The Latin of a column drawn as a line draws it, upright in its cell: the
+// words of letters came back in full width (ＰＤＦ for PDF), the hyphen of a
+// telephone number as the turned ｜ or 一, the zero after TEL as Ｏ, the
+// comma of an amount as ’, and 十一 after a kana as ＋｜. Words of letters
+// read in half width, a lone letter before its number in full width, the
+// hyphen as the minus and the comma as the comma of the column's full-width
+// digits.
+TEST(OcrTextPages, LatinWordsAndNumbersOfAColumnReadInTheirWidth) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x,
+                      {"資料はPDFとTIFFの形式", "USBメモリに保存する", "電話03-1234-5678まで",
+                       "TEL 06-9876-5432", "合計は¥95,520です", "番号はＫ－７７２１５です", "八時半から十一時まで"},
+                      "PDFTIUSBELKＰＤＦＴＩＵＳＢＥＬＫ－｜一’，０Ｏ十＋",
+                      {{"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 10.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", 12.0}},
+                      {"資料はPDFとTIFFの形式", "USBメモリに保存する", "電話０３－１２３４－５６７８まで",
+                       "TEL ０６－９８７６－５４３２", "合計は￥９５，５２０です", "番号はＫ－７７２１５です",
+                       "八時半から十一時まで"});
 }
 
 // Draws the texts as lines in each face and size and asks that every line
