@@ -1215,8 +1215,8 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // where the stretch is shorter than a step, on a page skewed a
             // little, that mean is the stretch's and lies up to half a step
             // off the step's; carried along the slope it came out up to a
-            // quarter row short of the rule at the end, and the rounding
-            // took the row outside the end check's, the rule's (rounded 2159,
+            // quarter row off the rule at the end, and the rounding took
+            // the row outside the end check's, the rule's (rounded 2159,
             // 2447, 4117, 5665, 8725, 16201, 16673 and 18589 at 300 dpi: the
             // left frame line's top or bottom end carried to 0.70 to 0.75
             // past a row, a corner cell's side 2.0 pixels out). With the
