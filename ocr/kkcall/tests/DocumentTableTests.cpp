@@ -1274,6 +1274,17 @@ TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoTheArcsFirstTurnTakesTheRul
         ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 
+// Rounded frames at 300 dpi on pages skewed a little, read in the flow's
+// window: a frame line's pulled-back end took the middle carried from its
+// place, 0.70 to 0.75 of a row past the row outside the end check's, and the
+// rounding gave that row where the end check's was the rule's: a corner
+// cell's side 2.0 pixels out (seeds 16673 in colour and 18589 in 1 bit: the
+// left frame line's top and bottom end; 9585 in grey, the line's other end
+// unread: its top end; one cell of each).
+TEST_F(DocumentTable, ARoundedFramesEndCarriedNextToTheRowsBoundKeepsTheEndChecksRow) {
+    for (const unsigned seed : {16673u, 18589u, 9585u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
+}
+
 // A short column line below a merged cell at 200 dpi (merged 5816, grey) in
 // the flow's window: its places lie 58 labelling rows apart, 30 and 15 rows
 // in from its ends, and its bottom end, a row off the middle carried from

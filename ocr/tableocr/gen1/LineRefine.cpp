@@ -1205,13 +1205,41 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
                        (middle - expected) * inside > 2.0;
             };
             const double expected0 = *across0 + slope * (a0 - from0), expected1 = *across1 + slope * (a1 - from1);
+            // Nor is a middle that moves the end a row outward of the end
+            // check's row where, carried as it is, it lies within a tenth of
+            // a row of the bound between the two rows (each row's middle a
+            // quarter row below it, the bound half a row from each): the
+            // reading cannot tell them apart there and the end keeps its
+            // row. Each place's middle is the mean of the places of one step
+            // of the rule in its stretch (those of its span and middle), and
+            // where the stretch is shorter than a step, on a page skewed a
+            // little, that mean is the stretch's and lies up to half a step
+            // off the step's; carried along the slope it came out up to a
+            // quarter row off the rule at the end, and the rounding took
+            // the row outside the end check's, the rule's (rounded 2159,
+            // 2447, 4117, 5665, 8725, 16201, 16673 and 18589 at 300 dpi: the
+            // left frame line's top or bottom end carried to 0.70 to 0.75
+            // past a row, a corner cell's side 2.0 pixels out). With the
+            // other end unread, the place's middle is carried along the given
+            // rows' slope for this (rounded 9585: 0.82 past the row of the
+            // place's own middle, the end check's row the next). An end that
+            // such a middle moves inward takes it: kept there, a side line's
+            // end stayed a row outside its rule (rounded 3919 and 4317, at
+            // 0.65 and 0.84 past a row).
+            const auto undecided = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
+                if (v - given != -inside) return false;
+                const double x = other && oa != a ? m + (om - m) / (oa - a) * (end - a) : m + slope * (end - a);
+                return std::fabs(x - (std::min(v, given) + 0.75)) < 0.1;
+            };
             if (first && read0) {
                 const int v = carried(r0, m0, p0, read1, m1, p1, a0);
-                if (!keeps(v, *across0, expected0, r0, r1)) *across0 = v;
+                if (!undecided(v, *across0, m0, p0, read1, m1, p1, a0) && !keeps(v, *across0, expected0, r0, r1))
+                    *across0 = v;
             }
             if (second && read1) {
                 const int v = carried(r1, m1, p1, read0, m0, p0, a1);
-                if (!keeps(v, *across1, expected1, r1, r0)) *across1 = v;
+                if (!undecided(v, *across1, m1, p1, read0, m0, p0, a1) && !keeps(v, *across1, expected1, r1, r0))
+                    *across1 = v;
             }
         };
         // Not for a dotted rule: it is broken where its ends meet the
