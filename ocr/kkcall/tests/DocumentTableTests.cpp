@@ -1283,6 +1283,15 @@ TEST_F(DocumentTable, AShortColumnLinesEndNearItsPlaceTakesTheCarriedMiddle) {
     ExpectReadWhole(tabletest::FormKind::Merged, 5816);
 }
 
+// A row rule's piece beside a merged cell at 200 dpi with a word standing on
+// it (merged 6370, colour) in the flow's window: where the rule steps a row,
+// the row above it is the letters' feet, the slant check's trace began
+// there, climbed the letters' strokes, and the piece was deleted as crooked
+// (17 of 21 cells). `TableMain` on the table's box reads it whole.
+TEST_F(DocumentTable, ARowRulesPieceUnderAWordIsTracedAlongTheRule) {
+    ExpectReadWhole(tabletest::FormKind::Merged, 6370);
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {
