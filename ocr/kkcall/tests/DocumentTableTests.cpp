@@ -1294,6 +1294,25 @@ TEST_F(DocumentTable, AShortColumnLinesEndNearItsPlaceTakesTheCarriedMiddle) {
     ExpectReadWhole(tabletest::FormKind::Merged, 5816);
 }
 
+// A row rule's piece beside a merged cell at 200 dpi with a word standing on
+// it (merged 6370, colour) in the flow's window: where the rule steps a row,
+// the row above it is the letters' feet, the slant check's trace began
+// there, climbed the letters' strokes, and the piece was deleted as crooked
+// (17 of 21 cells). `TableMain` on the table's box reads it whole.
+TEST_F(DocumentTable, ARowRulesPieceUnderAWordIsTracedAlongTheRule) {
+    ExpectReadWhole(tabletest::FormKind::Merged, 6370);
+}
+
+// A row rule's piece of the first column beside a 2 x 2 merged cell at 200
+// dpi (merged 8446, colour) in the flow's window: the letters of the word
+// standing on it gave a run in one band window over the rule's, the chain
+// of the rule's runs stepped onto it and off again, and the slant check,
+// tracing the letters there, deleted the piece: the two cells across it
+// came back as one and the cells after them were numbered off (9 of 14).
+TEST_F(DocumentTable, ARowRulesChainAlongTheRuleLeavesAWordsStackedRun) {
+    ExpectReadWhole(tabletest::FormKind::Merged, 8446);
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

@@ -262,6 +262,28 @@ int BandMargin() {
     return std::max(1, static_cast<int>(t30 * 0.07 * 0.25));
 }
 
+// The trace's start row: of the rows beside the thinnest column's centre
+// that are black there, the one with the most black over the run. A span of
+// two rows has its centre on the upper one, and where the feet of a word's
+// letters stand on the rule that row is theirs, gaps between the letters:
+// traced from it, the trace climbs the letters' strokes and counts them as
+// the rule's steps. The centre is kept on ties.
+int FullestStartRow(const uint8_t* page, int rowBytes, const YokoRun& r, int column, int centre, int bandTop,
+                    int bandBottom) {
+    const size_t stride = static_cast<size_t>(rowBytes);
+    const uint8_t bit = static_cast<uint8_t>(0x80 >> (column & 7));
+    auto blackAt = [&](int y) { return (page[stride * y + (column >> 3)] & bit) != 0; };
+    auto count = [&](int y) { return tbl_bits_count(page + stride * y, r.xs, r.xe); };
+    if (!blackAt(centre)) return centre;
+    int best = centre, bestCount = count(centre);
+    for (int y : {centre - 1, centre + 1}) {
+        if (y < bandTop || y > bandBottom || y < r.top || y > r.bottom || !blackAt(y)) continue;
+        const int n = count(y);
+        if (n > bestCount) best = y, bestCount = n;
+    }
+    return best;
+}
+
 bool TooCrooked(int total, int p, int q, int k) {
     if (total <= 0) return false;
     const double t = total;
@@ -290,6 +312,7 @@ void tbl_check_yoko_slant(YokoLine* lines, int count, const YokoRun* runs, int r
             if (r.flag == 1) return;
             int column = 0, centre = 0, top = 0, bottom = 0;
             thinnest_row_band(margin, r.xs, r.xe, r.top, r.bottom, &column, &centre, &top, &bottom, img);
+            centre = FullestStartRow(page, rowBytes, r, column, centre, top, bottom);
             int e1 = column, e2 = column, row = 0;
             TraceCounts fwd, bwd;
             trace_yoko_counting(column, r.xe, centre, top, bottom, &e1, &row, 1, gap, img, &fwd);

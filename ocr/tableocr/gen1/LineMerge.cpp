@@ -73,6 +73,25 @@ int GrownEndRuns(const YokoRun* runs, const int* start, int len, int dir, int li
     return 0;
 }
 
+// Whether the runs of chain a from its fork on that chain b leaves out each
+// stand in the columns of one of b's runs (ends within a column) above or
+// below it: a word's run in a band window over the rule's, which the first
+// chain stepped onto and off again.
+bool LeavesOnlyStackedRuns(const YokoRun* runs, const int* a, int lenA, int forkA, const int* b, int lenB) {
+    bool any = false;
+    for (int k = forkA; k < lenA; ++k) {
+        if (std::find(b, b + lenB, a[k]) != b + lenB) continue;
+        const YokoRun& r = runs[a[k]];
+        const auto stacked = [&](int s) {
+            const YokoRun& q = runs[s];
+            return std::abs(r.xs - q.xs) <= 1 && std::abs(r.xe - q.xe) <= 1 && (r.bottom < q.top || r.top > q.bottom);
+        };
+        if (std::none_of(b, b + lenB, stacked)) return false;
+        any = true;
+    }
+    return any;
+}
+
 }  // namespace
 
 int SEL_YOKO_TOUGOU(int runCount, YokoRun* runs, int* lineCount, YokoLine* lines, int continuity) {
@@ -95,7 +114,14 @@ int SEL_YOKO_TOUGOU(int runCount, YokoRun* runs, int* lineCount, YokoLine* lines
         int len = lenA;
         if (forkA >= 0) {
             const int lenB = BuildChain(runs, runCount, i, true, continuity, b, &forkB);
-            const bool second = Span(runs, b, lenB) > Span(runs, a, lenA);
+            // Added to the tie: where both chains span alike and the first
+            // only steps onto a word's run stacked over the rule's and off
+            // again, the second, along the rule, stays. The first chain's
+            // detour, traced by the slant check along the letters, deleted a
+            // rule's piece beside a merged cell as crooked.
+            const int spanA = Span(runs, a, lenA), spanB = Span(runs, b, lenB);
+            const bool second = spanB > spanA || (spanB == spanA && lenB < lenA &&
+                                                  LeavesOnlyStackedRuns(runs, a, lenA, forkA, b, lenB));
             const int* loser = second ? a : b;
             const int loserLen = second ? lenA : lenB;
             chain = second ? b : a;

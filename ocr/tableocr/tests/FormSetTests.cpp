@@ -549,13 +549,17 @@ TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
     // 7728), or stood on them and started the chain (4904, grey), the chain
     // was refused as slanted from that run's top, and the piece lost: the
     // two cells across it came back as one (on 4904 the cells below were
-    // numbered a row up as well, 14 of 23).
+    // numbered a row up as well, 14 of 23). On 13172 (grey) the letters'
+    // feet fill the row above the rule's where the rule steps, the slant
+    // check's trace began on that row and climbed the letters, and the
+    // piece was deleted as crooked (48 of 50).
     ExpectCellsOnTheirRules({{FormKind::Merged, 2238, 0},
                              {FormKind::Merged, 2796, 0},
                              {FormKind::Merged, 5838, 0},
                              {FormKind::Merged, 6588, 0},
                              {FormKind::Merged, 7728, 0},
-                             {FormKind::Merged, 4904, 0}});
+                             {FormKind::Merged, 4904, 0},
+                             {FormKind::Merged, 13172, 0}});
 }
 
 TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {

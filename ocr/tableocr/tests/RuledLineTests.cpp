@@ -162,6 +162,36 @@ TEST(YokoChaining, AnEndRunGrownByAWordsStrokesNeitherSlantsTheChainNorGivesItsE
     }
 }
 
+TEST(YokoChaining, AtAForkOfOneSpanTakesTheRuleOverAWordsStackedRun) {
+    // A rule's piece beside a merged cell (labelling rows 125-129), a word
+    // standing on it whose letters gave a run of their own in one band
+    // window (rows 121-124): the first chain stepped onto it and off again,
+    // both chains span alike, and the slant check traced the letters' run
+    // and deleted the piece (merged 8446). A left-out run of other columns
+    // is no such detour, and the tie keeps the first chain.
+    const struct {
+        int wordEnd;
+        bool skipped;
+    } cases[] = {{93, true}, {85, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wordEnd);
+        // In window order, a rule's runs further down between them.
+        std::vector<YokoRun> runs = {YRun(36, 64, 125, 129), YRun(36, 64, 300, 304),       YRun(50, 79, 125, 129),
+                                     YRun(50, 79, 300, 304), YRun(65, c.wordEnd, 121, 124), YRun(65, 94, 125, 129),
+                                     YRun(80, 109, 125, 129)};
+        std::vector<YokoLine> lines(4);
+        int n = 0;
+        ASSERT_EQ(SEL_YOKO_TOUGOU(static_cast<int>(runs.size()), runs.data(), &n, lines.data(), 0), 0);
+        ASSERT_EQ(n, 2);
+        EXPECT_EQ(lines[0].xs, 36);
+        EXPECT_EQ(lines[0].xe, 109);
+        EXPECT_EQ(lines[0].top, c.skipped ? 125 : 121);
+        EXPECT_EQ(runs[4].used, 1);
+        EXPECT_EQ(runs[4].line, c.skipped ? -1 : 0);
+        EXPECT_EQ(runs[5].line, 0);
+    }
+}
+
 TEST(YokoChaining, StopsAtTheLineLimit) {
     std::vector<YokoRun> runs;
     for (int i = 0; i < kMaxTableLines + 5; ++i) runs.push_back(YRun(0, 40, 5 * i, 5 * i + 1));
