@@ -685,3 +685,19 @@ TEST_F(FieldFormTrees2, ARowWhoseLabelIsNotReadIsNoPartOfTheLabelAboveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The English delivery note of seed 6 in monofur, a rounded monospaced face,
+// at 10 points: the "iel" of "Eastfield" in the company name reads "i" (then
+// "ｉ", "t"), "e" and "L", which matched TEL whole through the capitals'
+// other case, and the key the delivery note never prints took the "g" of the
+// line below read as 8. A label of capitals read inside another word is no
+// label: TEL stays empty, and every drawn field comes back.
+TEST_F(FieldFormTrees2, ALabelReadInsideAnotherWordGivesAKeyNoValue) {
+    const ocrtest::PageDrawer mono("/usr/share/fonts/truetype/monofur/monof55.ttf");
+    ASSERT_TRUE(mono.ok());
+    ExpectEveryField(mono, fieldtest::Layout::DeliveryEn, 6, 10, fieldtest::Key::Order);
+}
+
+}  // namespace
