@@ -853,6 +853,46 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
     }
 }
 
+// A label of capitals matched whole through letters read first as small
+// letters, with a letter standing beside it as near as a word's letters
+// stand, is the inside of another word: in a rounded monospaced face the
+// "iel" of "Eastfield" (the i read "i", "ｉ", "t", the l read "L") matched
+// TEL through the capitals' other case and the letters' second width, and
+// the key a delivery note never prints took the "g" read as 8 on the line
+// below. A label read in capitals, or one whose letter reads small first
+// with no letter beside it, stays.
+void reject_whole_labels_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                                      int32_t resolution) {
+    const int32_t tolerance = resolution * 20 / 400;
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        bool capitals = p.char_count > 0;
+        for (int32_t c = 0; c < p.char_count && capitals; ++c) capitals = IsCapital(p.chars[c].code);
+        if (!capitals) continue;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] < p.char_count) continue;
+            int32_t height = 0;
+            bool small = false, all = true;
+            for (int32_t c = 0; c < p.char_count && all; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                all = m >= 0;
+                if (!all) break;
+                const uint16_t read = doc->chars[m]->result[0];
+                small = small || (IsLatin(read) && !IsCapital(read));
+                height = std::max(height, MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1);
+            }
+            if (!all || !small) continue;
+            const int32_t spacing = height * 3 / 10;
+            auto letter_beside = [&](int32_t end, bool left) {
+                int32_t gap = 0;
+                const int32_t n = Neighbour(doc, p.chars[end].matched_index[o], left, tolerance, &gap);
+                return n >= 0 && gap <= spacing && IsLatin(doc->chars[n]->result[0]);
+            };
+            if (letter_beside(0, true) || letter_beside(p.char_count - 1, false)) p.scores[o] = 0;
+        }
+    }
+}
+
 // Two keywords' labels cannot be printed on the same characters: where a
 // partial occurrence of one keyword ("TE" of TEL, or "T" and "L" of
 // "TOTAL") uses a character of a better occurrence of another keyword, the

@@ -40,6 +40,11 @@ int set_keyword_area(KeywordPattern* patterns, int32_t count, const DocumentStru
 // of the line that gave no character.
 void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                                   int32_t resolution);
+// Whole occurrences of a label of capitals read in part as small letters
+// that stand inside another word: a letter beside the first or last
+// character, as near as a word's letters stand.
+void reject_whole_labels_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                                      int32_t resolution);
 // Partial occurrences of one keyword's labels that use a character of a
 // better occurrence of another keyword's label (whole, or with more of its
 // characters matched, or as many and a larger share); the better match

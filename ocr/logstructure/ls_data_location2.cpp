@@ -424,6 +424,16 @@ uint32_t GrowPass(LsSubCellMap* map, LsMergeList* list, int32_t start_mask, int3
         else if (right.data) pick = &right;
         else if (lower.found) pick = &lower;
         else if (right.found) pick = &right;
+        LsMergeEntry* had = nullptr;
+        for (int32_t e = list->count - 1; e >= 0 && !had; --e)
+            if (list->entries[e].cell == s) had = &list->entries[e];
+        // A location that holds its children's data already is not grown
+        // over a block that holds none of it: in a list whose next row's
+        // label was not read, the sum's cell found right of the item grew
+        // into that row below, and the item's data took the next row's
+        // sum as its area (a departure from the growing, which takes the
+        // lower block whenever it exists).
+        if (pick && !pick->data && had && SpanCarries(map, s, had->joined_span)) pick = nullptr;
         if (!pick) {
             S.kind = kDone;
             continue;
@@ -434,9 +444,6 @@ uint32_t GrowPass(LsSubCellMap* map, LsMergeList* list, int32_t start_mask, int3
         // of its own. So is a block holding the data when the location it
         // continues holds none (an empty cell between a list's label and
         // its sum): the data children get the cell of their data in front.
-        LsMergeEntry* had = nullptr;
-        for (int32_t e = list->count - 1; e >= 0 && !had; --e)
-            if (list->entries[e].cell == s) had = &list->entries[e];
         const bool moves = had && pick->data && !SpanCarries(map, s, had->joined_span);
         if (had && !moves && Continues(had->joined_span, pick->rest))
             fu_span_union(had->joined_span, had->joined_span, pick->rest);

@@ -645,3 +645,59 @@ TEST_F(FieldFormTrees2, ADateWhoseMarkReadsAsAnotherCharacterIsStillFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The English list of seed 1 in DejaVu Sans at 11 points with the ink of its
+// TOTAL label wiped out, as a face whose label is not read leaves the row:
+// the tax's sum, in the last column beyond an empty quantity cell, was found
+// right of TAX, and that location then grew into the row below, whose label
+// cell was now empty, so the tax's data took the total's row as its area.
+// The tax keeps its own cell, and the total, whose label is gone, is
+// reported missing rather than taken by its neighbour.
+TEST_F(FieldFormTrees2, ARowWhoseLabelIsNotReadIsNoPartOfTheLabelAboveIt) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    FieldForm form = Form(fieldtest::Layout::ListEn, 1);
+    const fieldtest::Field& total = form.fields[static_cast<size_t>(fieldtest::Key::Total)];
+    const fieldtest::Field& tax = form.fields[static_cast<size_t>(fieldtest::Key::Tax)];
+    ASSERT_TRUE(total.present && tax.present && !total.label.empty());
+    for (int y = total.label.y1; y <= total.label.y2; ++y)
+        for (int x = total.label.x1; x <= total.label.x2; ++x)
+            form.page.bits[static_cast<size_t>(y) * form.page.row_bytes + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+    RecognisedForm page(std::move(form));
+    ASSERT_EQ(page.segmented, 0u);
+    const SecondGenerationTree made(page, params);
+    const LogicalTree* tree = made.tree();
+    ASSERT_NE(tree, nullptr);
+    const LogicalNode* taxNode = fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Tax));
+    ASSERT_NE(taxNode, nullptr);
+    ASSERT_GT(taxNode->connected_count, 0);
+    const OcrBox& at = taxNode->connected[0]->box;
+    EXPECT_TRUE(fieldtest::OnField(at, tax, 4)) << at.x1 << "," << at.y1 << "-" << at.x2 << "," << at.y2;
+    std::string want = fieldtest::Folded(tax.value);
+    want.erase(std::remove(want.begin(), want.end(), ','), want.end());
+    EXPECT_EQ(fieldtest::NodeText(taxNode), want);
+    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Total))), "");
+    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(tree, def.DataId(fieldtest::Key::Dated))),
+              fieldtest::Folded(page.form.fields[static_cast<size_t>(fieldtest::Key::Dated)].value));
+}
+
+}  // namespace
+
+namespace {
+
+// The English delivery note of seed 6 in monofur, a rounded monospaced face,
+// at 10 points: the "iel" of "Eastfield" in the company name reads "i" (then
+// "ｉ", "t"), "e" and "L", which matched TEL whole through the capitals'
+// other case, and the key the delivery note never prints took the "g" of the
+// line below read as 8. A label of capitals read inside another word is no
+// label: TEL stays empty, and every drawn field comes back.
+TEST_F(FieldFormTrees2, ALabelReadInsideAnotherWordGivesAKeyNoValue) {
+    const ocrtest::PageDrawer mono("/usr/share/fonts/truetype/monofur/monof55.ttf");
+    ASSERT_TRUE(mono.ok());
+    ExpectEveryField(mono, fieldtest::Layout::DeliveryEn, 6, 10, fieldtest::Key::Order);
+}
+
+}  // namespace
