@@ -166,38 +166,23 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
                 chars[i].candidates[0].code = 0x824F;
         }
     }
-    // A column's letters stand a cell apart, and the word gaps step may put
-    // a space between two of them (Ｔ Ｅ Ｌ): a single space goes on the word.
+    // Within a word of letters, a capital of the letters drawn alike in both
+    // cases (c o s v w x z) between small letters is the small one
+    // (ｅＸａｍｐｌｅ). A column's letters stand a cell apart, and the word gaps
+    // step may put a space between two of them (Ｔ Ｅ Ｌ): a single space goes
+    // on the word.
     for (int i = 0; i < count;) {
         if (!FullLetter(code(i))) {
             ++i;
             continue;
         }
-        int end = i + 1, letters = 1;
-        while (end < count) {
-            if (FullLetter(code(end))) {
-                ++end, ++letters;
-            } else if (space(code(end)) && FullLetter(code(end + 1))) {
-                ++end;
-            } else {
-                break;
-            }
-        }
-        if (letters >= 2) {
-            for (int k = i; k < end; ++k) {
-                uint16_t c = code(k);
-                if (!FullLetter(c)) continue;
-                // The letter before is already in its final width.
-                const uint16_t before = code(k - 1);
-                if (FullUpper(c) && k > i && k + 1 < end && (FullLower(before) || (before >= 'a' && before <= 'z')) &&
-                    FullLower(code(k + 1))) {
-                    for (uint16_t pair : {0x8262, 0x826E, 0x8272, 0x8275, 0x8276, 0x8277, 0x8279})
-                        if (c == pair) c = static_cast<uint16_t>(c + 0x21);
-                }
-                const uint16_t half = FullUpper(c) ? static_cast<uint16_t>('A' + (c - 0x8260))
-                                                   : static_cast<uint16_t>('a' + (c - 0x8281));
-                if (category & (FullUpper(c) ? 0x100u : 0x200u)) chars[k].candidates[0].code = half;
-            }
+        int end = i + 1;
+        while (end < count && (FullLetter(code(end)) || (space(code(end)) && FullLetter(code(end + 1))))) ++end;
+        for (int k = i + 1; k + 1 < end; ++k) {
+            const uint16_t c = code(k);
+            if (!FullUpper(c) || !FullLower(code(k - 1)) || !FullLower(code(k + 1))) continue;
+            for (uint16_t alike : {0x8262, 0x826E, 0x8272, 0x8275, 0x8276, 0x8277, 0x8279})
+                if (c == alike) chars[k].candidates[0].code = static_cast<uint16_t>(c + 0x21);
         }
         i = end;
     }

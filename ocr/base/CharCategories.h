@@ -36,13 +36,11 @@ void filter_candidates(OcrCandidate* candidates, int count, uint32_t category, c
 void filter_char_results(OcrCharResult* chars, int count, uint32_t category, const uint16_t* list,
                          uint32_t list_count);
 
-// The Latin of a column's result, which a column reads in full width only:
-// the words of two letters or more (PDF, USB, Web) come back in half width
-// where the category word asks for those letters, a capital of the letters
-// drawn alike in both cases (c o s v w x z) between small letters of such a
-// word as the small one, and a ring before a digit after no letter (TEL 06)
-// or between digits as the digit zero. A lone letter (Ａ４, Ｋ－７７２１５) and
-// the digits keep the column's full width.
+// The Latin of a column's result, which a column reads in full width (the
+// width cannot be seen in a column: an upright letter fills its cell either
+// way): a capital of the letters drawn alike in both cases (c o s v w x z)
+// between small letters of a word as the small one, and a ring before a
+// digit after no letter (TEL ０６) or between digits as the digit zero.
 void column_latin_words(OcrCharResult* chars, int count, uint32_t category);
 
 // The classifier's allowed classes: a code table and a bit array over the

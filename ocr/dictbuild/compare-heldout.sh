@@ -76,7 +76,7 @@ if [ ${#gbk[@]} -eq 0 ]; then
   done
 fi
 python3 - "$work/runs" <<'PY'
-import sys, collections
+import sys, collections, unicodedata
 def distance(a, b):
     prev = list(range(len(b) + 1))
     for i, ca in enumerate(a, 1):
@@ -100,6 +100,12 @@ for line in open(sys.argv[1]):
     group = "Latin, spaces counted" if latin else ("Japanese, vertical" if kind == "prose-vertical" else "Japanese")
     for key in (group, group + " / " + face):
         pooled[key][0] += e_ours; pooled[key][1] += e_tess; pooled[key][2] += len(truth)
+    if not latin:
+        # A column's upright letters and digits fill their cells whatever
+        # their width, so the vertical pages are scored with widths as one too.
+        t, o, s = (unicodedata.normalize("NFKC", x) for x in (truth, ours, tess))
+        key = group + ", widths as one"
+        pooled[key][0] += distance(t, o); pooled[key][1] += distance(t, s); pooled[key][2] += len(t)
     print("%-34s %8.2f%% %8.2f%% %8.3f %8.3f %6d" % ("%s %s pt %s" % (face, points, kind[6:]),
           100 * (1 - e_ours / len(truth)), 100 * (1 - e_tess / len(truth)),
           float(t1) - float(t0), float(t2) - float(t1), len(truth)))

@@ -108,36 +108,33 @@ TEST(OcrCharCategories, FiltersCandidatesByCategoryAndList) {
     EXPECT_EQ(more.candidates[2].code, 0);
 }
 
-// A column's result in full width: its words of letters come back in half
-// width where the word asks for them, a lone letter and the digits stay,
-// the zero read as a ring beside TEL and between digits is the digit.
-TEST(OcrCharCategories, ColumnLatinWordsComeBackInHalfWidth) {
+// A column's result in full width: its words keep the width, a capital
+// drawn alike in both cases among small letters is the small one, the zero
+// read as a ring beside TEL and between digits is the digit.
+TEST(OcrCharCategories, ColumnLatinWordsKeepTheirWidthAndTheirCase) {
     struct Case {
         const char* what;
         std::vector<uint16_t> codes, expected;
         uint32_t category;
     };
-    const uint16_t end = kOcrCodeLineEnd, space = kOcrCodeSpaceHalf;
+    const uint16_t space = kOcrCodeSpaceHalf;
     const Case cases[] = {
-        {"a word of capitals between kana", {0x82CD, 0x826F, 0x8263, 0x8265, 0x82E2}, {0x82CD, 'P', 'D', 'F', 0x82E2},
-         0x0201FFFF},
-        {"a word broken by the column's end", {0x8274, 0x8272, end, 0x8261}, {'U', 'S', end, 0x8261}, 0x0201FFFF},
+        {"a word of capitals between kana stays", {0x82CD, 0x826F, 0x8263, 0x8265, 0x82E2},
+         {0x82CD, 0x826F, 0x8263, 0x8265, 0x82E2}, 0x0201FFFF},
         {"a lone letter before its number stays", {0x826A, 0x817C, 0x8256, 0x8256}, {0x826A, 0x817C, 0x8256, 0x8256},
          0x0201FFFF},
         {"a capital drawn alike in both cases among small letters",
-         {0x8285, 0x8277, 0x8281, 0x828D}, {'e', 'x', 'a', 'm'}, 0x0201FFFF},
-        {"a capital after a small letter at the word's end stays", {0x8285, 0x8277}, {'e', 'X'}, 0x0201FFFF},
-        {"full-width letters alone asked for: the word stays", {0x8274, 0x8272, 0x8261}, {0x8274, 0x8272, 0x8261},
-         0x0201FCFF},
+         {0x8285, 0x8277, 0x8281, 0x828D}, {0x8285, 0x8298, 0x8281, 0x828D}, 0x0201FFFF},
+        {"a capital after a small letter at the word's end stays", {0x8285, 0x8277}, {0x8285, 0x8277}, 0x0201FFFF},
         {"the zero after TEL and a space", {0x8273, 0x8264, 0x826B, space, 0x826E, 0x8255},
-         {'T', 'E', 'L', space, 0x824F, 0x8255}, 0x0201FFFF},
-        {"letters a space apart", {0x8273, space, 0x8264, space, 0x826B}, {'T', space, 'E', space, 'L'}, 0x0201FFFF},
+         {0x8273, 0x8264, 0x826B, space, 0x824F, 0x8255}, 0x0201FFFF},
         {"g after a kanji before a digit", {0x9862, 0x8287, 0x8252}, {0x9862, 0x824F, 0x8252}, 0x0201FFFF},
         {"g after a digit (grams) stays", {0x8254, 0x8287, 0x82C5}, {0x8254, 0x8287, 0x82C5}, 0x0201FFFF},
         {"a ring or g between digits", {0x8251, 0x8287, 0x8251, 0x828F, 0x8253}, {0x8251, 0x824F, 0x8251, 0x824F, 0x8253},
          0x0201FFFF},
-        {"a ring after a letter before a digit stays", {0x8268, 0x8272, 0x826E, 0x8258}, {'I', 'S', 'O', 0x8258},
+        {"a ring after a letter before a digit stays", {0x8268, 0x8272, 0x826E, 0x8258}, {0x8268, 0x8272, 0x826E, 0x8258},
          0x0201FFFF},
+        {"no digits asked for: the ring stays", {0x9862, 0x8287, 0x8252}, {0x9862, 0x8287, 0x8252}, 0x0201FFFD},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1438,10 +1438,10 @@ TEST(OcrTextPages, MarksAndKanaOfAColumnReadByTheirPlace) {
 
 // Draws the texts as columns in each face and size and asks that every
 // column gives back, in order, the characters of `marks` its text holds (or
-// the reading `read_as` gives for it), read under the category word.
+// the reading `read_as` gives for it).
 void ExpectColumnMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
                        std::initializer_list<std::pair<const char*, double>> faces,
-                       const std::vector<std::string>& read_as = {}, uint32_t category = kCategory) {
+                       const std::vector<std::string>& read_as = {}) {
     std::vector<std::u32string> columns;
     for (const std::string& l : text) columns.push_back(Utf32(l));
     const std::vector<uint16_t> wanted = Codes(marks);
@@ -1457,7 +1457,7 @@ void ExpectColumnMarks(Engine& x, const std::vector<std::string>& text, const st
         ASSERT_TRUE(drawer.ok());
         const DrawnPage page = drawer.DrawColumns(columns, points, 300);
         OcrTextCounts counts{};
-        ASSERT_EQ(x.text3(page.Image(), 1, category, 0, nullptr, &counts, nullptr, 0), 0u);
+        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
         const auto read = x.Lines();
         ASSERT_EQ(read.size(), text.size());
         for (size_t l = 0; l < text.size(); ++l) {
@@ -1557,12 +1557,10 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
                        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0},
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
-    // A column's full-width words: Ｉ among capitals came back ｌ, Ｕ as ∪
-    // (read with the full-width letters alone, which keeps their width).
+    // A column's full-width words: Ｉ among capitals came back ｌ, Ｕ as ∪.
     ExpectColumnMarks(x, {"資料はＴＩＦＦとＰＤＦの形式", "ＵＳＢメモリに保存する"}, "Ｉｌ∪Ｕ",
                       {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
-                       {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}},
-                      {}, kCategory & ~0x300u);
+                       {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
     // The three dots of a column's … stand evenly along it; Sawarabi Gothic
     // at 10 pt still groups some of them across the cells.
     ExpectColumnMarks(x, {"安全のための措置です……。", "なぜ止まるのか……と"}, marks,
@@ -1572,14 +1570,12 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
                        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", 10.0}});
 }
 
-// The Latin of a column drawn as a line draws it, upright in its cell: the
-// words of letters came back in full width (ＰＤＦ for PDF), the hyphen of a
-// telephone number as the turned ｜ or 一, the zero after TEL as Ｏ, the
-// comma of an amount as ’, and 十一 after a kana as ＋｜. Words of letters
-// read in half width, a lone letter before its number in full width, the
-// hyphen as the minus and the comma as the comma of the column's full-width
-// digits.
-TEST(OcrTextPages, LatinWordsAndNumbersOfAColumnReadInTheirWidth) {
+// The Latin of a column drawn as a line draws it, upright in its cell, which
+// a column reads in full width: the hyphen of a telephone number came back
+// as the turned ｜ or 一, the zero after TEL as Ｏ, the comma of an amount as
+// ’, and 十一 after a kana as ＋｜. They read as the minus, the zero, the
+// comma and 十一.
+TEST(OcrTextPages, HyphensZerosCommasAndCrossesOfAColumnsLatinAndNumbers) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     ExpectColumnMarks(x,
@@ -1589,8 +1585,8 @@ TEST(OcrTextPages, LatinWordsAndNumbersOfAColumnReadInTheirWidth) {
                       {{"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0},
                        {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 10.0},
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", 12.0}},
-                      {"資料はPDFとTIFFの形式", "USBメモリに保存する", "電話０３－１２３４－５６７８まで",
-                       "TEL ０６－９８７６－５４３２", "合計は￥９５，５２０です", "番号はＫ－７７２１５です",
+                      {"資料はＰＤＦとＴＩＦＦの形式", "ＵＳＢメモリに保存する", "電話０３－１２３４－５６７８まで",
+                       "ＴＥＬ ０６－９８７６－５４３２", "合計は￥９５，５２０です", "番号はＫ－７７２１５です",
                        "八時半から十一時まで"});
 }
 
