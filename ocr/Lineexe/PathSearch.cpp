@@ -181,13 +181,11 @@ bool MergeOfRAndN(const CutHypothesis& h, const TextLineNode& line, const CutHyp
 }
 
 // The cell width of a horizontal line set in a monospaced face, twice over,
-// or 0: the median distance of the centres of neighbouring boxes that read
-// alone as Latin letters (of either width: M+ Code's letters read full-width
-// first, until the width step), where at least eight such pairs are there and
-// four in five lie within an eighth of a cell of a whole number of cells
-// (one within a word, two across a word space; see the space insertion's
-// monospaced grid, which measures the read letters so). A proportional
-// face's letters lie anywhere from half a cell to one and a half apart.
+// or 0: the grid (monospaced_pitch2) of the centre distances of neighbouring
+// boxes that read alone as Latin letters (of either width: M+ Code's letters
+// read full-width first, until the width step), where the line lies on it.
+// A proportional face's letters lie anywhere from half a cell to one and a
+// half apart.
 int MonospacedCell2(const TextLineNode& line, const CutHypothesis* sorted, int count) {
     if (line.dir != kHorizontalLine || !line.chars || line.count < 9) return 0;
     std::vector<int> d;
@@ -199,17 +197,8 @@ int MonospacedCell2(const TextLineNode& line, const CutHypothesis* sorted, int c
         if (is_latin_letter(prev) && is_latin_letter(c)) d.push_back((2 * b.x + b.width) - (2 * a.x + a.width));
         prev = c;
     }
-    if (d.size() < 8) return 0;
-    std::vector<int> m = d;
-    std::nth_element(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(m.size() / 2), m.end());
-    const int cell2 = m[m.size() / 2];
-    if (cell2 <= 0) return 0;
-    size_t on = 0;
-    for (int x : d) {
-        const int cells = std::max(1, (2 * x + cell2) / (2 * cell2));
-        if (8 * std::abs(x - cells * cell2) <= cell2) ++on;
-    }
-    return 5 * on >= 4 * d.size() ? cell2 : 0;
+    const int cell2 = monospaced_pitch2(d);
+    return cell2 != 0 && centres_fit_grid(d, cell2) ? cell2 : 0;
 }
 
 // A merge whose first and last boxes read alone as letters and stand in

@@ -248,45 +248,21 @@ bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
 // box its gaps are no guide to its spaces: a narrow i, l, r or full stop
 // sits in wide margins (M+ Code 60 at 10 pt: "Invoice" 13 pixels from the i
 // to the c, the line's word-gap threshold 11), while an m or w fills its
-// cell. The centre distances of a line's neighbouring half-width letters,
-// twice over, against a pitch (twice the cell width): the pairs counted and
-// those within an eighth of a cell of a whole number of cells. In the
-// monospaced faces measured at least 0.82 of a line's pairs lie so (those
-// off it are letters read merged or cut), in proportional faces at most
-// 0.73 of a line of eight pairs or more but one line in a thousand (League
-// Spartan, 12 pairs, 0.83).
-struct GridFit {
-    size_t pairs = 0, on = 0;
-};
-
-GridFit FitToGrid(const Line& line, int pitch2) {
-    GridFit fit;
-    for (size_t i = 1; i < line.size(); ++i) {
-        const uint16_t a = line[i - 1].r.candidates[0].code, b = line[i].r.candidates[0].code;
-        if (a >= 0x80 || b >= 0x80 || !is_latin_letter(a) || !is_latin_letter(b)) continue;
-        const OcrBox &p = line[i - 1].r.box, &q = line[i].r.box;
-        const int d = (q.x1 + q.x2) - (p.x1 + p.x2);
-        const int cells = std::max(1, (2 * d + pitch2) / (2 * pitch2));
-        ++fit.pairs;
-        if (8 * std::abs(d - cells * pitch2) <= pitch2) ++fit.on;
-    }
-    return fit;
-}
-
-// The line's own pitch, twice over: the median centre distance of its
-// neighbouring half-width letters (most of them are one cell apart); 0 with
-// fewer than eight such pairs.
-int OwnPitch2(const Line& line) {
+// cell. The grid (monospaced_pitch2) is read from the centre distances of a
+// line's neighbouring half-width letters, twice over. In the monospaced
+// faces measured at least 0.82 of a line's pairs lie on it (those off it are
+// letters read merged or cut), in proportional faces at most 0.73 of a line
+// of eight pairs or more but one line in a thousand (League Spartan, 12
+// pairs, 0.83).
+std::vector<int> LetterCentres(const Line& line) {
     std::vector<int> d;
     for (size_t i = 1; i < line.size(); ++i) {
         const uint16_t a = line[i - 1].r.candidates[0].code, b = line[i].r.candidates[0].code;
         if (a >= 0x80 || b >= 0x80 || !is_latin_letter(a) || !is_latin_letter(b)) continue;
         d.push_back((line[i].r.box.x1 + line[i].r.box.x2) - (line[i - 1].r.box.x1 + line[i - 1].r.box.x2));
     }
-    return d.size() < 8 ? 0 : std::max(0, Median(d));
+    return d;
 }
-
-bool OnGrid(const GridFit& fit) { return fit.pairs > 0 && 5 * fit.on >= 4 * fit.pairs; }
 
 // The monospaced pitch of each horizontal line of the region, twice over, or
 // 0. The region is monospaced when at least two in three of its lines of
@@ -298,13 +274,15 @@ bool OnGrid(const GridFit& fit) { return fit.pairs > 0 && 5 * fit.on >= 4 * fit.
 // descenders is lower: "hours." 33 pixels, the lines about it 40).
 std::vector<int> MonospacedPitches(const std::vector<Line>& text, const std::vector<int>& units) {
     std::vector<int> pitches(text.size(), 0);
+    std::vector<std::vector<int>> centres(text.size());
     std::vector<int> own;
     size_t long_lines = 0;
     for (size_t l = 0; l < text.size(); ++l) {
-        const int p = OwnPitch2(text[l]);
+        centres[l] = LetterCentres(text[l]);
+        const int p = monospaced_pitch2(centres[l]);
         if (p == 0) continue;
         ++long_lines;
-        if (OnGrid(FitToGrid(text[l], p))) {
+        if (centres_fit_grid(centres[l], p)) {
             pitches[l] = p;
             own.push_back(p);
         }
@@ -317,8 +295,7 @@ std::vector<int> MonospacedPitches(const std::vector<Line>& text, const std::vec
     const int height = Median(heights);
     for (size_t l = 0; l < text.size(); ++l) {
         if (pitches[l] != 0 || 10 * units[l] > 11 * height || 5 * units[l] < 3 * height) continue;
-        const GridFit fit = FitToGrid(text[l], region);
-        if (fit.pairs >= 2 && fit.on == fit.pairs) pitches[l] = region;
+        if (centres[l].size() >= 2 && centres_on_grid(centres[l], region) == centres[l].size()) pitches[l] = region;
     }
     return pitches;
 }
@@ -783,4 +760,19 @@ int spaceins_insert_spaces(const TextLineNode* lines, SpaceRecordSet* out, uint3
     } catch (const std::bad_alloc&) {
         return 1;
     }
+}
+
+int monospaced_pitch2(const std::vector<int>& d) {
+    if (d.size() < 8) return 0;
+    std::vector<int> m = d;
+    return std::max(0, Median(m));
+}
+
+size_t centres_on_grid(const std::vector<int>& d, int pitch2) {
+    size_t on = 0;
+    for (const int x : d) {
+        const int cells = std::max(1, (2 * x + pitch2) / (2 * pitch2));
+        if (8 * std::abs(x - cells * pitch2) <= pitch2) ++on;
+    }
+    return on;
 }

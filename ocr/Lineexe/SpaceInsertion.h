@@ -6,6 +6,7 @@
 #include "ocr/base/OcrRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 struct TextLineNode;
 
@@ -34,3 +35,14 @@ int spaceins_insert_spaces(const TextLineNode* lines, SpaceRecordSet* out, uint3
 
 // True for the Latin letters, half- and full-width.
 bool is_latin_letter(uint16_t code);
+
+// The grid of a line set in a monospaced face, from the centre distances of
+// its neighbouring letters, twice over (`d`): the median distance as the
+// pitch (twice the cell width), or 0 with fewer than eight distances; and
+// how many distances lie within an eighth of a cell of a whole number of
+// cells of a pitch. A line lies on its grid when four in five do.
+int monospaced_pitch2(const std::vector<int>& d);
+size_t centres_on_grid(const std::vector<int>& d, int pitch2);
+inline bool centres_fit_grid(const std::vector<int>& d, int pitch2) {
+    return !d.empty() && 5 * centres_on_grid(d, pitch2) >= 4 * d.size();
+}
