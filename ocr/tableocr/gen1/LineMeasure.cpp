@@ -271,8 +271,7 @@ int BandMargin() {
 int FullestStartRow(const uint8_t* page, int rowBytes, const YokoRun& r, int column, int centre, int bandTop,
                     int bandBottom) {
     const size_t stride = static_cast<size_t>(rowBytes);
-    const uint8_t bit = static_cast<uint8_t>(0x80 >> (column & 7));
-    auto blackAt = [&](int y) { return (page[stride * y + (column >> 3)] & bit) != 0; };
+    auto blackAt = [&](int y) { return tbl_bit(page + stride * y, column); };
     auto count = [&](int y) { return tbl_bits_count(page + stride * y, r.xs, r.xe); };
     if (!blackAt(centre)) return centre;
     int best = centre, bestCount = count(centre);

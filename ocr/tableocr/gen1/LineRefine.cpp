@@ -1083,9 +1083,14 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
         // end unread the place's own middle is taken, as before. The carried
         // middle goes to the nearest half row and that is rounded down, as
         // the middle of a span is.
-        const auto carried = [](const RulePlace& r, double m, double a, bool other, double om, double oa, int end) {
+        // The middle at `end` of the rule through two places' middles m and om
+        // (at a and oa along it).
+        const auto along = [](double m, double a, double om, double oa, int end) {
+            return m + (om - m) / (oa - a) * (end - a);
+        };
+        const auto carried = [&](const RulePlace& r, double m, double a, bool other, double om, double oa, int end) {
             if (!other || oa == a) return r.centre;
-            const double x = m + (om - m) / (oa - a) * (end - a);
+            const double x = along(m, a, om, oa, end);
             return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1;
         };
         const auto ends = [&](int a0, int a1, int c0, int c1, auto pixel, bool first, bool second, int32_t* across0,
@@ -1228,7 +1233,7 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // 0.65 and 0.84 past a row).
             const auto undecided = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
                 if (v - given != -inside) return false;
-                const double x = other && oa != a ? m + (om - m) / (oa - a) * (end - a) : m + slope * (end - a);
+                const double x = other && oa != a ? along(m, a, om, oa, end) : m + slope * (end - a);
                 return std::fabs(x - (std::min(v, given) + 0.75)) < 0.1;
             };
             if (first && read0) {
