@@ -726,19 +726,31 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
 // read O or o the digit 0, taller than the x-height threshold `t` and with 0
 // among its candidates: a rounded face's 0 is as round as its O ("$65.OO",
 // "Oll3" in Eurofurence, "$65.oo" in Monofur), while a small o beside a
-// misread letter stays ("1o" for "to"). Latin lines only, as the rules of
-// LetterAmongLetters.
-uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask) {
+// misread letter stays ("1o" for "to"). Old-style figures read as letters
+// too: their 0 is a ring of the x-height (o), their 5 and 9 reach below the
+// baseline (J, g; EB Garamond: "2o26", "$1,284.Jo", "1,go6"). A small ring
+// is 0 where the word holds a digit other than 1 (a misread letter beside
+// it is a stroke read 1 more often than any other digit); so is a J or g
+// reaching a fifth of its height below the baseline (`above`: its height
+// above it, -1 without a baseline) 5 or 9, and where that digit is not
+// among its candidates (the old-style 5 reads J, ";", "3") the word holds
+// two digits. Latin lines only, as the rules of LetterAmongLetters.
+uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     auto stroke = [](uint16_t c) { return c == '|' || c == 'l' || c == 'I'; };
     auto ring = [](uint16_t c) { return c == 'O' || c == 'o'; };
-    if (!(stroke(code) || (ring(code) && line.chars[k].height > t)) || !(mask & CAT_HALF_DIGIT)) return code;
-    const uint16_t digit_code = stroke(code) ? '1' : '0';
+    auto figure = [](uint16_t c) { return c == 'J' || c == 'g'; };
+    if (!(stroke(code) || ring(code) || figure(code)) || !(mask & CAT_HALF_DIGIT)) return code;
+    const int height = line.chars[k].height;
+    if (figure(code) && (above <= 0 || (height - above) * 5 < height)) return code;
+    const uint16_t digit_code = stroke(code) ? '1' : ring(code) ? '0' : code == 'J' ? '5' : '9';
+    const bool needs_figure = figure(code) || (ring(code) && height <= t);
     bool one = false;
     for (int j = 1; j < kLineCandidates && list[j].code && !one; ++j) one = list[j].code == digit_code;
-    if (!one) return code;
-    bool digit = false;
+    if (!one && !figure(code)) return code;
+    int digits = 0;
+    bool digit = false, other_digit = false;
     for (int step = -1; step <= 1; step += 2)
         for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
             const CharBoxNode& a = line.chars[step < 0 ? n : from];
@@ -747,12 +759,15 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
             const uint16_t c = line.cands[n].pairs[0].code;
             if (HalfDigit(c)) {
                 digit = true;
-            } else if (!stroke(c) && !ring(c) && c != '.' && c != ',' && c != '-' && c != '/' && c != '%' &&
-                       c != ':' && c != '(' && c != ')' && c != '$') {
+                other_digit = other_digit || c != '1';
+                ++digits;
+            } else if (!stroke(c) && !ring(c) && !figure(c) && c != '.' && c != ',' && c != '-' && c != '/' &&
+                       c != '%' && c != ':' && c != '(' && c != ')' && c != '$') {
                 return code;
             }
         }
-    return digit ? digit_code : code;
+    if (!one && digits < 2) return code;
+    return digit && (other_digit || !needs_figure) ? digit_code : code;
 }
 
 // The stem of an i whose dot went to the f before it: a face whose f's hook
@@ -951,7 +966,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 uint16_t letter = StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
                                       ? 'i'
                                       : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin);
-                if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask);
+                if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above);
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:

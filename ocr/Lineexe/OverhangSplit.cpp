@@ -127,6 +127,23 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
     for (int c = 0; c < n; ++c)
         if (4 * (comps[c].y2 - comps[c].y1 + 1) >= h) order[tall++] = c;
     if (tall == 0) return 0;
+    // A small component at the box's foot with no ink over it within its
+    // own height is a full stop or comma under an f's hook ("Ref.", "of."):
+    // it starts a letter of its own, where as a dot it went with the f and
+    // the column cut gave the stop the hook's end (read ":", ";" or b). A
+    // dot of i or j lies at the top; a broken foot has its stem over it.
+    for (int c = 0, big = tall; c < n && tall < kMaxComponents; ++c) {
+        const Component& k = comps[c];
+        const int kh = k.y2 - k.y1 + 1;
+        if (4 * kh >= h || 3 * k.y1 < 2 * bh || 8 * (bh - 1 - k.y2) > bh) continue;
+        bool covered = false;
+        for (int i = 0; i < nr && !covered; ++i)
+            covered = runs[i].comp != c && runs[i].y < k.y1 && runs[i].y >= k.y1 - kh && runs[i].x2 >= k.x1 &&
+                      runs[i].x1 <= k.x2;
+        bool after_tall = false;
+        for (int i = 0; i < big && !after_tall; ++i) after_tall = comps[order[i]].x1 < k.x1;
+        if (!covered && after_tall) order[tall++] = c;
+    }
     std::sort(order, order + tall, [&](int a, int b) { return comps[a].x1 < comps[b].x1; });
     int letters = 0, top = 0, bottom = -1;
     for (int i = 0; i < tall; ++i) {

@@ -932,6 +932,29 @@ TEST(OcrTextPages, RAndNSetCloseAreNoM) {
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
+// A face whose f's hook reaches over the next box sets a full stop under
+// it ("Ref.", "staff."): as a dot the stop went with the f, and the column
+// cut gave it the hook's end, read ":", ";" or b ("Refb", "Ref;").
+TEST(OcrTextPages, FullStopsUnderAnFsHookAreStops) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Signed: Alice Schofield, 12 September 2025. Ref. QR-3/25, page 2 of 4.",
+                                           "The cover note is kept on file with the rest of the staff. Ref. GS-7/26."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 12, text, kLatinSymbols);
+}
+
+// Old-style figures stand at the x-height (0) or reach below the baseline
+// (5, 9) and read as letters in a number: "48,73o", "3,2Jo", "$947,IIJ".
+TEST(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"In the first quarter the team scanned 48,730 pages, about 3,250 more than last year."};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf", 12,
+                     {"costs rose by 3.9% to $947,115 at 2:15 p.m. on the day"}, kLatinSymbols);
+}
+
 // A monospaced face sets each letter in its own cell; two boxes a cell
 // apart read together as one letter ("wi" and "hi" read m, "ic" %, "cc" a
 // quote) are two letters.
