@@ -622,6 +622,17 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
                 end = n == '.' || n == ',' || n == ';' || n == ':' || n == '!' || n == '?' || n == ')' ||
                       n == '\'' || n == '"';
             }
+            // A word with a digit other than 1 and 9 in it is a number of
+            // old-style figures, whose 0 reads o beside the 9 ("1,906" read
+            // "1,go6"); a word's other g read 9 and its l read 1 are no
+            // digits of it ("li9htin9").
+            for (int side = -1; side <= 1; side += 2)
+                for (int m = side;; m += side) {
+                    const int n = in_word(m);
+                    if (n < 0) break;
+                    const uint16_t d = line.cands[n].pairs[0].code;
+                    if (HalfDigit(d) && d != '1' && d != '9') return code;
+                }
             if (small(nb) && end) return allowed('g');
             const bool tail = above > 0 && above <= t && (c.height - above) * 5 >= c.height;
             return tail && (before || after) ? allowed('g') : code;
@@ -731,10 +742,12 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
 // baseline (J, g; EB Garamond: "2o26", "$1,284.Jo", "1,go6"). A small ring
 // is 0 where the word holds a digit other than 1 (a misread letter beside
 // it is a stroke read 1 more often than any other digit); so is a J or g
-// reaching a fifth of its height below the baseline (`above`: its height
+// reaching a sixth of its height below the baseline (`above`: its height
 // above it, -1 without a baseline) 5 or 9, and where that digit is not
-// among its candidates (the old-style 5 reads J, ";", "3") the word holds
-// two digits. Latin lines only, as the rules of LetterAmongLetters.
+// among its candidates (the old-style 5 reads J, ";", "3"; a ring read o,
+// the ring mark and O) the word holds two digits. The word may hold a
+// quote: the old-style 1 reads one ("o4'2") until StrokeOnTheBaseline takes
+// it in its turn. Latin lines only, as the rules of LetterAmongLetters.
 uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
@@ -743,12 +756,12 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
     auto figure = [](uint16_t c) { return c == 'J' || c == 'g'; };
     if (!(stroke(code) || ring(code) || figure(code)) || !(mask & CAT_HALF_DIGIT)) return code;
     const int height = line.chars[k].height;
-    if (figure(code) && (above <= 0 || (height - above) * 5 < height)) return code;
+    if (figure(code) && (above <= 0 || (height - above) * 6 < height)) return code;
     const uint16_t digit_code = stroke(code) ? '1' : ring(code) ? '0' : code == 'J' ? '5' : '9';
     const bool needs_figure = figure(code) || (ring(code) && height <= t);
     bool one = false;
     for (int j = 1; j < kLineCandidates && list[j].code && !one; ++j) one = list[j].code == digit_code;
-    if (!one && !figure(code)) return code;
+    if (!one && stroke(code)) return code;
     int digits = 0;
     bool digit = false, other_digit = false;
     for (int step = -1; step <= 1; step += 2)
@@ -761,10 +774,13 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
                 digit = true;
                 other_digit = other_digit || c != '1';
                 ++digits;
-            } else if (!stroke(c) && !ring(c) && !figure(c) && c != '.' && c != ',' && c != '-' && c != '/' &&
-                       c != '%' && c != ':' && c != '(' && c != ')' && c != '$') {
+            } else if (!stroke(c) && !ring(c) && !figure(c) && c != '\'' && c != '.' && c != ',' && c != '-' &&
+                       c != '/' && c != '%' && c != ':' && c != '(' && c != ')' && c != '$') {
                 return code;
             }
+            // A currency sign begins its amount: the word before it is not
+            // the number's ("of $I,284.Jo", the f's hook within a word gap).
+            if (step < 0 && c == '$') break;
         }
     if (!one && digits < 2) return code;
     return digit && (other_digit || !needs_figure) ? digit_code : code;

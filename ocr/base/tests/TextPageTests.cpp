@@ -944,15 +944,20 @@ TEST(OcrTextPages, FullStopsUnderAnFsHookAreStops) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 12, text, kLatinSymbols);
 }
 
-// Old-style figures stand at the x-height (0) or reach below the baseline
-// (5, 9) and read as letters in a number: "48,73o", "3,2Jo", "$947,IIJ".
+// Old-style figures stand at the x-height (0, 1) or reach below the
+// baseline (5, 9) and read as letters in a number: "2o26-o4'2", "48,73o",
+// "$I,284.Jo" (the word "of" before the $ within a word gap), "1,go6",
+// "$947,IIJ", "2:IJ".
 TEST(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
-    const std::vector<std::string> text = {"In the first quarter the team scanned 48,730 pages, about 3,250 more than last year."};
-    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 10, text, kLatinSymbols);
-    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf", 12,
-                     {"costs rose by 3.9% to $947,115 at 2:15 p.m. on the day"}, kLatinSymbols);
+    const std::string invoice = "Invoice 2026-0412 was sent on 14 March 2026 at a total of $1,284.50 before tax.";
+    const std::string pages = "In the first quarter the team scanned 48,730 pages, about 3,250 more than last year.";
+    const std::string costs = "The longest batch held 1,906 sheets; costs rose by 3.9% to $947,115 at 2:15 p.m.";
+    const std::string garamond = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
+    ExpectLatinLines(x, garamond.c_str(), 10, {invoice, pages, costs}, kLatinSymbols);
+    ExpectLatinLines(x, garamond.c_str(), 12, {pages, costs}, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf", 12, {costs}, kLatinSymbols);
 }
 
 // A monospaced face sets each letter in its own cell; two boxes a cell
