@@ -768,7 +768,12 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
         for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
             const CharBoxNode& a = line.chars[step < 0 ? n : from];
             const CharBoxNode& b = line.chars[step < 0 ? from : n];
-            if (b.x - (a.x + a.width) >= word_gap) break;
+            // A colon's side bearings take half a word gap more than a
+            // letter's: the colon of a time stands as far from its digits
+            // ("11:OO", Gentium Plus at 10 pt: 6 pixels, the threshold 6).
+            const bool colon = line.cands[step < 0 ? n : from].pairs[0].code == ':' ||
+                               line.cands[step < 0 ? from : n].pairs[0].code == ':';
+            if (2 * (b.x - (a.x + a.width)) >= (colon ? 3 : 2) * word_gap) break;
             const uint16_t c = line.cands[n].pairs[0].code;
             if (HalfDigit(c)) {
                 digit = true;

@@ -790,6 +790,11 @@ TEST(OcrTextPages, RingsInNumbersAreZeros) {
     const std::vector<std::string> text = {"call 0113 496 0721 about $65.00 due on 2027-0418",
                                            "and the 10 sites of Oslo"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 12, text, kLatinSymbols);
+    // The colon of a time stands a word gap from its digits ("11:OO").
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", 10,
+                     {"Our next visit is planned for Tuesday, 9 June 2026, between 8:30 and 11:00. The engineer will "
+                      "check the separation pad, update"},
+                     kLatinSymbols);
 }
 
 // A monospaced face's g reads 9 where its word gives no small letter before
