@@ -1642,6 +1642,19 @@ TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
                        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0}});
 }
 
+// A handwriting-like face draws the left stroke of い, に, は, け and り
+// apart from the rest, and the stroke read closer alone as l or I, the rest
+// as a quote, z, J or ナ: "新しl'", "すぐlZ", "読み取'J", "見つlナ". Each line
+// must give back its kana and no Latin letter.
+TEST(OcrTextPages, KanaWithALeftStrokeApartAreNoLetters) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"お願いいたします。新しい読取装置には", "すぐにお知らせします"}, "いぃにはlIZzｌＩＺｚ'",
+                    {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+    ExpectLineMarks(x, {"用紙を読み取り、見つけることができます"}, "りけlIJｌＩＪナﾅ'",
+                    {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
