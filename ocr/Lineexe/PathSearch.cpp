@@ -258,6 +258,41 @@ bool KanaOfAStrokeApart(const CutHypothesis& h, const TextLineNode& line, const 
     return !(h.first > 0 && letter(h.first - 1)) && !(h.last + 1 < line.count && letter(h.last + 1));
 }
 
+// A kana with a sound mark (が, ぐ, ザ, ...), of either script.
+bool VoicedKana(uint16_t c) {
+    int u;
+    if (c >= 0x829F && c <= 0x82F1)
+        u = c - 0x829F;  // from ぁ
+    else if (c >= 0x8340 && c <= 0x837E)
+        u = c - 0x8340;  // from ァ, in the same order up to ミ
+    else
+        return c == 0x8394;  // ヴ
+    // Offsets from ぁ of が..ご, ざ..ぞ, だ ぢ, づ で ど and ば..ぽ.
+    return (u >= 11 && u <= 29 && u % 2 == 1) || u == 31 || u == 33 || u == 36 || u == 38 || u == 40 ||
+           (u >= 47 && u <= 60 && u % 3 != 1);
+}
+
+// A merge of two boxes read as a voiced kana whose first box alone reads
+// that kana already and whose second is a small piece high at its right: a
+// piece of the sound mark that stands apart. Konatu draws the two strokes of
+// ゛ loose, one touches the kana and the other stands alone (が: the merge
+// at 1166, the kana alone at 1236 and the piece ' at 1175), so the kana and
+// the piece came cheaper and the post-check made a second mark of it
+// ("がﾞ", "ぐ'", "ぐ・"). In a line that is not Latin such a merge costs as
+// one box.
+bool KanaWithItsSoundMarkPiece(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                               int count) {
+    if (!sorted || line.dir != kHorizontalLine || h.last != h.first + 1 || h.first < 0 || !line.chars ||
+        h.last >= line.count)
+        return false;
+    const uint16_t c = FirstCode(h);
+    if (!VoicedKana(c) || AloneReading(sorted, count, h.first) != c) return false;
+    const int line_h = line.y2 - line.y1 + 1;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
+    return 3 * b.width <= line_h && 3 * b.height <= line_h && 2 * b.y <= line.y1 + line.y2 &&
+           2 * b.x >= 2 * a.x + a.width;
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -312,6 +347,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = h.score;
         else if (!LatinLine(work) && KanaOfAStrokeApart(h, line, sorted, count))
             v = PathSearchScale(h.score, 0.8);
+        else if (!LatinLine(work) && KanaWithItsSoundMarkPiece(h, line, sorted, count))
+            v = h.score;
         else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work) ||
                  LatinPercentMerge(h, work))
             v = PathSearchScale(v, 0.8);

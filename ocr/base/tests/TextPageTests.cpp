@@ -1655,6 +1655,19 @@ TEST(OcrTextPages, KanaWithALeftStrokeApartAreNoLetters) {
                     {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
 }
 
+// Konatu draws the two strokes of ゛ loose: one touches the kana, the other
+// stands alone high at its right, and the kana read voiced already with the
+// piece read again as a mark of its own ("がﾞ", "ザﾞ", "で・"). Each line must
+// give back its voiced kana and no mark.
+TEST(OcrTextPages, PiecesOfLooseSoundMarksStayWithTheirKana) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"説明会が開かれました", "Webブラウザーから検索します", "会議室で新しい"},
+                    "がザで゛ﾞ'’・･.",
+                    {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
