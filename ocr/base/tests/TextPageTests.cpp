@@ -1668,6 +1668,21 @@ TEST(OcrTextPages, PiecesOfLooseSoundMarksStayWithTheirKana) {
                      {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
 }
 
+// Handwriting-like faces set their large お, あ, わ and え and the い of
+// ています as low as small kana, near the small kana's bound; the kana
+// before them tells the large ones.
+TEST(OcrTextPages, LowLargeHiraganaOfHandwritingFacesReadByTheirNeighbours) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x,
+                    {"さて、先日ご依頼いただきましたソフトウェアの保守契約につきまして、下記のとおりお見積りいたしました。",
+                     "ご都合が悪い場合は、お手数ですが総務課の山田までご連絡ください。",
+                     "読み間違いがあればその場で直しています。来年は名刺と領収書の読取も始める予定です。"},
+                    "おぉいぃあぁわゎえぇ",
+                    {{"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 12.0},
+                     {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
