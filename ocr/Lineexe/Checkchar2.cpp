@@ -602,6 +602,15 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // word hardly runs on into one (調べ, すべて, 食べ end in kana or kanji).
     if (path && (c == 0x82D7 || c == 0x82D8) && (mask & CAT_FULL_KATAKANA) && cx.has_next && KatakanaContext(cx.next))
         c = static_cast<uint16_t>(c + (0x8378 - 0x82D7));
+    // The other way round, a marker face's り is drawn as リ (Yusei Magic:
+    // "読み取リ、", "ありまリた"); after a hiragana or a kanji and before a
+    // hiragana, 、, 。 or the line's end it is the hiragana: a katakana word
+    // goes on in katakana or a long vowel mark (リース), and a katakana word
+    // of リ alone is no word. Before a kanji the classifier's reading stands
+    // (the random pages of `compare.sh` set リ between kanji).
+    if (path && c == 0x838A && (mask & CAT_HIRAGANA) && (Hiragana(prev) || Kanji1(prev)) &&
+        (!cx.has_next || Hiragana(cx.next) || cx.next == 0x8141 || cx.next == 0x8142))
+        c = 0x82E8;
     // 6. Width.
     // A letter or digit of a horizontal line is measured against its
     // neighbours as well: the frame is widened toward the line's height into

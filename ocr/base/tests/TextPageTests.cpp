@@ -1683,6 +1683,15 @@ TEST(OcrTextPages, LowLargeHiraganaOfHandwritingFacesReadByTheirNeighbours) {
                      {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
 }
 
+// A marker face draws り as リ; between kana the hiragana stands, and a
+// katakana word keeps its リ.
+TEST(OcrTextPages, RiOfAMarkerFaceAmongHiraganaIsNoKatakana) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"用紙を読み取り、カバーを閉じます", "新しいリストがあります"}, "りリ",
+                    {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
