@@ -1683,13 +1683,16 @@ TEST(OcrTextPages, LowLargeHiraganaOfHandwritingFacesReadByTheirNeighbours) {
                      {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
 }
 
-// A marker face draws り as リ; between kana the hiragana stands, and a
-// katakana word keeps its リ.
-TEST(OcrTextPages, RiOfAMarkerFaceAmongHiraganaIsNoKatakana) {
+// A marker face draws り as リ, and the classifier takes its へ for a caret
+// and its く in a column for an angle bracket; between kana and kanji the
+// kana stand, and a katakana word keeps its リ.
+TEST(OcrTextPages, KanaOfAMarkerFaceReadAsKatakanaOrSymbolsAreKana) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
-    ExpectLineMarks(x, {"用紙を読み取り、カバーを閉じます", "新しいリストがあります"}, "りリ",
-                    {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+    const char* marker = "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf";
+    ExpectLineMarks(x, {"用紙を読み取り、カバーを閉じます", "新しいリストがあります", "総務課の佐藤へ申し込んでください"},
+                    "りリへ^＾", {{marker, 12.0}});
+    ExpectColumnMarks(x, {"紙をゆっくり取り出します", "ボタンを押してください"}, "く<＜〈", {{marker, 10.0}});
 }
 
 // What a page carries besides its text: an underline glued to the
