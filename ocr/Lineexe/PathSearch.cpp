@@ -273,13 +273,13 @@ bool VoicedKana(uint16_t c) {
 }
 
 // A merge of two boxes read as a voiced kana whose first box alone reads
-// that kana already and whose second is a small piece high at its right: a
-// piece of the sound mark that stands apart. Konatu draws the two strokes of
-// ゛ loose, one touches the kana and the other stands alone (が: the merge
-// at 1166, the kana alone at 1236 and the piece ' at 1175), so the kana and
-// the piece came cheaper and the post-check made a second mark of it
-// ("がﾞ", "ぐ'", "ぐ・"). In a line that is not Latin such a merge costs as
-// one box.
+// that kana already and whose second is a small piece at its right, its top
+// in the line's upper half: a piece of the sound mark that stands apart.
+// Konatu draws the two strokes of ゛ loose, one touches the kana and the
+// other stands alone (が: the merge at 1166, the kana alone at 1236 and the
+// piece ' at 1175), so the kana and the piece came cheaper and the
+// post-check made a second mark of it ("がﾞ", "ぐ'", "で・"). In a line that
+// is not Latin such a merge costs as one box.
 bool KanaWithItsSoundMarkPiece(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
                                int count) {
     if (!sorted || line.dir != kHorizontalLine || h.last != h.first + 1 || h.first < 0 || !line.chars ||
