@@ -602,6 +602,26 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // word hardly runs on into one (調べ, すべて, 食べ end in kana or kanji).
     if (path && (c == 0x82D7 || c == 0x82D8) && (mask & CAT_FULL_KATAKANA) && cx.has_next && KatakanaContext(cx.next))
         c = static_cast<uint16_t>(c + (0x8378 - 0x82D7));
+    // The other way round, a marker face's り is drawn as リ (Yusei Magic:
+    // "読み取リ、", "ありまリた"); after a hiragana or a kanji and before a
+    // hiragana, 、, 。 or the line's end it is the hiragana: a katakana word
+    // goes on in katakana or a long vowel mark (リース), and a katakana word
+    // of リ alone is no word. Before a kanji the classifier's reading stands
+    // (the random pages of `compare.sh` set リ between kanji).
+    if (path && c == 0x838A && (mask & CAT_HIRAGANA) && (Hiragana(prev) || Kanji1(prev)) &&
+        (!cx.has_next || Hiragana(cx.next) || cx.next == 0x8141 || cx.next == 0x8142))
+        c = 0x82E8;
+    // A marker face's へ is a caret to the classifier and its く an angle
+    // bracket in columns ("佐藤^申し込み", "ゆっ<り"); between kana or kanji
+    // (a closing bracket before へ too) they are the kana, as the line's
+    // symbol row makes く of < after a hiragana or a kanji.
+    if (path && (mask & CAT_HIRAGANA) && (c == 0x5E || c == 0x814F) &&
+        (Hiragana(prev) || Kanji1(prev) || prev == 0x816A || prev == 0x29) && cx.has_next &&
+        (Hiragana(cx.next) || Kanji1(cx.next)))
+        c = 0x82D6;
+    if (path && (mask & CAT_HIRAGANA) && (c == 0x3C || c == 0x8183 || c == 0x8171) &&
+        (Hiragana(prev) || Kanji1(prev)) && cx.has_next && (Hiragana(cx.next) || Kanji1(cx.next)))
+        c = 0x82AD;
     // 6. Width.
     // A letter or digit of a horizontal line is measured against its
     // neighbours as well: the frame is widened toward the line's height into

@@ -131,9 +131,36 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
                boxes[j]->x - Right(*boxes[j - 1]) - 1 <= a / 10;
     };
 
+    // A piece of a sound mark that stands apart from its kana (one stroke of
+    // ゛ in Konatu) is a small box high beside a full-size one; in
+    // horizontal text the pair is one hypothesis too, which the path takes
+    // where the kana alone reads voiced already.
+    auto mark_piece_after = [&](int i) {
+        if (vertical || i + 1 >= n || full[i + 1]) return false;
+        const CharBoxNode &s = *boxes[i], &p = *boxes[i + 1];
+        return 4 * p.width <= a && 4 * p.height <= a && 2 * p.y <= 2 * s.y + s.height &&
+               p.x - Right(s) - 1 <= a / 10 && Right(p) - s.x <= limit;
+    };
+
     int written = 0;
     for (int i = 0; i < n; ++i) {
-        if (full[i]) continue;
+        if (full[i]) {
+            if (!mark_piece_after(i)) continue;
+            if (singles + written >= MAX_CUT_HYPOTHESES) {
+                OCR_FREE(block);
+                *status = REC_LIMIT;
+                return 0;
+            }
+            const CharBoxNode &s = *boxes[i], &p = *boxes[i + 1];
+            CutHypothesis& h = out[written++];
+            h.first = static_cast<int16_t>(i);
+            h.last = static_cast<int16_t>(i + 1);
+            h.x1 = s.x;
+            h.y1 = static_cast<int16_t>(std::min(s.y, p.y));
+            h.x2 = static_cast<int16_t>(Right(p));
+            h.y2 = static_cast<int16_t>(std::max(Bottom(s), Bottom(p)));
+            continue;
+        }
         const CharBoxNode& start = *boxes[i];
         int c = start.x, d = start.y, bottom = Bottom(start), right = Right(start);
         for (int j = i + 1; j < n && (!full[j] || radical_before(i, j)); ++j) {

@@ -143,9 +143,33 @@ namespace {
 // い and つ misread down to 0.70-0.79 in a few faces): a kana that sits
 // clearly low keeps its small form whatever stands beside it (a name, a
 // word's sound).
+//
+// The other small hiragana the same way, near the bound and after a
+// hiragana, 、 or 。: ぁ ぅ ぇ ぉ stand after う or ふ alone (うぇ, ふぁ), ゃ ゅ
+// ょ after a kana of the i row (きょ, しゃ), ゎ after く or ぐ; the
+// handwriting-like faces set their large お, や, わ and え that low (Klee
+// One SemiBold, Konatu at 12 pt: "とぉり", "、ぉ手数", "ぁれば"). After a
+// kanji the centre decides as before (the random pages of `compare.sh` set
+// small kana there). And ぃ after て or で before ま, る, た, な or く is the
+// large い of a verb's ending (しています, 見込んでいる), which no foreign
+// word's sound spells in hiragana.
 uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near_bound) {
-    if (near_bound && code == 0x82A1 && !(prev == 0x82A4 || prev == 0x82D3 || prev == 0x82C4 || prev == 0x82C5))
-        return 0x82A2;
+    if (near_bound && code == 0x82A1) {
+        const bool te = prev == 0x82C4 || prev == 0x82C5;
+        const bool ending = next == 0x82DC || next == 0x82E9 || next == 0x82BD || next == 0x82C8 || next == 0x82AD;
+        if (!(prev == 0x82A4 || prev == 0x82D3 || te) || ending) return 0x82A2;
+    }
+    const bool after_kana = LineBaselinesIn(prev, 0x829F, 0x82F1) || prev == 0x8141 || prev == 0x8142;
+    if (near_bound && after_kana && (code == 0x829F || code == 0x82A3 || code == 0x82A5 || code == 0x82A7) &&
+        !(prev == 0x82A4 || prev == 0x82D3))
+        return static_cast<uint16_t>(code + 1);
+    if (near_bound && after_kana && (code == 0x82E1 || code == 0x82E3 || code == 0x82E5)) {
+        constexpr uint16_t kIRow[] = {0x82AB, 0x82AC, 0x82B5, 0x82B6, 0x82BF, 0x82C0,
+                                      0x82C9, 0x82D0, 0x82D1, 0x82D2, 0x82DD, 0x82E8};
+        if (std::find(std::begin(kIRow), std::end(kIRow), prev) == std::end(kIRow))
+            return static_cast<uint16_t>(code + 1);
+    }
+    if (near_bound && after_kana && code == 0x82EC && !(prev == 0x82AD || prev == 0x82AE)) return 0x82ED;
     // Katakana likewise: ァ only after フ ヴ ク グ ツ (ファ, ツァ), ォ after
     // those and ウ (ウォ), ィ after those, ウ, ス, ズ, テ and デ (ティ), ェ after
     // those, ウ, シ, ジ, チ, ヂ and イ (シェア, チェック), and ャ ュ ョ after a

@@ -219,6 +219,80 @@ bool MergeAcrossCells(const CutHypothesis& h, const TextLineNode& line, const Cu
     return 4 * ((2 * b.x + b.width) - (2 * a.x + a.width)) >= 3 * cell2;
 }
 
+// A kana whose left stroke stands apart from the rest (い, に, は, け, り and
+// their voiced forms, リ), read as a merge whose first box is that stroke:
+// at most 0.4 of the line's height wide, at least half of it tall, and read
+// alone as a stroke letter or digit (l, I, |, 1, a quote). A handwriting-like
+// face draws the stroke loose, so it reads closer alone than the kana does
+// as a whole (Konatu's り at 12 pt: the merge り at 1147, the stroke ｌ at
+// 1043 and the hook Ｊ at 580; Yusei Magic's に: に at 2364, l at 644 and z
+// at 1837; its い at 10 pt: い at 2410, l at 1418 and the short stroke ' at
+// 761), and the pieces won ("読み取IJ", "しlZ", "新しl'"). In a line that is
+// not Latin such a merge costs as one box, with the split strokes' factor
+// on top. Two strokes of one size that both read as strokes ("11", "ll")
+// are kept apart, and so is a merge with a Latin letter other than a stroke
+// beside it (a word's letters) or a mark for its last box (は、).
+constexpr uint16_t kKanaOfAStrokeApart[] = {0x82A1, 0x82A2, 0x82C9, 0x82CD, 0x82CE, 0x82CF, 0x82AF,
+                                            0x82B0, 0x82E8, 0x82D9, 0x82DA, 0x82DB, 0x838A};
+constexpr uint16_t kStrokeReadings[] = {0x006C, 0x0049, 0x007C, 0x0031, 0x0027, 0x828C,
+                                        0x8268, 0x8162, 0x8250, 0x8166, 0x8165};
+bool KanaOfAStrokeApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count) {
+    if (!sorted || line.dir != kHorizontalLine || h.last <= h.first || h.last > h.first + 2 || h.first < 0 ||
+        !line.chars || h.last >= line.count)
+        return false;
+    if (!InTable(FirstCode(h), kKanaOfAStrokeApart)) return false;
+    const int line_h = line.y2 - line.y1 + 1;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.first + 1];
+    if (5 * a.width > 2 * line_h || 2 * a.height < line_h) return false;
+    if (!InTable(AloneReading(sorted, count, h.first), kStrokeReadings)) return false;
+    // A mark after the kana is no piece of it (は、 of IPA P Mincho at 10 pt).
+    if (3 * line.chars[h.last].height <= line_h) return false;
+    if (h.last == h.first + 1 && InTable(AloneReading(sorted, count, h.last), kStrokeReadings) &&
+        std::abs(b.height - a.height) * 8 < a.height && b.width < 2 * a.width)
+        return false;
+    // A stroke beside the merge may be the next such kana's (いい, には).
+    const auto letter = [&](int k) {
+        const uint16_t c = AloneReading(sorted, count, k);
+        return is_latin_letter(c) && !InTable(c, kStrokeReadings);
+    };
+    return !(h.first > 0 && letter(h.first - 1)) && !(h.last + 1 < line.count && letter(h.last + 1));
+}
+
+// A kana with a sound mark (が, ぐ, ザ, ...), of either script.
+bool VoicedKana(uint16_t c) {
+    int u;
+    if (c >= 0x829F && c <= 0x82F1)
+        u = c - 0x829F;  // from ぁ
+    else if (c >= 0x8340 && c <= 0x837E)
+        u = c - 0x8340;  // from ァ, in the same order up to ミ
+    else
+        return c == 0x8394;  // ヴ
+    // Offsets from ぁ of が..ご, ざ..ぞ, だ ぢ, づ で ど and ば..ぽ.
+    return (u >= 11 && u <= 29 && u % 2 == 1) || u == 31 || u == 33 || u == 36 || u == 38 || u == 40 ||
+           (u >= 47 && u <= 60 && u % 3 != 1);
+}
+
+// A merge of two boxes read as a voiced kana whose first box alone reads
+// that kana already and whose second is a small piece at its right, its top
+// in the line's upper half: a piece of the sound mark that stands apart.
+// Konatu draws the two strokes of ゛ loose, one touches the kana and the
+// other stands alone (が: the merge at 1166, the kana alone at 1236 and the
+// piece ' at 1175), so the kana and the piece came cheaper and the
+// post-check made a second mark of it ("がﾞ", "ぐ'", "で・"). In a line that
+// is not Latin such a merge costs as one box.
+bool KanaWithItsSoundMarkPiece(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                               int count) {
+    if (!sorted || line.dir != kHorizontalLine || h.last != h.first + 1 || h.first < 0 || !line.chars ||
+        h.last >= line.count)
+        return false;
+    const uint16_t c = FirstCode(h);
+    if (!VoicedKana(c) || AloneReading(sorted, count, h.first) != c) return false;
+    const int line_h = line.y2 - line.y1 + 1;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
+    return 3 * b.width <= line_h && 3 * b.height <= line_h && 2 * b.y <= line.y1 + line.y2 &&
+           2 * b.x >= 2 * a.x + a.width;
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -270,6 +344,10 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
         if (c == 0x838B || c == 0x00D9)
             v = PathSearchScale(v, 0.6);
         else if (PercentOfRingsAtCorners(h, line, work))
+            v = h.score;
+        else if (!LatinLine(work) && KanaOfAStrokeApart(h, line, sorted, count))
+            v = PathSearchScale(h.score, 0.8);
+        else if (!LatinLine(work) && KanaWithItsSoundMarkPiece(h, line, sorted, count))
             v = h.score;
         else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work) ||
                  LatinPercentMerge(h, work))

@@ -1675,6 +1675,59 @@ TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
                        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0}});
 }
 
+// A handwriting-like face draws the left stroke of い, に, は, け and り
+// apart from the rest, and the stroke read closer alone as l or I, the rest
+// as a quote, z, J or ナ: "新しl'", "すぐlZ", "読み取'J", "見つlナ". Each line
+// must give back its kana and no Latin letter.
+TEST(OcrTextPages, KanaWithALeftStrokeApartAreNoLetters) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"お願いいたします。新しい読取装置には", "すぐにお知らせします"}, "いぃにはlIZzｌＩＺｚ'",
+                    {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+    ExpectLineMarks(x, {"用紙を読み取り、見つけることができます"}, "りけlIJｌＩＪナﾅ'",
+                    {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
+}
+
+// Konatu draws the two strokes of ゛ loose: one touches the kana, the other
+// stands alone high at its right, and the kana read voiced already with the
+// piece read again as a mark of its own ("がﾞ", "ザﾞ", "で・"). Each line must
+// give back its voiced kana and no mark.
+TEST(OcrTextPages, PiecesOfLooseSoundMarksStayWithTheirKana) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"説明会が開かれました", "Webブラウザーから検索します", "会議室で新しい"},
+                    "がザで゛ﾞ'’・･.",
+                    {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
+}
+
+// Handwriting-like faces set their large お, あ, わ and え and the い of
+// ています as low as small kana, near the small kana's bound; the kana
+// before them tells the large ones.
+TEST(OcrTextPages, LowLargeHiraganaOfHandwritingFacesReadByTheirNeighbours) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x,
+                    {"さて、先日ご依頼いただきましたソフトウェアの保守契約につきまして、下記のとおりお見積りいたしました。",
+                     "ご都合が悪い場合は、お手数ですが総務課の山田までご連絡ください。",
+                     "読み間違いがあればその場で直しています。来年は名刺と領収書の読取も始める予定です。"},
+                    "おぉいぃあぁわゎえぇ",
+                    {{"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 12.0},
+                     {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
+}
+
+// A marker face draws り as リ, and the classifier takes its へ for a caret
+// and its く in a column for an angle bracket; between kana and kanji the
+// kana stand, and a katakana word keeps its リ.
+TEST(OcrTextPages, KanaOfAMarkerFaceReadAsKatakanaOrSymbolsAreKana) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const char* marker = "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf";
+    ExpectLineMarks(x, {"用紙を読み取り、カバーを閉じます", "新しいリストがあります", "総務課の佐藤へ申し込んでください"},
+                    "りリへ^＾", {{marker, 12.0}});
+    ExpectColumnMarks(x, {"紙をゆっくり取り出します", "ボタンを押してください"}, "く<＜〈", {{marker, 10.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
