@@ -77,14 +77,34 @@ bool TwoStems(const CutHypothesis& h) {
     return c == 'h' || c == 'H' || c == 'n' || c == 'm';
 }
 
-// The cuts FindCuts finds over a box's rows above its feet (the bottom
-// twelfth, at least 2 rows), in the columns whose ink there is one run and
-// that `joint(x, feet_top, top)` keeps (x the page column, feet_top the first
-// row of the feet, top the end of the box's top fifth).
+// The rows of a box's feet: the bottom twelfth (at least 2 rows), or the
+// band of rows above the bottom row holding at least half its ink, up to a
+// sixth of the box. A heavy serif face's foot serifs are thicker than a
+// twelfth (3 rows of a 29-row E in a bold serif at 10 pt): the feet's top
+// row left above the feet made every column over an E's foot two runs, the
+// joint of a T's bar and the E's arm among them.
+int FeetRows(const uint8_t* image, int stride, int x1, int y1, int x2, int y2) {
+    const int bh = y2 - y1 + 1, least = std::max(2, bh / 12), most = bh / 6;
+    auto ink = [&](int y) {
+        const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
+        int n = 0;
+        for (int x = x1; x <= x2; ++x) n += Bit(row, x) ? 1 : 0;
+        return n;
+    };
+    const int bottom = ink(y2);
+    int foot = 1;
+    while (foot < most && bottom > 0 && 2 * ink(y2 - foot) >= bottom) ++foot;
+    return std::max(least, foot);
+}
+
+// The cuts FindCuts finds over a box's rows above its feet (FeetRows), in
+// the columns whose ink there is one run and that `joint(x, feet_top, top)`
+// keeps (x the page column, feet_top the first row of the feet, top the end
+// of the box's top fifth).
 template <typename Joint>
 int FindCutsOverFeet(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin, uint16_t* counts,
                      uint8_t* runs, int16_t* cuts, Joint joint) {
-    const int bh = y2 - y1 + 1, foot = std::max(2, bh / 12);
+    const int bh = y2 - y1 + 1, foot = FeetRows(image, stride, x1, y1, x2, y2);
     if (bh <= 2 * foot) return 0;
     Projection(image, stride, x1, y1, x2, y2 - foot, counts, runs);
     const int w = x2 - x1 + 1, top = y1 + bh / 5;

@@ -7,6 +7,8 @@
 #include "ocr/base/tests/OrientocrLibrary.h"
 #include "platform/base/Text.h"
 
+#include <ft2build.h>
+#include FT_OUTLINE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1842,6 +1844,47 @@ TEST(OcrTextPages, TheCallbackHearsEachLineAndMayStop) {
 
 }  // namespace
 
+namespace {
+
+// One line (UTF-8) drawn at 300 dpi with every glyph's outline made
+// heavier by `strength` 64ths of a pixel (half of it on each side), the
+// advances as the face gives them: a heavier print of the face.
+DrawnPage DrawHeavyLine(const std::string& face_path, const std::string& line, double points, int strength) {
+    DrawnPage page;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library)) return page;
+    if (!FT_New_Face(library, face_path.c_str(), 0, &face) &&
+        !FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points * 64), 300, 300)) {
+        const std::u32string text = Utf32(line);
+        const int em = static_cast<int>(points * 300 / 72 + 0.5);
+        const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+        page.width = em * 2 + static_cast<int>(text.size()) * em;
+        page.height = em * 4;
+        page.row_bytes = (page.width + 31) / 32 * 4;
+        page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
+        int pen = em;
+        for (char32_t ch : text) {
+            if (FT_Load_Char(face, ch, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO)) continue;
+            const FT_GlyphSlot g = face->glyph;
+            if (g->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Embolden(&g->outline, strength);
+            if (FT_Render_Glyph(g, FT_RENDER_MODE_MONO)) continue;
+            const FT_Bitmap& bm = g->bitmap;
+            for (unsigned y = 0; y < bm.rows; ++y)
+                for (unsigned x = 0; x < bm.width; ++x)
+                    if (bm.buffer[static_cast<ptrdiff_t>(y) * bm.pitch + (x >> 3)] >> (7 - (x & 7)) & 1)
+                        page.Set(pen + g->bitmap_left + static_cast<int>(x),
+                                 em + ascender - g->bitmap_top + static_cast<int>(y));
+            pen += static_cast<int>(g->advance.x >> 6);
+        }
+    }
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return page;
+}
+
+}  // namespace
+
 // A bold serif T whose bar runs into the top of the E after it is one
 // component (Liberation Serif Bold of the fonts-liberation release at 10
 // pt). Read with the Japanese scripts beside Latin letters, the touching
@@ -1863,6 +1906,32 @@ TEST(OcrTextPages, ABoldSerifTJoinedByItsBarIsReadWhole) {
         const DrawnPage page = DrawLines(drawer, text, 10);
         std::vector<std::vector<ReadChar>> read;
         ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        std::string got;
+        for (const ReadChar& r : read[0])
+            got += r.code >= 0x8260 && r.code <= 0x8279   ? static_cast<char>('A' + (r.code - 0x8260))
+                   : r.code >= 0x824F && r.code <= 0x8258 ? static_cast<char>('0' + (r.code - 0x824F))
+                   : r.code < 0x80                        ? static_cast<char>(r.code)
+                                                          : '#';
+        EXPECT_EQ(got.substr(0, want.size()), want);
+    }
+}
+
+// The same T and E printed a pixel heavier (Liberation Serif Bold of the
+// fonts-liberation2 release at 10 pt): the E's foot serifs are three rows
+// of its 29, thicker than the twelfth of the box taken for its feet, so the
+// columns of the T's bar over the E's foot held two runs and no cut was
+// found at the bar's end; the line read "'IEL" and "DA'IE".
+TEST(OcrTextPages, AHeavyBoldSerifTJoinedByItsBarIsReadWhole) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::string face = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf";
+    const std::pair<std::string, std::string> cases[] = {{"TEL: 06-4283-1445", "TEL"}, {"DATE: 2025-02-22", "DATE"}};
+    for (const auto& [line, want] : cases) {
+        SCOPED_TRACE(line);
+        const DrawnPage page = DrawHeavyLine(face, line, 10, 80);
+        ASSERT_FALSE(page.bits.empty());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, 1, &read));
         std::string got;
         for (const ReadChar& r : read[0])
             got += r.code >= 0x8260 && r.code <= 0x8279   ? static_cast<char>('A' + (r.code - 0x8260))
