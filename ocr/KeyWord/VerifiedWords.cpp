@@ -260,6 +260,42 @@ int Rewrite(WordMatch& m, int32_t scale, const DocCharSet& doc_chars, ExtractedW
     return rc;
 }
 
+// Whether the answer the rewrite would take (the first that remains) cuts
+// the word down to a piece of itself: the answer lies inside the word's box
+// and leaves out a character of the word that the first reading took
+// through its first candidate. The answers break at a character the second
+// reading scores below the chain threshold, and the densest piece wins: a
+// phone number whose 7 read "ﾜ" first on the page (the 7 second, which the
+// word took) and "," first when read again gave its last two digits
+// ("01-8815-3735" read "35"). The characters the piece leaves out were
+// matched to the definition by the first reading as they were read, so the
+// word stays as found. A departure from the verification, which rewrites
+// the word from any answer that remains; a piece that leaves out only
+// characters taken through later candidates (a letter read as a digit at
+// the word's end) still replaces the word.
+bool CutsWordDown(const WordMatch& m, const ExtractedWord& w, int32_t scale) {
+    if (m.left_count <= 0 || !m.left || !w.chars || !w.scores) return false;
+    const int32_t s = scale > 0 ? scale : 1;
+    OcrBox box{};
+    answer_box(m.chars, m.ans_positions, m.left, 0, s, &box);
+    const OcrBox word = BoxOf(w.box);
+    if (box.x1 < word.x1 || box.y1 < word.y1 || box.x2 > word.x2 || box.y2 > word.y2) return false;
+    for (int32_t i = 0; i < w.char_count; ++i) {
+        const auto* c = static_cast<const DocChar*>(w.chars[i]);
+        if (!c || w.scores[i] != 0) continue;
+        bool held = false;
+        for (int32_t k = 0; k < m.ans_positions && !held; ++k) {
+            const int32_t idx = m.left[k][0];
+            if (idx < 0 || idx >= m.char_count || !m.chars[idx]) continue;
+            const OcrBox& a = m.chars[idx]->box;
+            const int32_t cx = (a.x1 + a.x2) / 2 / s, cy = (a.y1 + a.y2) / 2 / s;
+            held = cx >= c->box.x1 && cx <= c->box.x2 && cy >= c->box.y1 && cy <= c->box.y2;
+        }
+        if (!held) return true;
+    }
+    return false;
+}
+
 bool Constrains(const DataCharInfo* alternatives, int32_t count) {
     for (int32_t i = 0; alternatives && i < count; ++i)
         for (const char* t = alternatives[i].pattern; t && *t; ++t)
@@ -486,7 +522,7 @@ int ewe_VerifyDataArea(const DocumentOptions* options, DocumentStructure* docume
             rc = vda_MakeCategoryPart(info->alternatives, info->alternative_count, &m.sets, &m.counts, &m.tail,
                                       &m.head, &m.positions, m.table[0].char_count);
             if (!rc) rc = FilterAnswers(m, w, scale, -1);
-            if (!rc) rc = Rewrite(m, scale, doc_chars, w);
+            if (!rc && !CutsWordDown(m, w, scale)) rc = Rewrite(m, scale, doc_chars, w);
         }
         // An error stops the walk: a later word's success must not hide it.
         if (rc) return rc;

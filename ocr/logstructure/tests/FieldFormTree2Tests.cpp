@@ -701,3 +701,21 @@ TEST_F(FieldFormTrees2, ALabelReadInsideAnotherWordGivesAKeyNoValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Japanese card of seed 18 in Yusei Magic, a marker face with round
+// ends, at 12 points: the 7 of "01-8815-3735" reads "ﾜ" first on the page
+// (the 7 second, which the phone number's data word takes), and "," first
+// when the verification reads the word again, so the verification's answers
+// broke at it and the densest, the last two digits, replaced the word: the
+// card's TEL read "35". A word is not cut down to a piece of itself that
+// leaves out characters it took through their first reading: TEL reads
+// whole.
+TEST_F(FieldFormTrees2, AWordReadAgainIsNotCutDownToAPieceOfItself) {
+    const ocrtest::PageDrawer marker("/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf");
+    ASSERT_TRUE(marker.ok());
+    ExpectEveryField(marker, fieldtest::Layout::CardJa, 18, 12, fieldtest::Key::Tel);
+}
+
+}  // namespace
