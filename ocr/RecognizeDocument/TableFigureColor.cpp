@@ -340,15 +340,33 @@ TableSpan tables_from(const DocNode* node, uint32_t first, int least) {
     return t;
 }
 
+// True when a cell of the table blocks of `one` that can hold text holds
+// the point.
+bool holds_middle(const DocNode& one, int x, int y, int least) {
+    for (uint32_t j = 0; j < one.block_count; ++j) {
+        const DocBlock* t = one.blocks[j];
+        if (!t || t->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; t->sub_nodes && k < t->sub_node_count; ++k) {
+            const DocNode* h = t->sub_nodes[k];
+            if (text_cell(h, least) && x >= h->box.x1 && x <= h->box.x2 && y >= h->box.y1 && y <= h->box.y2)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The cells of the table blocks of a node from `first` on that can hold
 // text, each place once: a cell whose middle lies inside a cell of an
 // earlier block is not counted again. Around thick rules the grey path may
 // give one candidate's table in several overlapping blocks, and the cells
-// where they overlap came twice into their count. With `beside`, a cell
-// narrower than `narrow` whose middle lies left or right of that box is
-// not counted either (see classify_table_candidates).
+// where they overlap came twice into their count. With `beside` (the box
+// of the table blocks of `one`), a cell narrower than `narrow` whose middle
+// lies left or right of that box is not counted either, nor a cell
+// narrower or lower than `narrow` whose middle lies within the box's rows
+// and in no cell of `one` that can hold text (see
+// classify_table_candidates).
 uint32_t distinct_cells(const DocNode* node, uint32_t first, int least, const OcrBox* beside = nullptr,
-                        int narrow = 0) {
+                        int narrow = 0, const DocNode* one = nullptr) {
     uint32_t n = 0;
     for (uint32_t i = first; node && i < node->block_count; ++i) {
         const DocBlock* b = node->blocks[i];
@@ -358,6 +376,10 @@ uint32_t distinct_cells(const DocNode* node, uint32_t first, int least, const Oc
             if (!text_cell(c, least)) continue;
             const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
             if (beside && (mx < beside->x1 || mx > beside->x2) && c->box.x2 - c->box.x1 + 1 < narrow) continue;
+            if (beside && one && my >= beside->y1 && my <= beside->y2 &&
+                (c->box.x2 - c->box.x1 + 1 < narrow || c->box.y2 - c->box.y1 + 1 < narrow) &&
+                !holds_middle(*one, mx, my, least))
+                continue;
             // A cell given twice in its block (the same box) counts once, as
             // in tables_from.
             bool again = false;
@@ -778,9 +800,20 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // side as a column of cells, where none is drawn, and
                     // the sub-table's 1-bit reading, every drawn cell, had
                     // too few against it (four against five or six). Such
-                    // cells are left out of the grey path's count.
+                    // cells are left out of the grey path's count, and so is
+                    // a strip narrower or lower than 1/10 inch within the
+                    // 1-bit table's rows whose middle lies in none of its
+                    // cells: on a skewed page the grey path's box of a rule
+                    // is the rule's width and the skew's rise wide, and the
+                    // strip inside a thick rule's box, or between a side
+                    // rule's box and the frame's side, came as a row or
+                    // column of cells wider than the least a character fits
+                    // in; the 1-bit reading of every drawn cell was turned
+                    // down for three too few, and the grey path's lines,
+                    // straight across the page, put every cell off.
                     const uint32_t mine =
-                        distinct_cells(ctx.root, first_block, least, theirs.tables ? &theirs.box : nullptr, dpi / 10);
+                        distinct_cells(ctx.root, first_block, least, theirs.tables ? &theirs.box : nullptr, dpi / 10,
+                                       scratch);
                     // The cells of an open first or last row (a frameless
                     // table's) are not drawn cells: the 1-bit reading, which
                     // gives none there, is held to the rest. The grey path's

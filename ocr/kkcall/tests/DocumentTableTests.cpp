@@ -1125,6 +1125,20 @@ TEST_F(DocumentTable, AWordAcrossAMergedCellIsNoDottedRuleThatTheOneBitReadingLo
     EXPECT_EQ(score.found, score.truth);
 }
 
+// Colour grids at 300 dpi on pages skewed a third of a degree or so: the
+// grey path's box of a skewed rule is several pixels wider than the rule,
+// and it gave the strip inside the thick header rule (thick 8261: a row)
+// and the strip between the right frame rule's box and the frame's side
+// (double 16175: a column) as cells a little wider than the least a
+// character fits in. Counted, they were three more than the 1-bit
+// reading's every drawn cell, which was turned down for too few, and the
+// grey path's table, straight across the page, put every cell off (0 of
+// 25 and 0 of 20).
+TEST_F(DocumentTable, ASkewedRulesStripInTheGreyPathsTableIsNoCellTheOneBitReadingLost) {
+    ExpectReadWhole(tabletest::FormKind::Thick, 8261);
+    ExpectReadWhole(tabletest::FormKind::Double, 16175);
+}
+
 // Grey and colour grids at 200 dpi whose words stand left-aligned in a
 // column's cells (rounded 3544 in colour, rounded 2774 and merged 3956 in
 // grey): on the 1-bit reading's reduced page a stroke of one row's word
