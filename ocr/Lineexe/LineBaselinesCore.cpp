@@ -709,11 +709,16 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // its candidates: a slab serif's l carries a flag at its top like
             // a 1 (Roboto Slab at 10 pt, Charis SIL at 11 pt: "P1ease",
             // "1ate", "1amp"); "1st" keeps its digit, and a digit beside it
-            // made a number above.
+            // made a number above. Where l is not among them, the l still
+            // where three small letters follow: a bold monospaced face's l
+            // with its flag and foot serif reads 1 at 553 and then I, i, ]
+            // and L, its 1 (three pixels shorter) at 890 (Cousine Bold at 12
+            // pt: "1ate", "1etters", "P1ease"), and no number runs into a
+            // word of three letters ("1am", "1st" keep their digit).
             if ((capital(nb) && small(na)) || (nb < 0 && SmallVowel(after) && small(na) && small(in_word(2)))) {
                 for (int j = 1; j < kLineCandidates && list[j].code; ++j)
                     if (list[j].code == 'l') return allowed('l');
-                return code;
+                return small(in_word(2)) && small(in_word(3)) ? allowed('l') : code;
             }
             if (!small(nb) || !small(na)) return code;
             for (int j = 1; j < kLineCandidates && list[j].code; ++j)
