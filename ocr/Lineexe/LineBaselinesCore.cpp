@@ -590,24 +590,23 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // the right, an L's bar (monofur at 10 and 12 pt reads its l L at
             // 1,020-1,438 and l at 1.62-1.78 times that: "heLd", "pLease"; a
             // p reaching below the baseline counts as small). A capital L
-            // reads far closer (monofur 266-312, l at 7.6 times; the nearest
-            // of the tuning faces 1.88 times, Carlito at 12 pt), no word of
-            // prose has a capital after a small letter, and a word of
-            // capitals ("URL", "LLC") keeps its L. Before a small letter
-            // (after the run of Ls it begins), after a capital or at a word's
-            // start ("ALLen", "Looked" against "Leeds"), only in a line whose
-            // l reads so after a small letter (`l_reads_capital`), or at a
-            // word's start where l is closer still (within 1.75 times). A box
-            // as wide as it is high is no l (Manrope at 12 pt read "M. Lyle"
-            // as "ML" and y, its L at 1,760, l at 1.38 times that).
+            // reads far closer (monofur 266-312, l at 7.6 times; Carlito at 12
+            // pt 1.88 times), no word of prose has a capital after a small
+            // letter, and a word of capitals ("URL", "LLC") keeps its L.
+            // Before a small letter (after the run of Ls it begins), after a
+            // capital or at a word's start ("ALLen", "Looked" against
+            // "Leeds"), only in a line whose l reads so after a small letter
+            // (`l_reads_capital`): Open Sans Condensed Light at 10 pt reads
+            // the capital of "Ledger" with l within 1.75 times. A box as wide
+            // as it is high is no l (Manrope at 12 pt read "M. Lyle" as "ML"
+            // and y, its L at 1,760, l at 1.38 times that).
             if (c.width >= c.height) return code;
             if (!near_candidate('l', 200)) return code;
             const auto small_or_p = [&](int n) { return small(n) || letter_at(n) == 'p'; };
             int last = 0;
             while (letter_at(in_word(last + 1)) == 'L') ++last;
             const bool small_tail = small(in_word(last + 1));
-            if (small_or_p(nb) || (small_tail && (l_reads_capital || (!before && near_candidate('l', 175)))))
-                return allowed('l');
+            if (small_or_p(nb) || (small_tail && l_reads_capital)) return allowed('l');
             return code;
         }
         case 'l': {
