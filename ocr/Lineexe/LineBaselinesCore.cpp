@@ -461,6 +461,9 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 //   the word-gap threshold ("pro9ram");
 // - a 1 between small letters is the first i or l of its candidates
 //   ("str1butlon");
+// - an L after a small letter, or before one in a line whose l reads so, is
+//   l where l is close behind it among the candidates (an informal face's l
+//   with a foot: "heLd"; see the case below);
 // - an opening bracket no taller than the x-height with a letter beside it
 //   is c (a condensed face's narrow c: "Mar(h"; a bracket spans the line's
 //   ascenders and descenders), where it is at least 0.6 of the threshold.
@@ -472,11 +475,11 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 // the classifier is asked how close it is: Liberation Sans Bold's l at 11 pt
 // reads I at 294, Ｉ, ｌ at 427 (1.45) and l only at 484.
 uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above,
-                            bool either_width) {
+                            bool either_width, bool l_reads_capital) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
-    if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != '9' && code != '1' && code != '(' &&
-        code != '3' && code != '8' && !RoundMark(code))
+    if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != 'L' && code != '9' && code != '1' &&
+        code != '(' && code != '3' && code != '8' && !RoundMark(code))
         return code;
     // The box of the same word `side` boxes away (-1 before, 1 after, -2 two
     // before), -1 where the word ends first.
@@ -580,6 +583,32 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if ((before >= 'a' || (before && small_after)) && near_candidate('l', 160)) return allowed('l');
             if (before || !SmallVowel(after)) return code;
             return near_candidate('l', 120) ? allowed('l') : code;
+        case 'L': {
+            // An L after a small letter of its word is l where the
+            // classifier puts l close behind it (within twice its distance):
+            // an informal monospaced face draws its l with a foot turned to
+            // the right, an L's bar (monofur at 10 and 12 pt reads its l L at
+            // 1,020-1,438 and l at 1.62-1.78 times that: "heLd", "pLease"; a
+            // p reaching below the baseline counts as small). A capital L
+            // reads far closer (monofur 266-312, l at 7.6 times; Carlito at 12
+            // pt 1.88 times), no word of prose has a capital after a small
+            // letter, and a word of capitals ("URL", "LLC") keeps its L.
+            // Before a small letter (after the run of Ls it begins), after a
+            // capital or at a word's start ("ALLen", "Looked" against
+            // "Leeds"), only in a line whose l reads so after a small letter
+            // (`l_reads_capital`): Open Sans Condensed Light at 10 pt reads
+            // the capital of "Ledger" with l within 1.75 times. A box as wide
+            // as it is high is no l (Manrope at 12 pt read "M. Lyle" as "ML"
+            // and y, its L at 1,760, l at 1.38 times that).
+            if (c.width >= c.height) return code;
+            if (!near_candidate('l', 200)) return code;
+            const auto small_or_p = [&](int n) { return small(n) || letter_at(n) == 'p'; };
+            int last = 0;
+            while (letter_at(in_word(last + 1)) == 'L') ++last;
+            const bool small_tail = small(in_word(last + 1));
+            if (small_or_p(nb) || (small_tail && l_reads_capital)) return allowed('l');
+            return code;
+        }
         case 'l': {
             // At a word's start before a small consonant but l and y, an l
             // is I where the classifier finds the two strokes alike (as in
@@ -679,11 +708,16 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // its candidates: a slab serif's l carries a flag at its top like
             // a 1 (Roboto Slab at 10 pt, Charis SIL at 11 pt: "P1ease",
             // "1ate", "1amp"); "1st" keeps its digit, and a digit beside it
-            // made a number above.
+            // made a number above. Where l is not among them, the l still
+            // where three small letters follow: a bold monospaced face's l
+            // with its flag and foot serif reads 1 at 553 and then I, i, ]
+            // and L, its 1 (three pixels shorter) at 890 (Cousine Bold at 12
+            // pt: "1ate", "1etters", "P1ease"), and no number runs into a
+            // word of three letters ("1am", "1st" keep their digit).
             if ((capital(nb) && small(na)) || (nb < 0 && SmallVowel(after) && small(na) && small(in_word(2)))) {
                 for (int j = 1; j < kLineCandidates && list[j].code; ++j)
                     if (list[j].code == 'l') return allowed('l');
-                return code;
+                return small(in_word(2)) && small(in_word(3)) ? allowed('l') : code;
             }
             if (!small(nb) || !small(na)) return code;
             for (int j = 1; j < kLineCandidates && list[j].code; ++j)
@@ -941,6 +975,24 @@ bool DescendsBelowANeighbour(const TextLineNode& line, int k, int t, int word_ga
     return false;
 }
 
+// Whether the line holds an L right after a small letter of its word (the
+// gap under the line's word-gap threshold) with l within twice its distance
+// among its candidates: a face whose l reads L (see LetterAmongLetters).
+bool LReadsCapital(const TextLineNode& line, int word_gap) {
+    for (int k = 1; k < line.count; ++k) {
+        const CandidatePair* list = line.cands[k].pairs;
+        const uint16_t before = line.cands[k - 1].pairs[0].code;
+        if (list[0].code != 'L' || before < 'a' || before > 'z') continue;
+        if (line.chars[k].x - (line.chars[k - 1].x + line.chars[k - 1].width) >= word_gap) continue;
+        for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+            if (list[j].code == 'l') {
+                if (list[j].dist <= 2 * static_cast<int>(list[0].dist)) return true;
+                break;
+            }
+    }
+    return false;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -978,6 +1030,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         int word_gap = INT_MAX;
         if (latin && line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
         const int tallest = mixed_latin ? checkchar_line_max_height(line) : 0;
+        const bool l_reads_capital = latin && LReadsCapital(*line, word_gap);
         for (int k = 0; k < line->count; ++k) {
             if (latin) {
                 CandidatePair* list = line->cands[k].pairs;
@@ -986,7 +1039,8 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 uint16_t letter = StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
                                       ? 'i'
-                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin);
+                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin,
+                                                           l_reads_capital);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above);
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no

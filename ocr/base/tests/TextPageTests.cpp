@@ -771,6 +771,29 @@ TEST(OcrTextPages, RunsOfOnesBetweenLettersAreLs) {
         ExpectLatinLines(x, face, 10, text, kLatinSymbols);
 }
 
+// An informal monospaced face draws its l with a foot turned to the right,
+// which reads L ("heLd", "Looked", "ALice"); its capital L reads far closer,
+// and words of capitals keep theirs ("LLC", "URL", "Leeds", "Ltd").
+TEST(OcrTextPages, LsWithAFootAmongSmallLettersAreLs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {
+        "We have looked into the matter with our logistics partner, Fieldline LLC,",
+        "please write to the URL on the slip from Leeds Mills Ltd or call Alice Hollister"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/monofur/monof55.ttf", 10, text, kLatinSymbols);
+}
+
+// A bold monospaced face's l with its flag and foot serif reads 1 with no l
+// among its candidates ("1ate", "P1ease", "A1ice"): before three small
+// letters it is l, while numbers and references keep their 1s.
+TEST(OcrTextPages, OnesBeforeThreeSmallLettersAreLs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Please look at the late letters from Alice on the 1st at 10am,",
+                                           "ref. A1-1100 of the local list, 11 units at $1.10 each"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Bold.ttf", 12, text, kLatinSymbols);
+}
+
 // A handwriting face's 1 is a plain stroke that reads as a bar or l ("|4",
 // "|.4."): in a word of digits and the marks of numbers it is 1, while the l
 // of a word beside a number keeps its letter.
