@@ -697,6 +697,21 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     const int before0 = *across0, before1 = *across1;
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
+    // A line too short to carry a slope (its places closer together than
+    // an end lies from its place; on a line shorter than both stretches both
+    // lie at its middle) whose places read the rule alike.
+    // Where both ends' traces give one row, that row is the line's at the
+    // places as well, and more than a row from their middle (the library's
+    // rows a quarter row below it) it is off the rule there, which no step
+    // of the skew between a place and an end explains: a column line of the
+    // bottom row at 300 dpi (83 labelling rows, both places at its middle)
+    // was read 171.5 there and its ends' rows 170, the cells beside it 2.0
+    // pixels off (merged 19811 in the flow's window). Both ends take the
+    // places' row.
+    if (!carried && !hollow && !moved0 && !moved1 && !past0 && !past1 && r0.centre >= 0 && r1.centre >= 0 &&
+        r0.twice == r1.twice && r0.span == r1.span && r0.span < 3 && *across0 == *across1 &&
+        std::fabs(*across0 + 0.25 - r0.twice / 2.0) > 1.0)
+        *across0 = *across1 = r0.centre;
     const int readInward = (wider0 && moved0 ? 1 : 0) | (wider1 && moved1 ? 2 : 0);
     // An end moved further than the rule is thick (and three rows) had its
     // end trace off the rule: a word of large letters standing on a thin
