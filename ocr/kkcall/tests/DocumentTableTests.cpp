@@ -1308,6 +1308,16 @@ TEST_F(DocumentTable, AShortColumnLinesEndNearItsPlaceTakesTheCarriedMiddle) {
     ExpectReadWhole(tabletest::FormKind::Merged, 5816);
 }
 
+// A column line of the bottom row at 300 dpi (merged 19811, colour) in the
+// flow's window, 83 labelling rows: both places of its end check lie at its
+// middle, too close to carry a slope, and read the rule more than a column
+// from both ends' rows, which were left alone as a row's step: the bottom
+// row's cells beside it 2.0 pixels off (39 of 41). `TableMain` on the
+// table's box reads it whole.
+TEST_F(DocumentTable, AShortColumnLineReadAtItsMiddleTakesTheRulesColumnThere) {
+    ExpectReadWhole(tabletest::FormKind::Merged, 19811);
+}
+
 // A row rule's piece beside a merged cell at 200 dpi with a word standing on
 // it (merged 6370, colour) in the flow's window: where the rule steps a row,
 // the row above it is the letters' feet, the slant check's trace began

@@ -671,10 +671,24 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     // rule leans three columns: nested 2138), move as before.
     const double off0At = x0 - (*across0 + 0.25), off1At = x1 - (*across1 + 0.25);
     const int lean = (*across1 - *across0) * (r1.twice > r0.twice ? 1 : r1.twice < r0.twice ? -1 : 0);
-    const bool turned = close && lean >= 2 && off0At * off1At < 0 &&
+    // Places far enough apart to carry read such a turn as well: a short
+    // column line below a merged cell at 300 dpi (209 labelling rows, its
+    // places 125 apart and 42 in from its ends) read a slope of three
+    // columns where its rule leans two, each place's middle half a row off
+    // the rule's the opposite ways, and the carried middle stood 1.26
+    // columns right of the top end's row and 0.76 left of the bottom's,
+    // where the end traces' rows lie on the rule: the top end moved two
+    // columns, the cell beside it 2.3 pixels off (merged 12743). There an
+    // end moves two rows only where the carried middle lies more than one
+    // and a half rows from its row, as from close places. The one-row rule
+    // below is not held by the turn: on long lines the places' slope is
+    // good, and a turn within their reading is an end trace's row a row off
+    // (held there too, merged 4380, 5816, 7775 and three more lost cells).
+    const bool turned = carried && carriedStep == 2 && lean >= 2 && off0At * off1At < 0 &&
                         std::fabs(off0At - off1At) <= std::abs(a1 - a0) / static_cast<double>(std::abs(r1.at - r0.at)) + 0.5;
     const auto farOff = [close, turned](int32_t across, double x) {
-        return !close || (!turned && std::fabs(across + 0.25 - x) > 1.5);
+        const bool beyond = std::fabs(across + 0.25 - x) > 1.5;
+        return close ? !turned && beyond : !turned || beyond;
     };
     const bool moved0 = off0 || ((carried || !past0) && r0.centre >= 0 && std::abs(near0 - *across0) >= carriedStep &&
                                  farOff(*across0, x0));
@@ -683,6 +697,21 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
     const int before0 = *across0, before1 = *across1;
     if (moved0) *across0 = r0.centre;
     if (moved1) *across1 = r1.centre;
+    // A line too short to carry a slope (its places closer together than
+    // an end lies from its place; on a line shorter than both stretches both
+    // lie at its middle) whose places read the rule alike.
+    // Where both ends' traces give one row, that row is the line's at the
+    // places as well, and more than a row from their middle (the library's
+    // rows a quarter row below it) it is off the rule there, which no step
+    // of the skew between a place and an end explains: a column line of the
+    // bottom row at 300 dpi (83 labelling rows, both places at its middle)
+    // was read 171.5 there and its ends' rows 170, the cells beside it 2.0
+    // pixels off (merged 19811 in the flow's window). Both ends take the
+    // places' row.
+    if (!carried && !hollow && !moved0 && !moved1 && !past0 && !past1 && r0.centre >= 0 && r1.centre >= 0 &&
+        r0.twice == r1.twice && r0.span == r1.span && r0.span < 3 && *across0 == *across1 &&
+        std::fabs(*across0 + 0.25 - r0.twice / 2.0) > 1.0)
+        *across0 = *across1 = r0.centre;
     const int readInward = (wider0 && moved0 ? 1 : 0) | (wider1 && moved1 ? 2 : 0);
     // An end moved further than the rule is thick (and three rows) had its
     // end trace off the rule: a word of large letters standing on a thin

@@ -531,15 +531,18 @@ TEST(FormSet, AShortColumnLinesEndKeepsItsRowWhereItsPlacesLieClose) {
                              {FormKind::Merged, 3593, 0}});
 }
 
-TEST(FormSet, AShortColumnLineReadTurnedAtItsClosePlacesKeepsItsEnds) {
+TEST(FormSet, AShortColumnLineReadTurnedAtItsPlacesKeepsItsEnds) {
     // Skewed merged forms at 300 dpi in colour: a column line below a merged
     // cell (148 and 151 labelling rows) read at two places 64 and 67 rows
     // apart; the slope between them, carried to the ends, put one end's
     // middle 1.5 columns off its trace's row and the other's a column off
     // the other way, and the first end moved: the line turned, the bottom
     // row's cells beside it 2.1 to 2.2 pixels off (merged 4409: 25 of 26
-    // cells, 2303: 9 of 11).
-    ExpectCellsOnTheirRules({{FormKind::Merged, 4409, 0}, {FormKind::Merged, 2303, 0}});
+    // cells, 2303: 9 of 11). On 12743 (209 rows) the places lie 125 rows
+    // apart, far enough to carry, and the turn moved both ends, two columns
+    // and one (12 of 14).
+    ExpectCellsOnTheirRules(
+        {{FormKind::Merged, 4409, 0}, {FormKind::Merged, 2303, 0}, {FormKind::Merged, 12743, 0}});
 }
 
 TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
