@@ -622,7 +622,8 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // l of "calls" passed the threshold).
             if (!before && small_after && !SmallVowel(after) && after != 'l') {
                 const bool start = k == 0 || !HalfLetter(line.cands[k - 1].pairs[0].code) ||
-                                   2 * (c.x - (line.chars[k - 1].x + line.chars[k - 1].width)) >= 3 * word_gap;
+                                   2 * int64_t{c.x - (line.chars[k - 1].x + line.chars[k - 1].width)} >=
+                                       3 * int64_t{word_gap};
                 return start && near_candidate('I', 160) ? allowed('I') : code;
             }
             if (!(capital(na) ? !before || capital(nb) : !after && capital(nb) && capital(in_word(-2))))
@@ -807,7 +808,8 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
             // ("11:OO", Gentium Plus at 10 pt: 6 pixels, the threshold 6).
             const bool colon = line.cands[step < 0 ? n : from].pairs[0].code == ':' ||
                                line.cands[step < 0 ? from : n].pairs[0].code == ':';
-            if (2 * (b.x - (a.x + a.width)) >= (colon ? 3 : 2) * word_gap) break;
+            // The line's threshold is INT_MAX where it has none: reckon in 64 bits.
+            if (2 * int64_t{b.x - (a.x + a.width)} >= (colon ? 3 : 2) * int64_t{word_gap}) break;
             const uint16_t c = line.cands[n].pairs[0].code;
             if (HalfDigit(c)) {
                 digit = true;
