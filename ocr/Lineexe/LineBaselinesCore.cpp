@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 namespace baseline_core {
 namespace {
@@ -475,7 +476,7 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 // the classifier is asked how close it is: Liberation Sans Bold's l at 11 pt
 // reads I at 294, Ｉ, ｌ at 427 (1.45) and l only at 484.
 uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above,
-                            bool either_width, bool l_reads_capital) {
+                            bool either_width, bool l_reads_capital, const uint16_t* read) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != 'L' && code != '9' && code != '1' &&
@@ -507,10 +508,13 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     // kept the digit. A run at a word's start or end keeps its digits
     // ("10th", "A11"), and so does a word with another digit. A 0 of the run
     // is O above the x-height threshold and o at or below it, as below.
+    // The run is taken from the codes as read before this pass (`read`): the
+    // run's boxes are decided alike, and one the pass has already taken for a
+    // letter still belongs to the run of the boxes after it (else the second
+    // 1 of "ll" stood alone after an l and went to the rule of one 1 between
+    // small letters below: "Holiister").
     if (code == '1' || code == '0') {
-        auto zero_or_one = [&](int n) {
-            return n >= 0 && (line.cands[n].pairs[0].code == '1' || line.cands[n].pairs[0].code == '0');
-        };
+        auto zero_or_one = [&](int n) { return n >= 0 && (read[n] == '1' || read[n] == '0'); };
         int first = 0, last = 0;
         while (zero_or_one(in_word(first - 1))) --first;
         while (zero_or_one(in_word(last + 1))) ++last;
@@ -526,10 +530,16 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if (!digits) {
                 if (code == '0') return allowed_letter(mask, c.height > t ? 'O' : 'o', code);
                 // The l where the classifier has it among its candidates
-                // (a stroke read 1 carries no dot), else the i.
+                // (a stroke read 1 carries no dot), else the i; but a run of
+                // just two 1s is "ll" where i is among them: a bold
+                // monospaced l reads 1 and then I, i, ] and L, no l among
+                // them (Cousine Bold at 12 pt: "Aiien", "Iiiingworth"), and
+                // a word of prose doubles l far more often than i.
+                bool ones = last == first + 1;
+                for (int m = first; m <= last && ones; ++m) ones = read[m == 0 ? k : in_word(m)] == '1';
                 for (const uint16_t letter : {uint16_t{'l'}, uint16_t{'i'}})
                     for (int j = 1; j < kLineCandidates && list[j].code; ++j)
-                        if (list[j].code == letter) return allowed_letter(mask, letter, code);
+                        if (list[j].code == letter) return allowed_letter(mask, ones ? 'l' : letter, code);
                 return code;
             }
         }
@@ -1009,6 +1019,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
     // text take the Latin rules too; lines of Japanese keep the pass's own.
     const bool mixed_page = !r.letters_only && latin_beside_japanese(mask);
     int i = 0;
+    std::vector<uint16_t> read;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         LineBaseline b = records[i];
         const bool mixed_latin = mixed_page && line_reads_as_latin_text(*line);
@@ -1033,16 +1044,25 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         if (latin && line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
         const int tallest = mixed_latin ? checkchar_line_max_height(line) : 0;
         const bool l_reads_capital = latin && LReadsCapital(*line, word_gap);
+        // The first codes as read, before this pass changes any of the line
+        // (a quote on the baseline as the stroke it is taken for below).
+        if (latin) {
+            read.resize(static_cast<size_t>(line->count));
+            for (int k = 0; k < line->count; ++k) read[static_cast<size_t>(k)] = line->cands[k].pairs[0].code;
+        }
         for (int k = 0; k < line->count; ++k) {
             if (latin) {
                 CandidatePair* list = line->cands[k].pairs;
-                if (const uint16_t stroke = StrokeOnTheBaseline(*line, k, t, b)) promote(list, kLineCandidates, stroke);
+                if (const uint16_t stroke = StrokeOnTheBaseline(*line, k, t, b)) {
+                    promote(list, kLineCandidates, stroke);
+                    read[static_cast<size_t>(k)] = stroke;
+                }
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 uint16_t letter = StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
                                       ? 'i'
                                       : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin,
-                                                           l_reads_capital);
+                                                           l_reads_capital, read.data());
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above);
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no

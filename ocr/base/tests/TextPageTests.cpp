@@ -794,6 +794,18 @@ TEST(OcrTextPages, OnesBeforeThreeSmallLettersAreLs) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Bold.ttf", 12, text, kLatinSymbols);
 }
 
+// The same l's "ll" after a letter reads as a run of two 1s with i but no l
+// among their candidates ("Aiien", "Iiiingworth"): the run is decided as one,
+// both its boxes l, while real doubled i ("skiing", "Hawaii") and the runs of
+// numbers and references keep theirs ("A1-1100", "11th", "$1.10").
+TEST(OcrTextPages, RunsOfTwoOnesBetweenLettersAreLs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Allen Illingworth sent the roller shutters to Sally Hollister,",
+                                           "ref. A1-1100 of the 11th, 11 units at $1.10; skiing in Hawaii"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Bold.ttf", 12, text, kLatinSymbols);
+}
+
 // A handwriting face's 1 is a plain stroke that reads as a bar or l ("|4",
 // "|.4."): in a word of digits and the marks of numbers it is 1, while the l
 // of a word beside a number keeps its letter.
