@@ -550,6 +550,14 @@ bool IsCapital(uint16_t code) {
     return w >= 0x8260 && w <= 0x8279;
 }
 
+// True when the pattern has characters and every one's code passes `test`.
+bool EveryCode(const KeywordPattern& p, bool (*test)(uint16_t)) {
+    if (p.char_count <= 0) return false;
+    for (int32_t c = 0; c < p.char_count; ++c)
+        if (!test(p.chars[c].code)) return false;
+    return true;
+}
+
 // Whether a small letter stands among an occurrence's letters, from its
 // first matched character to its last: a character (matched or in a missing
 // letter's place) whose top lies lower than the highest matched letter's by
@@ -697,9 +705,7 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
     kwtext::TrackedList<int32_t> run_left, run_right;
     for (int32_t k = 0; k < count; ++k) {
         KeywordPattern& p = patterns[k];
-        bool latin = p.char_count > 0;
-        for (int32_t c = 0; c < p.char_count && latin; ++c) latin = IsLatin(p.chars[c].code);
-        if (!latin) continue;
+        if (!EveryCode(p, IsLatin)) continue;
         for (int32_t o = 0; o < p.occurrence_count; ++o) {
             if (p.scores[o] <= 0 || p.scores[o] >= p.char_count) continue;
             int32_t first = -1, last = -1, height = 0;
@@ -866,9 +872,7 @@ void reject_whole_labels_inside_words(const DocumentStructure* doc, KeywordPatte
     const int32_t tolerance = resolution * 20 / 400;
     for (int32_t k = 0; k < count; ++k) {
         KeywordPattern& p = patterns[k];
-        bool capitals = p.char_count > 0;
-        for (int32_t c = 0; c < p.char_count && capitals; ++c) capitals = IsCapital(p.chars[c].code);
-        if (!capitals) continue;
+        if (!EveryCode(p, IsCapital)) continue;
         for (int32_t o = 0; o < p.occurrence_count; ++o) {
             if (p.scores[o] < p.char_count) continue;
             int32_t height = 0;

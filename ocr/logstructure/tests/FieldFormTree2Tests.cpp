@@ -700,10 +700,6 @@ TEST_F(FieldFormTrees2, ALabelReadInsideAnotherWordGivesAKeyNoValue) {
     ExpectEveryField(mono, fieldtest::Layout::DeliveryEn, 6, 10, fieldtest::Key::Order);
 }
 
-}  // namespace
-
-namespace {
-
 // The Japanese card of seed 18 in Yusei Magic, a marker face with round
 // ends, at 12 points: the 7 of "01-8815-3735" reads "ﾜ" first on the page
 // (the 7 second, which the phone number's data word takes), and "," first
