@@ -1005,6 +1005,118 @@ bool LReadsCapital(const TextLineNode& line, int word_gap) {
     return false;
 }
 
+
+// The heights a line's strokes are weighed against: its capitals' and its
+// ascenders' (the median box height of the flat-topped capitals E F H K L N
+// T Z B D P R M X and of b d h k as read), each pooled over the lines of one
+// x-height (the median height of a c e m n o r s u v w x z, within a pixel),
+// so that a line with one capital or none takes its neighbours'.
+struct StrokeHeights {
+    int xheight = 0, capital = 0, ascender = 0;
+};
+
+constexpr int kHeightBins = 256;
+
+bool FlatCapital(uint16_t c) {
+    return c == 'E' || c == 'F' || c == 'H' || c == 'K' || c == 'L' || c == 'N' || c == 'T' || c == 'Z' ||
+           c == 'B' || c == 'D' || c == 'P' || c == 'R' || c == 'M' || c == 'X';
+}
+bool Ascender(uint16_t c) { return c == 'b' || c == 'd' || c == 'h' || c == 'k'; }
+bool XHeightLetter(uint16_t c) {
+    return c == 'a' || c == 'c' || c == 'e' || c == 'm' || c == 'n' || c == 'o' || c == 'r' || c == 's' ||
+           c == 'u' || c == 'v' || c == 'w' || c == 'x' || c == 'z';
+}
+
+// The median of a histogram of `n` entries, 0 where it has fewer than `least`.
+int MedianOf(const int* bins, int n, int least) {
+    if (n < least) return 0;
+    for (int h = 0, seen = 0; h < kHeightBins; ++h)
+        if ((seen += bins[h]) * 2 > n) return h;
+    return 0;
+}
+
+// Fills one StrokeHeights a line (0 where too few letters were read: three
+// capitals and five ascenders pooled, five letters of the x-height a line).
+void LinesStrokeHeights(const TextLineNode* lines, std::vector<StrokeHeights>* out) {
+    out->clear();
+    std::vector<int> caps, ascs;  // kHeightBins counts a line
+    for (const TextLineNode* line = lines; line; line = line->next) {
+        int xh[kHeightBins] = {};
+        int n = 0;
+        caps.resize(caps.size() + kHeightBins);
+        ascs.resize(ascs.size() + kHeightBins);
+        int* cap = caps.data() + caps.size() - kHeightBins;
+        int* asc = ascs.data() + ascs.size() - kHeightBins;
+        for (int k = 0; k < line->count; ++k) {
+            const int h = line->chars[k].height;
+            if (h <= 0 || h >= kHeightBins) continue;
+            const uint16_t c = line->cands[k].pairs[0].code;
+            if (XHeightLetter(c)) ++xh[h], ++n;
+            else if (FlatCapital(c)) ++cap[h];
+            else if (Ascender(c)) ++asc[h];
+        }
+        StrokeHeights s;
+        s.xheight = MedianOf(xh, n, 5);
+        out->push_back(s);
+    }
+    const size_t count = out->size();
+    for (size_t i = 0; i < count; ++i) {
+        StrokeHeights& s = (*out)[i];
+        if (!s.xheight) continue;
+        int cap[kHeightBins] = {}, asc[kHeightBins] = {};
+        int nc = 0, na = 0;
+        for (size_t j = 0; j < count; ++j) {
+            const int other = (*out)[j].xheight;
+            if (!other || std::abs(other - s.xheight) > 1) continue;
+            for (int h = 0; h < kHeightBins; ++h) {
+                cap[h] += caps[j * kHeightBins + static_cast<size_t>(h)];
+                asc[h] += ascs[j * kHeightBins + static_cast<size_t>(h)];
+                nc += caps[j * kHeightBins + static_cast<size_t>(h)];
+                na += ascs[j * kHeightBins + static_cast<size_t>(h)];
+            }
+        }
+        s.capital = MedianOf(cap, nc, 3);
+        s.ascender = MedianOf(asc, na, 5);
+    }
+}
+
+// A plain stroke read I, l or | among letters, decided by its height where
+// the line's ascenders stand two pixels or more above its capitals: nearer
+// the ascenders it is l, nearer the capitals I (halfway: as read). A humanist
+// sans face draws its I and l as one stroke, the l taller (Linux Biolinum at
+// 12 pt: capitals 32 pixels, ascenders 36; Cantarell, Carlito, Go, Dosis 2-4
+// more), and the classifier cannot tell them apart ("IIlness", "AII",
+// "you'II", "lNV"). The stroke stands on the baseline (a bar reaching below
+// it is none of them) and has a letter, a stroke or an apostrophe beside it
+// in its word (a lone stroke, a 1 in "page l of l" read so, is left), and no
+// digit (a stroke in a number is its 1, see DigitAmongDigits). Latin lines
+// only, as the rules of LetterAmongLetters.
+uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const StrokeHeights& s,
+                           const LineBaseline& b, uint32_t mask) {
+    const uint16_t code = line.cands[k].pairs[0].code;
+    if (code != 'I' && code != 'l' && code != '|') return code;
+    if (!s.capital || !s.ascender || s.ascender - s.capital < 2 || !b.has_bottom) return code;
+    const CharBoxNode& c = line.chars[k];
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    if (std::abs(c.y + c.height - base) > 2) return code;
+    if (c.height < s.capital - 1 || c.height > s.ascender + 1) return code;
+    bool beside = false;
+    for (const int n : {k - 1, k + 1}) {
+        if (n < 0 || n >= line.count) continue;
+        const CharBoxNode& a = line.chars[n < k ? n : k];
+        const CharBoxNode& z = line.chars[n < k ? k : n];
+        if (z.x - (a.x + a.width) >= word_gap) continue;
+        const uint16_t nc = line.cands[n].pairs[0].code;
+        if (HalfDigit(nc)) return code;
+        if (HalfLetter(nc) || nc == '|' || nc == '\'') beside = true;
+    }
+    if (!beside) return code;
+    const int twice = 2 * c.height, middle = s.capital + s.ascender;
+    if (twice > middle) return allowed_letter(mask, 'l', code);
+    if (twice < middle) return allowed_letter(mask, 'I', code);
+    return code;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -1020,6 +1132,8 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
     const bool mixed_page = !r.letters_only && latin_beside_japanese(mask);
     int i = 0;
     std::vector<uint16_t> read;
+    std::vector<StrokeHeights> heights;
+    if (latin_page || mixed_page) LinesStrokeHeights(lines, &heights);
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         LineBaseline b = records[i];
         const bool mixed_latin = mixed_page && line_reads_as_latin_text(*line);
@@ -1059,7 +1173,9 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 }
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
-                uint16_t letter = StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
+                const uint16_t by_height = StrokeByItsHeight(*line, k, word_gap, heights[static_cast<size_t>(i)], b, mask);
+                uint16_t letter = by_height != list[0].code ? by_height
+                                  : StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
                                       ? 'i'
                                       : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin,
                                                            l_reads_capital, read.data());

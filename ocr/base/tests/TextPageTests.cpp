@@ -783,6 +783,19 @@ TEST(OcrTextPages, LsWithAFootAmongSmallLettersAreLs) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/monofur/monof55.ttf", 10, text, kLatinSymbols);
 }
 
+// A humanist sans face draws its I and l as one plain stroke, the l taller
+// (its ascenders stand over its capitals), and the classifier reads either
+// for the other ("IIlness", "AII", "you'II", "lNV"): the stroke's height
+// against the line's capitals and ascenders decides, while a Roman numeral
+// and the capitals of a word of capitals keep their I.
+TEST(OcrTextPages, StrokesOfHumanistSansByTheirHeight) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Illness kept Bill Hollister at home, so All figures of INV-2026 came late;",
+                                           "you'll find THIS in Part III of the Ill. list, Dr. Illing said to Mr. Hill."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf", 10, text, kLatinSymbols);
+}
+
 // A bold monospaced face's l with its flag and foot serif reads 1 with no l
 // among its candidates ("1ate", "P1ease", "A1ice"): before three small
 // letters it is l, while numbers and references keep their 1s.
