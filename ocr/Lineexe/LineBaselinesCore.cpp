@@ -519,7 +519,11 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         while (zero_or_one(in_word(first - 1))) --first;
         while (zero_or_one(in_word(last + 1))) ++last;
         const int lead = in_word(first - 1), tail = in_word(last + 1);
-        if (last > first && letter_at(lead) && letter_at(tail) >= 'a') {
+        // So is a run at a word's start that begins with 0: no number starts
+        // with 0 before small letters, while "10th", "10am" and "10ngest"
+        // stay alike ("M. 01sen" in Cousine, Go Mono, Roboto Condensed).
+        const bool zero_first = lead < 0 && read[first == 0 ? k : in_word(first)] == '0';
+        if (last > first && (letter_at(lead) || zero_first) && letter_at(tail) >= 'a') {
             bool digits = false;
             for (int side = -1; side <= 1 && !digits; side += 2)
                 for (int m = side < 0 ? first - 1 : last + 1;; m += side) {
@@ -766,6 +770,11 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         default:
             break;
     }
+    // A 0 at a word's start before an apostrophe and a capital is the O of
+    // a name ("0'Connell"): no number is written so.
+    if (code == '0' && nb < 0 && na >= 0 && line.cands[na].pairs[0].code == '\'' && capital(in_word(2)) &&
+        c.height > t)
+        return allowed('O');
     if (!before && !after) return code;
     if (code == '0') return allowed(c.height > t ? 'O' : 'o');
     if (before >= 'a' && before <= 'z') return allowed('l');

@@ -796,6 +796,18 @@ TEST(OcrTextPages, StrokesOfHumanistSansByTheirHeight) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf", 10, text, kLatinSymbols);
 }
 
+// A monospaced face's O is its 0 but for the slash or dot it lacks, and the
+// O of a name at a word's start reads 0 ("M. 01sen", "0'Connell"): a run of
+// 0s and 1s that begins with 0 before small letters, or a 0 before an
+// apostrophe and a capital, is letters, while numbers and "10th" keep theirs.
+TEST(OcrTextPages, ZerosAtAWordsStartBeforeLettersAreOs) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Mr. O'Connell and Ms. Olsen of Oslo met on the 10th at 10am;",
+                                           "call 0117 496 0733 about the 100kg order of Olga, ref. 01-0010"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf", 10, text, kLatinSymbols);
+}
+
 // A bold monospaced face's l with its flag and foot serif reads 1 with no l
 // among its candidates ("1ate", "P1ease", "A1ice"): before three small
 // letters it is l, while numbers and references keep their 1s.
