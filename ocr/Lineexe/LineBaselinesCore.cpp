@@ -1098,17 +1098,35 @@ void LinesStrokeHeights(const TextLineNode* lines, std::vector<StrokeHeights>* o
 // "you'II", "lNV"). The stroke stands on the baseline (a bar reaching below
 // it is none of them) and has a letter, a stroke or an apostrophe beside it
 // in its word (a lone stroke, a 1 in "page l of l" read so, is left), and no
-// digit (a stroke in a number is its 1, see DigitAmongDigits). Latin lines
-// only, as the rules of LetterAmongLetters.
+// digit (a stroke in a number is its 1, see DigitAmongDigits). So is a 1 of
+// the ascenders' height in a word of letters whose only digits are 1s: a
+// monospaced face's l has a flag and a foot serif as its 1, which stands at
+// the capitals' height (Cousine at 10 pt: 28 pixels, its l 31; "A11",
+// "you'11"), so a 1 as tall as the capitals keeps its digit ("A11" as a
+// reference). Latin lines only, as the rules of LetterAmongLetters.
 uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const StrokeHeights& s,
                            const LineBaseline& b, uint32_t mask) {
     const uint16_t code = line.cands[k].pairs[0].code;
-    if (code != 'I' && code != 'l' && code != '|') return code;
+    if (code != 'I' && code != 'l' && code != '|' && code != '1') return code;
     if (!s.capital || !s.ascender || s.ascender - s.capital < 2 || !b.has_bottom) return code;
     const CharBoxNode& c = line.chars[k];
     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
     if (std::abs(c.y + c.height - base) > 2) return code;
     if (c.height < s.capital - 1 || c.height > s.ascender + 1) return code;
+    if (code == '1') {
+        if (c.height < s.ascender - 1) return code;
+        bool letter = false;
+        for (const int step : {-1, 1})
+            for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
+                const CharBoxNode& a = line.chars[step < 0 ? n : from];
+                const CharBoxNode& z = line.chars[step < 0 ? from : n];
+                if (z.x - (a.x + a.width) >= word_gap) break;
+                const uint16_t nc = line.cands[n].pairs[0].code;
+                if (HalfDigit(nc) && nc != '1') return code;
+                if (HalfLetter(nc)) letter = true;
+            }
+        return letter ? allowed_letter(mask, 'l', code) : code;
+    }
     bool beside = false;
     for (const int n : {k - 1, k + 1}) {
         if (n < 0 || n >= line.count) continue;

@@ -787,13 +787,20 @@ TEST(OcrTextPages, LsWithAFootAmongSmallLettersAreLs) {
 // (its ascenders stand over its capitals), and the classifier reads either
 // for the other ("IIlness", "AII", "you'II", "lNV"): the stroke's height
 // against the line's capitals and ascenders decides, while a Roman numeral
-// and the capitals of a word of capitals keep their I.
-TEST(OcrTextPages, StrokesOfHumanistSansByTheirHeight) {
+// and the capitals of a word of capitals keep their I. A monospaced face's l
+// has a flag and foot serif as its 1, which stands at the capitals' height:
+// a 1 as tall as the ascenders in a word of letters is l ("A11", "you'11"),
+// while the reference "A11" and the number 11 keep their digits.
+TEST(OcrTextPages, StrokesByTheirHeight) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
-    const std::vector<std::string> text = {"Illness kept Bill Hollister at home, so All figures of INV-2026 came late;",
-                                           "you'll find THIS in Part III of the Ill. list, Dr. Illing said to Mr. Hill."};
-    ExpectLatinLines(x, "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf", 10,
+                     {"Illness kept Bill Hollister at home, so All figures of INV-2026 came late;",
+                      "you'll find THIS in Part III of the Ill. list, Dr. Illing said to Mr. Hill."},
+                     kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf", 10,
+                     {"All figures you'll find in cell A11 of the 11 sheets", "sent by Mr. Kent of Hull to Leeds."},
+                     kLatinSymbols);
 }
 
 // A monospaced face's O is its 0 but for the slash or dot it lacks, and the
