@@ -254,11 +254,14 @@ bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
 // letters read merged or cut), in proportional faces at most 0.73 of a line
 // of eight pairs or more but one line in a thousand (League Spartan, 12
 // pairs, 0.83).
-std::vector<int> LetterCentres(const Line& line) {
+// With `marks` every pair of half-width characters counts, digits and marks
+// as well (see MonospacedPitches).
+std::vector<int> LetterCentres(const Line& line, bool marks = false) {
     std::vector<int> d;
     for (size_t i = 1; i < line.size(); ++i) {
         const uint16_t a = line[i - 1].r.candidates[0].code, b = line[i].r.candidates[0].code;
-        if (a >= 0x80 || b >= 0x80 || !is_latin_letter(a) || !is_latin_letter(b)) continue;
+        if (a >= 0x80 || b >= 0x80 || a <= 0x20 || b <= 0x20) continue;
+        if (!marks && (!is_latin_letter(a) || !is_latin_letter(b))) continue;
         d.push_back((line[i].r.box.x1 + line[i].r.box.x2) - (line[i - 1].r.box.x1 + line[i - 1].r.box.x2));
     }
     return d;
@@ -271,7 +274,12 @@ std::vector<int> LetterCentres(const Line& line) {
 // their own pitch; a shorter line (a paragraph's last, "hours.") takes the
 // median pitch of those when every one of its two or more letter pairs lies
 // on that grid and its height is 0.6 to 1.1 of theirs (a line without
-// descenders is lower: "hours." 33 pixels, the lines about it 40).
+// descenders is lower: "hours." 33 pixels, the lines about it 40). A short
+// line of fewer than two letter pairs is weighed by the pairs of all its
+// half-width characters, digits and marks too: a paragraph's last line
+// "2025." has none, and the full stop in the middle of its cell read as a
+// word after the number ("2025 ." in Cousine, Go Mono and DejaVu Sans Mono
+// Bold at 10 pt).
 std::vector<int> MonospacedPitches(const std::vector<Line>& text, const std::vector<int>& units) {
     std::vector<int> pitches(text.size(), 0);
     std::vector<std::vector<int>> centres(text.size());
@@ -295,7 +303,8 @@ std::vector<int> MonospacedPitches(const std::vector<Line>& text, const std::vec
     const int height = Median(heights);
     for (size_t l = 0; l < text.size(); ++l) {
         if (pitches[l] != 0 || 10 * units[l] > 11 * height || 5 * units[l] < 3 * height) continue;
-        if (centres[l].size() >= 2 && centres_on_grid(centres[l], region) == centres[l].size()) pitches[l] = region;
+        const std::vector<int> pairs = centres[l].size() >= 2 ? centres[l] : LetterCentres(text[l], true);
+        if (pairs.size() >= 2 && centres_on_grid(pairs, region) == pairs.size()) pitches[l] = region;
     }
     return pitches;
 }

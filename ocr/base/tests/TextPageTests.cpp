@@ -445,6 +445,17 @@ TEST(OcrTextPages, WordSpacesOfMonospacedFacesAreEmptyCells) {
                                   "your part."});
 }
 
+// A paragraph's short last line of digits and a stop has no letter pairs to
+// take the grid from: it takes the region's grid by all its characters, and
+// the stop in the middle of its cell is no word of its own ("2025 .").
+TEST(OcrTextPages, ShortLinesOfDigitsTakeTheMonospacedGrid) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectWordsOfEachLineInFaces(x, {"/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf"},
+                                 {"within 48 hours; you will find the terms at section 11.3 of the",
+                                  "agreement we signed with the Harbour Street office in July", "2025."});
+}
+
 // Numbers side by side keep the word space between them, and the digits of
 // one number, a narrow 1 among them or a hyphen between them, keep none
 // (faces whose 1 is narrow in the digits' advance: DejaVu Sans, FreeSans).
