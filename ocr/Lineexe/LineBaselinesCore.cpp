@@ -1139,8 +1139,19 @@ uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const 
     }
     if (!beside) return code;
     const int twice = 2 * c.height, middle = s.capital + s.ascender;
-    if (twice > middle) return allowed_letter(mask, 'l', code);
-    if (twice < middle) return allowed_letter(mask, 'I', code);
+    const uint16_t letter = twice > middle ? 'l' : twice < middle ? 'I' : code;
+    if (letter == code) return code;
+    // Only where the classifier finds the two strokes alike (the other within
+    // 1.6 times the distance of the one read, as for the l of a word of
+    // capitals; a bar's candidates hold it at all): a serif I is no stroke
+    // of an l, and its box may carry the end of an f's hook over it ("fI"
+    // in DejaVu Serif at 12 pt stood as tall as the ascenders).
+    const CandidatePair* list = line.cands[k].pairs;
+    for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+        if (list[j].code == letter)
+            return code == '|' || static_cast<int>(list[j].dist) * 10 <= static_cast<int>(list[0].dist) * 16
+                       ? allowed_letter(mask, letter, code)
+                       : code;
     return code;
 }
 
