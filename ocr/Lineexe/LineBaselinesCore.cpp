@@ -1098,7 +1098,9 @@ void LinesStrokeHeights(const TextLineNode* lines, std::vector<StrokeHeights>* o
 // "you'II", "lNV"). The stroke stands on the baseline (a bar reaching below
 // it is none of them) and has a letter, a stroke or an apostrophe beside it
 // in its word (a lone stroke, a 1 in "page l of l" read so, is left), and no
-// digit (a stroke in a number is its 1, see DigitAmongDigits). So is a 1 of
+// digit (a stroke in a number is its 1, see DigitAmongDigits). 0 where the
+// height tells nothing (see StrokeRun), the code read where it agrees or the
+// classifier keeps the two apart. So is a 1 of
 // the ascenders' height in a word of letters whose only digits are 1s: a
 // monospaced face's l has a flag and a foot serif as its 1, which stands at
 // the capitals' height (Cousine at 10 pt: 28 pixels, its l 31; "A11",
@@ -1107,14 +1109,14 @@ void LinesStrokeHeights(const TextLineNode* lines, std::vector<StrokeHeights>* o
 uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const StrokeHeights& s,
                            const LineBaseline& b, uint32_t mask) {
     const uint16_t code = line.cands[k].pairs[0].code;
-    if (code != 'I' && code != 'l' && code != '|' && code != '1') return code;
-    if (!s.capital || !s.ascender || s.ascender - s.capital < 2 || !b.has_bottom) return code;
+    if (code != 'I' && code != 'l' && code != '|' && code != '1') return 0;
+    if (!s.capital || !s.ascender || s.ascender - s.capital < 2 || !b.has_bottom) return 0;
     const CharBoxNode& c = line.chars[k];
     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
-    if (std::abs(c.y + c.height - base) > 2) return code;
-    if (c.height < s.capital - 1 || c.height > s.ascender + 1) return code;
+    if (std::abs(c.y + c.height - base) > 2) return 0;
+    if (c.height < s.capital - 1 || c.height > s.ascender + 1) return 0;
     if (code == '1') {
-        if (c.height < s.ascender - 1) return code;
+        if (c.height < s.ascender - 1) return 0;
         bool letter = false;
         for (const int step : {-1, 1})
             for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
@@ -1122,10 +1124,10 @@ uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const 
                 const CharBoxNode& z = line.chars[step < 0 ? from : n];
                 if (z.x - (a.x + a.width) >= word_gap) break;
                 const uint16_t nc = line.cands[n].pairs[0].code;
-                if (HalfDigit(nc) && nc != '1') return code;
+                if (HalfDigit(nc) && nc != '1') return 0;
                 if (HalfLetter(nc)) letter = true;
             }
-        return letter ? allowed_letter(mask, 'l', code) : code;
+        return letter ? allowed_letter(mask, 'l', code) : 0;
     }
     bool beside = false;
     for (const int n : {k - 1, k + 1}) {
@@ -1134,13 +1136,13 @@ uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const 
         const CharBoxNode& z = line.chars[n < k ? k : n];
         if (z.x - (a.x + a.width) >= word_gap) continue;
         const uint16_t nc = line.cands[n].pairs[0].code;
-        if (HalfDigit(nc)) return code;
+        if (HalfDigit(nc)) return 0;
         if (HalfLetter(nc) || nc == '|' || nc == '\'') beside = true;
     }
-    if (!beside) return code;
+    if (!beside) return 0;
     const int twice = 2 * c.height, middle = s.capital + s.ascender;
-    const uint16_t letter = twice > middle ? 'l' : twice < middle ? 'I' : code;
-    if (letter == code) return code;
+    const uint16_t letter = twice > middle ? 'l' : twice < middle ? 'I' : 0;
+    if (letter == 0 || letter == code) return letter;
     // Only where the classifier finds the two strokes alike (the other within
     // 1.6 times the distance of the one read, as for the l of a word of
     // capitals; a bar's candidates hold it at all): a serif I is no stroke
@@ -1152,6 +1154,64 @@ uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const 
             return code == '|' || static_cast<int>(list[j].dist) * 10 <= static_cast<int>(list[0].dist) * 16
                        ? allowed_letter(mask, letter, code)
                        : code;
+    return code;
+}
+
+// A run of two or more plain strokes read I, l or | in a word, where the
+// stroke's height does not tell I from l (StrokeByItsHeight: a face whose
+// ascenders stand no more than a pixel over its capitals, Manrope, Roboto
+// Condensed at 12 pt, Eurofurence, or a stroke halfway between the two),
+// decided by its place in the word: at the
+// word's start before a small letter it is I and then l ("Illness",
+// "Illing" read "lllness", "IIling"; no word of prose starts with ll), after
+// a capital to the word's end or a small letter l ("All", "Allen" read
+// "AII"; in a word of Roman numerals, all its letters I V X L C D M, it is
+// I: "VII", "XII" read "Vll"), and after an apostrophe to the word's end l
+// ("you'II").
+// The run is taken from the codes as read before the pass (`read`), so its
+// boxes are decided alike. Latin lines only, as the rules of
+// LetterAmongLetters.
+uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t* read, uint32_t mask) {
+    const uint16_t code = line.cands[k].pairs[0].code;
+    auto stroke = [](uint16_t c) { return c == 'I' || c == 'l' || c == '|'; };
+    if (!stroke(code) || !stroke(read[k])) return code;
+    // The neighbour of box n on `step`'s side within the word, or -1.
+    auto next = [&](int n, int step) {
+        const int m = n + step;
+        if (m < 0 || m >= line.count) return -1;
+        const CharBoxNode& a = line.chars[step < 0 ? m : n];
+        const CharBoxNode& z = line.chars[step < 0 ? n : m];
+        return z.x - (a.x + a.width) >= word_gap ? -1 : m;
+    };
+    int first = k, last = k;
+    for (int n = next(first, -1); n >= 0 && stroke(read[n]); n = next(first, -1)) first = n;
+    for (int n = next(last, 1); n >= 0 && stroke(read[n]); n = next(last, 1)) last = n;
+    if (last == first) return code;
+    const int lead = next(first, -1), tail = next(last, 1);
+    const uint16_t before = lead < 0 ? 0 : read[lead], after = tail < 0 ? 0 : read[tail];
+    const bool small_after = after >= 'a' && after <= 'z';
+    if (HalfDigit(before) || HalfDigit(after)) return code;
+    if (lead < 0) {
+        if (!small_after) return code;
+        return allowed_letter(mask, k == first ? 'I' : 'l', code);
+    }
+    if (before >= 'A' && before <= 'Z') {
+        if (after && !small_after && HalfLetter(after)) return code;
+        bool roman = true;
+        for (int n = first; n >= 0 && roman; n = next(n, -1)) {
+            const uint16_t c = n >= first && n <= last ? 'I' : read[n];
+            if (!HalfLetter(c)) break;
+            roman = c == 'I' || c == 'V' || c == 'X' || c == 'L' || c == 'C' || c == 'D' || c == 'M';
+        }
+        for (int n = last; n >= 0 && roman; n = next(n, 1)) {
+            const uint16_t c = n <= last ? 'I' : read[n];
+            if (!HalfLetter(c)) break;
+            roman = c == 'I' || c == 'V' || c == 'X' || c == 'L' || c == 'C' || c == 'D' || c == 'M';
+        }
+        return allowed_letter(mask, roman ? 'I' : 'l', code);
+    }
+    if (before == '\'' && !HalfLetter(after) && lead > 0 && HalfLetter(read[lead - 1]))
+        return allowed_letter(mask, 'l', code);
     return code;
 }
 
@@ -1212,7 +1272,8 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 const uint16_t by_height = StrokeByItsHeight(*line, k, word_gap, heights[static_cast<size_t>(i)], b, mask);
-                uint16_t letter = by_height != list[0].code ? by_height
+                const uint16_t by_run = by_height != 0 ? by_height : StrokeRun(*line, k, word_gap, read.data(), mask);
+                uint16_t letter = by_run != list[0].code ? by_run
                                   : StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
                                       ? 'i'
                                       : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin,

@@ -814,6 +814,19 @@ TEST(OcrTextPages, StrokesByTheirHeight) {
                      kLatinSymbols);
 }
 
+// Where the heights do not part I from l (the ascenders a pixel over the
+// capitals), a run of strokes is decided by its place in its word: I and
+// then l at the word's start ("lllness"), l after a capital ("AII") or an
+// apostrophe ("you'II"), while Roman numerals keep their I.
+TEST(OcrTextPages, RunsOfStrokesByTheirPlaceInTheWord) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf", 12,
+                     {"Illness kept Mr. Illing at home, so All figures came late;",
+                      "you'll find them in Part VII and Part XII of the Allen file."},
+                     kLatinSymbols);
+}
+
 // A monospaced face's O is its 0 but for the slash or dot it lacks, and the
 // O of a name at a word's start reads 0 ("M. 01sen", "0'Connell"): a run of
 // 0s and 1s that begins with 0 before small letters, or a 0 before an
