@@ -1046,46 +1046,60 @@ int MedianOf(const int* bins, int n, int least) {
 
 // Fills one StrokeHeights a line (0 where too few letters were read: three
 // capitals and five ascenders pooled, five letters of the x-height a line).
+// The capitals and ascenders are counted by x-height, one histogram pair for
+// each x-height the lines show (a region holds few).
 void LinesStrokeHeights(const TextLineNode* lines, std::vector<StrokeHeights>* out) {
     out->clear();
-    std::vector<int> caps, ascs;  // kHeightBins counts a line
+    std::vector<int> keys;        // the x-heights seen
+    std::vector<int> caps, ascs;  // kHeightBins counts a key
     for (const TextLineNode* line = lines; line; line = line->next) {
         int xh[kHeightBins] = {};
         int n = 0;
-        caps.resize(caps.size() + kHeightBins);
-        ascs.resize(ascs.size() + kHeightBins);
-        int* cap = caps.data() + caps.size() - kHeightBins;
-        int* asc = ascs.data() + ascs.size() - kHeightBins;
         for (int k = 0; k < line->count; ++k) {
             const int h = line->chars[k].height;
-            if (h <= 0 || h >= kHeightBins) continue;
-            const uint16_t c = line->cands[k].pairs[0].code;
-            if (XHeightLetter(c)) ++xh[h], ++n;
-            else if (FlatCapital(c)) ++cap[h];
-            else if (Ascender(c)) ++asc[h];
+            if (h > 0 && h < kHeightBins && XHeightLetter(line->cands[k].pairs[0].code)) ++xh[h], ++n;
         }
         StrokeHeights s;
         s.xheight = MedianOf(xh, n, 5);
         out->push_back(s);
-    }
-    const size_t count = out->size();
-    for (size_t i = 0; i < count; ++i) {
-        StrokeHeights& s = (*out)[i];
         if (!s.xheight) continue;
+        size_t key = 0;
+        while (key < keys.size() && keys[key] != s.xheight) ++key;
+        if (key == keys.size()) {
+            keys.push_back(s.xheight);
+            caps.resize(caps.size() + kHeightBins);
+            ascs.resize(ascs.size() + kHeightBins);
+        }
+        int* cap = caps.data() + key * kHeightBins;
+        int* asc = ascs.data() + key * kHeightBins;
+        for (int k = 0; k < line->count; ++k) {
+            const int h = line->chars[k].height;
+            if (h <= 0 || h >= kHeightBins) continue;
+            const uint16_t c = line->cands[k].pairs[0].code;
+            if (FlatCapital(c)) ++cap[h];
+            else if (Ascender(c)) ++asc[h];
+        }
+    }
+    // Each x-height's pooled medians, over the keys within a pixel of it.
+    std::vector<StrokeHeights> pooled(keys.size());
+    for (size_t key = 0; key < keys.size(); ++key) {
         int cap[kHeightBins] = {}, asc[kHeightBins] = {};
         int nc = 0, na = 0;
-        for (size_t j = 0; j < count; ++j) {
-            const int other = (*out)[j].xheight;
-            if (!other || std::abs(other - s.xheight) > 1) continue;
-            for (int h = 0; h < kHeightBins; ++h) {
-                cap[h] += caps[j * kHeightBins + static_cast<size_t>(h)];
-                asc[h] += ascs[j * kHeightBins + static_cast<size_t>(h)];
-                nc += caps[j * kHeightBins + static_cast<size_t>(h)];
-                na += ascs[j * kHeightBins + static_cast<size_t>(h)];
-            }
+        for (size_t other = 0; other < keys.size(); ++other) {
+            if (std::abs(keys[other] - keys[key]) > 1) continue;
+            const int* c = caps.data() + other * kHeightBins;
+            const int* a = ascs.data() + other * kHeightBins;
+            for (int h = 0; h < kHeightBins; ++h) cap[h] += c[h], asc[h] += a[h], nc += c[h], na += a[h];
         }
-        s.capital = MedianOf(cap, nc, 3);
-        s.ascender = MedianOf(asc, na, 5);
+        pooled[key].capital = MedianOf(cap, nc, 3);
+        pooled[key].ascender = MedianOf(asc, na, 5);
+    }
+    for (StrokeHeights& s : *out) {
+        if (!s.xheight) continue;
+        size_t key = 0;
+        while (keys[key] != s.xheight) ++key;
+        s.capital = pooled[key].capital;
+        s.ascender = pooled[key].ascender;
     }
 }
 
