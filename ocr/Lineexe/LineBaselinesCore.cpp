@@ -1014,7 +1014,6 @@ bool LReadsCapital(const TextLineNode& line, int word_gap) {
     return false;
 }
 
-
 // The heights a line's strokes are weighed against: its capitals' and its
 // ascenders' (the median box height of the flat-topped capitals E F H K L N
 // T Z B D P R M X and of b d h k as read), each pooled over the lines of one
@@ -1112,14 +1111,14 @@ void LinesStrokeHeights(const TextLineNode* lines, std::vector<StrokeHeights>* o
 // "you'II", "lNV"). The stroke stands on the baseline (a bar reaching below
 // it is none of them) and has a letter, a stroke or an apostrophe beside it
 // in its word (a lone stroke, a 1 in "page l of l" read so, is left), and no
-// digit (a stroke in a number is its 1, see DigitAmongDigits). 0 where the
-// height tells nothing (see StrokeRun), the code read where it agrees or the
-// classifier keeps the two apart. So is a 1 of
+// digit (a stroke in a number is its 1, see DigitAmongDigits). So is a 1 of
 // the ascenders' height in a word of letters whose only digits are 1s: a
 // monospaced face's l has a flag and a foot serif as its 1, which stands at
 // the capitals' height (Cousine at 10 pt: 28 pixels, its l 31; "A11",
 // "you'11"), so a 1 as tall as the capitals keeps its digit ("A11" as a
-// reference). Latin lines only, as the rules of LetterAmongLetters.
+// reference). Returns 0 where the height tells nothing (see StrokeRun), the
+// code read where it agrees or where the classifier keeps the two apart.
+// Latin lines only, as the rules of LetterAmongLetters.
 uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const StrokeHeights& s,
                            const LineBaseline& b, uint32_t mask) {
     const uint16_t code = line.cands[k].pairs[0].code;
@@ -1175,16 +1174,14 @@ uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const 
 // stroke's height does not tell I from l (StrokeByItsHeight: a face whose
 // ascenders stand no more than a pixel over its capitals, Manrope, Roboto
 // Condensed at 12 pt, Eurofurence, or a stroke halfway between the two),
-// decided by its place in the word: at the
-// word's start before a small letter it is I and then l ("Illness",
-// "Illing" read "lllness", "IIling"; no word of prose starts with ll), after
-// a capital to the word's end or a small letter l ("All", "Allen" read
-// "AII"; in a word of Roman numerals, all its letters I V X L C D M, it is
-// I: "VII", "XII" read "Vll"), and after an apostrophe to the word's end l
-// ("you'II").
-// The run is taken from the codes as read before the pass (`read`), so its
-// boxes are decided alike. Latin lines only, as the rules of
-// LetterAmongLetters.
+// decided by its place in the word: at the word's start before a small
+// letter it is I and then l ("Illness", "Illing" read "lllness", "IIling";
+// no word of prose starts with ll), after a capital to the word's end or a
+// small letter l ("All", "Allen" read "AII"; in a word of Roman numerals,
+// all its letters I V X L C D M, it is I: "VII", "XII" read "Vll"), and after
+// an apostrophe to the word's end l ("you'II"). The run is taken from the
+// codes as read before the pass (`read`), so its boxes are decided alike.
+// Latin lines only, as the rules of LetterAmongLetters.
 uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t* read, uint32_t mask) {
     const uint16_t code = line.cands[k].pairs[0].code;
     auto stroke = [](uint16_t c) { return c == 'I' || c == 'l' || c == '|'; };
@@ -1285,13 +1282,18 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 }
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
-                const uint16_t by_height = StrokeByItsHeight(*line, k, word_gap, heights[static_cast<size_t>(i)], b, mask);
-                const uint16_t by_run = by_height != 0 ? by_height : StrokeRun(*line, k, word_gap, read.data(), mask);
-                uint16_t letter = by_run != list[0].code ? by_run
-                                  : StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
-                                      ? 'i'
-                                      : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin,
-                                                           l_reads_capital, read.data());
+                // A plain stroke by its height, else a run of them by its
+                // place in the word, else the rules of letters and digits.
+                const uint16_t by_height =
+                    StrokeByItsHeight(*line, k, word_gap, heights[static_cast<size_t>(i)], b, mask);
+                const uint16_t stroke =
+                    by_height != 0 ? by_height : StrokeRun(*line, k, word_gap, read.data(), mask);
+                uint16_t letter =
+                    stroke != list[0].code ? stroke
+                    : StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
+                        ? 'i'
+                        : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin, l_reads_capital,
+                                             read.data());
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above);
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
