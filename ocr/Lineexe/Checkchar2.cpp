@@ -797,10 +797,20 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
         // rings, and a ゜ that came first passed this row unchanged, so a
         // full stop after kanji or kana came back as a sound mark. The row
         // still makes ゜ of a ring high in its cell after katakana.
+        // The faces of Chinese design centre their 。 in its cell (its top
+        // at 0.27-0.38 of the frame, its middle at 0.45-0.55), which the
+        // classifier read as ﾟ or ° at some sizes and the row kept; after a
+        // hiragana, a kanji or a closing bracket a ring reaching below the
+        // upper 0.4 of the cell is the stop (a loose ゜ of ぱ stands higher).
+        const bool stop_after = Hiragana(prev) || Kanji(prev) || Checkchar2OneOf(prev, {0x816A, 0x8176, 0x8178});
+        const bool low_enough = top + 0.5f * hr >= 0.4f;
         if (hr > 0.81f) c = nw.If(CAT_FULL_SYMBOL, 0x819B);
-        else if (hr >= 0.45f) { if (Letter(prev)) c = nw('o', 0x828F); }
-        else if (top <= 0.4f) {
+        else if (hr >= 0.45f) {
+            if (Letter(prev)) c = nw('o', 0x828F);
+            else if (stop_after && hr < 0.6f) c = nw(0xA1, 0x8142);
+        } else if (top <= 0.4f) {
             if (HalfKana(prev) || Katakana(prev)) c = narrow ? nw.If(CAT_HALF_KATAKANA, 0xDF) : nw.If(CAT_FULL_KATAKANA, 0x814B);
+            else if (stop_after && low_enough) c = nw(0xA1, 0x8142);
         } else {
             c = nw(0xA1, 0x8142);
         }
@@ -842,8 +852,15 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         // frame that reaches into the gaps along the column, and the row's ・
         // took it; from 0.61 of the width it is the stop, as for the full
         // stop below.
+        // A ring in the middle of its cell after a hiragana, a kanji or a
+        // closing bracket is the centred 。 of the faces of Chinese design:
+        // ° here has passed the ring test (a solid ・ has not), and the
+        // classifier's ゜ is no mark after those.
+        const bool stop_after = Hiragana(prev) || Kanji(prev) || Checkchar2OneOf(prev, {0x2E34, 0x2E40, 0x2E42});
         if (wr > 0.81f) c = sym(c == 0x819D ? 0x819D : 0x819B);
         else if (left > 0.4f && (top < 0.2f || left >= 0.61f)) c = sym(0x2E22);
+        else if (top >= 0.2f && left >= 0.2f && hr < 0.5f && stop_after && Checkchar2OneOf(c, {0x818B, 0x814B}))
+            c = sym(0x2E22);
         else if (top >= 0.2f && left >= 0.2f && hr < 0.5f) c = sym(0x8145);
         else if (hr >= 0.55f && FullLetter(prev)) c = (mask & CAT_FULL_LOWER) ? 0x828F : c;
     } else if (Checkchar2OneOf(c, {0x2E23, 0x2E30, 0x8250, 0x8268, 0x828C})) {

@@ -1113,19 +1113,22 @@ TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
 // its cell after katakana: its position, not its shape, makes a ゜ of it.
 // A mark at most 0.35 of its frame is read among the symbols only; a wider
 // one (VL Gothic and M+ 1 at 10 pt) among every class, where the classifier
-// can put ゜ first, in lines and in columns.
+// can put ゜ first, in lines and in columns. A gothic of Chinese design
+// (Noto Sans CJK TC) centres its 。 in the cell, where the classifier put ﾟ
+// first at 10 pt and the rows kept the mark (in columns made ・ of it).
 TEST(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::string mincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
     const std::string rounded = "/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf";
+    const std::string chinese = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK TC";
     const std::vector<std::string> text = {"ご報告いたします。新しい部屋です。", "お願いいたします。敬具"};
     const struct {
         const std::string* face;
         double points;
         bool columns;
-    } cases[] = {{&kGothic, 12, false}, {&mincho, 10, false}, {&kGothic, 10, false},
-                 {&rounded, 10, false}, {&kGothic, 10, true},  {&rounded, 10, true}};
+    } cases[] = {{&kGothic, 12, false}, {&mincho, 10, false}, {&kGothic, 10, false}, {&rounded, 10, false},
+                 {&chinese, 10, false}, {&kGothic, 10, true},  {&rounded, 10, true},  {&chinese, 10, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.face + " " + std::to_string(c.points) + (c.columns ? " in columns" : ""));
         const PageDrawer drawer(*c.face);
