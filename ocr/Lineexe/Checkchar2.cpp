@@ -392,6 +392,29 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 break;
             }
     }
+    // The faces of Chinese design part the two strokes of 八 as ハ does, and
+    // the classifier put ハ first (八 behind at 1.5-1.9 times its distance
+    // in Noto Sans CJK SC), which no rule took back: 二十八名, 四十八万円 and
+    // 午前八時 came back with ハ. A ハ with 八 behind it within 2.5 times its
+    // distance, no katakana on either side, beside a kanji numeral, after 第
+    // or before a counter or a date's kanji is 八: no katakana word stands
+    // there as a lone ハ. The next code is the classifier's (＋ for 十).
+    if (c == 0x836E && (mask & CAT_KANJI) && !KatakanaContext(prev) && !(cx.has_next && KatakanaContext(cx.next))) {
+        const bool numeral_next =
+            cx.has_next && (KanjiNumeral(cx.next) || cx.next == 0x817B ||
+                            Checkchar2OneOf(cx.next, {0x8A4B, 0x91E4, 0x8CC2, 0x9687, 0x89F1, 0x8C8F, 0x96BC, 0x967B,
+                                                      0x9569, 0x906C, 0x8EED, 0x944E, 0x8C8E, 0x93FA, 0x8E9E, 0x95AA,
+                                                      0x8A84, 0x8DCE, 0x8F54}));
+        if (KanjiNumeral(prev) || prev == 0x91E6 || numeral_next)
+            for (int i = 1; i < n && list[i].code; ++i)
+                if (list[i].code == 0x94AA) {
+                    if (list[i].dist <= 2.5 * list[0].dist) {
+                        c = 0x94AA;
+                        final_step = true;
+                    }
+                    break;
+                }
+    }
     // The kanji zero 〇 and the circles ○ ◯ are one ring to the classifier,
     // which put a circle first for the 〇 of some faces; no rule made 〇 of a
     // circle, so 二〇二七 came back with ◯. A circle with 〇 close behind it

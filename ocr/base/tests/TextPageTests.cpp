@@ -1768,6 +1768,18 @@ TEST(OcrTextPages, KanaOfAMarkerFaceReadAsKatakanaOrSymbolsAreKana) {
     ExpectColumnMarks(x, {"紙をゆっくり取り出します", "ボタンを押してください"}, "く<＜〈", {{marker, 10.0}});
 }
 
+// A gothic of Chinese design parts the strokes of 八 as ハ does; beside a
+// kanji numeral or before a counter the kanji stands, and a katakana word
+// keeps its ハ.
+TEST(OcrTextPages, EightsOfChineseDesignsAreNotKatakana) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const char* chinese = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC";
+    const std::vector<std::string> text = {"参加者は二十八名で、価格は四十八万円です", "午前八時からハードディスクを八台点検します"};
+    ExpectLineMarks(x, text, "八ハ", {{chinese, 12.0}});
+    ExpectColumnMarks(x, text, "八ハ", {{chinese, 10.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
