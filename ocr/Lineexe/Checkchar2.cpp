@@ -177,6 +177,7 @@ struct Context {
     uint16_t next;
     int tight_gap;  // the smaller ink gap to the boxes beside it, -1 unknown
     int pitch;      // the smaller distance between its centre and theirs, doubled
+    int kanji_pitch = -1;   // in a line, the smaller distance between its centre and a kanji's beside it, doubled
     int column_pitch = -1;  // in a column, half the distance between the centres of the boxes before and after
     int column_offset = 0;  // in a column, its centre's distance from the midpoint of theirs, doubled
 };
@@ -662,6 +663,17 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         narrow = Ratio(static_cast<float>(x2 - x1 + 1 + 2 * cx.tight_gap), s) <= 0.9f ||
                  Ratio(static_cast<float>(cx.pitch), 2.0f * s) <= 0.9f;
     }
+    // A digit or letter standing alone between kanji (4月1日, を3週間) has
+    // no Latin neighbour to measure against, and a narrow one (1) got a
+    // frame squared up into the kanji's bearings and full width. Every face
+    // sets its kanji at full pitch, so the distance between the centres
+    // tells the half-width one: mostly 0.72-0.81 of the size from a kanji,
+    // against 1.0 for a full-width one and from 0.86 for the proportional
+    // full-width digits of Konatu.
+    if (!narrow && kind == 1 && cx.kanji_pitch >= 0 &&
+        (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
+         FullLetter(c)))
+        narrow = Ratio(static_cast<float>(cx.kanji_pitch), 2.0f * static_cast<float>(size)) <= 0.85f;
     // The marks of Japanese prose 、 。 「 」 ・ are set narrow by the
     // proportional faces (IPA P Gothic, IPA P Mincho: 、 in a cell of 0.5),
     // and their half-width forms of the katakana block came back in every
@@ -970,6 +982,11 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         pitch = pitch < 0 ? apart : std::min(pitch, apart);
     }
     Context cx{Prev(work), node.next != nullptr, next_code, gap, pitch};
+    if (node.prev && Kanji(Prev(work))) cx.kanji_pitch = std::abs(centre - (2 * node.prev->x + node.prev->width));
+    if (node.next && Kanji(next_code)) {
+        const int apart = std::abs(2 * node.next->x + node.next->width - centre);
+        cx.kanji_pitch = cx.kanji_pitch < 0 ? apart : std::min(cx.kanji_pitch, apart);
+    }
     // A column's bracket sits at the side of its cell toward the text it
     // holds, so its centre says nothing of where the cell's middle lies:
     // beside one (「エコ, ア「ス) the offset from the neighbours' midpoint made

@@ -1780,6 +1780,19 @@ TEST(OcrTextPages, EightsOfChineseDesignsAreNotKatakana) {
     ExpectColumnMarks(x, text, "八ハ", {{chinese, 10.0}});
 }
 
+// A digit alone between kanji has no Latin neighbour to measure its width
+// against, and a narrow one got a frame squared into the kanji's bearings
+// and full width (4月１日); the distance to the kanji tells. Full-width
+// digits between kanji keep their width.
+TEST(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"2027年4月1日より在庫を3週間分お送りします", "第３四半期の予定は第１会議室で伺います"},
+                    "0123456789０１２３４５６７８９",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0},
+                     {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
