@@ -604,6 +604,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             }
             c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
             if (path) c = ColumnContext(c, prev, cx, mask);
+            // The decimal point of a number in Arabic digits (8.6%) stands
+            // low in its cell as in a line (its top from 0.63 of the frame
+            // along the column), where ・ sits in the middle, and the row
+            // took it for ・; between two digits it is the point.
+            if (path && c == 0x8145 && m.top > 0.55f && Digit(prev) && cx.has_next && Digit(cx.next) &&
+                (mask & CAT_FULL_SYMBOL))
+                c = 0x8144;
             // The upright I of a word between capitals (TIFF) is the turned
             // hyphen or long vowel mark to the classifier, and the row above
             // makes the hyphen of a bar after a letter; a hyphen's stroke is

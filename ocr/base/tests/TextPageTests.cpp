@@ -1793,6 +1793,17 @@ TEST(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
                      {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0}});
 }
 
+// The decimal point of a number in a column stands low in its cell, as in
+// a line; ・ sits in the middle, between digits too.
+TEST(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x, {"売上高は前年より8.6%増えました", "3・4月の営業・経理の予定"}, ".．・",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}},
+                      {"売上高は前年より8．6%増えました", "3・4月の営業・経理の予定"});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
