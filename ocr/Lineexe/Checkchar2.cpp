@@ -601,6 +601,19 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 if (Checkchar2OneOf(c, {0x82E1, 0x82E3, 0x82E5, 0x8383, 0x8385, 0x8387}) && path &&
                     !YoonBefore(prev, Katakana(c)))
                     c = static_cast<uint16_t>(c + 1);
+                // A small ぁ ぅ ぇ ぉ stands after う or ふ alone (うぇ, ふぁ), a
+                // small ぃ after those, て or で, and ぃ after て or で before
+                // ま, る, た, な or く is the い of a verb's ending, as the
+                // line's baselines take them; after another hiragana or a
+                // stop the kana is large (確認のうえ, どうぞ came back with ぅ).
+                // After a kanji the extent decides, as in lines.
+                if (path && Checkchar2OneOf(c, {0x829F, 0x82A1, 0x82A3, 0x82A5, 0x82A7}) &&
+                    (Hiragana(prev) || Checkchar2OneOf(prev, {0x8141, 0x8142, 0x2E21, 0x2E22}))) {
+                    const bool u_or_fu = prev == 0x82A4 || prev == 0x82D3;
+                    const bool te = prev == 0x82C4 || prev == 0x82C5;
+                    const bool ending = cx.has_next && Checkchar2OneOf(cx.next, {0x82DC, 0x82E9, 0x82BD, 0x82C8, 0x82AD});
+                    if (c == 0x82A1 ? !(u_or_fu || te) || ending : !u_or_fu) c = static_cast<uint16_t>(c + 1);
+                }
             }
             c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
             if (path) c = ColumnContext(c, prev, cx, mask);

@@ -1804,6 +1804,17 @@ TEST(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
                       {"売上高は前年より8．6%増えました", "3・4月の営業・経理の予定"});
 }
 
+// A column's small ぁ ぅ ぇ ぉ follow う or ふ alone: after another hiragana
+// or a stop the kana is large (確認のうえ); a katakana word keeps its small
+// kana.
+TEST(OcrTextPages, LargeVowelKanaOfColumnsReadByTheKanaBefore) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x, {"資料は確認のうえご返送ください", "ソフトウェアをありがとう。どうぞ"}, "うぅえぇェエ",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
+                       {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
+}
+
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
 TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
