@@ -177,6 +177,7 @@ struct Context {
     uint16_t next;
     int tight_gap;  // the smaller ink gap to the boxes beside it, -1 unknown
     int pitch;      // the smaller distance between its centre and theirs, doubled
+    int kanji_pitch = -1;   // in a line, the smaller distance between its centre and a kanji's beside it, doubled
     int column_pitch = -1;  // in a column, half the distance between the centres of the boxes before and after
     int column_offset = 0;  // in a column, its centre's distance from the midpoint of theirs, doubled
 };
@@ -392,6 +393,29 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 break;
             }
     }
+    // The faces of Chinese design part the two strokes of 八 as ハ does, and
+    // the classifier put ハ first (八 behind at 1.5-1.9 times its distance
+    // in Noto Sans CJK SC), which no rule took back: 二十八名, 四十八万円 and
+    // 午前八時 came back with ハ. A ハ with 八 behind it within 2.5 times its
+    // distance, no katakana on either side, beside a kanji numeral, after 第
+    // or before a counter or a date's kanji is 八: no katakana word stands
+    // there as a lone ハ. The next code is the classifier's (＋ for 十).
+    if (c == 0x836E && (mask & CAT_KANJI) && !KatakanaContext(prev) && !(cx.has_next && KatakanaContext(cx.next))) {
+        const bool numeral_next =
+            cx.has_next && (KanjiNumeral(cx.next) || cx.next == 0x817B ||
+                            Checkchar2OneOf(cx.next, {0x8A4B, 0x91E4, 0x8CC2, 0x9687, 0x89F1, 0x8C8F, 0x96BC, 0x967B,
+                                                      0x9569, 0x906C, 0x8EED, 0x944E, 0x8C8E, 0x93FA, 0x8E9E, 0x95AA,
+                                                      0x8A84, 0x8DCE, 0x8F54}));
+        if (KanjiNumeral(prev) || prev == 0x91E6 || numeral_next)
+            for (int i = 1; i < n && list[i].code; ++i)
+                if (list[i].code == 0x94AA) {
+                    if (list[i].dist <= 2.5 * list[0].dist) {
+                        c = 0x94AA;
+                        final_step = true;
+                    }
+                    break;
+                }
+    }
     // The kanji zero 〇 and the circles ○ ◯ are one ring to the classifier,
     // which put a circle first for the 〇 of some faces; no rule made 〇 of a
     // circle, so 二〇二七 came back with ◯. A circle with 〇 close behind it
@@ -577,9 +601,29 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 if (Checkchar2OneOf(c, {0x82E1, 0x82E3, 0x82E5, 0x8383, 0x8385, 0x8387}) && path &&
                     !YoonBefore(prev, Katakana(c)))
                     c = static_cast<uint16_t>(c + 1);
+                // A small ぁ ぅ ぇ ぉ stands after う or ふ alone (うぇ, ふぁ), a
+                // small ぃ after those, て or で, and ぃ after て or で before
+                // ま, る, た, な or く is the い of a verb's ending, as the
+                // line's baselines take them; after another hiragana or a
+                // stop the kana is large (確認のうえ, どうぞ came back with ぅ).
+                // After a kanji the extent decides, as in lines.
+                if (path && Checkchar2OneOf(c, {0x829F, 0x82A1, 0x82A3, 0x82A5, 0x82A7}) &&
+                    (Hiragana(prev) || Checkchar2OneOf(prev, {0x8141, 0x8142, 0x2E21, 0x2E22}))) {
+                    const bool u_or_fu = prev == 0x82A4 || prev == 0x82D3;
+                    const bool te = prev == 0x82C4 || prev == 0x82C5;
+                    const bool ending = cx.has_next && Checkchar2OneOf(cx.next, {0x82DC, 0x82E9, 0x82BD, 0x82C8, 0x82AD});
+                    if (c == 0x82A1 ? !(u_or_fu || te) || ending : !u_or_fu) c = static_cast<uint16_t>(c + 1);
+                }
             }
             c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
             if (path) c = ColumnContext(c, prev, cx, mask);
+            // The decimal point of a number in Arabic digits (8.6%) stands
+            // low in its cell as in a line (its top from 0.63 of the frame
+            // along the column), where ・ sits in the middle, and the row
+            // took it for ・; between two digits it is the point.
+            if (path && c == 0x8145 && m.top > 0.55f && Digit(prev) && cx.has_next && Digit(cx.next) &&
+                (mask & CAT_FULL_SYMBOL))
+                c = 0x8144;
             // The upright I of a word between capitals (TIFF) is the turned
             // hyphen or long vowel mark to the classifier, and the row above
             // makes the hyphen of a bar after a letter; a hyphen's stroke is
@@ -639,6 +683,17 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         narrow = Ratio(static_cast<float>(x2 - x1 + 1 + 2 * cx.tight_gap), s) <= 0.9f ||
                  Ratio(static_cast<float>(cx.pitch), 2.0f * s) <= 0.9f;
     }
+    // A digit or letter standing alone between kanji (4月1日, を3週間) has
+    // no Latin neighbour to measure against, and a narrow one (1) got a
+    // frame squared up into the kanji's bearings and full width. Every face
+    // sets its kanji at full pitch, so the distance between the centres
+    // tells the half-width one: mostly 0.72-0.81 of the size from a kanji,
+    // against 1.0 for a full-width one and from 0.86 for the proportional
+    // full-width digits of Konatu.
+    if (!narrow && kind == 1 && cx.kanji_pitch >= 0 &&
+        (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
+         FullLetter(c)))
+        narrow = Ratio(static_cast<float>(cx.kanji_pitch), 2.0f * static_cast<float>(size)) <= 0.85f;
     // The marks of Japanese prose 、 。 「 」 ・ are set narrow by the
     // proportional faces (IPA P Gothic, IPA P Mincho: 、 in a cell of 0.5),
     // and their half-width forms of the katakana block came back in every
@@ -797,10 +852,20 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
         // rings, and a ゜ that came first passed this row unchanged, so a
         // full stop after kanji or kana came back as a sound mark. The row
         // still makes ゜ of a ring high in its cell after katakana.
+        // The faces of Chinese design centre their 。 in its cell (its top
+        // at 0.27-0.38 of the frame, its middle at 0.45-0.55), which the
+        // classifier read as ﾟ or ° at some sizes and the row kept; after a
+        // hiragana, a kanji or a closing bracket a ring reaching below the
+        // upper 0.4 of the cell is the stop (a loose ゜ of ぱ stands higher).
+        const bool stop_after = Hiragana(prev) || Kanji(prev) || Checkchar2OneOf(prev, {0x816A, 0x8176, 0x8178});
+        const bool low_enough = top + 0.5f * hr >= 0.4f;
         if (hr > 0.81f) c = nw.If(CAT_FULL_SYMBOL, 0x819B);
-        else if (hr >= 0.45f) { if (Letter(prev)) c = nw('o', 0x828F); }
-        else if (top <= 0.4f) {
+        else if (hr >= 0.45f) {
+            if (Letter(prev)) c = nw('o', 0x828F);
+            else if (stop_after && hr < 0.6f) c = nw(0xA1, 0x8142);
+        } else if (top <= 0.4f) {
             if (HalfKana(prev) || Katakana(prev)) c = narrow ? nw.If(CAT_HALF_KATAKANA, 0xDF) : nw.If(CAT_FULL_KATAKANA, 0x814B);
+            else if (stop_after && low_enough) c = nw(0xA1, 0x8142);
         } else {
             c = nw(0xA1, 0x8142);
         }
@@ -842,8 +907,15 @@ uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, floa
         // frame that reaches into the gaps along the column, and the row's ・
         // took it; from 0.61 of the width it is the stop, as for the full
         // stop below.
+        // A ring in the middle of its cell after a hiragana, a kanji or a
+        // closing bracket is the centred 。 of the faces of Chinese design:
+        // ° here has passed the ring test (a solid ・ has not), and the
+        // classifier's ゜ is no mark after those.
+        const bool stop_after = Hiragana(prev) || Kanji(prev) || Checkchar2OneOf(prev, {0x2E34, 0x2E40, 0x2E42});
         if (wr > 0.81f) c = sym(c == 0x819D ? 0x819D : 0x819B);
         else if (left > 0.4f && (top < 0.2f || left >= 0.61f)) c = sym(0x2E22);
+        else if (top >= 0.2f && left >= 0.2f && hr < 0.5f && stop_after && Checkchar2OneOf(c, {0x818B, 0x814B}))
+            c = sym(0x2E22);
         else if (top >= 0.2f && left >= 0.2f && hr < 0.5f) c = sym(0x8145);
         else if (hr >= 0.55f && FullLetter(prev)) c = (mask & CAT_FULL_LOWER) ? 0x828F : c;
     } else if (Checkchar2OneOf(c, {0x2E23, 0x2E30, 0x8250, 0x8268, 0x828C})) {
@@ -930,6 +1002,11 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         pitch = pitch < 0 ? apart : std::min(pitch, apart);
     }
     Context cx{Prev(work), node.next != nullptr, next_code, gap, pitch};
+    if (node.prev && Kanji(Prev(work))) cx.kanji_pitch = std::abs(centre - (2 * node.prev->x + node.prev->width));
+    if (node.next && Kanji(next_code)) {
+        const int apart = std::abs(2 * node.next->x + node.next->width - centre);
+        cx.kanji_pitch = cx.kanji_pitch < 0 ? apart : std::min(cx.kanji_pitch, apart);
+    }
     // A column's bracket sits at the side of its cell toward the text it
     // holds, so its centre says nothing of where the cell's middle lies:
     // beside one (「エコ, ア「ス) the offset from the neighbours' midpoint made

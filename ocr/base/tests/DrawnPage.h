@@ -54,9 +54,26 @@ struct DrawnPage {
 
 class PageDrawer {
 public:
+    // FILE@FAMILY picks a face of a collection by its family name.
     explicit PageDrawer(const std::string& face_path) {
         if (FT_Init_FreeType(&library_)) return;
-        if (FT_New_Face(library_, face_path.c_str(), 0, &face_)) face_ = nullptr;
+        std::string path = face_path, family;
+        const size_t at = path.rfind('@'), slash = path.rfind('/');
+        if (at != std::string::npos && (slash == std::string::npos || at > slash)) {
+            family = path.substr(at + 1);
+            path.resize(at);
+        }
+        for (FT_Long index = 0;; ++index) {
+            if (FT_New_Face(library_, path.c_str(), index, &face_)) {
+                face_ = nullptr;
+                return;
+            }
+            if (family.empty() || (face_->family_name && family == face_->family_name)) return;
+            const FT_Long count = face_->num_faces;
+            FT_Done_Face(face_);
+            face_ = nullptr;
+            if (index + 1 >= count) return;
+        }
     }
     ~PageDrawer() {
         if (face_) FT_Done_Face(face_);

@@ -1169,19 +1169,22 @@ TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
 // its cell after katakana: its position, not its shape, makes a ゜ of it.
 // A mark at most 0.35 of its frame is read among the symbols only; a wider
 // one (VL Gothic and M+ 1 at 10 pt) among every class, where the classifier
-// can put ゜ first, in lines and in columns.
+// can put ゜ first, in lines and in columns. A gothic of Chinese design
+// (Noto Sans CJK TC) centres its 。 in the cell, where the classifier put ﾟ
+// first at 10 pt and the rows kept the mark (in columns made ・ of it).
 TEST(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
     const std::string mincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
     const std::string rounded = "/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf";
+    const std::string chinese = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK TC";
     const std::vector<std::string> text = {"ご報告いたします。新しい部屋です。", "お願いいたします。敬具"};
     const struct {
         const std::string* face;
         double points;
         bool columns;
-    } cases[] = {{&kGothic, 12, false}, {&mincho, 10, false}, {&kGothic, 10, false},
-                 {&rounded, 10, false}, {&kGothic, 10, true},  {&rounded, 10, true}};
+    } cases[] = {{&kGothic, 12, false}, {&mincho, 10, false}, {&kGothic, 10, false}, {&rounded, 10, false},
+                 {&chinese, 10, false}, {&kGothic, 10, true},  {&rounded, 10, true},  {&chinese, 10, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.face + " " + std::to_string(c.points) + (c.columns ? " in columns" : ""));
         const PageDrawer drawer(*c.face);
@@ -1819,6 +1822,53 @@ TEST(OcrTextPages, KanaOfAMarkerFaceReadAsKatakanaOrSymbolsAreKana) {
     ExpectLineMarks(x, {"用紙を読み取り、カバーを閉じます", "新しいリストがあります", "総務課の佐藤へ申し込んでください"},
                     "りリへ^＾", {{marker, 12.0}});
     ExpectColumnMarks(x, {"紙をゆっくり取り出します", "ボタンを押してください"}, "く<＜〈", {{marker, 10.0}});
+}
+
+// A gothic of Chinese design parts the strokes of 八 as ハ does; beside a
+// kanji numeral or before a counter the kanji stands, and a katakana word
+// keeps its ハ.
+TEST(OcrTextPages, EightsOfChineseDesignsAreNotKatakana) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const char* chinese = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC";
+    const std::vector<std::string> text = {"参加者は二十八名で、価格は四十八万円です", "午前八時からハードディスクを八台点検します"};
+    ExpectLineMarks(x, text, "八ハ", {{chinese, 12.0}});
+    ExpectColumnMarks(x, text, "八ハ", {{chinese, 10.0}});
+}
+
+// A digit alone between kanji has no Latin neighbour to measure its width
+// against, and a narrow one got a frame squared into the kanji's bearings
+// and full width (4月１日); the distance to the kanji tells. Full-width
+// digits between kanji keep their width.
+TEST(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"2027年4月1日より在庫を3週間分お送りします", "第３四半期の予定は第１会議室で伺います"},
+                    "0123456789０１２３４５６７８９",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0},
+                     {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0}});
+}
+
+// The decimal point of a number in a column stands low in its cell, as in
+// a line; ・ sits in the middle, between digits too.
+TEST(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x, {"売上高は前年より8.6%増えました", "3・4月の営業・経理の予定"}, ".．・",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}},
+                      {"売上高は前年より8．6%増えました", "3・4月の営業・経理の予定"});
+}
+
+// A column's small ぁ ぅ ぇ ぉ follow う or ふ alone: after another hiragana
+// or a stop the kana is large (確認のうえ); a katakana word keeps its small
+// kana.
+TEST(OcrTextPages, LargeVowelKanaOfColumnsReadByTheKanaBefore) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x, {"資料は確認のうえご返送ください", "ソフトウェアをありがとう。どうぞ"}, "うぅえぇェエ",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
+                       {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
 }
 
 // What a page carries besides its text: an underline glued to the

@@ -17,6 +17,7 @@
 // by characters in Japanese, in columns from the right for a vertical page
 // (brackets, bars and the stop marks and small kana in their vertical forms).
 // Writes OUTBASE.pbm, OUTBASE.truth.txt and OUTBASE.engine.txt (UTF-8).
+// FACE may name a face of a collection by its family: FILE@FAMILY.
 // The kind of a page read alone chooses the reading's direction and category
 // word as when it was drawn.
 // OCRCOMPARE_TIGHTEN=N (tuning only, default off) draws every Latin
@@ -251,11 +252,28 @@ bool DrawPage(const char* face_path, const std::string& kind, double points, con
     const bool prose = kind.rfind("prose-", 0) == 0;
     const bool vertical = kind == "prose-vertical";
     const bool latin = kind == "latin" || kind == "prose-latin";
+    // FACE@FAMILY picks a face of a collection by its family name, as the
+    // builder's training faces do.
+    std::string path = face_path, family;
+    const size_t at = path.rfind('@'), slash = path.rfind('/');
+    if (at != std::string::npos && (slash == std::string::npos || at > slash)) {
+        family = path.substr(at + 1);
+        path.resize(at);
+    }
     FT_Library library;
-    FT_Face face;
-    if (FT_Init_FreeType(&library) || FT_New_Face(library, face_path, 0, &face)) {
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, path.c_str(), 0, &face)) {
         std::fprintf(stderr, "kvr_ocrcompare: cannot open %s\n", face_path);
         return false;
+    }
+    for (FT_Long next = 1; !family.empty() && !(face->family_name && family == face->family_name); ++next) {
+        const FT_Long count = face->num_faces;
+        FT_Done_Face(face);
+        if (next >= count || FT_New_Face(library, path.c_str(), next, &face)) {
+            std::fprintf(stderr, "kvr_ocrcompare: no face %s in %s\n", family.c_str(), path.c_str());
+            FT_Done_FreeType(library);
+            return false;
+        }
     }
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points * 64), kDpi, kDpi);
     std::u32string truth_text;
