@@ -1337,6 +1337,19 @@ TEST_F(DocumentTable, ARowRulesChainAlongTheRuleLeavesAWordsStackedRun) {
     ExpectReadWhole(tabletest::FormKind::Merged, 8446);
 }
 
+// A double row rule at 300 dpi (double 15125, colour) in the flow's window,
+// the letters of the words standing on it filling the gap between its
+// strokes over the first cell: the chain of its runs began on a word's run,
+// the rule's own runs beyond the word, taller than the one stroke read
+// beside it, were taken for runs grown over that stroke, and the slope read
+// over the word's columns alone refused the chain. The rule came back from
+// the one stroke's run, not hollow, its right end on the lower stroke: the
+// eight cells across it 2.0 to 3.2 pixels off (32 of 40). `TableMain` on the
+// table's box reads it whole.
+TEST_F(DocumentTable, ADoubleRowRuleUnderWordsFillingItsGapIsChainedWhole) {
+    ExpectReadWhole(tabletest::FormKind::Double, 15125);
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

@@ -145,12 +145,27 @@ int SEL_YOKO_TOUGOU(int runCount, YokoRun* runs, int* lineCount, YokoLine* lines
         // runs give the line's end and its row: their row is the word's,
         // and the end trace from there stopped short of the column line
         // the rule starts at.
-        const int from = GrownEndRuns(runs, chain, len, 1, len - 2);
-        const int to = len - 1 - GrownEndRuns(runs, chain + len - 1, len - from, -1, len - from - 2);
-        const YokoRun &a0 = runs[chain[from]], &a1 = runs[chain[to]];
-        const int tested = a1.xe - a0.xs;
-        if (tested > 0 && (100 * std::abs(a1.top - a0.top) >= 7 * tested ||
-                           100 * std::abs(a1.bottom - a0.bottom) >= 7 * tested)) {
+        int from = GrownEndRuns(runs, chain, len, 1, len - 2);
+        int to = len - 1 - GrownEndRuns(runs, chain + len - 1, len - from, -1, len - from - 2);
+        const auto slanted = [&](int f, int t) {
+            const YokoRun &r0 = runs[chain[f]], &r1 = runs[chain[t]];
+            const int tested = r1.xe - r0.xs;
+            return tested > 0 && (100 * std::abs(r1.top - r0.top) >= 7 * tested ||
+                                  100 * std::abs(r1.bottom - r0.bottom) >= 7 * tested);
+        };
+        // Leaving grown runs out only ever spares a chain: where the runs
+        // past them slant but the whole chain does not, the whole chain is
+        // tested and gives the ends, as without them. A double rule under a
+        // word whose letters fill its gap read its own runs, taller than the
+        // one stroke beside the word, as grown over that stroke, and the
+        // slope was read over the word's first columns alone: the rule was
+        // refused and came back from one run, its ends on the lower stroke.
+        if ((from > 0 || to < len - 1) && slanted(from, to) && !slanted(0, len - 1)) {
+            from = 0;
+            to = len - 1;
+        }
+        const YokoRun& a0 = runs[chain[from]];
+        if (slanted(from, to)) {
             for (int k = 0; k < len; ++k) {
                 runs[chain[k]].used = 1;
                 runs[chain[k]].line = -1;

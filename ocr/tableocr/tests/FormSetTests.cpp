@@ -565,6 +565,17 @@ TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
                              {FormKind::Merged, 13172, 0}});
 }
 
+TEST(FormSet, ADoubleRuleUnderAWordFillingItsGapIsChainedWhole) {
+    // A double form at 300 dpi in colour: a word standing on the bottom
+    // rule at its left end fills the gap between the rule's strokes there.
+    // The chain of the rule's runs began on the letters' run, and the rule's
+    // own runs beyond the word, both strokes, taller than the one stroke
+    // beside the word, read as grown over it: the slope read over the
+    // word's first columns alone refused the whole rule, and the bottom row
+    // came back wrong (double 8951: 15 of 18).
+    ExpectCellsOnTheirRules({{FormKind::Double, 8951, 0}});
+}
+
 TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {
     // The word of the bottom-left cell stands on the bottom rule and its
     // first letter touches the corner's arc, so the tops of its first

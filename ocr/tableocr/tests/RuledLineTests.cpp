@@ -162,6 +162,36 @@ TEST(YokoChaining, AnEndRunGrownByAWordsStrokesNeitherSlantsTheChainNorGivesItsE
     }
 }
 
+TEST(YokoChaining, RunsReadAsGrownRefuseNoChainThatIsNotSlanted) {
+    // A double rule (labelling rows 309-318 along its length) under a word
+    // whose letters fill its gap over its first columns (double 15125): the
+    // chain began on the letters' run (rows 304-306), took the stacked run
+    // of letters and rule, and one run of the lower stroke alone (313-317);
+    // the rule's runs beyond, taller than that stroke, read as grown over
+    // it, and the slope over the first three runs refused the whole chain.
+    // The whole chain does not slant and stays; a chain that slants as a
+    // whole stays refused.
+    for (const int rise : {2, 89}) {
+        SCOPED_TRACE(rise);
+        std::vector<YokoRun> runs = {YRun(50, 78, 304, 306), YRun(56, 100, 303, 317), YRun(79, 123, 313, 317)};
+        for (int i = 0; i < 35; ++i) {
+            const int top = 311 - rise * i / 34;
+            runs.push_back(YRun(101 + 22 * i, 145 + 22 * i, top, top + 7));
+        }
+        for (YokoRun& r : runs) r.yLeft = r.yRight = (r.top + r.bottom) / 2;
+        std::vector<YokoLine> lines(4);
+        int n = 0;
+        ASSERT_EQ(SEL_YOKO_TOUGOU(static_cast<int>(runs.size()), runs.data(), &n, lines.data(), 0), 0);
+        ASSERT_EQ(n, rise == 2 ? 1 : 0);
+        if (!n) continue;
+        EXPECT_EQ(lines[0].xs, 50);
+        EXPECT_EQ(lines[0].xe, 145 + 22 * 34);
+        EXPECT_EQ(lines[0].top, 303);
+        EXPECT_EQ(lines[0].bottom, 318);
+        EXPECT_EQ(runs.back().line, 0);
+    }
+}
+
 TEST(YokoChaining, AtAForkOfOneSpanTakesTheRuleOverAWordsStackedRun) {
     // A rule's piece beside a merged cell (labelling rows 125-129), a word
     // standing on it whose letters gave a run of their own in one band
