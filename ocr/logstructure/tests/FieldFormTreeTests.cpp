@@ -400,6 +400,21 @@ TEST_F(FieldFormTrees, ALabelsRoundOReadAsARingIsStillMatched) {
     }
 }
 
+// In a black geometric sans face (League Spartan Black, 12 points) the O of
+// TOTAL and ORDER reads "◎", "ｏ", "o", "。", "°", the capital sixth. The
+// item words take the ring (and the other case) for the label's O, but the
+// label's check list, asking the label whole in the item's own text, found
+// no O among the five candidates it tries and turned the label down: the
+// English delivery note lost its total (seed 13) and its order number (seed
+// 6) with their values. The check takes the label's letters as the item
+// words do.
+TEST_F(FieldFormTrees, ALabelsOReadAsARingOrASmallLetterPassesTheLabelsCheck) {
+    const ocrtest::PageDrawer black("/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf");
+    ASSERT_TRUE(black.ok());
+    ExpectEveryField(black, fieldtest::Layout::DeliveryEn, 13, 12, fieldtest::Key::Total);
+    ExpectEveryField(black, fieldtest::Layout::DeliveryEn, 6, 12, fieldtest::Key::Order);
+}
+
 // Two round nines of Comfortaa at 12 points side by side: the line's path
 // took the two as one box read "”" (a merge of a quote's strokes is made
 // cheaper), so the first generation's values lost their nines ("89946088"
