@@ -180,8 +180,10 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
         // form keeps an empty data node. One known loss: on the English
         // delivery note the order number, total and date stand in one
         // column, the first two below their labels and the date beside its
-        // own, and the item check turns down the order number's value (the
-        // value-to-label directions disagree within the column).
+        // own, and the item check turns down the order number's value (its
+        // offset check takes two values below their labels in one column,
+        // neither right of its label, as a bad layout and rejects the first
+        // it reaches).
         const int known = layout == fieldtest::Layout::DeliveryEn ? 1 : 0;
         EXPECT_GE(score.right, score.fields - known) << log;
         EXPECT_EQ(score.misplacedRight, 0);
