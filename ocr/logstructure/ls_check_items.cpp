@@ -20,6 +20,24 @@ int MatchCode(uint16_t code, const uint8_t* text, size_t pos) {
     return ls_mbbtombc(text[pos]) == code ? 1 : 0;
 }
 
+// Whether a candidate code reads as the Latin letter `byte` the way the
+// item words' labelling takes it: its other case in either width, or, for a
+// capital O, a ring (○, ◯, ◎, 〇). The labelling lets a label's letter match
+// so (a bold serif O read "０", "o"; a geometric O read "◎", "ｏ", the
+// capital sixth), and the item's own-text test, comparing the codes as they
+// stand, then turned down the label the item words had found: the first
+// tree lost the key with its value, where the second, whose label check is
+// the matched letters' share, keeps it. This departs from the test's plain
+// comparison of codes, for a label's letters in the item test alone.
+bool LabelLetterRead(uint16_t code, uint8_t byte) {
+    const bool upper = byte >= 'A' && byte <= 'Z', lower = byte >= 'a' && byte <= 'z';
+    if (!upper && !lower) return false;
+    const uint16_t read = code < 0x100 ? ls_mbbtombc(static_cast<uint8_t>(code)) : code;
+    const uint8_t other = static_cast<uint8_t>(upper ? byte + 0x20 : byte - 0x20);
+    if (read == ls_mbbtombc(other)) return true;
+    return byte == 'O' && (code == 0x819B || code == 0x81FC || code == 0x819D || code == 0x815A);
+}
+
 bool IsOwnJoined(const LsExtract* e, const DocChar* c) {
     for (int32_t i = 0; e->chars && i < e->num; ++i)
         if (e->chars[i] == c) return e->char_words && e->char_words[i] == 0;
@@ -88,8 +106,11 @@ uint32_t OwnText(const LsParams* params, LsCandidate* c, int32_t n, char* const*
             const DocChar* ch = e->chars[i];
             if (!ch || done >= len) continue;
             int m = 0;
-            for (int32_t k = 0; k < params->limits.own_check_cands && k < kLsCharCands; ++k)
-                if (const int v = MatchCode(ls_cand_code(ch, k), text, pos)) m = v;
+            for (int32_t k = 0; k < params->limits.own_check_cands && k < kLsCharCands; ++k) {
+                const uint16_t code = ls_cand_code(ch, k);
+                if (const int v = MatchCode(code, text, pos)) m = v;
+                else if (step_back && LabelLetterRead(code, text[pos])) m = 1;
+            }
             if (m > 0) {
                 if (done == 0) start = i;
                 done += static_cast<size_t>(m);

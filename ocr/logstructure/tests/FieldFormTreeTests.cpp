@@ -180,8 +180,10 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
         // form keeps an empty data node. One known loss: on the English
         // delivery note the order number, total and date stand in one
         // column, the first two below their labels and the date beside its
-        // own, and the item check turns down the order number's value (the
-        // value-to-label directions disagree within the column).
+        // own, and the item check turns down the order number's value (its
+        // offset check takes two values below their labels in one column,
+        // neither right of its label, as a bad layout and rejects the first
+        // it reaches).
         const int known = layout == fieldtest::Layout::DeliveryEn ? 1 : 0;
         EXPECT_GE(score.right, score.fields - known) << log;
         EXPECT_EQ(score.misplacedRight, 0);
@@ -398,6 +400,21 @@ TEST_F(FieldFormTrees, ALabelsRoundOReadAsARingIsStillMatched) {
         SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
         ExpectEveryField(round, c.layout, c.seed, 12, c.key);
     }
+}
+
+// In a black geometric sans face (League Spartan Black, 12 points) the O of
+// TOTAL and ORDER reads "◎", "ｏ", "o", "。", "°", the capital sixth. The
+// item words take the ring (and the other case) for the label's O, but the
+// label's check list, asking the label whole in the item's own text, found
+// no O among the five candidates it tries and turned the label down: the
+// English delivery note lost its total (seed 13) and its order number (seed
+// 6) with their values. The check takes the label's letters as the item
+// words do.
+TEST_F(FieldFormTrees, ALabelsOReadAsARingOrASmallLetterPassesTheLabelsCheck) {
+    const ocrtest::PageDrawer black("/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf");
+    ASSERT_TRUE(black.ok());
+    ExpectEveryField(black, fieldtest::Layout::DeliveryEn, 13, 12, fieldtest::Key::Total);
+    ExpectEveryField(black, fieldtest::Layout::DeliveryEn, 6, 12, fieldtest::Key::Order);
 }
 
 // Two round nines of Comfortaa at 12 points side by side: the line's path

@@ -270,6 +270,57 @@ TEST(LsCheckStrings, HalfWidthStringsMatchFullWidthCharacters) {
     EXPECT_EQ(c.cand.flags, 0);
 }
 
+// The item test takes a label's letter as the item words' labelling does:
+// its other case in either width, a capital O also as a ring, within the
+// tried candidates. The data test, other letters and a sixth candidate stay
+// as compared before.
+TEST(LsCheckStrings, ItemTestTakesALabelLetterInItsOtherCaseOrAnOAsARing) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> o;  // the candidates of TOTAL's O
+        bool item, data;          // found by the item test, by the data test
+    };
+    const Case cases[] = {
+        {"the capital", {'O'}, true, true},
+        {"a full-width small o second", {0x819D /* ◎ */, 0x8290 /* ｏ */}, true, false},
+        {"a small o", {'o'}, true, false},
+        {"a double ring first", {0x819D, 0x8142 /* 。 */}, true, false},
+        {"a kanji zero", {0x815A /* 〇 */}, true, false},
+        {"a zero", {'0'}, false, false},
+        {"the small o sixth", {0x8142, 0x818B, 0x8145, 0x8146, 0x8147, 'o'}, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        lstest::Doc doc;
+        Line line(doc, doc.root());
+        for (const std::vector<uint16_t>& codes : std::vector<std::vector<uint16_t>>{{'T'}, k.o, {'T'}, {'A'}, {'L'}})
+            line.Add(static_cast<uint16_t>(10 + 20 * line.chars.size()), codes);
+        char total[] = "TOTAL";
+        char* strings[1] = {total};
+        RunSetup run;
+        Cand item(line.chars), data(line.chars);
+        ASSERT_EQ(ls_check_item_strings(&run.params, &run.stats, nullptr, &item.cand, 1, strings), 0u);
+        EXPECT_EQ(item.cand.flags == 0, k.item);
+        ASSERT_EQ(ls_check_data_strings(&run.params, &run.stats, nullptr, &data.cand, 1, strings), 0u);
+        EXPECT_EQ(data.cand.flags == 0, k.data);
+    }
+    // A small letter of the label is matched by its capital, and a ring
+    // stands for the capital O alone.
+    lstest::Doc doc;
+    Line line(doc, doc.root());
+    line.Add(10, {'N'});
+    line.Add(30, {0x819D});
+    char capital_o[] = "nO", small_o[] = "no";
+    char* strings[1] = {capital_o};
+    RunSetup run;
+    Cand c(line.chars), d(line.chars);
+    ASSERT_EQ(ls_check_item_strings(&run.params, &run.stats, nullptr, &c.cand, 1, strings), 0u);
+    EXPECT_EQ(c.cand.flags, 0);
+    strings[0] = small_o;
+    ASSERT_EQ(ls_check_item_strings(&run.params, &run.stats, nullptr, &d.cand, 1, strings), 0u);
+    EXPECT_EQ(d.cand.flags, kLsCandNoCheck);
+}
+
 TEST(LsCheckKeywords, CheckListsOfTheNodeRunOverItsCandidates) {
     lstest::Doc doc;
     Line line(doc, doc.root());
