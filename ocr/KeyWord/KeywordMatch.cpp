@@ -272,8 +272,14 @@ int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
                     const uint16_t read = to_fullwidth_char(raw);
                     // The other case is taken among the first two compared
                     // candidates; the keyword export's third compares as it
-                    // stands: a digit 1 read "１", "i", "ｌ" is no L.
-                    const bool folded = other && tried <= 2 && read == other;
+                    // stands (a digit 1 read "１", "i", "ｌ" is no L), and the
+                    // export takes it only for a character read first as no
+                    // letter, whose shape was misread (the O read as a zero
+                    // first): a word of small letters is no label of
+                    // capitals ("per" of "Paper", its p read "D" third, took
+                    // a sum on the English list for the ORDER it never prints).
+                    const bool folded = other && tried <= 2 && read == other &&
+                                        (!item_words || !IsLatin(ch->result[0]));
                     if (read != want && !folded && !RingForO(want, raw)) continue;
                     if (!found.Push(static_cast<uint16_t>(i)) || !found_ranks.Push(r)) return fail();
                     break;

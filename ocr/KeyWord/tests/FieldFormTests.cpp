@@ -1403,11 +1403,14 @@ TEST_F(FieldForms, RoundSmallLettersOverTheXHeightStaySmallInTheCompanyName) {
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",
 // in Roboto Condensed Bold "0", "o", "０", and the label kept "?RDER", whose
 // O, outside the label's box, stood on the way to the order number below
-// it. The O is the label's letter now, and the number is read.
+// it. The O is the label's letter now, and the number is read. A word of
+// small letters stays no label: "per" of the English list's "Paper" (its p
+// read "D" third) gives the ORDER the list never prints no value.
 TEST_F(FieldForms, ALabelsOReadAsAZeroAndItsSmallLetterKeepsTheValueBelow) {
     const char* open_condensed = "/usr/share/fonts/truetype/open-sans/OpenSans-CondBold.ttf";
     const char* roboto_condensed = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf";
-    ExpectEveryFieldOfEach({{open_condensed, 10, Layout::DeliveryEn, 1}});
+    const std::string dejavu = plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"});
+    ExpectEveryFieldOfEach({{open_condensed, 10, Layout::DeliveryEn, 1}, {dejavu.c_str(), 10, Layout::ListEn, 117}});
     const ocrtest::PageDrawer en(roboto_condensed);
     ASSERT_TRUE(en.ok());
     ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, 1, en, 10, 300), Key::Order, "delivery note, seed 1");

@@ -881,8 +881,9 @@ TEST(WordPatterns, FindConsistentOccurrencesAndRejectImplausibleOnes) {
 
 // The labelling of a Latin letter: a candidate repeating the one before it
 // in the other width takes no rank of its own, and a candidate in the
-// letter's other case is the letter among the first two compared; the
-// keyword export's item words compare a third as it stands.
+// letter's other case is the letter among the first two compared (for the
+// keyword export's item words only where the first reads as no letter); the
+// export compares a third as it stands.
 TEST(WordPatterns, ALabelLetterIsMatchedByItsOtherCaseAmongTheComparedCandidates) {
     constexpr uint16_t kO = 0x826E, kSmallO = 0x828F, kZero = 0x824F, kL = 0x826B, kSmallL = 0x828C,
                        kDigitOne = 0x8250;
@@ -895,7 +896,7 @@ TEST(WordPatterns, ALabelLetterIsMatchedByItsOtherCaseAmongTheComparedCandidates
         {{kZero, 'o'}, kO, 1, true},            // the bold serif O of ORDER
         {{kZero, 'o', 'O'}, kO, 1, true},
         {{'o'}, kSmallO, 0, true},              // the same case, as before
-        {{'O'}, kSmallO, 0, true},              // a small label letter read as a capital
+        {{'O'}, kSmallO, 0, false},             // a letter read first: the export folds no case
         {{kZero, '8', 'o'}, kO, -1, false},     // the small letter third is not folded
         {{kZero, '8', 'O'}, kO, -1, true},      // the export's third, as it stands
         {{'0', kZero, 'o'}, kO, 2, true},       // a condensed bold sans O: the repeat skipped
