@@ -235,31 +235,33 @@ int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
             // with no A among its candidates, so the label kept one letter of
             // three and was lost. A kana or kanji label compares two, as before.
             const int compared = item_words && IsLatin(pc.code) ? 3 : ranks;
-            // For the word extraction's labels (the logical trees' item
-            // words) a Latin letter is also matched by its other case among
-            // the compared candidates (a departure from comparing the codes
-            // as they stand): the O of "ORDER" in a bold serif face at 10
-            // points reads "０", then "o", the capital only third, so the
-            // letter was no candidate and the label, which the trees ask
-            // whole, was lost with its value. Only the case of a letter is
-            // let go; the count of compared candidates is as before. The
-            // keyword export's item words compare codes as they stand.
-            const uint16_t other = item_words ? 0 : OtherCase(want);
+            // A Latin letter is also matched by its other case among the
+            // compared candidates (a departure from comparing the codes as
+            // they stand): the O of "ORDER" in a bold serif face at 10 points
+            // reads "０", then "o", the capital only third, so the letter was
+            // no candidate and the label, which the trees ask whole, was lost
+            // with its value. In the keyword export the same O (condensed
+            // bold sans faces at 10 points on the half-resolution page: "0",
+            // "０", "o" or "0", "o", "０") left "?RDER", whose misread O,
+            // outside the label's box, then stood on the way to the order
+            // number below it. Only the case of a letter is let go, among the
+            // first two compared candidates; the count of compared candidates
+            // is as before.
+            const uint16_t other = OtherCase(want);
             kwtext::TrackedList<uint16_t> found;
             kwtext::TrackedList<int32_t> found_ranks;
             for (int32_t i = 0; i < n && found.size() < 0xFFFF; ++i) {
                 const DocChar* ch = doc->chars[i];
                 if (!ch) continue;
-                // For the word extraction's labels (the logical trees' item
-                // words) a candidate that only repeats the one before it in
-                // its other width (a zero read "0" then "０") is the same
-                // reading and takes no rank of its own: the next candidate is
-                // compared in its place, so a letter O read "0", "０", "O" is
-                // still compared as O. Compared as the full-width form, the
-                // repeat could never match where its twin did not. The
-                // keyword export's item words compare their ranks as they
-                // stand.
-                const bool skip_repeats = !item_words;
+                // A candidate that only repeats the one before it in its
+                // other width (a zero read "0" then "０") is the same reading
+                // and takes no rank of its own: the next candidate is compared
+                // in its place, so a letter O read "0", "０", "O" is still
+                // compared as O. Compared as the full-width form, the repeat
+                // could never match where its twin did not. The keyword
+                // export's item words skip repeats for a Latin letter only
+                // (its kana and kanji compare their ranks as they stand).
+                const bool skip_repeats = !item_words || IsLatin(pc.code);
                 int tried = 0;
                 for (int r = 0; r < kMaxReadRanks && tried < compared; ++r) {
                     const uint16_t raw = ch->result[2 * r];
@@ -268,7 +270,17 @@ int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
                         continue;
                     ++tried;
                     const uint16_t read = to_fullwidth_char(raw);
-                    if (read != want && !(other && read == other) && !RingForO(want, raw)) continue;
+                    // The other case is taken among the first two compared
+                    // candidates; the keyword export's third compares as it
+                    // stands (a digit 1 read "１", "i", "ｌ" is no L), and the
+                    // export takes it only for a character read first as no
+                    // letter, whose shape was misread (the O read as a zero
+                    // first): a word of small letters is no label of
+                    // capitals ("per" of "Paper", its p read "D" third, took
+                    // a sum on the English list for the ORDER it never prints).
+                    const bool folded = other && tried <= 2 && read == other &&
+                                        (!item_words || !IsLatin(ch->result[0]));
+                    if (read != want && !folded && !RingForO(want, raw)) continue;
                     if (!found.Push(static_cast<uint16_t>(i)) || !found_ranks.Push(r)) return fail();
                     break;
                 }

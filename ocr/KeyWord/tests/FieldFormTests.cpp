@@ -1397,3 +1397,21 @@ TEST_F(FieldForms, RoundSmallLettersOverTheXHeightStaySmallInTheCompanyName) {
     const char* spartan_bold = "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf";
     ExpectEveryFieldOfEach({{spartan_bold, 12, Layout::DeliveryEn, 4}, {spartan_bold, 12, Layout::DeliveryEn, 8}}, true);
 }
+
+// The O of a label read as a zero in both widths, or as a zero and then the
+// small letter, on the half-resolution keyword page: in Open Sans Condensed
+// Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",
+// in Roboto Condensed Bold "0", "o", "０", and the label kept "?RDER", whose
+// O, outside the label's box, stood on the way to the order number below
+// it. The O is the label's letter now, and the number is read. A word of
+// small letters stays no label: "per" of the English list's "Paper" (its p
+// read "D" third) gives the ORDER the list never prints no value.
+TEST_F(FieldForms, ALabelsOReadAsAZeroAndItsSmallLetterKeepsTheValueBelow) {
+    const char* open_condensed = "/usr/share/fonts/truetype/open-sans/OpenSans-CondBold.ttf";
+    const char* roboto_condensed = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Bold.ttf";
+    const std::string dejavu = plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"});
+    ExpectEveryFieldOfEach({{open_condensed, 10, Layout::DeliveryEn, 1}, {dejavu.c_str(), 10, Layout::ListEn, 117}});
+    const ocrtest::PageDrawer en(roboto_condensed);
+    ASSERT_TRUE(en.ok());
+    ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, 1, en, 10, 300), Key::Order, "delivery note, seed 1");
+}

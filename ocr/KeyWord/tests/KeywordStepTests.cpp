@@ -879,23 +879,30 @@ TEST(WordPatterns, FindConsistentOccurrencesAndRejectImplausibleOnes) {
     }
 }
 
-// The word extraction's labelling of a Latin letter: a candidate in the
-// letter's other case is the letter, within the compared candidates only;
-// the keyword export's labelling compares codes as they stand.
+// The labelling of a Latin letter: a candidate repeating the one before it
+// in the other width takes no rank of its own, and a candidate in the
+// letter's other case is the letter among the first two compared (for the
+// keyword export's item words only where the first reads as no letter); the
+// export compares a third as it stands.
 TEST(WordPatterns, ALabelLetterIsMatchedByItsOtherCaseAmongTheComparedCandidates) {
-    constexpr uint16_t kO = 0x826E, kSmallO = 0x828F, kZero = 0x824F;
+    constexpr uint16_t kO = 0x826E, kSmallO = 0x828F, kZero = 0x824F, kL = 0x826B, kSmallL = 0x828C,
+                       kDigitOne = 0x8250;
     struct Case {
         std::vector<uint16_t> read;  // the character's candidates, in rank order
         uint16_t label;
         int rank;             // the word extraction's rank of the match, -1 none
         bool export_matches;  // the keyword export's item words take it
     } const cases[] = {
-        {{kZero, 'o'}, kO, 1, false},         // the bold serif O of ORDER
-        {{kZero, 'o', 'O'}, kO, 1, true},     // the export reaches the capital third
-        {{'o'}, kSmallO, 0, true},            // the same case, as before
-        {{'O'}, kSmallO, 0, false},           // a small label letter read as a capital
-        {{kZero, '8', 'o'}, kO, -1, false},   // the small letter beyond the two compared
-        {{'o'}, kZero, -1, false},            // a digit has no other case
+        {{kZero, 'o'}, kO, 1, true},            // the bold serif O of ORDER
+        {{kZero, 'o', 'O'}, kO, 1, true},
+        {{'o'}, kSmallO, 0, true},              // the same case, as before
+        {{'O'}, kSmallO, 0, false},             // a letter read first: the export folds no case
+        {{kZero, '8', 'o'}, kO, -1, false},     // the small letter third is not folded
+        {{kZero, '8', 'O'}, kO, -1, true},      // the export's third, as it stands
+        {{'0', kZero, 'o'}, kO, 2, true},       // a condensed bold sans O: the repeat skipped
+        {{kDigitOne, '1', 'i', kSmallL}, kL, -1, false},  // a digit 1 is no L
+        {{'0', '8', 'B', 'O'}, kO, -1, false},  // beyond the export's three
+        {{'o'}, kZero, -1, false},              // a digit has no other case
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "label " << std::hex << c.label << " read " << c.read[0] << " first");
