@@ -827,6 +827,25 @@ TEST(OcrTextPages, RunsOfStrokesByTheirPlaceInTheWord) {
                      kLatinSymbols);
 }
 
+// A plain capital I reads l or | where its word does not tell the two
+// apart: the pronoun standing alone ("and l said", "| think"), the I of a
+// word at a sentence's start ("lan agreed", "ln total") or before capitals
+// ("lBM"), and the I of a name at the capitals' height in a face whose
+// ascenders stand over its capitals ("lona"); all are I, while the l of a
+// word and the digits of a number keep theirs.
+TEST(OcrTextPages, CapitalIsByTheirPlaceAndHeight) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf", 10,
+                     {"In total, I said so to Ian on 1 May. Ian agreed: \"I think the IBM list",
+                      "is late, and I said so.\" In all 11 lists of IBAN codes, Ink is still wrong."},
+                     kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/linux-libertine/LinBiolinum_R.otf", 10,
+                     {"The HR order of Ipswich went to Iona Kerr on 1 April. Ian agreed, and I",
+                      "said so to Mr. Barnes; the old labels will go, Ian told Ms. Dent of DPK."},
+                     kLatinSymbols);
+}
+
 // A monospaced face's O is its 0 but for the slash or dot it lacks, and the
 // O of a name at a word's start reads 0 ("M. 01sen", "0'Connell"): a run of
 // 0s and 1s that begins with 0 before small letters, or a 0 before an
