@@ -389,7 +389,15 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // the half unit 20-25), while within a number the widened digits
         // meet (gaps of 2 pixels and less where the pitch parts them).
         const bool digit_words = letter && digits.Measures(i) && digits.BothDigits(i) && digits.MayPart(i);
-        const bool numeric = !before_j && !digit_words &&
+        // A comma, colon or semicolon after a letter before a digit ends a
+        // word: the digit starts the next ("Thursday, 10 September", "Jobs:
+        // 11 staff" read "Thursday,10" in Dosis at 10 pt, the gap 1-2
+        // pixels under the threshold the mark's measure asks beside a
+        // digit), while within a number the mark follows a digit ("1,150",
+        // "10:45"). Its gap is a letter's.
+        const bool mark_after_word = (a == ',' || a == ':' || a == ';') && IsDigit(b) && i > 1 &&
+                                     is_latin_letter(line[i - 2].r.candidates[0].code);
+        const bool numeric = !before_j && !digit_words && !mark_after_word &&
                              ((IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a)));
         // After an f the gap runs from the end of its hook. In a face whose
         // f reaches over the next letter (hooked_f) the hook takes a quarter
@@ -447,7 +455,8 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         const uint16_t before_stop = i > 1 ? line[i - 2].r.candidates[0].code : 0;
         const bool stop_before_j = before_j && (a == ',' || a == '.') &&
                                    ((before_stop >= 'a' && before_stop <= 'z') || before_stop == ')');
-        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && !stop_before_j && word_gap != INT_MAX &&
+        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && !stop_before_j && !mark_after_word &&
+            word_gap != INT_MAX &&
             (gap + 1 <= word_gap || (!word_class && gap < unit)))
             out.resize(before);
         // On a monospaced line two half-width characters spaced as letters

@@ -456,6 +456,17 @@ TEST(OcrTextPages, ShortLinesOfDigitsTakeTheMonospacedGrid) {
                                   "agreement we signed with the Harbour Street office in July", "2025."});
 }
 
+// A comma or colon after a word before a number ends the word, while the
+// marks within a number keep their digits together ("Thursday,10" read in
+// a face whose comma and digits sit close; "1,150", "10:45" stay whole).
+TEST(OcrTextPages, MarksAfterAWordBeforeANumberEndTheWord) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectWordsOfEachLineInFaces(x, {"/usr/share/fonts/opentype/dosis/Dosis-Book.otf"},
+                                 {"We met on Thursday, 10 September at 10:45 and sold 1,150 units;",
+                                  "Jobs: 11 staff joined, 7 left, and the rent is due on Friday, 26 March."});
+}
+
 // Numbers side by side keep the word space between them, and the digits of
 // one number, a narrow 1 among them or a hyphen between them, keep none
 // (faces whose 1 is narrow in the digits' advance: DejaVu Sans, FreeSans).
