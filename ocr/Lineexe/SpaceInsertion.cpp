@@ -204,15 +204,22 @@ bool FewerWordGaps(const TextLineNode& line, int word_gap) {
 // of its boxes read f and followed by a Latin letter end after that letter's
 // box begins (the serif faces whose f has a wide hook: 69-79 of 90-100 such
 // pairs on a page of prose; 0-26 in the sans, monospaced and informal faces
-// and in the serif faces with a short arm).
-bool HookedF(const std::vector<Line>& text) {
+// and in the serif faces with a short arm). A pair whose gap, box to box,
+// passes an eighth of the line's unit (`units`) is an f at a word's end
+// before the next word, left out: on a page of "of" and "If" those were the
+// more (Cardo and EB Garamond at 10 and 12 pt: "of the" 3-8 pixels, the f
+// within a word 1-8 over the next letter), and the hook's space was lost.
+bool HookedF(const std::vector<Line>& text, const std::vector<int>& units) {
     int pairs = 0, over = 0;
-    for (const Line& line : text)
+    for (size_t l = 0; l < text.size(); ++l) {
+        const Line& line = text[l];
         for (size_t i = 1; i < line.size(); ++i) {
             if (line[i - 1].r.candidates[0].code != 'f' || !is_latin_letter(line[i].r.candidates[0].code)) continue;
+            if (8 * (line[i].r.box.x1 - line[i - 1].r.box.x2 - 1) > units[l]) continue;
             ++pairs;
             if (line[i].r.box.x1 <= line[i - 1].r.box.x2) ++over;
         }
+    }
     return 2 * over > pairs;
 }
 
@@ -721,7 +728,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
     const uint32_t page = code_page_bits;
     if (page & (kCodePageEucKr | kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
         std::vector<Line> spaced(text.size());
-        const bool hooked_f = horizontal && HookedF(text);
+        const bool hooked_f = horizontal && HookedF(text, units);
         const std::vector<int> mono = horizontal ? MonospacedPitches(text, units) : std::vector<int>(text.size(), 0);
         for (size_t i = 0; i < text.size(); ++i) {
             if (page & kCodePageEucKr) {

@@ -456,6 +456,19 @@ TEST(OcrTextPages, ShortLinesOfDigitsTakeTheMonospacedGrid) {
                                   "agreement we signed with the Harbour Street office in July", "2025."});
 }
 
+// A serif f's hook reaches over the gap after it: on a page where most f
+// end their word ("of", "If") the f within a word still tells the face's
+// hook, and the word space after the hook stays ("ofthe", "Ifyou").
+TEST(OcrTextPages, SpacesAfterAHookedFOnAPageOfOf) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectWordsOfEachLineInFaces(x, {"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"},
+                                 {"Invoice 30118 of 4 March, issued by Ivory Print Ltd of Ipswich to Iona",
+                                  "Kerr, is due on Monday. Item 9, the toner, is out of stock. If the slip",
+                                  "is wrong, call us from the desk. In total 1,480 EUR, of which VAT 246;",
+                                  "the date is fixed for the fund, as the lines of the range show."});
+}
+
 // A comma or colon after a word before a number ends the word, while the
 // marks within a number keep their digits together ("Thursday,10" read in
 // a face whose comma and digits sit close; "1,150", "10:45" stay whole).
