@@ -1117,10 +1117,16 @@ void LinesStrokeHeights(const TextLineNode* lines, std::vector<StrokeHeights>* o
 // the capitals' height (Cousine at 10 pt: 28 pixels, its l 31; "A11",
 // "you'11"), so a 1 as tall as the capitals keeps its digit ("A11" as a
 // reference). Returns 0 where the height tells nothing (see StrokeRun), the
-// code read where it agrees or where the classifier keeps the two apart.
+// code read where it agrees or where the classifier keeps the two apart;
+// `verdict` is the letter the height gives a stroke read I, l or | (0 where
+// it gives none), which the rules of a stroke's place in its word do not
+// overturn where it agrees with the code read (Linux Biolinum and Carlito at
+// 10 pt: the I of "Iona" and "Ian" at the capitals' height, l close behind
+// it among the candidates, was made l before a small vowel).
 // Latin lines only, as the rules of LetterAmongLetters.
 uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const StrokeHeights& s,
-                           const LineBaseline& b, uint32_t mask) {
+                           const LineBaseline& b, uint32_t mask, uint16_t* verdict) {
+    *verdict = 0;
     const uint16_t code = line.cands[k].pairs[0].code;
     if (code != 'I' && code != 'l' && code != '|' && code != '1') return 0;
     if (!s.capital || !s.ascender || s.ascender - s.capital < 2 || !b.has_bottom) return 0;
@@ -1155,6 +1161,7 @@ uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const 
     if (!beside) return 0;
     const int twice = 2 * c.height, middle = s.capital + s.ascender;
     const uint16_t letter = twice > middle ? 'l' : twice < middle ? 'I' : 0;
+    *verdict = letter;
     if (letter == 0 || letter == code) return letter;
     // Only where the classifier finds the two strokes alike (the other within
     // 1.6 times the distance of the one read, as for the l of a word of
@@ -1226,6 +1233,88 @@ uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t
     return code;
 }
 
+// Whether box k of the line ends a sentence: a full stop, question or
+// exclamation mark, with a closing quote or bracket after it.
+bool EndsSentence(const TextLineNode& line, int k) {
+    auto closing = [](uint16_t c) { return c == '"' || c == '\'' || c == ')'; };
+    while (k > 0 && closing(line.cands[k].pairs[0].code)) --k;
+    const uint16_t stop = k >= 0 ? line.cands[k].pairs[0].code : 0;
+    return stop == '.' || stop == '?' || stop == '!';
+}
+
+// A plain stroke read l, | or I that is a capital I by its place in the
+// text, where its height does not make it l (StrokeByItsHeight): 'I' where
+// it is, else 0.
+// - A stroke standing alone, no box of its word beside it, before a word
+//   that begins with a letter, after a letter, a mark of punctuation or
+//   nothing, is the pronoun I ("and l said", "9 March: "| think"; no word
+//   of prose is l or a bar), or an I whose gap to the capital after it
+//   passed the line's word-gap threshold (a plain I sits in wide margins:
+//   Cantarell at 10 pt, "lNV-20261204" with 8 pixels to the N, the
+//   threshold 8). A digit beside it, across the gaps, keeps it (a litre
+//   after a number, "page 1 of 1" in a face whose 1 is a plain stroke).
+// - A stroke at a sentence's start (the line's first box after a line that
+//   ends a sentence, or the region's first line; or after a full stop,
+//   question or exclamation mark, with a closing quote or bracket between)
+//   before a small letter is I: a sentence starts with a capital ("lan
+//   agreed", "ln total", "lnvoice").
+// Only where the classifier finds the two strokes alike (I within 1.6 times
+// the distance of the one read, as for the l of a word of capitals), the
+// stroke stands on the baseline, and where the line's ascenders stand two
+// pixels or more over its capitals, the stroke is nearer the capitals.
+// `sentence_start` tells whether the line's first box starts a sentence.
+// Latin lines only, as the rules of LetterAmongLetters.
+uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const StrokeHeights& s, const LineBaseline& b,
+                       bool sentence_start, uint32_t mask) {
+    const CandidatePair* list = line.cands[k].pairs;
+    const uint16_t code = list[0].code;
+    if (code != 'I' && code != 'l' && code != '|') return 0;
+    if (!(mask & CAT_HALF_UPPER) || !b.has_bottom) return 0;
+    const CharBoxNode& c = line.chars[k];
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    if (std::abs(c.y + c.height - base) > 2) return 0;
+    if (s.capital && s.ascender && s.ascender - s.capital >= 2 && 2 * c.height > s.capital + s.ascender) return 0;
+    if (code != 'I') {
+        bool near = false;
+        for (int j = 1; j < kLineCandidates && list[j].code && !near; ++j)
+            if (list[j].code == 'I') near = static_cast<int>(list[j].dist) * 10 <= static_cast<int>(list[0].dist) * 16;
+        if (!near) return 0;
+    }
+    const auto gap_before = [&](int n) {  // the gap between boxes n - 1 and n
+        return line.chars[n].x - (line.chars[n - 1].x + line.chars[n - 1].width);
+    };
+    const uint16_t prior = k > 0 ? line.cands[k - 1].pairs[0].code : 0;
+    const uint16_t next = k + 1 < line.count ? line.cands[k + 1].pairs[0].code : 0;
+    // Apart from its neighbours by 1.5 times the word-gap threshold: a
+    // plain l's wide margins pass the threshold within a word (Manrope at
+    // 10 pt: "pul l", "stil l", "l ike").
+    const auto apart = [&](int n) { return 2 * int64_t{gap_before(n)} >= 3 * int64_t{word_gap}; };
+    // An opening quote or bracket before it counts as the word's start.
+    const bool opening = prior == '"' || prior == '\'' || prior == '(';
+    const bool alone_before = k == 0 || apart(k) || (opening && (k == 1 || apart(k - 1)));
+    const bool alone_after = k + 1 >= line.count || apart(k + 1);
+    if (!alone_before) return 0;
+    // Before a run of capitals, whatever the gap to it ("lNV-20261204").
+    if (next >= 'A' && next <= 'Z') {
+        for (int n = k + 1; n < line.count && (n == k + 1 || gap_before(n) < word_gap); ++n) {
+            const uint16_t v = line.cands[n].pairs[0].code;
+            if (!HalfLetter(v)) break;
+            if (v >= 'a') return 0;
+        }
+        return 'I';
+    }
+    if (alone_after) {
+        // The word after: letters, and no digit to its end.
+        if (!HalfLetter(next) || HalfDigit(prior)) return 0;
+        for (int n = k + 1; n < line.count && (n == k + 1 || gap_before(n) < word_gap); ++n)
+            if (HalfDigit(line.cands[n].pairs[0].code)) return 0;
+        return 'I';
+    }
+    if (!(next >= 'a' && next <= 'z') || next == 'l') return 0;
+    if (k == 0) return sentence_start ? 'I' : 0;
+    return EndsSentence(line, k - 1) ? 'I' : 0;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -1243,7 +1332,12 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
     std::vector<uint16_t> read;
     std::vector<StrokeHeights> heights;
     if (latin_page || mixed_page) LinesStrokeHeights(lines, &heights);
+    const TextLineNode* previous = nullptr;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
+        // The region's first line and a line after one that ends a sentence
+        // start with one.
+        const bool sentence_start = !previous || (previous->count > 0 && EndsSentence(*previous, previous->count - 1));
+        previous = line;
         LineBaseline b = records[i];
         const bool mixed_latin = mixed_page && line_reads_as_latin_text(*line);
         const bool latin = latin_page || mixed_latin;
@@ -1284,12 +1378,19 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 // A plain stroke by its height, else a run of them by its
                 // place in the word, else the rules of letters and digits.
-                const uint16_t by_height =
-                    StrokeByItsHeight(*line, k, word_gap, heights[static_cast<size_t>(i)], b, mask);
-                const uint16_t stroke =
+                // A capital I by its place in the text, else the height's
+                // verdict where it agrees with the code read, stands.
+                const StrokeHeights& heights_here = heights[static_cast<size_t>(i)];
+                uint16_t verdict = 0;
+                const uint16_t by_height = StrokeByItsHeight(*line, k, word_gap, heights_here, b, mask, &verdict);
+                uint16_t stroke =
                     by_height != 0 ? by_height : StrokeRun(*line, k, word_gap, read.data(), mask);
+                if (stroke == list[0].code && verdict != 'l')
+                    if (const uint16_t capital =
+                            CapitalStroke(*line, k, word_gap, heights_here, b, sentence_start, mask))
+                        stroke = capital, verdict = capital;
                 uint16_t letter =
-                    stroke != list[0].code ? stroke
+                    stroke != list[0].code || verdict == list[0].code ? stroke
                     : StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
                         ? 'i'
                         : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin, l_reads_capital,

@@ -204,15 +204,22 @@ bool FewerWordGaps(const TextLineNode& line, int word_gap) {
 // of its boxes read f and followed by a Latin letter end after that letter's
 // box begins (the serif faces whose f has a wide hook: 69-79 of 90-100 such
 // pairs on a page of prose; 0-26 in the sans, monospaced and informal faces
-// and in the serif faces with a short arm).
-bool HookedF(const std::vector<Line>& text) {
+// and in the serif faces with a short arm). A pair whose gap, box to box,
+// passes an eighth of the line's unit (`units`) is an f at a word's end
+// before the next word, left out: on a page of "of" and "If" those were the
+// more (Cardo and EB Garamond at 10 and 12 pt: "of the" 3-8 pixels, the f
+// within a word 1-8 over the next letter), and the hook's space was lost.
+bool HookedF(const std::vector<Line>& text, const std::vector<int>& units) {
     int pairs = 0, over = 0;
-    for (const Line& line : text)
+    for (size_t l = 0; l < text.size(); ++l) {
+        const Line& line = text[l];
         for (size_t i = 1; i < line.size(); ++i) {
             if (line[i - 1].r.candidates[0].code != 'f' || !is_latin_letter(line[i].r.candidates[0].code)) continue;
+            if (8 * (line[i].r.box.x1 - line[i - 1].r.box.x2 - 1) > units[l]) continue;
             ++pairs;
             if (line[i].r.box.x1 <= line[i - 1].r.box.x2) ++over;
         }
+    }
     return 2 * over > pairs;
 }
 
@@ -389,7 +396,15 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // the half unit 20-25), while within a number the widened digits
         // meet (gaps of 2 pixels and less where the pitch parts them).
         const bool digit_words = letter && digits.Measures(i) && digits.BothDigits(i) && digits.MayPart(i);
-        const bool numeric = !before_j && !digit_words &&
+        // A comma, colon or semicolon after a letter before a digit ends a
+        // word: the digit starts the next ("Thursday, 10 September", "Jobs:
+        // 11 staff" read "Thursday,10" in Dosis at 10 pt, the gap 1-2
+        // pixels under the threshold the mark's measure asks beside a
+        // digit), while within a number the mark follows a digit ("1,150",
+        // "10:45"). Its gap is a letter's.
+        const bool mark_after_word = (a == ',' || a == ':' || a == ';') && IsDigit(b) && i > 1 &&
+                                     is_latin_letter(line[i - 2].r.candidates[0].code);
+        const bool numeric = !before_j && !digit_words && !mark_after_word &&
                              ((IsDigit(a) && !is_latin_letter(b)) || (IsDigit(b) && !is_latin_letter(a)));
         // After an f the gap runs from the end of its hook. In a face whose
         // f reaches over the next letter (hooked_f) the hook takes a quarter
@@ -447,7 +462,8 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         const uint16_t before_stop = i > 1 ? line[i - 2].r.candidates[0].code : 0;
         const bool stop_before_j = before_j && (a == ',' || a == '.') &&
                                    ((before_stop >= 'a' && before_stop <= 'z') || before_stop == ')');
-        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && !stop_before_j && word_gap != INT_MAX &&
+        if (letter && i > 0 && (IsSymbol(a) || IsSymbol(b)) && !after_f && !stop_before_j && !mark_after_word &&
+            word_gap != INT_MAX &&
             (gap + 1 <= word_gap || (!word_class && gap < unit)))
             out.resize(before);
         // On a monospaced line two half-width characters spaced as letters
@@ -712,7 +728,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
     const uint32_t page = code_page_bits;
     if (page & (kCodePageEucKr | kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
         std::vector<Line> spaced(text.size());
-        const bool hooked_f = horizontal && HookedF(text);
+        const bool hooked_f = horizontal && HookedF(text, units);
         const std::vector<int> mono = horizontal ? MonospacedPitches(text, units) : std::vector<int>(text.size(), 0);
         for (size_t i = 0; i < text.size(); ++i) {
             if (page & kCodePageEucKr) {

@@ -456,6 +456,30 @@ TEST(OcrTextPages, ShortLinesOfDigitsTakeTheMonospacedGrid) {
                                   "agreement we signed with the Harbour Street office in July", "2025."});
 }
 
+// A serif f's hook reaches over the gap after it: on a page where most f
+// end their word ("of", "If") the f within a word still tells the face's
+// hook, and the word space after the hook stays ("ofthe", "Ifyou").
+TEST(OcrTextPages, SpacesAfterAHookedFOnAPageOfOf) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectWordsOfEachLineInFaces(x, {"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"},
+                                 {"Invoice 30118 of 4 March, issued by Ivory Print Ltd of Ipswich to Iona",
+                                  "Kerr, is due on Monday. Item 9, the toner, is out of stock. If the slip",
+                                  "is wrong, call us from the desk. In total 1,480 EUR, of which VAT 246;",
+                                  "the date is fixed for the fund, as the lines of the range show."});
+}
+
+// A comma or colon after a word before a number ends the word, while the
+// marks within a number keep their digits together ("Thursday,10" read in
+// a face whose comma and digits sit close; "1,150", "10:45" stay whole).
+TEST(OcrTextPages, MarksAfterAWordBeforeANumberEndTheWord) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectWordsOfEachLineInFaces(x, {"/usr/share/fonts/opentype/dosis/Dosis-Book.otf"},
+                                 {"We met on Thursday, 10 September at 10:45 and sold 1,150 units;",
+                                  "Jobs: 11 staff joined, 7 left, and the rent is due on Friday, 26 March."});
+}
+
 // Numbers side by side keep the word space between them, and the digits of
 // one number, a narrow 1 among them or a hyphen between them, keep none
 // (faces whose 1 is narrow in the digits' advance: DejaVu Sans, FreeSans).
@@ -824,6 +848,25 @@ TEST(OcrTextPages, RunsOfStrokesByTheirPlaceInTheWord) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf", 12,
                      {"Illness kept Mr. Illing at home, so All figures came late;",
                       "you'll find them in Part VII and Part XII of the Allen file."},
+                     kLatinSymbols);
+}
+
+// A plain capital I reads l or | where its word does not tell the two
+// apart: the pronoun standing alone ("and l said", "| think"), the I of a
+// word at a sentence's start ("lan agreed", "ln total") or before capitals
+// ("lBM"), and the I of a name at the capitals' height in a face whose
+// ascenders stand over its capitals ("lona"); all are I, while the l of a
+// word and the digits of a number keep theirs.
+TEST(OcrTextPages, CapitalIsByTheirPlaceAndHeight) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf", 10,
+                     {"In total, I said so to Ian on 1 May. Ian agreed: \"I think the IBM list",
+                      "is late, and I said so.\" In all 11 lists of IBAN codes, Ink is still wrong."},
+                     kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/linux-libertine/LinBiolinum_R.otf", 10,
+                     {"The HR order of Ipswich went to Iona Kerr on 1 April. Ian agreed, and I",
+                      "said so to Mr. Barnes; the old labels will go, Ian told Ms. Dent of DPK."},
                      kLatinSymbols);
 }
 
