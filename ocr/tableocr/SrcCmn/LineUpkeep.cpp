@@ -82,11 +82,10 @@ int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, b
                 // group's line carried on to it by more than a row and
                 // steeper than a chain of runs may slant (7 in 100), gives
                 // its reach but not its row; the group's row is carried on
-                // along its slope. A word in a
-                // merged cell, its letters' feet on the row of the rule
-                // that is not drawn there, gave the rule's piece beside
-                // the cell its end row two rows off, and the cells across
-                // the piece lay two or three pixels off.
+                // along its slope. A word in a merged cell, its letters'
+                // feet on the row of the rule that is not drawn there, gave
+                // the rule's piece beside the cell its end row two rows off,
+                // and the cells across the piece lay two or three pixels off.
                 const auto carried = [&](int fromEnd, int fromCross, int otherEnd, int otherCross, int to) {
                     if (fromEnd == otherEnd) return fromCross;
                     const double slope = static_cast<double>(fromCross - otherCross) / (fromEnd - otherEnd);
