@@ -1350,6 +1350,17 @@ TEST_F(DocumentTable, ADoubleRowRuleUnderWordsFillingItsGapIsChainedWhole) {
     ExpectReadWhole(tabletest::FormKind::Double, 15125);
 }
 
+// A row rule's piece of three columns ending at a 2 x 2 merged cell's side
+// at 300 dpi (merged 18261, grey) in the flow's window: the merged cell's
+// word, centred on the rule that is not drawn there, has its first letters'
+// feet on the rule's row just past the side, a short line that the merge
+// joined to the piece; the piece took that line's end row, two rows above
+// the rule's, and the four cells across it lay 2.1 to 2.9 pixels off (40 of
+// 44). `TableMain` on the table's box reads it whole.
+TEST_F(DocumentTable, ARowRulesPieceJoinedToAWordsLettersKeepsTheRulesRow) {
+    ExpectReadWhole(tabletest::FormKind::Merged, 18261);
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

@@ -77,15 +77,37 @@ int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, b
                 *lj.state = -1;
                 members[n++] = j;
                 grew = true;
+                // Added to the end's row: a line under a quarter of the
+                // group's length joined at an end, whose far row leaves the
+                // group's line carried on to it by more than a row and
+                // steeper than a chain of runs may slant (7 in 100), gives
+                // its reach but not its row; the group's row is carried on
+                // along its slope. A word in a merged cell, its letters'
+                // feet on the row of the rule that is not drawn there, gave
+                // the rule's piece beside the cell its end row two rows off,
+                // and the cells across the piece lay two or three pixels off.
+                const auto carried = [&](int fromEnd, int fromCross, int otherEnd, int otherCross, int to) {
+                    if (fromEnd == otherEnd) return fromCross;
+                    const double slope = static_cast<double>(fromCross - otherCross) / (fromEnd - otherEnd);
+                    return fromCross + static_cast<int>(std::lround(slope * (to - fromEnd)));
+                };
+                const auto steep = [&](int row, int along, int reach, int length) {
+                    const int off = std::abs(row - along);
+                    return reach > 0 && off > 1 && 100 * off >= 7 * reach && 4 * length < e - s;
+                };
                 if (*lj.b > e) {
+                    const int along = carried(endB, crossB, endA, crossA, *lj.endB);
+                    const bool keepRow = steep(*lj.crossB, along, *lj.endB - endB, *lj.b - *lj.a);
                     e = *lj.b;
                     lo2 = *lj.c, hi2 = *lj.d;
-                    endB = *lj.endB, crossB = *lj.crossB;
+                    endB = *lj.endB, crossB = keepRow ? along : *lj.crossB;
                 }
                 if (*lj.a < s) {
+                    const int along = carried(endA, crossA, endB, crossB, *lj.endA);
+                    const bool keepRow = steep(*lj.crossA, along, endA - *lj.endA, *lj.b - *lj.a);
                     s = *lj.a;
                     lo1 = *lj.c, hi1 = *lj.d;
-                    endA = *lj.endA, crossA = *lj.crossA;
+                    endA = *lj.endA, crossA = keepRow ? along : *lj.crossA;
                 }
                 top = std::min(top, *lj.c);
                 bottom = std::max(bottom, *lj.d);

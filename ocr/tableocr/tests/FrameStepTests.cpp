@@ -296,6 +296,42 @@ TEST(LineUpkeep, LinesMeetingEndToEndJoinOnlyWhereTheirFacingEndsMeet) {
     }
 }
 
+TEST(LineUpkeep, AShortLineJoinedAtAnEndGivesItsReachButNotARowOffTheLine) {
+    // A word's letters' feet in a merged cell, on the row of the rule that
+    // is not drawn there, make a short line just past the rule's piece.
+    tabletest::SetPageGlobals(2000, 2000, 300);  // merge gap 15
+    ASSERT_EQ(select_tuning_set(0), 0);
+    struct Case {
+        const char* name;
+        int xs, xe, row;  // the second line's columns and its rows' end row
+        int endRow;       // the joined line's row at that end
+    };
+    const Case cases[] = {{"a short line two rows off", 312, 327, 50, 52},
+                          {"a short line a row off", 312, 327, 51, 51},
+                          {"a long line two rows off", 312, 400, 50, 50}};
+    for (const Case& c : cases)
+        for (const bool left : {false, true}) {
+            // The piece, flat on row 52 over 200 columns; the short line
+            // after its right end, or mirrored before its left end.
+            const auto at = [&](int x) { return left ? 600 - x : x; };
+            YokoLine lines[2] = {};
+            lines[0].xs = lines[0].leftReach = left ? at(300) : 100;
+            lines[0].xe = lines[0].rightReach = left ? at(100) : 300;
+            lines[0].top = 50, lines[0].bottom = 54, lines[0].yStart = lines[0].yEnd = 52;
+            lines[1].xs = lines[1].leftReach = left ? at(c.xe) : c.xs;
+            lines[1].xe = lines[1].rightReach = left ? at(c.xs) : c.xe;
+            lines[1].top = 50, lines[1].bottom = 53, lines[1].yStart = lines[1].yEnd = c.row;
+            if (!left) lines[1].yStart = 51;
+            else lines[1].yEnd = 51;
+            LblRect box{1, 100, 40, 500, 60, 0};  // half its width within the joined line
+            ASSERT_EQ(S_yoko_tougou_hm(box, 2, lines, 0, nullptr), 0);
+            ASSERT_EQ(lines[1].deleted, -1) << c.name;
+            EXPECT_EQ(left ? lines[0].leftReach : lines[0].rightReach, left ? at(c.xe) : c.xe) << c.name;
+            EXPECT_EQ(left ? lines[0].yStart : lines[0].yEnd, c.endRow) << c.name << (left ? ", left" : ", right");
+            EXPECT_EQ(left ? lines[0].yEnd : lines[0].yStart, 52) << c.name;
+        }
+}
+
 TEST(LineUpkeep, OverlappingDottedLinesAreDropped) {
     // Two overlapping horizontal dotted lines both go; a short vertical
     // fragment on a long dotted line goes alone.
