@@ -675,10 +675,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // a full-width one from the letter, digit or half-width symbol beside it,
     // or within a narrow cell of its ink and the smaller gap on both sides;
     // a full-width letter keeps its own bearings and pitch and stays wide.
+    // A percent sign after a digit the same way (8.6%): it came back
+    // full-width after half-width figures in ten faces.
     bool narrow = m.narrow();
+    const bool percent = (c == 0x25 || c == 0x8193) && (Checkchar2In(prev, 0x30, 0x39) || FullDigit(prev));
     if (!narrow && kind == 1 && cx.tight_gap >= 0 &&
         (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
-         FullLetter(c))) {
+         FullLetter(c) || percent)) {
         const float s = static_cast<float>(size);
         narrow = Ratio(static_cast<float>(x2 - x1 + 1 + 2 * cx.tight_gap), s) <= 0.9f ||
                  Ratio(static_cast<float>(cx.pitch), 2.0f * s) <= 0.9f;

@@ -1849,6 +1849,28 @@ TEST(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
                      {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0}});
 }
 
+// A percent sign after half-width figures is half-width as they are, and
+// full-width after full-width ones.
+TEST(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"前年同期より8.6%増え、利用者は12%増えました", "第３四半期は前年比１２％増です"}, "%％",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0}});
+}
+
+// A full-size つ whose centre sits below the small kana's bound: a small っ
+// stands before no kana of the な, ま, や, ら or わ rows, and after に it is
+// the particle's つき; the small っ of やっぱり and ちょっと stays.
+TEST(OcrTextPages, LargeTsuReadByTheKanaBesideIt) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"いつも弊社製品をご利用いただき、ありがとうございます。", "代金につきましては、やっぱりちょっと",
+                        "つまり、一つの店で一回のお支払いにつき最大"},
+                    "つっ",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc@Noto Sans CJK SC", 11.0},
+                     {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
+}
+
 // The decimal point of a number in a column stands low in its cell, as in
 // a line; ・ sits in the middle, between digits too.
 TEST(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
