@@ -178,6 +178,7 @@ struct Context {
     int tight_gap;  // the smaller ink gap to the boxes beside it, -1 unknown
     int pitch;      // the smaller distance between its centre and theirs, doubled
     int kanji_pitch = -1;   // in a line, the smaller distance between its centre and a kanji's beside it, doubled
+    int edge_kana_pitch = -1;  // at a line's start or end, the distance to the one neighbour, a kana, doubled
     int column_pitch = -1;  // in a column, half the distance between the centres of the boxes before and after
     int column_offset = 0;  // in a column, its centre's distance from the midpoint of theirs, doubled
 };
@@ -697,6 +698,14 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
          FullLetter(c)))
         narrow = Ratio(static_cast<float>(cx.kanji_pitch), 2.0f * static_cast<float>(size)) <= 0.85f;
+    // At a line's start or end the one neighbour may be a kana (PDF wrapped
+    // before や), set at the kanji's pitch by the monospaced faces: 0.84-0.89
+    // of the size from a half-width letter (IPAex Gothic's proportional F at
+    // 0.885), against 1.0 and more for a full-width one.
+    if (!narrow && kind == 1 && cx.edge_kana_pitch >= 0 &&
+        (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
+         FullLetter(c)))
+        narrow = Ratio(static_cast<float>(cx.edge_kana_pitch), 2.0f * static_cast<float>(size)) <= 0.9f;
     // The marks of Japanese prose 、 。 「 」 ・ are set narrow by the
     // proportional faces (IPA P Gothic, IPA P Mincho: 、 in a cell of 0.5),
     // and their half-width forms of the katakana block came back in every
@@ -1010,6 +1019,11 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         const int apart = std::abs(2 * node.next->x + node.next->width - centre);
         cx.kanji_pitch = cx.kanji_pitch < 0 ? apart : std::min(cx.kanji_pitch, apart);
     }
+    const auto kana = [](uint16_t k) { return Hiragana(k) || Katakana(k); };
+    if (!node.prev && node.next && kana(next_code))
+        cx.edge_kana_pitch = std::abs(2 * node.next->x + node.next->width - centre);
+    if (node.prev && !node.next && kana(Prev(work)))
+        cx.edge_kana_pitch = std::abs(centre - (2 * node.prev->x + node.prev->width));
     // A column's bracket sits at the side of its cell toward the text it
     // holds, so its centre says nothing of where the cell's middle lies:
     // beside one (「エコ, ア「ス) the offset from the neighbours' midpoint made

@@ -1858,6 +1858,17 @@ TEST(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
                     {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0}});
 }
 
+// A letter or digit at a line's start or end beside a kana alone (PDF
+// wrapped before や) measures its width against the kana's pitch.
+TEST(OcrTextPages, LettersAtALinesEdgeBesideKanaKeepTheirWidth) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"保存の形式はPD", "FやTIFFのほか、シェアは", "27.4%でＫＸ－３００は"},
+                    "FＦ27２７Ｋ",
+                    {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK KR", 12.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
