@@ -599,8 +599,11 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 // 月, ますよう), which the extent took for small in the faces
                 // of narrow kana (Klee One, the M+ faces). Small katakana
                 // ャ ュ ョ follow the i-row and フ, テ, デ, ヴ as well.
+                // After に the particle's よ before る or り (によると, により)
+                // is large too: にょ runs on in う or ろ (にょう, にょろ).
                 if (Checkchar2OneOf(c, {0x82E1, 0x82E3, 0x82E5, 0x8383, 0x8385, 0x8387}) && path &&
-                    !YoonBefore(prev, Katakana(c)))
+                    (!YoonBefore(prev, Katakana(c)) ||
+                     (c == 0x82E5 && prev == 0x82C9 && cx.has_next && Checkchar2OneOf(cx.next, {0x82E9, 0x82E8}))))
                     c = static_cast<uint16_t>(c + 1);
                 // A small ぁ ぅ ぇ ぉ stands after う or ふ alone (うぇ, ふぁ), a
                 // small ぃ after those, て or で, and ぃ after て or で before

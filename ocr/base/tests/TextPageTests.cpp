@@ -1882,6 +1882,16 @@ TEST(OcrTextPages, LargeTsuReadByTheKanaBesideIt) {
                      {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
 }
 
+// The particle's よ after に in a column (によると, により) is large; the ょ
+// of きょう stays small.
+TEST(OcrTextPages, ParticleYoOfColumnsAfterNi) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x, {"見積書によると本体の価格は四十八万円で、保守", "契約は規定により今日きょう"}, "よょ",
+                      {{"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/mplus/Mplus2-Regular.otf", 10.0}});
+}
+
 // The decimal point of a number in a column stands low in its cell, as in
 // a line; ・ sits in the middle, between digits too.
 TEST(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
