@@ -180,7 +180,10 @@ uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near
     const bool katakana_prev = LineBaselinesIn(prev, 0x8340, 0x8396);
     const bool goes_on = LineBaselinesIn(next, 0x8340, 0x8396) || next == 0x815B;
     constexpr uint16_t kBeforeSmallA[] = {0x8374, 0x8394, 0x834E, 0x834F, 0x8363};
+    // At a line's start the word may have begun on the line before (ファーム
+    // ウ|ェア): a kana clearly low there keeps its small form.
     const auto large_here = [&](std::initializer_list<uint16_t> more) {
+        if (prev == 0 && !near_bound) return false;
         if (!katakana_prev) return goes_on;
         return std::find(std::begin(kBeforeSmallA), std::end(kBeforeSmallA), prev) == std::end(kBeforeSmallA) &&
                std::find(more.begin(), more.end(), prev) == more.end();

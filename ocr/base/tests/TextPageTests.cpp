@@ -1869,6 +1869,17 @@ TEST(OcrTextPages, LettersAtALinesEdgeBesideKanaKeepTheirWidth) {
                      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK KR", 12.0}});
 }
 
+// A katakana word wrapped across two lines (ファームウ|ェア): the small kana
+// that starts the second line keeps its form; アプリ at a line's start is large.
+TEST(OcrTextPages, SmallKanaAtALinesStartAfterAWrappedWord) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"更新用のファームウ", "ェアはダウンロードページのフ", "ァームウェアと同じです", "アプリの更新"},
+                    "アァエェ",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 11.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK KR", 11.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
