@@ -178,6 +178,7 @@ struct Context {
     int tight_gap;  // the smaller ink gap to the boxes beside it, -1 unknown
     int pitch;      // the smaller distance between its centre and theirs, doubled
     int kanji_pitch = -1;   // in a line, the smaller distance between its centre and a kanji's beside it, doubled
+    int edge_kana_pitch = -1;  // at a line's start or end, the distance to the one neighbour, a kana, doubled
     int column_pitch = -1;  // in a column, half the distance between the centres of the boxes before and after
     int column_offset = 0;  // in a column, its centre's distance from the midpoint of theirs, doubled
 };
@@ -598,8 +599,11 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 // 月, ますよう), which the extent took for small in the faces
                 // of narrow kana (Klee One, the M+ faces). Small katakana
                 // ャ ュ ョ follow the i-row and フ, テ, デ, ヴ as well.
+                // After に the particle's よ before る or り (によると, により)
+                // is large too: にょ runs on in う or ろ (にょう, にょろ).
                 if (Checkchar2OneOf(c, {0x82E1, 0x82E3, 0x82E5, 0x8383, 0x8385, 0x8387}) && path &&
-                    !YoonBefore(prev, Katakana(c)))
+                    (!YoonBefore(prev, Katakana(c)) ||
+                     (c == 0x82E5 && prev == 0x82C9 && cx.has_next && Checkchar2OneOf(cx.next, {0x82E9, 0x82E8}))))
                     c = static_cast<uint16_t>(c + 1);
                 // A small ぁ ぅ ぇ ぉ stands after う or ふ alone (うぇ, ふぁ), a
                 // small ぃ after those, て or で, and ぃ after て or で before
@@ -675,10 +679,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // a full-width one from the letter, digit or half-width symbol beside it,
     // or within a narrow cell of its ink and the smaller gap on both sides;
     // a full-width letter keeps its own bearings and pitch and stays wide.
+    // A percent sign after a digit the same way (8.6%): it came back
+    // full-width after half-width figures in ten faces.
     bool narrow = m.narrow();
+    const bool percent = (c == 0x25 || c == 0x8193) && (Checkchar2In(prev, 0x30, 0x39) || FullDigit(prev));
     if (!narrow && kind == 1 && cx.tight_gap >= 0 &&
         (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
-         FullLetter(c))) {
+         FullLetter(c) || percent)) {
         const float s = static_cast<float>(size);
         narrow = Ratio(static_cast<float>(x2 - x1 + 1 + 2 * cx.tight_gap), s) <= 0.9f ||
                  Ratio(static_cast<float>(cx.pitch), 2.0f * s) <= 0.9f;
@@ -694,6 +701,14 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
          FullLetter(c)))
         narrow = Ratio(static_cast<float>(cx.kanji_pitch), 2.0f * static_cast<float>(size)) <= 0.85f;
+    // At a line's start or end the one neighbour may be a kana (PDF wrapped
+    // before や), set at the kanji's pitch by the monospaced faces: 0.84-0.89
+    // of the size from a half-width letter (IPAex Gothic's proportional F at
+    // 0.885), against 1.0 and more for a full-width one.
+    if (!narrow && kind == 1 && cx.edge_kana_pitch >= 0 &&
+        (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
+         FullLetter(c)))
+        narrow = Ratio(static_cast<float>(cx.edge_kana_pitch), 2.0f * static_cast<float>(size)) <= 0.9f;
     // The marks of Japanese prose 、 。 「 」 ・ are set narrow by the
     // proportional faces (IPA P Gothic, IPA P Mincho: 、 in a cell of 0.5),
     // and their half-width forms of the katakana block came back in every
@@ -1007,6 +1022,11 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         const int apart = std::abs(2 * node.next->x + node.next->width - centre);
         cx.kanji_pitch = cx.kanji_pitch < 0 ? apart : std::min(cx.kanji_pitch, apart);
     }
+    const auto kana = [](uint16_t k) { return Hiragana(k) || Katakana(k); };
+    if (!node.prev && node.next && kana(next_code))
+        cx.edge_kana_pitch = std::abs(2 * node.next->x + node.next->width - centre);
+    if (node.prev && !node.next && kana(Prev(work)))
+        cx.edge_kana_pitch = std::abs(centre - (2 * node.prev->x + node.prev->width));
     // A column's bracket sits at the side of its cell toward the text it
     // holds, so its centre says nothing of where the cell's middle lies:
     // beside one (「エコ, ア「ス) the offset from the neighbours' midpoint made

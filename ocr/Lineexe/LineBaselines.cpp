@@ -153,7 +153,7 @@ namespace {
 // small kana there). And ぃ after て or で before ま, る, た, な or く is the
 // large い of a verb's ending (しています, 見込んでいる), which no foreign
 // word's sound spells in hiragana.
-uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near_bound) {
+uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near_bound, bool above_small) {
     if (near_bound && code == 0x82A1) {
         const bool te = prev == 0x82C4 || prev == 0x82C5;
         const bool ending = next == 0x82DC || next == 0x82E9 || next == 0x82BD || next == 0x82C8 || next == 0x82AD;
@@ -180,7 +180,10 @@ uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near
     const bool katakana_prev = LineBaselinesIn(prev, 0x8340, 0x8396);
     const bool goes_on = LineBaselinesIn(next, 0x8340, 0x8396) || next == 0x815B;
     constexpr uint16_t kBeforeSmallA[] = {0x8374, 0x8394, 0x834E, 0x834F, 0x8363};
+    // At a line's start the word may have begun on the line before (ファーム
+    // ウ|ェア): a kana clearly low there keeps its small form.
     const auto large_here = [&](std::initializer_list<uint16_t> more) {
+        if (prev == 0 && !near_bound) return false;
         if (!katakana_prev) return goes_on;
         return std::find(std::begin(kBeforeSmallA), std::end(kBeforeSmallA), prev) == std::end(kBeforeSmallA) &&
                std::find(more.begin(), more.end(), prev) == more.end();
@@ -191,10 +194,20 @@ uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near
     if (code == 0x8346 && large_here({0x8345, 0x8356, 0x8357, 0x8360, 0x8361, 0x8343, 0x8365, 0x8366})) return 0x8347;
     if ((code == 0x8383 || code == 0x8385 || code == 0x8387) && !katakana_prev && goes_on)
         return static_cast<uint16_t>(code + 1);
-    if (near_bound && (code == 0x82C1 || code == 0x8362)) {
+    // Nor does a small っ or ッ stand before a kana of the な, ま, や, ら or
+    // わ rows, whose consonants do not double (いつも, 一つの, つまり). After
+    // に a small っ is the particle before つき or つく (代金につき): the words
+    // that double there are written in kanji (日記, 日本) but for にっこり.
+    // The large つ of these words sits at 0.72-1.0 of the median centre, the
+    // small っ of prose at 0.45-0.82 whatever stands beside it (やっぱり,
+    // ちょっと, なって): from 0.7 the neighbours decide.
+    if (above_small && (code == 0x82C1 || code == 0x8362)) {
         const bool vowel = LineBaselinesIn(next, 0x829F, 0x82A8) || LineBaselinesIn(next, 0x8340, 0x8349) ||
                            next == 0x82F1 || next == 0x8393;
-        if (vowel) return static_cast<uint16_t>(code + 1);
+        const bool undoubled = LineBaselinesIn(next, 0x82C8, 0x82CC) || LineBaselinesIn(next, 0x82DC, 0x82F0) ||
+                               LineBaselinesIn(next, 0x8369, 0x836D) || LineBaselinesIn(next, 0x837D, 0x8392);
+        const bool particle = code == 0x82C1 && prev == 0x82C9 && next != 0x82B1;
+        if (vowel || undoubled || particle) return static_cast<uint16_t>(code + 1);
     }
     return code;
 }
@@ -329,8 +342,9 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             const uint16_t prev = k > 0 ? line->cands[k - 1].pairs[0].code : uint16_t{0};
             const uint16_t next = k + 1 < line->count ? line->cands[k + 1].pairs[0].code : uint16_t{0};
             const bool near_bound = static_cast<float>(v) >= threshold * (0.8f / 0.86f);
+            const bool above_small = static_cast<float>(v) >= threshold * (0.7f / 0.86f);
             if (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA))
-                code = KanaByNeighbours(code, prev, next, near_bound);
+                code = KanaByNeighbours(code, prev, next, near_bound, above_small);
             if (code != list[0].code) promote(list, kLineCandidates, code);
         }
     }

@@ -1892,6 +1892,60 @@ TEST(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
                      {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0}});
 }
 
+// A percent sign after half-width figures is half-width as they are, and
+// full-width after full-width ones.
+TEST(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"前年同期より8.6%増え、利用者は12%増えました", "第３四半期は前年比１２％増です"}, "%％",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0}});
+}
+
+// A letter or digit at a line's start or end beside a kana alone (PDF
+// wrapped before や) measures its width against the kana's pitch.
+TEST(OcrTextPages, LettersAtALinesEdgeBesideKanaKeepTheirWidth) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"保存の形式はPD", "FやTIFFのほか、シェアは", "27.4%でＫＸ－３００は"},
+                    "FＦ27２７Ｋ",
+                    {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK KR", 12.0}});
+}
+
+// A katakana word wrapped across two lines (ファームウ|ェア): the small kana
+// that starts the second line keeps its form; アプリ at a line's start is large.
+TEST(OcrTextPages, SmallKanaAtALinesStartAfterAWrappedWord) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"更新用のファームウ", "ェアはダウンロードページのフ", "ァームウェアと同じです", "アプリの更新"},
+                    "アァエェ",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 11.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK KR", 11.0}});
+}
+
+// A full-size つ whose centre sits below the small kana's bound: a small っ
+// stands before no kana of the な, ま, や, ら or わ rows, and after に it is
+// the particle's つき; the small っ of やっぱり and ちょっと stays.
+TEST(OcrTextPages, LargeTsuReadByTheKanaBesideIt) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"いつも弊社製品をご利用いただき、ありがとうございます。", "代金につきましては、やっぱりちょっと",
+                        "つまり、一つの店で一回のお支払いにつき最大"},
+                    "つっ",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc@Noto Sans CJK SC", 11.0},
+                     {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
+}
+
+// The particle's よ after に in a column (によると, により) is large; the ょ
+// of きょう stays small.
+TEST(OcrTextPages, ParticleYoOfColumnsAfterNi) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectColumnMarks(x, {"見積書によると本体の価格は四十八万円で、保守", "契約は規定により今日きょう"}, "よょ",
+                      {{"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/mplus/Mplus2-Regular.otf", 10.0}});
+}
+
 // The decimal point of a number in a column stands low in its cell, as in
 // a line; ・ sits in the middle, between digits too.
 TEST(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
