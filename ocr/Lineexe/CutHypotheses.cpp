@@ -77,6 +77,24 @@ int LatinReadingSize(const TextLineNode& line, int h) {
     return std::max(h * 4 / 5, std::min(h, quartile * 9 / 5));
 }
 
+// A heavy comma or full stop of a line with Latin letters: a box whose top
+// lies in the lower half of its frame, no wider and no taller than half the
+// reading size. An extra-bold face's comma passes the small marks' third
+// (Cantarell ExtraBold at 10 pt: 9 by 13 pixels below the digits of a
+// 29-pixel line) and, read among every class, came back "D" or "Û" with no
+// mark among its candidates, cutting a sum at its first comma. A letter or
+// digit stands higher, and the comma's tail reaches two pixels or more below
+// the boxes on either side of it, which a small letter of a handwriting-like
+// face, as low and as small, does not.
+bool LowHeavyMark(const CutHypothesis& hyp, const TextLineNode& line, const int16_t frame[4], int h) {
+    const int w = hyp.x2 - hyp.x1 + 1, bh = hyp.y2 - hyp.y1 + 1;
+    if (2 * w > h || 2 * bh > h || 2 * hyp.y1 < frame[1] + frame[3]) return false;
+    if (hyp.first <= 0 || hyp.last + 1 >= line.count || !line.chars) return false;
+    const CharBoxNode& before = line.chars[hyp.first - 1];
+    const CharBoxNode& after = line.chars[hyp.last + 1];
+    return hyp.y2 >= before.y + before.height + 1 && hyp.y2 >= after.y + after.height + 1;
+}
+
 }  // namespace
 
 int hyp_single_boxes(CutHypothesis* hyps, const CharBoxNode* first, int capacity) {
@@ -277,12 +295,17 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
                                       static_cast<int16_t>(piece ? piece->height - 1 : 0)};
         const int16_t* read_box = piece ? piece_box : box;
 
-        // A small mark keeps only the symbol and half-width katakana classes it may belong to.
+        // A small mark keeps only the symbol and half-width katakana classes it may belong to;
+        // a heavy comma or stop of a line with Latin letters the symbol classes alone.
         const uint32_t saved = g->category_word;
         constexpr uint32_t kMarkClasses = 0x0040 | 0x0400 | 0x1000;
-        const bool reduced = checkchar_box_relation(box, frame, 0, h, 0.35f) == 1 && (saved & kMarkClasses);
+        constexpr uint32_t kSymbolClasses = CAT_FULL_SYMBOL | CAT_HALF_SYMBOL;
         const bool latin_line = overhang_split_applies(saved);
-        if (reduced) g->category_word = saved & kMarkClasses;
+        const bool small = checkchar_box_relation(box, frame, 0, h, 0.35f) == 1;
+        const bool heavy = !small && (latin_line || latin_beside_japanese(saved)) &&
+                           LowHeavyMark(hyp, line, frame, h) && (saved & kSymbolClasses);
+        const bool reduced = heavy || (small && (saved & kMarkClasses));
+        if (reduced) g->category_word = saved & (heavy ? kSymbolClasses : kMarkClasses);
 
         int32_t status = 0, method = 0;
         if (!twoPass) {

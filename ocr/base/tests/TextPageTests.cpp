@@ -1378,6 +1378,29 @@ void ExpectLinesThrough(Engine& x, const std::vector<std::string>& text,
     }
 }
 
+// The comma of an extra-bold face is a heavy mark, 9 by 13 pixels below the
+// digits of a 29-pixel line (Cantarell ExtraBold at 10 pt): over a third of
+// the reading size, so the small-mark classes were not asked and it read
+// "D" or "Û", cutting a sum at its first comma. A box in the lower half of
+// its frame, no wider and no taller than half the size, is read as a mark.
+TEST(OcrTextPages, CommasOfExtraBoldFacesAreMarks) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const char* face = "/usr/share/fonts/opentype/cantarell/Cantarell-ExtraBold.otf";
+    const std::vector<std::string> text = {"5,346,525", "TAX 76,398", "9,876.45"};
+    ExpectLatinLines(x, face, 10, text, kLatinSymbols);
+    // Every category on: the digits and marks of either width.
+    const auto number = [](const std::vector<uint16_t>& codes) {
+        std::string out;
+        for (const uint16_t c : codes)
+            if ((c >= '0' && c <= '9') || c == ',' || c == '.') out += static_cast<char>(c);
+            else if (c >= 0x824F && c <= 0x8258) out += static_cast<char>('0' + c - 0x824F);
+            else if (c == 0x8143 || c == 0x8144) out += c == 0x8143 ? ',' : '.';
+        return out;
+    };
+    ExpectLinesThrough(x, text, {{face, 10}}, number);
+}
+
 // The classifier takes some letters of English words for symbols: I and l
 // for a bar, v for ∨, U for ∪. The letters beside them decide in a
 // Japanese line.
