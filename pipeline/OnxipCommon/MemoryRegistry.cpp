@@ -415,7 +415,7 @@ int32_t OnxipCommonFreeMem(void* address) {
             std::lock_guard<std::mutex> g(r.lock);
             snap = TakeSnapshotLocked(r);
         }
-        // Freeing null is routine (the Parts free optional blocks this way):
+        // Freeing null is routine (callers free optional blocks this way):
         // it is logged with the other frees, not as a warning.
         OnxLog(ONXLOG_MEMORY, "%s adr=NULL num=%d/%u count=%u/%u size=0/%uKB", kFn, snap.count, snap.peakCount,
                snap.allocCalls, snap.freeCalls, KbUp(snap.bytesInUse));

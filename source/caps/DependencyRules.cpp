@@ -36,7 +36,7 @@ TW_INT16 CTWAINDS_Vondra::updatePostDependencies(TW_UINT16 msg, TW_UINT16 capId,
     TW_UINT32 v = 0;
 
     switch (capId) {
-    // ---- rules of other Parts of this module ----
+    // ---- rules of the module's other capabilities ----
     case ICAP_PIXELTYPE: return updatePostPixeltype(cap, callMode);
     case ICAP_UNITS:
     case ICAP_XRESOLUTION:

@@ -147,7 +147,7 @@ TEST_F(TextAreas, TwoColumnsOfDifferentSizesBecomeTwoBlocks) {
     // the larger text has the larger size.
     // The blocks keep to their column (none straddles the gutter), hold
     // all of its ink, and the blocks of the larger text have the larger
-    // size. (The Part's profile grouping may cut a line whose descenders
+    // size. (The profile grouping may cut a line whose descenders
     // make its band longer into words, so the count is not pinned.)
     ASSERT_GE(blocks.size(), 2u);
     int small_size = 0, big_size = 0;

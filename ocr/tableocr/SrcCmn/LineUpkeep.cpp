@@ -31,7 +31,7 @@ AxisLine Axis(TateLine& l) {
     return {&l.top, &l.bottom, &l.left, &l.right, &l.topReach, &l.xTop, &l.bottomReach, &l.xBottom, &l.deleted, l.kind};
 }
 
-// The merge of Part "tougou": extent is the candidate's length along the
+// The merge of lines into groups ("tougou"): extent is the candidate's length along the
 // lines; keep(xs, xe) tells whether a group stands.
 template <class Line, class Run, class Keep>
 int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, bool writeSingles, Keep keep) {

@@ -281,7 +281,7 @@ TEST(Paths, ContainedRelativePaths) {
     EXPECT_EQ(BaseName("/x/y.ini"), "y.ini");
 }
 
-// Windows paths of the Parts name folders in any case; the tree has one.
+// Windows paths name folders in any case; the tree has one.
 TEST(Paths, FoundWithoutRegardToCase) {
     const std::string root = test::MakeTempDir("nocase");
     ASSERT_TRUE(CreateDirectories(root + "/twain_32/Kvrscan32"));

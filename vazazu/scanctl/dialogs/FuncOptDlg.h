@@ -61,7 +61,7 @@ public:
     // The rotation page's unsaved detection kind and priority, and a copy of
     // the working records with its choices.
     void RefreshFromRotation(int detection, int priority, const ImageSlotParam& slot, const ImageSlotParamEx& ext);
-    // The multi-level read test of this Part for a slot and its extension.
+    // The multi-level read test of the dialog for a slot and its extension.
     bool ReadsMultiLevelImage(const ImageSlotParam& slot, const ImageSlotParamEx& ext) const;
 
     bool MultiLevel() const { return multiLevel_; }
