@@ -216,6 +216,18 @@ uint16_t OtherCase(uint16_t fullwidth) {
     return 0;
 }
 
+// Whether a full-width Latin letter's small form is its capital's shape made
+// smaller (C O S U V W X Z), so that a reading in the other case is the same
+// shape read.
+bool CasesShareShape(uint16_t fullwidth) {
+    const uint16_t capital = fullwidth >= 0x8281 && fullwidth <= 0x829A ? static_cast<uint16_t>(fullwidth - 0x21) : fullwidth;
+    switch (capital - 0x8260) {
+        case 'C' - 'A': case 'O' - 'A': case 'S' - 'A': case 'U' - 'A':
+        case 'V' - 'A': case 'W' - 'A': case 'X' - 'A': case 'Z' - 'A': return true;
+        default: return false;
+    }
+}
+
 int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count, int ranks, bool item_words) {
     const int32_t n = static_cast<int32_t>(doc->char_count);
     auto fail = [&]() {
@@ -278,8 +290,13 @@ int LabelChars(const DocumentStructure* doc, KeywordPattern* patterns, int32_t c
                     // first): a word of small letters is no label of
                     // capitals ("per" of "Paper", its p read "D" third, took
                     // a sum on the English list for the ORDER it never prints).
+                    // The export folds only a letter whose two cases share
+                    // one shape (an O read "0", then "o"): a digit 1 read "1",
+                    // then "l", is no L (DkgHandwriting at 10 points: the
+                    // TOTAL's T and a 1 of its sum took "TEL", which the
+                    // English invoice never prints, with a value).
                     const bool folded = other && tried <= 2 && read == other &&
-                                        (!item_words || !IsLatin(ch->result[0]));
+                                        (!item_words || (!IsLatin(ch->result[0]) && CasesShareShape(want)));
                     if (read != want && !folded && !RingForO(want, raw)) continue;
                     if (!found.Push(static_cast<uint16_t>(i)) || !found_ranks.Push(r)) return fail();
                     break;

@@ -1415,3 +1415,14 @@ TEST_F(FieldForms, ALabelsOReadAsAZeroAndItsSmallLetterKeepsTheValueBelow) {
     ASSERT_TRUE(en.ok());
     ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, 1, en, 10, 300), Key::Order, "delivery note, seed 1");
 }
+
+// A digit 1 read "1", then "l", is no L of a label: in DkgHandwriting at 10
+// points the English invoice's TOTAL is lost, and its T with a 1 of the sum
+// beside it took TEL, which the invoice never prints, with a value.
+TEST_F(FieldForms, ADigitOneReadAsASmallLFillsNoLabelTheFormNeverPrints) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/fifthhorseman/dkg.ttf");
+    ASSERT_TRUE(en.ok());
+    const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceEn, 18, en, 10, 300);
+    ASSERT_FALSE(form.fields[static_cast<size_t>(Key::Tel)].present);
+    ExpectField(form, Key::Tel, "invoice, seed 18");
+}

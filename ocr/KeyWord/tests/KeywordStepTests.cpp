@@ -882,7 +882,8 @@ TEST(WordPatterns, FindConsistentOccurrencesAndRejectImplausibleOnes) {
 // The labelling of a Latin letter: a candidate repeating the one before it
 // in the other width takes no rank of its own, and a candidate in the
 // letter's other case is the letter among the first two compared (for the
-// keyword export's item words only where the first reads as no letter); the
+// keyword export's item words only where the first reads as no letter and
+// the letter's two cases share a shape); the
 // export compares a third as it stands.
 TEST(WordPatterns, ALabelLetterIsMatchedByItsOtherCaseAmongTheComparedCandidates) {
     constexpr uint16_t kO = 0x826E, kSmallO = 0x828F, kZero = 0x824F, kL = 0x826B, kSmallL = 0x828C,
@@ -901,6 +902,8 @@ TEST(WordPatterns, ALabelLetterIsMatchedByItsOtherCaseAmongTheComparedCandidates
         {{kZero, '8', 'O'}, kO, -1, true},      // the export's third, as it stands
         {{'0', kZero, 'o'}, kO, 2, true},       // a condensed bold sans O: the repeat skipped
         {{kDigitOne, '1', 'i', kSmallL}, kL, -1, false},  // a digit 1 is no L
+        {{'1', 'l'}, kL, 1, false},             // nor its small l: the export folds C O S U V W X Z only
+        {{'8', 's'}, 0x8272, 1, true},          // an S read as an eight, then in the small case
         {{'0', '8', 'B', 'O'}, kO, -1, false},  // beyond the export's three
         {{'o'}, kZero, -1, false},              // a digit has no other case
     };
