@@ -512,7 +512,10 @@ TEST(KeywordPageReduction, KeepsTheRingOfALightZeroWhole) {
             ink.pop_back();
         }
         if (phase & 2)
-            for (std::string& row : ink) row = "." + row.substr(0, row.size() - 1);
+            for (std::string& row : ink) {
+                row.pop_back();
+                row.insert(row.begin(), '.');
+            }
         for (const bool top_down : {true, false}) {
             const std::vector<std::string> reduced = Reduced(ink, top_down);
             std::string shown;
