@@ -132,24 +132,33 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
     // it starts a letter of its own, where as a dot it went with the f and
     // the column cut gave the stop the hook's end (read ":", ";" or b). A
     // dot of i or j lies at the top; a broken foot has its stem over it.
+    // A comma of a book face is taller than a quarter of the line but
+    // narrow and under half of it; it was stacked on the f before it, as
+    // sharing few of its rows, and the two read E or ";" ("staff,"). It
+    // too starts a letter of its own.
+    bool own[kMaxComponents] = {};
     for (int c = 0, big = tall; c < n && tall < kMaxComponents; ++c) {
         const Component& k = comps[c];
         const int kh = k.y2 - k.y1 + 1;
-        if (4 * kh >= h || 3 * k.y1 < 2 * bh || 8 * (bh - 1 - k.y2) > bh) continue;
+        const bool small = 4 * kh < h;
+        if (!small && (2 * kh >= h || 4 * (k.x2 - k.x1 + 1) > h)) continue;
+        if (3 * k.y1 < 2 * bh || 8 * (bh - 1 - k.y2) > bh) continue;
         bool covered = false;
         for (int i = 0; i < nr && !covered; ++i)
             covered = runs[i].comp != c && runs[i].y < k.y1 && runs[i].y >= k.y1 - kh && runs[i].x2 >= k.x1 &&
                       runs[i].x1 <= k.x2;
         bool after_tall = false;
         for (int i = 0; i < big && !after_tall; ++i) after_tall = comps[order[i]].x1 < k.x1;
-        if (!covered && after_tall) order[tall++] = c;
+        if (covered || !after_tall) continue;
+        if (small) order[tall++] = c;
+        own[c] = true;
     }
     std::sort(order, order + tall, [&](int a, int b) { return comps[a].x1 < comps[b].x1; });
     int letters = 0, top = 0, bottom = -1;
     for (int i = 0; i < tall; ++i) {
         const Component& k = comps[order[i]];
         const int shared = std::min(bottom, k.y2) - std::max(top, k.y1) + 1;
-        if (letters && 2 * shared < k.y2 - k.y1 + 1) {
+        if (letters && 2 * shared < k.y2 - k.y1 + 1 && !own[order[i]]) {
             top = std::min(top, k.y1), bottom = std::max(bottom, k.y2);
         } else {
             if (letters == kMaxPiecesPerBox) return 0;

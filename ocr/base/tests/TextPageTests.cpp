@@ -1085,6 +1085,19 @@ TEST(OcrTextPages, FullStopsUnderAnFsHookAreStops) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 12, text, kLatinSymbols);
 }
 
+// A book face's comma is taller than a quarter of the line and shares few
+// rows with the f before it, so it was taken for a part of the f, and the
+// two read E or ";", or the column cut gave it the hook's end ("WolfE",
+// "stafl;", "oE").
+TEST(OcrTextPages, CommasAfterAnFAreCommas) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"Present: H. Wolff, K. Morley and the staff, of whom two were off, if late."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 11, text, kLatinSymbols);
+}
+
 // Old-style figures stand at the x-height (0, 1) or reach below the
 // baseline (5, 9) and read as letters in a number: "2o26-o4'2", "48,73o",
 // "$I,284.Jo" (the word "of" before the $ within a word gap), "1,go6",
