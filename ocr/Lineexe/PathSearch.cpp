@@ -162,6 +162,13 @@ bool MergeTakesAPoint(const CutHypothesis& h, const TextLineNode& line, const Cu
     return false;
 }
 
+// A merge of two boxes or more read ∞: two round letters side by side ("co"
+// of a book face at 11 pt, ∞ at 789 against c at 1,069 and o at 760). The
+// sign is drawn in one stroke, so its pieces never stand apart; in a Latin
+// line the merge costs three times. The line asks half-width marks, and the
+// merge came out as its next candidate: "the cover" read "the"ver".
+bool MergeReadAsInfinity(const CutHypothesis& h) { return FirstCode(h) == 0x8187 && h.last > h.first; }
+
 // A merge of two boxes read m whose first box alone reads r and whose second
 // alone reads n, with a white column between them: "rn" set close. The r's
 // arm reads poorly alone (Roboto at 12 pt r at 940, n at 477, the merge m at
@@ -359,7 +366,7 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
         if (w > (line.y2 - line.y1) * e)
             v = PathSearchScale(v, penalty);
         else if (LatinLine(work) && (MergeTakesAPoint(h, line, sorted, count) || MergeOfRAndN(h, line, sorted, count) ||
-                                     MergeAcrossCells(h, line, sorted, count, cell2)))
+                                     MergeAcrossCells(h, line, sorted, count, cell2) || MergeReadAsInfinity(h)))
             v = PathSearchScale(v, 3.0);
         return v;
     }

@@ -1098,6 +1098,17 @@ TEST(OcrTextPages, CommasAfterAnFAreCommas) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 11, text, kLatinSymbols);
 }
 
+// Two round letters of a book face at 11 pt, c and o side by side, read ∞
+// as one merge closer than each alone, and the width step, without a
+// half-width ∞, made it " or m ("the"ver", "Itmvers").
+TEST(OcrTextPages, RoundLettersSideBySideAreNoInfinity) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"It covers the repair. Close the front cover again, at a cost of $12."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", 11, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", 11, text, kLatinSymbols);
+}
+
 // Old-style figures stand at the x-height (0, 1) or reach below the
 // baseline (5, 9) and read as letters in a number: "2o26-o4'2", "48,73o",
 // "$I,284.Jo" (the word "of" before the $ within a word gap), "1,go6",
