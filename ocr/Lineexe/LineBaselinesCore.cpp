@@ -894,6 +894,35 @@ bool StemOfTheXHeight(const TextLineNode& line, int k, int t, int word_gap, cons
     return std::abs(c.y + c.height - 1 - base) * 6 <= c.height;
 }
 
+// An i without its dot (a box read i, or a bare stroke of the x-height the
+// rules above made i), between two letters of its word, is an r whose arm
+// the cut between it and the next letter gave to that letter: a book face's
+// r reaches the next letter's serif at 10 and 11 pt, the two one component
+// ("ry" of DejaVu Serif Condensed at 11 pt: the r's box holds its stem and
+// half its arm, read I at 1,065 and r at 1,635, "deliveiy"; Gentium, Gentium
+// Book Plus, Accanthis No3 alike). A box no taller than the x-height
+// threshold `t` (at least 0.6 of it) with no box above it, r among its
+// candidates: an i's dot stands above the x-height, in its box or in one of
+// its own over it. Not after an f or a box reaching over it, whose hook
+// takes the dot of the i after it. Latin lines only, as the rules of
+// LetterAmongLetters.
+bool ArmlessRBetweenLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask) {
+    const CandidatePair* list = line.cands[k].pairs;
+    if (k == 0 || k + 1 >= line.count || !(mask & CAT_HALF_LOWER)) return false;
+    const CharBoxNode &p = line.chars[k - 1], &c = line.chars[k], &n = line.chars[k + 1];
+    if (c.height > t || c.height * 5 < t * 3) return false;
+    if (!HalfLetter(line.cands[k - 1].pairs[0].code) || !HalfLetter(line.cands[k + 1].pairs[0].code)) return false;
+    if (line.cands[k - 1].pairs[0].code == 'f' || p.x + p.width > c.x) return false;
+    if (c.x - (p.x + p.width) >= word_gap || n.x - (c.x + c.width) >= word_gap) return false;
+    for (int m = 0; m < line.count; ++m) {
+        const CharBoxNode& o = line.chars[m];
+        if (m != k && o.x < c.x + c.width && o.x + o.width > c.x && o.y + o.height <= c.y) return false;
+    }
+    for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+        if (list[j].code == 'r') return true;
+    return false;
+}
+
 // An S or s read right before a digit of its word (the gap under the line's
 // word-gap threshold), reaching above and below that digit and a sixth
 // taller than it, is the dollar sign where $ is among its candidates: a
@@ -1396,6 +1425,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                         : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin, l_reads_capital,
                                              read.data());
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above);
+                if (letter == 'i' && ArmlessRBetweenLetters(*line, k, t, word_gap, mask)) letter = 'r';
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:

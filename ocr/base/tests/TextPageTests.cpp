@@ -1109,6 +1109,17 @@ TEST(OcrTextPages, RoundLettersSideBySideAreNoInfinity) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", 11, text, kLatinSymbols);
 }
 
+// A book face's r reaches the serif of the y after it at 10 and 11 pt; the
+// cut between them gave the y the r's arm, and the stem left read I, then
+// i ("deliveiy", "Februaiy").
+TEST(OcrTextPages, AnRWhoseArmJoinsTheNextLetterIsNoI) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"The delivery notes of 21 February went to the secretary in January."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", 11, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/gentiumplus/GentiumBookPlus-Regular.ttf", 10, text, kLatinSymbols);
+}
+
 // Old-style figures stand at the x-height (0, 1) or reach below the
 // baseline (5, 9) and read as letters in a number: "2o26-o4'2", "48,73o",
 // "$I,284.Jo" (the word "of" before the $ within a word gap), "1,go6",
