@@ -819,7 +819,7 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
     int digits = 0;
     bool digit = false, other_digit = false;
     for (int step = -1; step <= 1; step += 2)
-        for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
+        for (int from = k, n = k + step, joined = 0; n >= 0 && n < line.count; from = n, n += step) {
             const CharBoxNode& a = line.chars[step < 0 ? n : from];
             const CharBoxNode& b = line.chars[step < 0 ? from : n];
             // A colon's side bearings take half a word gap more than a
@@ -836,8 +836,13 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
                 ++digits;
             } else if (!stroke(c) && !ring(c) && !figure(c) && c != '\'' && c != '.' && c != ',' && c != '-' &&
                        c != '/' && c != '%' && c != ':' && c != '(' && c != ')' && c != '$') {
+                // Letters past a hyphen or slash after digits are the
+                // prefix of a reference, not of the number ("FL-2026/O371":
+                // the ring after the slash read O in five designs).
+                if (joined && digits) break;
                 return code;
             }
+            if (c == '-' || c == '/') ++joined;
             // A currency sign begins its amount: the word before it is not
             // the number's ("of $I,284.Jo", the f's hook within a word gap).
             if (step < 0 && c == '$') break;

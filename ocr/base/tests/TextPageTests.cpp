@@ -919,7 +919,8 @@ TEST(OcrTextPages, StrokesInNumbersAreOnes) {
 
 // A round 0 reads O in a number ("O113", "$65.OO", "2027-O418" in FreeSerif
 // at 12 pt): as a stroke is 1 there, a ring of a digit's height is 0, while
-// the O of a word stays.
+// the O of a word stays. So in a reference whose letters stand before a
+// hyphen ("FL-2026/O371").
 TEST(OcrTextPages, RingsInNumbersAreZeros) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
@@ -931,6 +932,11 @@ TEST(OcrTextPages, RingsInNumbersAreZeros) {
                      {"Our next visit is planned for Tuesday, 9 June 2026, between 8:30 and 11:00. The engineer will "
                       "check the separation pad, update"},
                      kLatinSymbols);
+    // A reference's letters before a hyphen leave its number's rings zeros
+    // ("FL-2026/O371").
+    const std::vector<std::string> reference = {"Figures are attached (Ref. FL-2026/0371) and GS-2026/0419."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", 10, reference, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 10, reference, kLatinSymbols);
 }
 
 // A monospaced face's g reads 9 where its word gives no small letter before
