@@ -900,15 +900,15 @@ bool StemOfTheXHeight(const TextLineNode& line, int k, int t, int word_gap, cons
 }
 
 // An i without its dot (a box read i, or a bare stroke of the x-height the
-// rules above made i), between two letters of its word, is an r whose arm
-// the cut between it and the next letter gave to that letter: a book face's
-// r reaches the next letter's serif at 10 and 11 pt, the two one component
+// rules above made i), between two letters of its word, is an r whose arm the
+// cut between it and the next letter gave to that letter: a book face's r
+// reaches the next letter's serif at 10 and 11 pt, the two one component
 // ("ry" of DejaVu Serif Condensed at 11 pt: the r's box holds its stem and
-// half its arm, read I at 1,065 and r at 1,635, "deliveiy"; Gentium, Gentium
-// Book Plus, Accanthis No3 alike). A box no taller than the x-height
-// threshold `t` (at least 0.6 of it) with no box above it, r among its
-// candidates: an i's dot stands above the x-height, in its box or in one of
-// its own over it. Not after an f or a box reaching over it, whose hook
+// half its arm, read I with r at 1,635 among its candidates, "deliveiy";
+// Gentium, Gentium Book Plus, Accanthis No3 alike). A box no taller than the
+// x-height threshold `t` (at least 0.6 of it) with no box above it, r among
+// its candidates: an i's dot stands above the x-height, in its box or in one
+// of its own over it. Not after an f or a box reaching over it, whose hook
 // takes the dot of the i after it. Latin lines only, as the rules of
 // LetterAmongLetters.
 bool ArmlessRBetweenLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask) {
