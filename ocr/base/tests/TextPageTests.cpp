@@ -1588,6 +1588,42 @@ TEST(OcrTextPages, OneLongBoxInAColumnKeepsTheOtherCharacters) {
     }
 }
 
+// Ink spread joins the kanji of a heavy face along a column (the hook of 求
+// on the top bar of 書), and the page's character size, raised to three
+// quarters of its longest box, came out one and a half or two characters
+// tall: the joined pairs were cut that far apart (請求書 read 請峯盲) and
+// the other boxes read against that size. The page is drawn in a heavy
+// face, its ink spread by a pixel down and to the right; each column must
+// come back whole.
+TEST(OcrTextPages, KanjiJoinedAlongAColumnKeepTheColumnsSize) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"請求書の発行方法と営業部の予定", "需要が強く価格は本体が一台",
+                                           "夏季休業のため請求書の番号"};
+    std::vector<std::u32string> columns;
+    for (const std::string& l : text) columns.push_back(Utf32(l));
+    const PageDrawer drawer("/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc@Noto Serif CJK JP");
+    ASSERT_TRUE(drawer.ok());
+    DrawnPage page = drawer.DrawColumns(columns, 10.0, 300);
+    for (int y = page.height - 1; y >= 0; --y) {
+        uint8_t* row = page.bits.data() + static_cast<size_t>(y) * page.row_bytes;
+        const uint8_t* above = y > 0 ? row - page.row_bytes : nullptr;
+        for (int b = page.row_bytes - 1; b >= 0; --b) {
+            const uint8_t v = above ? static_cast<uint8_t>(row[b] | above[b]) : row[b];
+            row[b] = static_cast<uint8_t>(v | v >> 1 | (b > 0 ? (row[b - 1] | (above ? above[b - 1] : 0)) << 7 : 0));
+        }
+    }
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+    const auto read = x.Lines();
+    ASSERT_EQ(read.size(), text.size());
+    for (size_t l = 0; l < text.size(); ++l) {
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[l]) got.push_back(r.code);
+        EXPECT_EQ(got, Codes(text[l])) << "column " << l;
+    }
+}
+
 // Marks and kana of a column that a column sets apart from a line: the
 // upright ： cut along the column into two dots, ・ in the middle of its cell
 // against the full stop at the upper right, the flat 一 after 〇 and an
