@@ -569,6 +569,16 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 const float ink = Ratio(static_cast<float>(x2 - x1 + 1), static_cast<float>(size));
                 c = LineNumberBars(c, prev, cx, mask, ink, m.wr);
             }
+            // The 0 of a mincho is as oval as its O, and the row makes 0 of
+            // a ring after a digit alone: the first 0 after the comma or
+            // point of a number (298,000, 132,027) came back O at 12 points,
+            // and the zeros after it followed it as letters (298,OOO). A ring
+            // after a comma or point before a digit or another ring is 0: no
+            // word starts so straight after a comma.
+            const auto ring = [](uint16_t k) { return Checkchar2OneOf(k, {0x4F, 0x6F, 0x826E, 0x828F}); };
+            if (path && ring(c) && Checkchar2OneOf(prev, {0x2C, 0x2E, 0x8143, 0x8144}) && cx.has_next &&
+                (Digit(cx.next) || ring(cx.next)) && (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
+                c = c < 0x80 ? uint16_t{0x30} : uint16_t{0x824F};
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
             // 5. Vertical lines.

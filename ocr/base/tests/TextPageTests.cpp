@@ -1960,6 +1960,16 @@ TEST(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
                     {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0}});
 }
 
+// A mincho's 0 is as oval as its O: the first 0 after the comma of an
+// amount came back O at 12 points and the zeros after it followed as
+// letters (298,OOO). The letters of a word after a comma keep their case.
+TEST(OcrTextPages, ZerosAfterTheCommaOfAnAmountAreDigits) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"本体は1台あたり298,000円（税抜）です", "消費税は132,027円、OSはmacOSです"}, "0Oo",
+                    {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK SC", 12.0}});
+}
+
 // A letter or digit at a line's start or end beside a kana alone (PDF
 // wrapped before や) measures its width against the kana's pitch.
 TEST(OcrTextPages, LettersAtALinesEdgeBesideKanaKeepTheirWidth) {
