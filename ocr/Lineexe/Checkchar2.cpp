@@ -1020,7 +1020,13 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         gap = std::max(node.x - (node.prev->x + node.prev->width), 0);
         pitch = std::abs(centre - (2 * node.prev->x + node.prev->width));
     }
-    if (node.next && LatinNeighbour(next_code)) {
+    // A digit before a percent sign measures its pitch against the sign as
+    // well, which the classifier reads full-width in either width (the width
+    // step sizes it after the figures): 5% at a line's start, wrapped after
+    // ご注文には, had no neighbour to measure against and came back ５ in the
+    // minchos at 12 points.
+    const bool percent_next = next_code == 0x8193 && Digit(list[0].code);
+    if (node.next && (LatinNeighbour(next_code) || percent_next)) {
         const int right = std::max(node.next->x - (node.x + node.width), 0);
         const int apart = std::abs(2 * node.next->x + node.next->width - centre);
         gap = gap < 0 ? right : std::min(gap, right);

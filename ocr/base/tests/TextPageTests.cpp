@@ -1952,12 +1952,18 @@ TEST(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
 }
 
 // A percent sign after half-width figures is half-width as they are, and
-// full-width after full-width ones.
+// full-width after full-width ones. A lone digit at a line's start
+// measures its width against the sign (5% wrapped after ご注文には came back
+// ５ in the minchos at 12 points).
 TEST(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
-    ExpectLineMarks(x, {"前年同期より8.6%増え、利用者は12%増えました", "第３四半期は前年比１２％増です"}, "%％",
-                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0}});
+    ExpectLineMarks(x,
+                    {"前年同期より8.6%増え、利用者は12%増えました", "第３四半期は前年比１２％増です",
+                     "10台以上のご注文には", "5%の値引きを、それ以上は８％を適用"},
+                    "%％5５8８",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK SC", 12.0}});
 }
 
 // A mincho's 0 is as oval as its O: the first 0 after the comma of an
