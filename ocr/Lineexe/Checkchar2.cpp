@@ -569,6 +569,16 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 const float ink = Ratio(static_cast<float>(x2 - x1 + 1), static_cast<float>(size));
                 c = LineNumberBars(c, prev, cx, mask, ink, m.wr);
             }
+            // The 0 of a mincho is as oval as its O, and the row makes 0 of
+            // a ring after a digit alone: the first 0 after the comma or
+            // point of a number (298,000, 132,027) came back O at 12 points,
+            // and the zeros after it followed it as letters (298,OOO). A ring
+            // after a comma or point before a digit or another ring is 0: no
+            // word starts so straight after a comma.
+            const auto ring = [](uint16_t k) { return Checkchar2OneOf(k, {0x4F, 0x6F, 0x826E, 0x828F}); };
+            if (path && ring(c) && Checkchar2OneOf(prev, {0x2C, 0x2E, 0x8143, 0x8144}) && cx.has_next &&
+                (Digit(cx.next) || ring(cx.next)) && (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
+                c = c < 0x80 ? uint16_t{0x30} : uint16_t{0x824F};
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
             // 5. Vertical lines.
@@ -1010,7 +1020,13 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         gap = std::max(node.x - (node.prev->x + node.prev->width), 0);
         pitch = std::abs(centre - (2 * node.prev->x + node.prev->width));
     }
-    if (node.next && LatinNeighbour(next_code)) {
+    // A digit before a percent sign measures its pitch against the sign as
+    // well, which the classifier reads full-width in either width (the width
+    // step sizes it after the figures): 5% at a line's start, wrapped after
+    // ご注文には, had no neighbour to measure against and came back ５ in the
+    // minchos at 12 points.
+    const bool percent_next = next_code == 0x8193 && Digit(list[0].code);
+    if (node.next && (LatinNeighbour(next_code) || percent_next)) {
         const int right = std::max(node.next->x - (node.x + node.width), 0);
         const int apart = std::abs(2 * node.next->x + node.next->width - centre);
         gap = gap < 0 ? right : std::min(gap, right);

@@ -128,9 +128,9 @@ int BuildLines(TextRecognizeCall& call, int direction) {
 bool Polled(const TextDriverArgs& a) { return a.callback && a.callback(0, nullptr) == 0; }
 
 // The dominant extent of the boxes (mode 1 heights, else widths), raised to
-// three quarters of the largest one; 0 when there is none. *failed on a
-// memory failure.
-int DominantSize(const LabelRect* rects, uint16_t count, int mode, bool min8, bool* failed) {
+// three quarters of the largest one (of those no longer than cap, when cap
+// is given); 0 when there is none. *failed on a memory failure.
+int DominantSize(const LabelRect* rects, uint16_t count, int mode, bool min8, bool* failed, int cap = 0) {
     uint16_t* histogram = nullptr;
     uint16_t largest = 0, peak = 0;
     const int r = min8 ? size_histogram_rects_min8(rects, count, &histogram, &largest, &peak, mode)
@@ -148,7 +148,15 @@ int DominantSize(const LabelRect* rects, uint16_t count, int mode, bool min8, bo
         *failed = true;
         return 0;
     }
-    if (size > 0 && size < largest * 3 / 4) size = largest * 3 / 4;
+    int longest = largest;
+    if (cap > 0) {
+        longest = 0;
+        for (uint16_t i = 0; i < count; ++i) {
+            const int e = mode == 1 ? rects[i].y2 - rects[i].y1 + 1 : rects[i].x2 - rects[i].x1 + 1;
+            if (e <= cap) longest = std::max(longest, e);
+        }
+    }
+    if (size > 0 && size < longest * 3 / 4) size = longest * 3 / 4;
     return size;
 }
 
@@ -472,7 +480,15 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
 
         // 16. Character width and height again; then the third poll.
         width = a.width_hint > 0 ? a.width_hint : DominantSize(call.boxes, call.box_count, 0, true, &failed);
-        if (!failed && a.height_hint <= 0) height = DominantSize(call.boxes, call.box_count, 1, true, &failed);
+        // In a column, characters whose ink touches along it (heavy faces,
+        // ink spread) make one box of two or three, and the height raised to
+        // three quarters of such a box read the whole page against a size of
+        // one and a half characters or more: the touching characters were cut
+        // that far apart and every box measured against it. Boxes more than
+        // one and a half times as long as a character is wide are left out
+        // of the raise there.
+        if (!failed && a.height_hint <= 0)
+            height = DominantSize(call.boxes, call.box_count, 1, true, &failed, direction == 2 ? width * 3 / 2 : 0);
         if (failed) return kOcrStatusNoMemory;
         if (width == 0 || height == 0) return kOcrCatRecognition | kOcrNothingFound;
         if (Polled(a)) return 0;

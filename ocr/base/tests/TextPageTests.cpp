@@ -1629,6 +1629,42 @@ TEST(OcrTextPages, OneLongBoxInAColumnKeepsTheOtherCharacters) {
     }
 }
 
+// Ink spread joins the kanji of a heavy face along a column (the hook of 求
+// on the top bar of 書), and the page's character size, raised to three
+// quarters of its longest box, came out one and a half or two characters
+// tall: the joined pairs were cut that far apart (請求書 read 請峯盲) and
+// the other boxes read against that size. The page is drawn in a heavy
+// face, its ink spread by a pixel down and to the right; each column must
+// come back whole.
+TEST(OcrTextPages, KanjiJoinedAlongAColumnKeepTheColumnsSize) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"請求書の発行方法と営業部の予定", "需要が強く価格は本体が一台",
+                                           "夏季休業のため請求書の番号"};
+    std::vector<std::u32string> columns;
+    for (const std::string& l : text) columns.push_back(Utf32(l));
+    const PageDrawer drawer("/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc@Noto Serif CJK JP");
+    ASSERT_TRUE(drawer.ok());
+    DrawnPage page = drawer.DrawColumns(columns, 10.0, 300);
+    for (int y = page.height - 1; y >= 0; --y) {
+        uint8_t* row = page.bits.data() + static_cast<size_t>(y) * page.row_bytes;
+        const uint8_t* above = y > 0 ? row - page.row_bytes : nullptr;
+        for (int b = page.row_bytes - 1; b >= 0; --b) {
+            const uint8_t v = above ? static_cast<uint8_t>(row[b] | above[b]) : row[b];
+            row[b] = static_cast<uint8_t>(v | v >> 1 | (b > 0 ? (row[b - 1] | (above ? above[b - 1] : 0)) << 7 : 0));
+        }
+    }
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+    const auto read = x.Lines();
+    ASSERT_EQ(read.size(), text.size());
+    for (size_t l = 0; l < text.size(); ++l) {
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[l]) got.push_back(r.code);
+        EXPECT_EQ(got, Codes(text[l])) << "column " << l;
+    }
+}
+
 // Marks and kana of a column that a column sets apart from a line: the
 // upright ： cut along the column into two dots, ・ in the middle of its cell
 // against the full stop at the upper right, the flat 一 after 〇 and an
@@ -1957,12 +1993,28 @@ TEST(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
 }
 
 // A percent sign after half-width figures is half-width as they are, and
-// full-width after full-width ones.
+// full-width after full-width ones. A lone digit at a line's start
+// measures its width against the sign (5% wrapped after ご注文には came back
+// ５ in the minchos at 12 points).
 TEST(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
     Engine x;
     ASSERT_EQ(x.start, 0u);
-    ExpectLineMarks(x, {"前年同期より8.6%増え、利用者は12%増えました", "第３四半期は前年比１２％増です"}, "%％",
-                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0}});
+    ExpectLineMarks(x,
+                    {"前年同期より8.6%増え、利用者は12%増えました", "第３四半期は前年比１２％増です",
+                     "10台以上のご注文には", "5%の値引きを、それ以上は８％を適用"},
+                    "%％5５8８",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK SC", 12.0}});
+}
+
+// A mincho's 0 is as oval as its O: the first 0 after the comma of an
+// amount came back O at 12 points and the zeros after it followed as
+// letters (298,OOO). The letters of a word after a comma keep their case.
+TEST(OcrTextPages, ZerosAfterTheCommaOfAnAmountAreDigits) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLineMarks(x, {"本体は1台あたり298,000円（税抜）です", "消費税は132,027円、OSはmacOSです"}, "0Oo",
+                    {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK SC", 12.0}});
 }
 
 // A letter or digit at a line's start or end beside a kana alone (PDF
