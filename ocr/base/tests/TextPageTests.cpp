@@ -1073,6 +1073,23 @@ TEST(OcrTextPages, RAndNSetCloseAreNoM) {
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
+// Two round letters side by side read as one mark (an infinity sign, made a
+// double quote) closer than each alone, so every "co" of a page went ("It"vers",
+// "the"ver"); a merge of letters read as a mark is two letters.
+TEST(OcrTextPages, RoundLettersSideBySideAreNoMark) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"It covers the repair of the cover and the cost of the counter",
+                                           "close the cover again and account for the colour"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", 11},
+                 {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Light.ttf", 10},
+                 {"/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", 11}};
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+}
+
 // A face whose f's hook reaches over the next box sets a full stop under
 // it ("Ref.", "staff."): as a dot the stop went with the f, and the column
 // cut gave it the hook's end, read ":", ";" or b ("Refb", "Ref;").
