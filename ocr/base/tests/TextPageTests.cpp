@@ -469,6 +469,23 @@ TEST(OcrTextPages, SpacesAfterAHookedFOnAPageOfOf) {
                                   "the date is fixed for the fund, as the lines of the range show."});
 }
 
+// A face that joins most f within a word to the letter after it (Cardo at
+// 12 pt: fi, fr, ffi one box each) leaves the f read alone mostly before a
+// word ("of the"), whose gap, box to box, is under an eighth of the line's
+// unit: those pairs hid the hook from the region's count and every "of the"
+// read "ofthe".
+TEST(OcrTextPages, SpacesAfterAHookedFWhoseWordsJoinTheirF) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer("/usr/share/fonts/truetype/cardo/Cardo104s.ttf");
+    ASSERT_TRUE(drawer.ok());
+    ExpectWordsOfEachLine(x, drawer,
+                          {"It covers the repair of two feeder rollers, the cleaning of the glass",
+                           "and a new pad, at a total of $1,284.50 before tax, a fee of the day",
+                           "Most of them were delivery notes and forms of the customers in Leeds"},
+                          kLatinSymbols, {12.0});
+}
+
 // A comma or colon after a word before a number ends the word, while the
 // marks within a number keep their digits together ("Thursday,10" read in
 // a face whose comma and digits sit close; "1,150", "10:45" stay whole).
