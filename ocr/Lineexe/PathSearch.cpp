@@ -265,6 +265,30 @@ bool KanaOfAStrokeApart(const CutHypothesis& h, const TextLineNode& line, const 
     return !(h.first > 0 && letter(h.first - 1)) && !(h.last + 1 < line.count && letter(h.last + 1));
 }
 
+// A merge of two boxes or more whose first and last boxes read alone as
+// letters of more than one stroke, read itself as a mark: two letters set
+// close, since the pieces of a mark (the strokes of a quote, the rings and
+// slash of a %, the dots of a colon) read alone as no such letter. Two round
+// letters side by side read as one infinity sign closer than each alone
+// (Gentium Plus at 11 pt: "co" as the sign at 789, c at 1,069 and o at 760;
+// the width step made it a double quote), so the merge won the path and
+// every "co" of the page read '"'. Such a merge costs three times in Latin
+// lines, as a merge wider than the line is high does; a merge read as a
+// letter or digit (the dot and stem of an i, a W of two Vs) or as % keeps
+// its cost.
+bool MergeOfLettersReadAsMark(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                              int count) {
+    if (!sorted || h.last <= h.first || h.first < 0 || !line.chars || h.last >= line.count) return false;
+    const uint16_t c = FirstCode(h);
+    if (c == CODE_NONE || AlphaNumeric(c) || c == 0x0025 || c == 0x8193) return false;
+    const auto letter = [&](int k) {
+        const uint16_t a = AloneReading(sorted, count, k);
+        return is_latin_letter(a) && !InTable(a, kStrokeReadings) && a != 'i' && a != 'j' && a != 0x8289 &&
+               a != 0x828A;
+    };
+    return letter(h.first) && letter(h.last);
+}
+
 // A kana with a sound mark (が, ぐ, ザ, ...), of either script.
 bool VoicedKana(uint16_t c) {
     int u;
@@ -366,7 +390,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
         if (w > (line.y2 - line.y1) * e)
             v = PathSearchScale(v, penalty);
         else if (LatinLine(work) && (MergeTakesAPoint(h, line, sorted, count) || MergeOfRAndN(h, line, sorted, count) ||
-                                     MergeAcrossCells(h, line, sorted, count, cell2) || MergeReadAsInfinity(h)))
+                                     MergeAcrossCells(h, line, sorted, count, cell2) || MergeReadAsInfinity(h) ||
+                                     MergeOfLettersReadAsMark(h, line, sorted, count)))
             v = PathSearchScale(v, 3.0);
         return v;
     }

@@ -209,13 +209,21 @@ bool FewerWordGaps(const TextLineNode& line, int word_gap) {
 // before the next word, left out: on a page of "of" and "If" those were the
 // more (Cardo and EB Garamond at 10 and 12 pt: "of the" 3-8 pixels, the f
 // within a word 1-8 over the next letter), and the hook's space was lost.
-bool HookedF(const std::vector<Line>& text, const std::vector<int>& units) {
+// So is a pair whose gap reaches half the line's word-gap threshold
+// (`word_gaps`), the gap after an f that the spaces take for a word's end
+// in such a face: Cardo at 12 pt joins most f within a word to the letter
+// after it (fi, fr, ffi are one box each), so the f read alone stood mostly
+// before a word ("of the" 4-6 pixels, the threshold 8-11, under the eighth
+// of a unit of 50), 8 over of 18 pairs, and every "of the" of the page read
+// "ofthe"; without those pairs 8 of 10.
+bool HookedF(const std::vector<Line>& text, const std::vector<int>& units, const std::vector<int>& word_gaps) {
     int pairs = 0, over = 0;
     for (size_t l = 0; l < text.size(); ++l) {
         const Line& line = text[l];
         for (size_t i = 1; i < line.size(); ++i) {
             if (line[i - 1].r.candidates[0].code != 'f' || !is_latin_letter(line[i].r.candidates[0].code)) continue;
-            if (8 * (line[i].r.box.x1 - line[i - 1].r.box.x2 - 1) > units[l]) continue;
+            const int gap = line[i].r.box.x1 - line[i - 1].r.box.x2 - 1;
+            if (8 * gap > units[l] || (word_gaps[l] != INT_MAX && 2 * (gap + 1) > word_gaps[l])) continue;
             ++pairs;
             if (line[i].r.box.x1 <= line[i - 1].r.box.x2) ++over;
         }
@@ -728,7 +736,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
     const uint32_t page = code_page_bits;
     if (page & (kCodePageEucKr | kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
         std::vector<Line> spaced(text.size());
-        const bool hooked_f = horizontal && HookedF(text, units);
+        const bool hooked_f = horizontal && HookedF(text, units, word_gaps);
         const std::vector<int> mono = horizontal ? MonospacedPitches(text, units) : std::vector<int>(text.size(), 0);
         for (size_t i = 0; i < text.size(); ++i) {
             if (page & kCodePageEucKr) {

@@ -469,6 +469,23 @@ TEST(OcrTextPages, SpacesAfterAHookedFOnAPageOfOf) {
                                   "the date is fixed for the fund, as the lines of the range show."});
 }
 
+// A face that joins most f within a word to the letter after it (Cardo at
+// 12 pt: fi, fr, ffi one box each) leaves the f read alone mostly before a
+// word ("of the"), whose gap, box to box, is under an eighth of the line's
+// unit: those pairs hid the hook from the region's count and every "of the"
+// read "ofthe".
+TEST(OcrTextPages, SpacesAfterAHookedFWhoseWordsJoinTheirF) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer("/usr/share/fonts/truetype/cardo/Cardo104s.ttf");
+    ASSERT_TRUE(drawer.ok());
+    ExpectWordsOfEachLine(x, drawer,
+                          {"It covers the repair of two feeder rollers, the cleaning of the glass",
+                           "and a new pad, at a total of $1,284.50 before tax, a fee of the day",
+                           "Most of them were delivery notes and forms of the customers in Leeds"},
+                          kLatinSymbols, {12.0});
+}
+
 // A comma or colon after a word before a number ends the word, while the
 // marks within a number keep their digits together ("Thursday,10" read in
 // a face whose comma and digits sit close; "1,150", "10:45" stay whole).
@@ -1076,6 +1093,23 @@ TEST(OcrTextPages, RAndNSetCloseAreNoM) {
                  {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 10},
                  {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 12},
                  {"/usr/share/fonts/truetype/fonts-century-catalogue/Century-Catalogue.ttf", 12}};
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+}
+
+// Two round letters side by side read as one mark (an infinity sign, made a
+// double quote) closer than each alone, so every "co" of a page went ("It"vers",
+// "the"ver"); a merge of letters read as a mark is two letters.
+TEST(OcrTextPages, RoundLettersSideBySideAreNoMark) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {"It covers the repair of the cover and the cost of the counter",
+                                           "close the cover again and account for the colour"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", 11},
+                 {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Light.ttf", 10},
+                 {"/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", 11}};
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
