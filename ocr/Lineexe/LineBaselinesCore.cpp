@@ -782,6 +782,24 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     return allowed(SmallVowel(after) ? 'l' : 'I');
 }
 
+// Whether the gap between boxes `left` and left + 1 of a line ends a word
+// of figures: the line's word-gap threshold `word_gap` passed. A colon's
+// side bearings take half a word gap more than a letter's: the colon of a
+// time stands as far from its digits ("11:OO", Gentium Plus at 10 pt: 6
+// pixels, the threshold 6). After a box read f half the threshold ends the
+// word, as the space's measure takes it: the f's hook reaches over the
+// gap (EB Garamond at 10 pt: "of 2025" 5 pixels box to box, the threshold
+// 7, "2o2J"; "of I4 March"), and no number is written after an f.
+bool NumberWordEnds(const TextLineNode& line, int left, int word_gap) {
+    const CharBoxNode &a = line.chars[left], &b = line.chars[left + 1];
+    const uint16_t before = line.cands[left].pairs[0].code, after = line.cands[left + 1].pairs[0].code;
+    const bool colon = before == ':' || after == ':';
+    // The line's threshold is INT_MAX where it has none: reckon in 64 bits.
+    const int64_t gap = b.x - (a.x + a.width);
+    if (before == 'f' && 2 * (gap + 1) > int64_t{word_gap}) return true;
+    return 2 * gap >= (colon ? 3 : 2) * int64_t{word_gap};
+}
+
 // A stroke read as a bar, l or I in a word of digits is the digit 1: the
 // word (its boxes apart by less than the line's word-gap threshold, box to
 // box) holds a digit and, but for such strokes and rings, only digits and
@@ -820,15 +838,7 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
     bool digit = false, other_digit = false;
     for (int step = -1; step <= 1; step += 2)
         for (int from = k, n = k + step, joined = 0; n >= 0 && n < line.count; from = n, n += step) {
-            const CharBoxNode& a = line.chars[step < 0 ? n : from];
-            const CharBoxNode& b = line.chars[step < 0 ? from : n];
-            // A colon's side bearings take half a word gap more than a
-            // letter's: the colon of a time stands as far from its digits
-            // ("11:OO", Gentium Plus at 10 pt: 6 pixels, the threshold 6).
-            const bool colon = line.cands[step < 0 ? n : from].pairs[0].code == ':' ||
-                               line.cands[step < 0 ? from : n].pairs[0].code == ':';
-            // The line's threshold is INT_MAX where it has none: reckon in 64 bits.
-            if (2 * int64_t{b.x - (a.x + a.width)} >= (colon ? 3 : 2) * int64_t{word_gap}) break;
+            if (NumberWordEnds(line, step < 0 ? n : from, word_gap)) break;
             const uint16_t c = line.cands[n].pairs[0].code;
             if (HalfDigit(c)) {
                 digit = true;
@@ -1267,6 +1277,95 @@ uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t
     return code;
 }
 
+// A figure of a face whose figures stand lower than its capitals, read as a
+// letter in a word that holds no digit read so: an old-style 1 is a stroke
+// of the x-height, its 0 a ring of the x-height and its 5 and 9 reach below
+// the baseline from the x-height (EB Garamond at 10 pt: "II:oo", "I.J%",
+// "$Jo,ooo", "from I June"), and a face of three-quarter figures has a 1
+// shorter than its capitals and ascenders (Accanthis: 26 pixels against 29
+// and 32, "pages l", "lO"). Such a short stroke (clearly lower than the
+// line's capitals `s`, at least 0.6 of `t`), standing on the baseline
+// with 1 among its candidates, is no l and no I: it is 1 where its word
+// (see NumberWordEnds) holds nothing but such figures, rings with 0 among
+// their candidates, digits and the marks of numbers (. , : / - % $ and
+// brackets). A ring there is 0 beside a figure other than a ring. A J or g
+// whose part above the baseline stands at the x-height (the threshold `t`
+// and a round letter's overshoot), clearly lower than the capitals, and
+// which reaches a sixth of its height below it is 5 or 9:
+// the J alone too ("J pm": a capital J rises to the capitals, a j has its
+// dot), the g, whose shape is the letter's as much as the 9's ("go"), only
+// beside a short stroke, a digit or such a J. A word of letters is left.
+// Returns the digit, or 0 where the rule does not apply. Latin lines only,
+// as the rules of LetterAmongLetters.
+uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word_gap, const StrokeHeights& s,
+                                const LineBaseline& b, uint32_t mask) {
+    if (!(mask & CAT_HALF_DIGIT) || !b.has_bottom) return 0;
+    auto among = [&](int n, uint16_t digit) {
+        const CandidatePair* list = line.cands[n].pairs;
+        for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+            if (list[j].code == digit) return true;
+        return false;
+    };
+    // 1 for a short stroke, 2 for a ring, 3 for a descending J, 4 for a
+    // digit, 5 for a mark of numbers, 6 for a descending g (which tells
+    // nothing of its word), 0 for anything else.
+    // Clearly lower than the line's capitals (a tenth of their height, two
+    // pixels at least), by the heights the line's letters give: the x-height
+    // threshold of a line of few small round letters may stand at the
+    // capitals (Gentium Plus at 10 pt: 26 pixels, the capitals 26, the
+    // capital J of "Mr. J." 27 above the baseline). Without the capitals'
+    // height, no taller than the x-height and a round letter's overshoot.
+    auto low = [&](int h) {
+        if (s.capital) return h + std::max(2, s.capital / 10) <= s.capital && (!s.ascender || h < s.ascender);
+        return s.xheight && h <= s.xheight + std::max(1, s.xheight / 10);
+    };
+    auto kind = [&](int n) {
+        // A box after k not yet through the pass: a quote on the baseline
+        // as the stroke it is taken for (the old-style 1 reads one).
+        uint16_t c = line.cands[n].pairs[0].code;
+        if (n > k && c == '\'')
+            if (const uint16_t stroke = StrokeOnTheBaseline(line, n, t, b)) c = stroke;
+        const CharBoxNode& box = line.chars[n];
+        if (HalfDigit(c)) return 4;
+        if (c == 'I' || c == 'l' || c == '|') {
+            const int base = Truncate(b.slope * static_cast<float>(box.x + box.width / 2) + b.bottom_intercept);
+            if (std::abs(box.y + box.height - 1 - base) * 6 > box.height || box.height * 5 < t * 3) return 0;
+            return low(box.height) && among(n, '1') ? 1 : 0;
+        }
+        if (c == 'o' || c == 'O') return among(n, '0') ? 2 : 0;
+        if (c == 'J' || c == 'g') {
+            const int up = height_above_baseline(box, b.slope, b.bottom_intercept);
+            if (up <= 0 || up > t + std::max(1, t / 10) || !low(up) || (box.height - up) * 6 < box.height) return 0;
+            return c == 'J' ? 3 : 6;
+        }
+        const bool number_mark = c == '.' || c == ',' || c == ':' || c == '/' || c == '-' || c == '%' || c == '$' ||
+                                 c == '(' || c == ')';
+        return number_mark ? 5 : 0;
+    };
+    const int own = kind(k);
+    if (own < 1 || own == 4 || own == 5) return 0;
+    int evidence = 0;  // short strokes, descending figures and digits besides box k
+    int rings = 0;
+    for (int step = -1; step <= 1; step += 2)
+        for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
+            if (NumberWordEnds(line, step < 0 ? n : from, word_gap)) break;
+            const int v = kind(n);
+            if (v == 0) return 0;
+            if (v == 2) ++rings;
+            else if (v != 5 && v != 6) ++evidence;
+        }
+    switch (own) {
+        case 1:
+            return '1';
+        case 2:
+            return evidence ? '0' : 0;
+        case 3:
+            return '5';
+        default:
+            return evidence ? '9' : 0;
+    }
+}
+
 // Whether box k of the line ends a sentence: a full stop, question or
 // exclamation mark, with a closing quote or bracket after it.
 bool EndsSentence(const TextLineNode& line, int k) {
@@ -1423,8 +1522,10 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     if (const uint16_t capital =
                             CapitalStroke(*line, k, word_gap, heights_here, b, sentence_start, mask))
                         stroke = capital, verdict = capital;
+                const uint16_t figure = FigureInAWordOfFigures(*line, k, t, word_gap, heights_here, b, mask);
                 uint16_t letter =
-                    stroke != list[0].code || verdict == list[0].code ? stroke
+                    figure                                            ? figure
+                    : stroke != list[0].code || verdict == list[0].code ? stroke
                     : StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
                         ? 'i'
                         : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin, l_reads_capital,

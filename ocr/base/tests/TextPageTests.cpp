@@ -956,6 +956,32 @@ TEST(OcrTextPages, RingsInNumbersAreZeros) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 10, reference, kLatinSymbols);
 }
 
+// Figures that stand lower than the capitals read as letters where their
+// word holds no digit read so: EB Garamond's old-style 1 and 0 are a stroke
+// and a ring of the x-height, its 5 a J reaching below the baseline
+// ("II:oo", "I.J%", "$I,IJo,ooo", "from I June"); Accanthis No2's 1 stands
+// shorter than its capitals and ascenders ("pages l", "lO"). A capital J
+// that reaches below the baseline stays ("Mr. J. Kowalski").
+TEST(OcrTextPages, FiguresLowerThanTheCapitalsAreDigits) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const std::vector<std::string> text = {
+        "Notes of the audit committee, held on 11 February 2026 at 10:15 in room 4, pages 1 to 17.",
+        "The committee met from 9:30 until 11:00. Sales rose 1.5% to $1,150,000 in the year to",
+        "Bradford spent $50,000 on the refit of floors 1 and 6, against a budget of $48,750.",
+        "2:45, in the same room (capacity 16). Minutes approved: 10 votes to 1, with 3 abstaining."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", 10,
+                     {"the schedule to Mr. J. Kowalski, our facilities officer, before 30 April."}, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 10, text, kLatinSymbols);
+    // A 5 alone ("J pm"); the f's hook reaches over the gap before a
+    // number ("of I4 March", "of 2o2J").
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 10,
+                     {"Actions: the draft accounts for 2026 to reach the auditors by 30 March, 5 pm; the",
+                      "Thank you for your letter of 14 March 2026 and the rota of 2025 for the office."},
+                     kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", 10, text, kLatinSymbols);
+}
+
 // A monospaced face's g reads 9 where its word gives no small letter before
 // it: at the word's start ("9ive", "9ratis") or after an r whose margin in
 // its cell passes the word-gap threshold ("pro9ram"). Its tail below the
