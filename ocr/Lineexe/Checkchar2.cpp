@@ -3,6 +3,7 @@
 
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/LeastForms.h"
+#include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/base/LineRecords.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
@@ -574,9 +575,12 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // point of a number (298,000, 132,027) came back O at 12 points,
             // and the zeros after it followed it as letters (298,OOO). A ring
             // after a comma or point before a digit or another ring is 0: no
-            // word starts so straight after a comma.
+            // word starts so straight after a comma. Lines of Latin prose
+            // leave it to the case pass, which weighs a number's figures by
+            // their heights (the old-style zeros of a book face).
             const auto ring = [](uint16_t k) { return Checkchar2OneOf(k, {0x4F, 0x6F, 0x826E, 0x828F}); };
-            if (path && ring(c) && Checkchar2OneOf(prev, {0x2C, 0x2E, 0x8143, 0x8144}) && cx.has_next &&
+            const bool latin_line = work && work->global && overhang_split_applies(work->global->category_word);
+            if (path && !latin_line && ring(c) && Checkchar2OneOf(prev, {0x2C, 0x2E, 0x8143, 0x8144}) && cx.has_next &&
                 (Digit(cx.next) || ring(cx.next)) && (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
                 c = c < 0x80 ? uint16_t{0x30} : uint16_t{0x824F};
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
