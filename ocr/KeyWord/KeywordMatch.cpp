@@ -652,11 +652,20 @@ bool MisreadLabelEnd(const DocumentStructure* doc, int32_t n, bool left, int32_t
 // Whether the character reads as the stem of a missing T: the recogniser
 // cut the bar of a T set close to the next letter (the "TE" of "TEL" in
 // Linux Libertine at 13 points) and read the stem left standing alone as
-// "I" (or "l", "1"), with no T among its candidates.
+// "I" (or "l", "1"), with no T among its candidates. A stem that reads as
+// another capital among its first three candidates is that letter, its bars
+// read poorly: the F of "FAX" read "I", then "F", gave TAX the fax number of
+// a card that prints no TAX.
 bool StemOfCutT(const DocChar* ch, uint16_t missing) {
     if (to_fullwidth_char(missing) != to_fullwidth_char('T')) return false;
     const uint16_t read = to_fullwidth_char(ch->result[0]);
-    return read == to_fullwidth_char('I') || read == to_fullwidth_char('l') || read == to_fullwidth_char('1');
+    if (read != to_fullwidth_char('I') && read != to_fullwidth_char('l') && read != to_fullwidth_char('1')) return false;
+    for (int r = 1; r < 3; ++r) {
+        const uint16_t other = ch->result[2 * r];
+        if (other == 0 || other == kDocCodeEndOfList) break;
+        if (IsCapital(other) && to_fullwidth_char(other) != to_fullwidth_char('I')) return false;
+    }
+    return true;
 }
 
 // Whether the character `n`, standing in the place of a partial label's
@@ -776,6 +785,52 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                     apart = CharsBetween(doc, p.chars[prev].matched_index[o], m) > 2 * (c - prev - 1);
                 prev = c;
             }
+            // A missing letter between two matched ones has its place: a
+            // character between them, or room of half the narrowest matched
+            // letter's width. One letter may be lost without a place (in a
+            // handwriting face the T of "DATE" runs into its A and is not
+            // read), two are not: TOTAL's "T?T?L" on a "TEL" whose E reads
+            // "T", three letters side by side, took the telephone number for
+            // a total a card never prints (and, as the larger share, pushed
+            // aside TEL's own "T?L").
+            int32_t narrowest = 0, unplaced = 0;
+            for (int32_t c = first; c <= last; ++c)
+                if (const int32_t m = p.chars[c].matched_index[o]; m >= 0) {
+                    const int32_t w = MatchBox(doc, m).x2 - MatchBox(doc, m).x1 + 1;
+                    narrowest = narrowest ? std::min(narrowest, w) : w;
+                }
+            for (int32_t c = first, prev = -1; c <= last && narrowest > 0; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                if (prev >= 0 && c - prev > 1) {
+                    const int32_t a = p.chars[prev].matched_index[o];
+                    const int32_t room = 2 * std::max(0, MatchBox(doc, m).x1 - MatchBox(doc, a).x2) / narrowest;
+                    unplaced += std::max(0, c - prev - 1 - CharsBetween(doc, a, m) - room);
+                }
+                prev = c;
+            }
+            apart = apart || unplaced >= 2;
+            // A letter matched through a later candidate of a character read
+            // first as another capital is that capital read, unless the
+            // label's other letters bear it out: where fewer than half the
+            // label's letters are read first as themselves, such a match is
+            // the other word's. In a handwriting face the F of "FAX" reads
+            // "F", then "T", its A as no letter: TAX's "T?X" took the fax
+            // number of a card that prints no TAX.
+            int32_t read_first = 0;
+            bool other_capital = false;
+            for (int32_t c = first; c <= last; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                if (p.chars[c].matched_rank[o] == 0) {
+                    ++read_first;
+                    continue;
+                }
+                const uint16_t read = doc->chars[m]->result[0];
+                other_capital = other_capital ||
+                                (IsCapital(read) && to_fullwidth_char(read) != to_fullwidth_char(p.chars[c].code));
+            }
+            apart = apart || (other_capital && 2 * read_first < p.char_count);
             // A label printed in capitals has no small letter among its own:
             // TEL's "T?L" and TOTAL's "TO??L" on "Tools" of a list's goods,
             // read "T", "oo" (one character or two), "ls" read as "L" (the s
