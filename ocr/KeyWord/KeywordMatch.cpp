@@ -810,27 +810,6 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 prev = c;
             }
             apart = apart || unplaced >= 2;
-            // A letter matched through a later candidate of a character read
-            // first as another capital is that capital read, unless the
-            // label's other letters bear it out: where fewer than half the
-            // label's letters are read first as themselves, such a match is
-            // the other word's. In a handwriting face the F of "FAX" reads
-            // "F", then "T", its A as no letter: TAX's "T?X" took the fax
-            // number of a card that prints no TAX.
-            int32_t read_first = 0;
-            bool other_capital = false;
-            for (int32_t c = first; c <= last; ++c) {
-                const int32_t m = p.chars[c].matched_index[o];
-                if (m < 0) continue;
-                if (p.chars[c].matched_rank[o] == 0) {
-                    ++read_first;
-                    continue;
-                }
-                const uint16_t read = doc->chars[m]->result[0];
-                other_capital = other_capital ||
-                                (IsCapital(read) && to_fullwidth_char(read) != to_fullwidth_char(p.chars[c].code));
-            }
-            apart = apart || (other_capital && 2 * read_first < p.char_count);
             // A label printed in capitals has no small letter among its own:
             // TEL's "T?L" and TOTAL's "TO??L" on "Tools" of a list's goods,
             // read "T", "oo" (one character or two), "ls" read as "L" (the s
@@ -1034,6 +1013,31 @@ void reject_claimed_partials(KeywordSpec* specs, int32_t count) {
             KeywordPattern& p = specs[k].items[i];
             for (int32_t o = 0; o < p.occurrence_count; ++o)
                 if (p.scores[o] < 0) p.scores[o] = 0;
+        }
+}
+
+// A Latin label's first letter matched through a later candidate of a
+// character read first as another capital is the first letter of another
+// word as likely as the label's, and counts as unread: a partial occurrence
+// with fewer than half the label's letters left besides it is that word's.
+// In a handwriting face the F of "FAX" reads "F", then "T", its A as no
+// letter: TAX's "T?X" took the fax number of a card that prints no TAX.
+// Decided after the claims (reject_claimed_partials), so that such an
+// occurrence still keeps its characters from the other keys' partial labels
+// (a "TOTAL" whose T reads "F", then "T", leaves TAX no "TA?" on it).
+void reject_labels_of_another_first_letter(const DocumentStructure* doc, KeywordSpec* specs, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+        for (int32_t i = 0; i < specs[k].item_count; ++i) {
+            KeywordPattern& p = specs[k].items[i];
+            if (!EveryCode(p, IsLatin)) continue;
+            for (int32_t o = 0; o < p.occurrence_count; ++o) {
+                const int32_t s = p.scores[o], m = p.chars[0].matched_index[o];
+                if (s <= 0 || s >= p.char_count || m < 0 || p.chars[0].matched_rank[o] == 0) continue;
+                const uint16_t read = doc->chars[m]->result[0];
+                if (IsCapital(read) && to_fullwidth_char(read) != to_fullwidth_char(p.chars[0].code) &&
+                    2 * (s - 1) < p.char_count)
+                    p.scores[o] = 0;
+            }
         }
 }
 
