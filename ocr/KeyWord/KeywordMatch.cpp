@@ -1018,13 +1018,14 @@ void reject_claimed_partials(KeywordSpec* specs, int32_t count) {
 
 // A Latin label's first letter matched through a later candidate of a
 // character read first as another capital is the first letter of another
-// word as likely as the label's, and counts as unread: a partial occurrence
-// with fewer than half the label's letters left besides it is that word's.
-// In a handwriting face the F of "FAX" reads "F", then "T", its A as no
-// letter: TAX's "T?X" took the fax number of a card that prints no TAX.
-// Decided after the claims (reject_claimed_partials), so that such an
-// occurrence still keeps its characters from the other keys' partial labels
-// (a "TOTAL" whose T reads "F", then "T", leaves TAX no "TA?" on it).
+// word as likely as the label's: a partial occurrence with one letter matched
+// besides it is that word's. In a handwriting face the F of "FAX" reads "F",
+// then "T", its A as no letter: TAX's "T?X" took the fax number of a card
+// that prints no TAX. A label with more of its letters read stays ("ORDER"
+// read "Q?R??R" with its O "Q", then "O"). Decided after the claims
+// (reject_claimed_partials), so that such an occurrence still keeps its
+// characters from the other keys' partial labels (a "TEL" whose T reads "E",
+// then "T", its L lost, leaves DATED no "TE" on it).
 void reject_labels_of_another_first_letter(const DocumentStructure* doc, KeywordSpec* specs, int32_t count) {
     for (int32_t k = 0; k < count; ++k)
         for (int32_t i = 0; i < specs[k].item_count; ++i) {
@@ -1034,8 +1035,7 @@ void reject_labels_of_another_first_letter(const DocumentStructure* doc, Keyword
                 const int32_t s = p.scores[o], m = p.chars[0].matched_index[o];
                 if (s <= 0 || s >= p.char_count || m < 0 || p.chars[0].matched_rank[o] == 0) continue;
                 const uint16_t read = doc->chars[m]->result[0];
-                if (IsCapital(read) && to_fullwidth_char(read) != to_fullwidth_char(p.chars[0].code) &&
-                    2 * (s - 1) < p.char_count)
+                if (s <= 2 && IsCapital(read) && to_fullwidth_char(read) != to_fullwidth_char(p.chars[0].code))
                     p.scores[o] = 0;
             }
         }

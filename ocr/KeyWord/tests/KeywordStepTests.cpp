@@ -1629,13 +1629,13 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         {"TTL 03-1234", {"", "", "", "03-1234"}},
         {"DAE 2026-01-02", {"", "", "2026-01-02", ""}},
         // A first letter read first as another capital ("F", then "T") is
-        // another word's, with fewer than half the label's letters besides
-        // it: the F of "FAX" gives TAX nothing, and a TOTAL so read, its O
-        // lost, still keeps its characters from TAX's "TA#"; with its O read
-        // it is the label.
+        // another word's, with one letter besides it: the F of "FAX" gives
+        // TAX nothing, and a TEL so read, its L lost, still keeps its
+        // characters from DATED's "TE". With more of its letters read it is
+        // the label.
         {"{FT}#X 03-1234", {"", "", "", ""}},
-        {"{FT}  TA# 1,234", {"", "", "", ""}},
-        {"{FT}OTA# 1,234", {"1,234", "", "", ""}},
+        {"{ET}E 03-1234", {"", "", "", ""}},
+        {"{FT}  TA# 1,234", {"1,234", "", "", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
