@@ -179,6 +179,7 @@ bool MatchBesideValuelessWholeLabels(const DocumentStructure* doc, KeywordSpec& 
     }
     if (!again || b) return false;
     reject_claimed_partials(specs, count);
+    reject_labels_of_another_first_letter(doc, specs, count);
     b = set_keyword_area(k.items, k.item_count, doc);
     return !b;
 }
@@ -404,8 +405,12 @@ uint32_t driven_extract_textblock(DocumentStructure* doc, DocumentStructure* ocr
         for (; matched < work.spec_count && !pending; ++matched)
             pending = MatchWords(doc, work.specs[matched].items, work.specs[matched].item_count, resolution,
                                  work.block_numbers, true);
-        if (pending) --matched;
-        else reject_claimed_partials(work.specs, work.spec_count);
+        if (pending) {
+            --matched;
+        } else {
+            reject_claimed_partials(work.specs, work.spec_count);
+            reject_labels_of_another_first_letter(doc, work.specs, work.spec_count);
+        }
         for (int32_t k = 0; k < work.spec_count && !b; ++k) {
             if (k == matched) b = pending;
             if (!b)

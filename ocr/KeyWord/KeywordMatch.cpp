@@ -652,11 +652,20 @@ bool MisreadLabelEnd(const DocumentStructure* doc, int32_t n, bool left, int32_t
 // Whether the character reads as the stem of a missing T: the recogniser
 // cut the bar of a T set close to the next letter (the "TE" of "TEL" in
 // Linux Libertine at 13 points) and read the stem left standing alone as
-// "I" (or "l", "1"), with no T among its candidates.
+// "I" (or "l", "1"), with no T among its candidates. A stem that reads as
+// another capital among its first three candidates is that letter, its bars
+// read poorly: the F of "FAX" read "I", then "F", gave TAX the fax number of
+// a card that prints no TAX.
 bool StemOfCutT(const DocChar* ch, uint16_t missing) {
     if (to_fullwidth_char(missing) != to_fullwidth_char('T')) return false;
     const uint16_t read = to_fullwidth_char(ch->result[0]);
-    return read == to_fullwidth_char('I') || read == to_fullwidth_char('l') || read == to_fullwidth_char('1');
+    if (read != to_fullwidth_char('I') && read != to_fullwidth_char('l') && read != to_fullwidth_char('1')) return false;
+    for (int r = 1; r < 3; ++r) {
+        const uint16_t other = ch->result[2 * r];
+        if (other == 0 || other == kDocCodeEndOfList) break;
+        if (IsCapital(other) && to_fullwidth_char(other) != to_fullwidth_char('I')) return false;
+    }
+    return true;
 }
 
 // Whether the character `n`, standing in the place of a partial label's
@@ -776,6 +785,31 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                     apart = CharsBetween(doc, p.chars[prev].matched_index[o], m) > 2 * (c - prev - 1);
                 prev = c;
             }
+            // A missing letter between two matched ones has its place: a
+            // character between them, or room of half the narrowest matched
+            // letter's width. One letter may be lost without a place (in a
+            // handwriting face the T of "DATE" runs into its A and is not
+            // read), two are not: TOTAL's "T?T?L" on a "TEL" whose E reads
+            // "T", three letters side by side, took the telephone number for
+            // a total a card never prints (and, as the larger share, pushed
+            // aside TEL's own "T?L").
+            int32_t narrowest = 0, unplaced = 0;
+            for (int32_t c = first; c <= last; ++c)
+                if (const int32_t m = p.chars[c].matched_index[o]; m >= 0) {
+                    const int32_t w = MatchBox(doc, m).x2 - MatchBox(doc, m).x1 + 1;
+                    narrowest = narrowest ? std::min(narrowest, w) : w;
+                }
+            for (int32_t c = first, prev = -1; c <= last && narrowest > 0; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                if (prev >= 0 && c - prev > 1) {
+                    const int32_t a = p.chars[prev].matched_index[o];
+                    const int32_t room = 2 * std::max(0, MatchBox(doc, m).x1 - MatchBox(doc, a).x2) / narrowest;
+                    unplaced += std::max(0, c - prev - 1 - CharsBetween(doc, a, m) - room);
+                }
+                prev = c;
+            }
+            apart = apart || unplaced >= 2;
             // A label printed in capitals has no small letter among its own:
             // TEL's "T?L" and TOTAL's "TO??L" on "Tools" of a list's goods,
             // read "T", "oo" (one character or two), "ls" read as "L" (the s
@@ -979,6 +1013,31 @@ void reject_claimed_partials(KeywordSpec* specs, int32_t count) {
             KeywordPattern& p = specs[k].items[i];
             for (int32_t o = 0; o < p.occurrence_count; ++o)
                 if (p.scores[o] < 0) p.scores[o] = 0;
+        }
+}
+
+// A Latin label's first letter matched through a later candidate of a
+// character read first as another capital is the first letter of another
+// word as likely as the label's: a partial occurrence with one letter matched
+// besides it is that word's. In a handwriting face the F of "FAX" reads "F",
+// then "T", its A as no letter: TAX's "T?X" took the fax number of a card
+// that prints no TAX. A label with more of its letters read stays ("ORDER"
+// read "Q?R??R" with its O "Q", then "O"). Decided after the claims
+// (reject_claimed_partials), so that such an occurrence still keeps its
+// characters from the other keys' partial labels (a "TEL" whose T reads "E",
+// then "T", its L lost, leaves DATED no "TE" on it).
+void reject_labels_of_another_first_letter(const DocumentStructure* doc, KeywordSpec* specs, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+        for (int32_t i = 0; i < specs[k].item_count; ++i) {
+            KeywordPattern& p = specs[k].items[i];
+            if (!EveryCode(p, IsLatin)) continue;
+            for (int32_t o = 0; o < p.occurrence_count; ++o) {
+                const int32_t s = p.scores[o], m = p.chars[0].matched_index[o];
+                if (s <= 0 || s >= p.char_count || m < 0 || p.chars[0].matched_rank[o] == 0) continue;
+                const uint16_t read = doc->chars[m]->result[0];
+                if (s <= 2 && IsCapital(read) && to_fullwidth_char(read) != to_fullwidth_char(p.chars[0].code))
+                    p.scores[o] = 0;
+            }
         }
 }
 

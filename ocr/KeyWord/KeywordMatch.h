@@ -50,6 +50,11 @@ void reject_whole_labels_inside_words(const DocumentStructure* doc, KeywordPatte
 // characters matched, or as many and a larger share); the better match
 // keeps the characters.
 void reject_claimed_partials(KeywordSpec* specs, int32_t count);
+// Partial occurrences of Latin labels whose first letter was matched through
+// a later candidate of a character read first as another capital, with one
+// letter matched besides it: another word's first letter. Called after
+// reject_claimed_partials.
+void reject_labels_of_another_first_letter(const DocumentStructure* doc, KeywordSpec* specs, int32_t count);
 void extend_vertical_occurrence_ends(KeywordPattern* patterns, int32_t count, const DocumentStructure* doc,
                                      const int32_t* block_numbers);
 

@@ -1426,3 +1426,15 @@ TEST_F(FieldForms, ADigitOneReadAsASmallLFillsNoLabelTheFormNeverPrints) {
     ASSERT_FALSE(form.fields[static_cast<size_t>(Key::Tel)].present);
     ExpectField(form, Key::Tel, "invoice, seed 18");
 }
+
+// A letter matched through a later candidate of a character read first as
+// another capital is that capital: in DkgHandwriting at 12 points the F of
+// the English card's "FAX" reads "F", then "T", its A as no letter, and TAX,
+// which the card never prints, took "T?X" with the fax number.
+TEST_F(FieldForms, ALabelLetterReadFirstAsAnotherCapitalFillsNoLabelTheFormNeverPrints) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/fifthhorseman/dkg.ttf");
+    ASSERT_TRUE(en.ok());
+    const FieldForm form = fieldtest::MakeFieldForm(Layout::CardEn, 61, en, 12, 300);
+    ASSERT_FALSE(form.fields[static_cast<size_t>(Key::Tax)].drawable);
+    ExpectField(form, Key::Tax, "card, seed 61");
+}

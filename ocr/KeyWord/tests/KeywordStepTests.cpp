@@ -1620,6 +1620,22 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         // inside a longer word.
         {"IEL 03-1234", {"", "", "", "03-1234"}},
         {"XIEL 03-1234", {"", "", "", ""}},
+        // A stem that reads as another capital among its candidates is that
+        // letter: the F of "FAX" read "I", then "F", is no T of TAX.
+        {"{IF}AX 03-1234", {"", "", "", ""}},
+        // The E of "TEL" read "T": TOTAL's "T?T?L" has no place for its two
+        // letters missing, and the label is TEL's; one letter lost with no
+        // place of its own (a T run into its A) leaves the label.
+        {"TTL 03-1234", {"", "", "", "03-1234"}},
+        {"DAE 2026-01-02", {"", "", "2026-01-02", ""}},
+        // A first letter read first as another capital ("F", then "T") is
+        // another word's, with one letter besides it: the F of "FAX" gives
+        // TAX nothing, and a TEL so read, its L lost, still keeps its
+        // characters from DATED's "TE". With more of its letters read it is
+        // the label.
+        {"{FT}#X 03-1234", {"", "", "", ""}},
+        {"{ET}E 03-1234", {"", "", "", ""}},
+        {"{FT}  TA# 1,234", {"1,234", "", "", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
@@ -1636,6 +1652,13 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
             }
             if (*t == '\n') {
                 x = 100, y += 100;
+                continue;
+            }
+            if (*t == '{') {  // one letter read with the candidates in braces, in rank order
+                std::vector<uint16_t> read;
+                while (*++t != '}') read.push_back(static_cast<uint8_t>(*t));
+                doc.AddRead(read, x, y, x + 29, y + 39);
+                x += 34;
                 continue;
             }
             const bool narrow = *t == ',' || *t == '-';
