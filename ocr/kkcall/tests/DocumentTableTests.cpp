@@ -1294,9 +1294,13 @@ TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoTheArcsFirstTurnTakesTheRul
 // rounding gave that row where the end check's was the rule's: a corner
 // cell's side 2.0 pixels out (seeds 16673 in colour and 18589 in 1 bit: the
 // left frame line's top and bottom end; 9585 in grey, the line's other end
-// unread: its top end; one cell of each).
+// unread: its top end; one cell of each). Seeds 21763 (1 bit) and 22137
+// (grey): the middle at the bound moved the left frame line's top end two or
+// three rows outward of the end check's row, itself off inward, and the end
+// takes the row of the two toward it (one cell of each).
 TEST_F(DocumentTable, ARoundedFramesEndCarriedNextToTheRowsBoundKeepsTheEndChecksRow) {
-    for (const unsigned seed : {16673u, 18589u, 9585u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
+    for (const unsigned seed : {16673u, 18589u, 9585u, 21763u, 22137u})
+        ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 
 // A short column line below a merged cell at 200 dpi (merged 5816, grey) in

@@ -1259,21 +1259,26 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // place's own middle, the end check's row the next). An end that
             // such a middle moves inward takes it: kept there, a side line's
             // end stayed a row outside its rule (rounded 3919 and 4317, at
-            // 0.65 and 0.84 past a row).
-            const auto undecided = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
-                if (v - given != -inside) return false;
+            // 0.65 and 0.84 past a row). Where it moves the end more than a
+            // row outward, the end check's row is off as well (traced onto
+            // the arc, inward of the rule), and of the two rows at the bound
+            // the end takes the one toward it: taking the outer one put the
+            // left frame line's top end a row outside its rule (rounded
+            // 21467, 21763 and 22137 at 300 dpi: carried to 0.66 to 0.73 past
+            // a row, the end check's row two or three inward, the top-left
+            // cell's left side 2.0 pixels out).
+            const auto atBound = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
+                if ((given - v) * inside < 1) return v;
                 const double x = other && oa != a ? along(m, a, om, oa, end) : m + slope * (end - a);
-                return std::fabs(x - (std::min(v, given) + 0.75)) < 0.1;
+                return std::fabs(x - (std::min(v, v + inside) + 0.75)) < 0.1 ? v + inside : v;
             };
             if (first && read0) {
                 const int v = carried(r0, m0, p0, read1, m1, p1, a0);
-                if (!undecided(v, *across0, m0, p0, read1, m1, p1, a0) && !keeps(v, *across0, expected0, r0, r1))
-                    *across0 = v;
+                if (!keeps(v, *across0, expected0, r0, r1)) *across0 = atBound(v, *across0, m0, p0, read1, m1, p1, a0);
             }
             if (second && read1) {
                 const int v = carried(r1, m1, p1, read0, m0, p0, a1);
-                if (!undecided(v, *across1, m1, p1, read0, m0, p0, a1) && !keeps(v, *across1, expected1, r1, r0))
-                    *across1 = v;
+                if (!keeps(v, *across1, expected1, r1, r0)) *across1 = atBound(v, *across1, m1, p1, read0, m0, p0, a1);
             }
         };
         // Not for a dotted rule: it is broken where its ends meet the
