@@ -1282,9 +1282,13 @@ TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoItsArcKeepsTheRulesRow) {
 // and the turn's was the thinnest (5035 at 300 dpi, 7532 at 200). A corner
 // cell's side came out 2.0 to 2.6 pixels off (one or two cells of each).
 // Seed 7999 (300 dpi, skewed): the places a stretch further in lie a
-// column outward by the rule's own step, and the ends keep the first.
+// column outward by the rule's own step, and the ends keep the first. Seeds
+// 25500 (1 bit) and 9056 (grey) at 200 dpi: the turn shows on the outer edge
+// of a left frame line two pixels wide, read one column wide at the bottom
+// end against two further in, and the bottom-left cell's left side came out
+// 2.0 pixels in (one cell of each).
 TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoTheArcsFirstTurnTakesTheRuleBeyondIt) {
-    for (const unsigned seed : {6762u, 2078u, 5212u, 6122u, 2226u, 5035u, 7532u, 7999u})
+    for (const unsigned seed : {6762u, 2078u, 5212u, 6122u, 2226u, 5035u, 7532u, 7999u, 25500u, 9056u})
         ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 

@@ -1185,16 +1185,36 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // two columns wide a column apart, a tenth to four tenths of
             // that column the slope's over their distance, and the far one
             // taken put a corner cell's side 2.0 to 2.1 pixels off.
+            // At 200 dpi a frame line of two pixels covers one labelling
+            // column or two as it drifts, and the arc's first turn shows on
+            // its outer edge first: the first place reads the rule one
+            // column wide, its outer column left where the turn begins, and
+            // the end kept it, a column inside the rule read two columns wide
+            // a stretch further in (rounded 9056, 12616, 25500 and 27196: the
+            // left frame line's bottom end, the bottom-left cell's left side
+            // 2.0 to 2.1 pixels in). So a place a column wider further in is
+            // the end's middle where the first place's outer edge, carried
+            // along the slope, lies a row or more inward of its outer edge,
+            // its inner edge no more than half a row outward, and the slope
+            // carries the rule toward the end outward or not at all: a skewed
+            // rule's own step toward the end runs inward.
             const auto pastTurn = [&](int at, int inward, int other, RulePlace& r, double& m, double& p) {
                 const int from = at + inward * w;
                 if (r.centre < 0 || 2 * (from + inward * w - at) * inward >= (other - at) * inward) return;
                 RulePlace f;
                 double fm = 0, fp = 0;
                 RuleMiddleNearEnd(from, w, inward, other, c0, c1, pixel, &f);
-                if (f.centre < 0 || f.span > r.span || !MeanRuleMiddle(f, from, w, inward, other, c0, c1, pixel, &fm, &fp))
+                if (f.centre < 0 || f.span > r.span + 1 ||
+                    !MeanRuleMiddle(f, from, w, inward, other, c0, c1, pixel, &fm, &fp))
                     return;
-                const double step = (m - fm + inside * (r.span - f.span) / 2.0 - slope * (p - fp)) * inside;
-                if (step >= 1.0) r = f, m = fm, p = fp;
+                const double drift = slope * (p - fp);
+                const double step = (m - fm + inside * (r.span - f.span) / 2.0 - drift) * inside;
+                if (f.span > r.span) {
+                    const double outer = (m - fm - inside * (r.span - f.span) / 2.0 - drift) * inside;
+                    if (outer >= 1.0 && step > -0.5 && drift * inside <= 0.0) r = f, m = fm, p = fp;
+                } else if (step >= 1.0) {
+                    r = f, m = fm, p = fp;
+                }
             };
             if (first && read0) pastTurn(a0, 1, a1, r0, m0, p0);
             if (second && read1) pastTurn(a1, -1, a0, r1, m1, p1);
