@@ -1301,9 +1301,11 @@ TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoTheArcsFirstTurnTakesTheRul
 // unread: its top end; one cell of each). Seeds 21763 (1 bit) and 22137
 // (grey): the middle at the bound moved the left frame line's top end two or
 // three rows outward of the end check's row, itself off inward, and the end
-// takes the row of the two toward it (one cell of each).
+// takes the row of the two toward it (one cell of each). Seed 7473 (grey):
+// the right frame line's end check's row five columns in, the middle's row
+// the rule's, which the end keeps.
 TEST_F(DocumentTable, ARoundedFramesEndCarriedNextToTheRowsBoundKeepsTheEndChecksRow) {
-    for (const unsigned seed : {16673u, 18589u, 9585u, 21763u, 22137u})
+    for (const unsigned seed : {16673u, 18589u, 9585u, 21763u, 22137u, 7473u})
         ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 

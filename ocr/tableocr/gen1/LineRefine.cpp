@@ -1193,8 +1193,8 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // a stretch further in (rounded 9056, 12616, 25500 and 27196: the
             // left frame line's bottom end, the bottom-left cell's left side
             // 2.0 to 2.1 pixels in). So a place a column wider further in is
-            // the end's middle where the first place's outer edge, carried
-            // along the slope, lies a row or more inward of its outer edge,
+            // the end's middle where the first place's outer edge lies a row
+            // or more inward of the far place's, carried along the slope,
             // its inner edge no more than half a row outward, and the slope
             // carries the rule toward the end outward or not at all: a skewed
             // rule's own step toward the end runs inward.
@@ -1279,16 +1279,19 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // place's own middle, the end check's row the next). An end that
             // such a middle moves inward takes it: kept there, a side line's
             // end stayed a row outside its rule (rounded 3919 and 4317, at
-            // 0.65 and 0.84 past a row). Where it moves the end more than a
-            // row outward, the end check's row is off as well (traced onto
+            // 0.65 and 0.84 past a row). Where it moves the end two or three
+            // rows outward, the end check's row is off as well (traced onto
             // the arc, inward of the rule), and of the two rows at the bound
             // the end takes the one toward it: taking the outer one put the
-            // left frame line's top end a row outside its rule (rounded
-            // 21467, 21763 and 22137 at 300 dpi: carried to 0.66 to 0.73 past
-            // a row, the end check's row two or three inward, the top-left
-            // cell's left side 2.0 pixels out).
+            // left frame line's top or bottom end a row outside its rule
+            // (rounded 21467, 21763, 22137, 30283, 33209, 36175 and 39319 at
+            // 300 dpi: carried to 0.66 to 0.74 past a row, the end check's
+            // row two or three inward, a corner cell's left side 2.0 to 2.1
+            // pixels out). An end check's row five rows or more off tells
+            // nothing of the side (rounded 7473 at 300 dpi: the right frame
+            // line's bottom end five columns in, the middle's row the rule's).
             const auto atBound = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
-                if ((given - v) * inside < 1) return v;
+                if ((given - v) * inside < 1 || (given - v) * inside > 3) return v;
                 const double x = other && oa != a ? along(m, a, om, oa, end) : m + slope * (end - a);
                 return std::fabs(x - (std::min(v, v + inside) + 0.75)) < 0.1 ? v + inside : v;
             };
