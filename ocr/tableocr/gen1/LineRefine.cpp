@@ -1287,7 +1287,7 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // (rounded 21467, 21763, 22137, 30283, 33209, 36175 and 39319 at
             // 300 dpi: carried to 0.66 to 0.74 past a row, the end check's
             // row two or three inward, a corner cell's left side 2.0 to 2.1
-            // pixels out). An end check's row five rows or more off tells
+            // pixels out). An end check's row four rows or more off tells
             // nothing of the side (rounded 7473 at 300 dpi: the right frame
             // line's bottom end five columns in, the middle's row the rule's).
             const auto atBound = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
