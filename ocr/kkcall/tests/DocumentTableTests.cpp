@@ -1282,9 +1282,13 @@ TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoItsArcKeepsTheRulesRow) {
 // and the turn's was the thinnest (5035 at 300 dpi, 7532 at 200). A corner
 // cell's side came out 2.0 to 2.6 pixels off (one or two cells of each).
 // Seed 7999 (300 dpi, skewed): the places a stretch further in lie a
-// column outward by the rule's own step, and the ends keep the first.
+// column outward by the rule's own step, and the ends keep the first. Seeds
+// 25500 (1 bit) and 9056 (grey) at 200 dpi: the turn shows on the outer edge
+// of a left frame line two pixels wide, read one column wide at the bottom
+// end against two further in, and the bottom-left cell's left side came out
+// 2.0 pixels in (one cell of each).
 TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoTheArcsFirstTurnTakesTheRuleBeyondIt) {
-    for (const unsigned seed : {6762u, 2078u, 5212u, 6122u, 2226u, 5035u, 7532u, 7999u})
+    for (const unsigned seed : {6762u, 2078u, 5212u, 6122u, 2226u, 5035u, 7532u, 7999u, 25500u, 9056u})
         ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 
@@ -1294,9 +1298,15 @@ TEST_F(DocumentTable, ARoundedFramesEndPulledBackOntoTheArcsFirstTurnTakesTheRul
 // rounding gave that row where the end check's was the rule's: a corner
 // cell's side 2.0 pixels out (seeds 16673 in colour and 18589 in 1 bit: the
 // left frame line's top and bottom end; 9585 in grey, the line's other end
-// unread: its top end; one cell of each).
+// unread: its top end; one cell of each). Seeds 21763 (1 bit) and 22137
+// (grey): the middle at the bound moved the left frame line's top end two or
+// three rows outward of the end check's row, itself off inward, and the end
+// takes the row of the two toward it (one cell of each). Seed 7473 (grey):
+// the right frame line's end check's row five columns in, the middle's row
+// the rule's, which the end keeps.
 TEST_F(DocumentTable, ARoundedFramesEndCarriedNextToTheRowsBoundKeepsTheEndChecksRow) {
-    for (const unsigned seed : {16673u, 18589u, 9585u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
+    for (const unsigned seed : {16673u, 18589u, 9585u, 21763u, 22137u, 7473u})
+        ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 
 // A short column line below a merged cell at 200 dpi (merged 5816, grey) in

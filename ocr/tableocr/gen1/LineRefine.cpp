@@ -1185,16 +1185,36 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // two columns wide a column apart, a tenth to four tenths of
             // that column the slope's over their distance, and the far one
             // taken put a corner cell's side 2.0 to 2.1 pixels off.
+            // At 200 dpi a frame line of two pixels covers one labelling
+            // column or two as it drifts, and the arc's first turn shows on
+            // its outer edge first: the first place reads the rule one
+            // column wide, its outer column left where the turn begins, and
+            // the end kept it, a column inside the rule read two columns wide
+            // a stretch further in (rounded 9056, 12616, 25500 and 27196: the
+            // left frame line's bottom end, the bottom-left cell's left side
+            // 2.0 to 2.1 pixels in). So a place a column wider further in is
+            // the end's middle where the first place's outer edge lies a row
+            // or more inward of the far place's, carried along the slope,
+            // its inner edge no more than half a row outward, and the slope
+            // carries the rule toward the end outward or not at all: a skewed
+            // rule's own step toward the end runs inward.
             const auto pastTurn = [&](int at, int inward, int other, RulePlace& r, double& m, double& p) {
                 const int from = at + inward * w;
                 if (r.centre < 0 || 2 * (from + inward * w - at) * inward >= (other - at) * inward) return;
                 RulePlace f;
                 double fm = 0, fp = 0;
                 RuleMiddleNearEnd(from, w, inward, other, c0, c1, pixel, &f);
-                if (f.centre < 0 || f.span > r.span || !MeanRuleMiddle(f, from, w, inward, other, c0, c1, pixel, &fm, &fp))
+                if (f.centre < 0 || f.span > r.span + 1 ||
+                    !MeanRuleMiddle(f, from, w, inward, other, c0, c1, pixel, &fm, &fp))
                     return;
-                const double step = (m - fm + inside * (r.span - f.span) / 2.0 - slope * (p - fp)) * inside;
-                if (step >= 1.0) r = f, m = fm, p = fp;
+                const double drift = slope * (p - fp);
+                const double step = (m - fm + inside * (r.span - f.span) / 2.0 - drift) * inside;
+                if (f.span > r.span) {
+                    const double outer = (m - fm - inside * (r.span - f.span) / 2.0 - drift) * inside;
+                    if (outer >= 1.0 && step > -0.5 && drift * inside <= 0.0) r = f, m = fm, p = fp;
+                } else if (step >= 1.0) {
+                    r = f, m = fm, p = fp;
+                }
             };
             if (first && read0) pastTurn(a0, 1, a1, r0, m0, p0);
             if (second && read1) pastTurn(a1, -1, a0, r1, m1, p1);
@@ -1259,21 +1279,29 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             // place's own middle, the end check's row the next). An end that
             // such a middle moves inward takes it: kept there, a side line's
             // end stayed a row outside its rule (rounded 3919 and 4317, at
-            // 0.65 and 0.84 past a row).
-            const auto undecided = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
-                if (v - given != -inside) return false;
+            // 0.65 and 0.84 past a row). Where it moves the end two or three
+            // rows outward, the end check's row is off as well (traced onto
+            // the arc, inward of the rule), and of the two rows at the bound
+            // the end takes the one toward it: taking the outer one put the
+            // left frame line's top or bottom end a row outside its rule
+            // (rounded 21467, 21763, 22137, 30283, 33209, 36175 and 39319 at
+            // 300 dpi: carried to 0.66 to 0.74 past a row, the end check's
+            // row two or three inward, a corner cell's left side 2.0 to 2.1
+            // pixels out). An end check's row four rows or more off tells
+            // nothing of the side (rounded 7473 at 300 dpi: the right frame
+            // line's bottom end five columns in, the middle's row the rule's).
+            const auto atBound = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
+                if ((given - v) * inside < 1 || (given - v) * inside > 3) return v;
                 const double x = other && oa != a ? along(m, a, om, oa, end) : m + slope * (end - a);
-                return std::fabs(x - (std::min(v, given) + 0.75)) < 0.1;
+                return std::fabs(x - (std::min(v, v + inside) + 0.75)) < 0.1 ? v + inside : v;
             };
             if (first && read0) {
                 const int v = carried(r0, m0, p0, read1, m1, p1, a0);
-                if (!undecided(v, *across0, m0, p0, read1, m1, p1, a0) && !keeps(v, *across0, expected0, r0, r1))
-                    *across0 = v;
+                if (!keeps(v, *across0, expected0, r0, r1)) *across0 = atBound(v, *across0, m0, p0, read1, m1, p1, a0);
             }
             if (second && read1) {
                 const int v = carried(r1, m1, p1, read0, m0, p0, a1);
-                if (!undecided(v, *across1, m1, p1, read0, m0, p0, a1) && !keeps(v, *across1, expected1, r1, r0))
-                    *across1 = v;
+                if (!keeps(v, *across1, expected1, r1, r0)) *across1 = atBound(v, *across1, m1, p1, read0, m0, p0, a1);
             }
         };
         // Not for a dotted rule: it is broken where its ends meet the
