@@ -1347,6 +1347,17 @@ TEST_F(DocumentTable, ARowRulesChainAlongTheRuleLeavesAWordsStackedRun) {
     ExpectReadWhole(tabletest::FormKind::Merged, 8446);
 }
 
+// A row rule's piece of the first column beside a 2 x 2 merged cell at 200
+// dpi (merged 26478, 1 bit) in the flow's window, a word standing on it: the
+// letters' feet gave a short line a row above the rule's runs in the same
+// columns, and the overlap merge took it into the piece; the slant check
+// traced the letters' run too, its steps and gaps made the short piece
+// crooked, and it was deleted: the two cells across it came back as one and
+// the cells after them were numbered off (14 of 20).
+TEST_F(DocumentTable, ARowRulesPieceIsNotCrookedByAWordsRunStackedOverItsOwn) {
+    ExpectReadWhole(tabletest::FormKind::Merged, 26478);
+}
+
 // A double row rule at 300 dpi (double 15125, colour) in the flow's window,
 // the letters of the words standing on it filling the gap between its
 // strokes over the first cell: the chain of its runs began on a word's run,

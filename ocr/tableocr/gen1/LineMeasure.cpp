@@ -306,9 +306,26 @@ void tbl_check_yoko_slant(YokoLine* lines, int count, const YokoRun* runs, int r
             continue;
         }
         int total = 0, sumP = 0, sumQ = 0, sumK = 0;
+        // Added to the runs traced: a run stacked wholly above or below a
+        // wider run of the same line that covers its columns (within a
+        // column) is a word's run the chain or the overlap merge took in
+        // over the rule's run, and is not traced. A word standing on a
+        // rule's piece of one cell beside a merged cell gave the piece its
+        // letters' run: traced along the letters, its steps and gaps made
+        // the short piece crooked, and it was deleted, the two cells across
+        // it joined. The rule's own runs in those columns are traced.
+        const auto stacked = [&](const YokoRun& r) {
+            bool over = false;
+            buckets.ForEach(l, runs, ownerOf, [&](int j) {
+                const YokoRun& q = runs[j];
+                over = over || (q.xs <= r.xs + 1 && q.xe >= r.xe - 1 && q.xe - q.xs > r.xe - r.xs &&
+                                (r.bottom < q.top || r.top > q.bottom));
+            });
+            return over;
+        };
         buckets.ForEach(l, runs, ownerOf, [&](int i) {
             const YokoRun& r = runs[i];
-            if (r.flag == 1) return;
+            if (r.flag == 1 || stacked(r)) return;
             int column = 0, centre = 0, top = 0, bottom = 0;
             thinnest_row_band(margin, r.xs, r.xe, r.top, r.bottom, &column, &centre, &top, &bottom, img);
             centre = FullestStartRow(page, rowBytes, r, column, centre, top, bottom);
