@@ -855,6 +855,19 @@ TEST(OcrTextPages, StrokesByTheirHeight) {
                      kLatinSymbols);
 }
 
+// A bold humanist sans at one size reads its l as I far closer than as l
+// (Linux Biolinum Bold at 11 pt: I at 371, l at 727), though the stroke
+// stands at the ascenders' height, three pixels over the capitals: every l
+// of the page read I ("wiII", "BristoI"), while the capitals keep their I.
+TEST(OcrTextPages, AscenderStrokesOfABoldSansAreL) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/linux-libertine/LinBiolinum_RB.otf", 11,
+                     {"In April Ian Whitfield of Bristol will call on Mr Hart of KTD Ltd; I hold",
+                      "the full list of all 12 parcels, and Ms Dent will check the ERP labels."},
+                     kLatinSymbols);
+}
+
 // Where the heights do not part I from l (the ascenders a pixel over the
 // capitals), a run of strokes is decided by its place in its word: I and
 // then l at the word's start ("lllness"), l after a capital ("AII") or an
