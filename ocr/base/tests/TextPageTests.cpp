@@ -1126,6 +1126,17 @@ TEST(OcrTextPages, RoundLettersSideBySideAreNoMark) {
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
+// A light face's k at one size stands in two boxes, its stem a pixel wide
+// apart from its arm; the stem read as a bar and the arm as < came cheaper
+// than the merge ("thanl< you", "checl<ed", "Brool<field").
+TEST(OcrTextPages, AKWhoseArmStandsApartIsOneLetter) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/cantarell/Cantarell-Light.otf", 11,
+                     {"Thank you for the book: we have checked the stock at Brookfield and will ask Mr Oakes."},
+                     kLatinSymbols);
+}
+
 // A face whose f's hook reaches over the next box sets a full stop under
 // it ("Ref.", "staff."): as a dot the stop went with the f, and the column
 // cut gave it the hook's end, read ":", ";" or b ("Refb", "Ref;").
