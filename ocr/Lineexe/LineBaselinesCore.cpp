@@ -13,6 +13,8 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -1212,10 +1214,24 @@ uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const 
     // capitals; a bar's candidates hold it at all): a serif I is no stroke
     // of an l, and its box may carry the end of an f's hook over it ("fI"
     // in DejaVu Serif at 12 pt stood as tall as the ascenders).
+    // A stroke read I that stands at the ascenders' height, within a pixel
+    // of it and three pixels or more over the capitals, with no f before it
+    // in its word, is l where l is within twice the distance: a bold
+    // humanist sans draws the two as one stroke, so the classifier's gap
+    // between them says little, and at one size it may read every l I far
+    // closer (Linux Biolinum Bold at 11 pt: l of 33 pixels, capitals 30,
+    // ascenders 34; I at 371, l at 727: "wiII", "BristoI"). The f's hook
+    // over a serif I lifts its box to the ascenders too; it reaches over it
+    // from the f's box.
+    const bool ascender_stroke = code == 'I' && letter == 'l' && c.height >= s.ascender - 1 &&
+                                 c.height >= s.capital + 3 &&
+                                 !(k > 0 && line.cands[k - 1].pairs[0].code == 'f' &&
+                                   c.x - (line.chars[k - 1].x + line.chars[k - 1].width) < word_gap);
+    const int within = ascender_stroke ? 20 : 16;
     const CandidatePair* list = line.cands[k].pairs;
     for (int j = 1; j < kLineCandidates && list[j].code; ++j)
         if (list[j].code == letter)
-            return code == '|' || static_cast<int>(list[j].dist) * 10 <= static_cast<int>(list[0].dist) * 16
+            return code == '|' || static_cast<int>(list[j].dist) * 10 <= static_cast<int>(list[0].dist) * within
                        ? allowed_letter(mask, letter, code)
                        : code;
     return code;

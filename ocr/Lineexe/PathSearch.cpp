@@ -289,6 +289,21 @@ bool MergeOfLettersReadAsMark(const CutHypothesis& h, const TextLineNode& line, 
     return letter(h.first) && letter(h.last);
 }
 
+// A merge of two boxes read k or K whose first box alone reads as a plain
+// stroke and whose second as <: the stem and the arm of the letter, apart by
+// a white column at one size. A light face's stem is a pixel wide and reads
+// as a bar closer than the letter does (Cantarell Light at 11 pt: the stem
+// | at 209, the arm < at 997, the merge k at 808 a box), so the two pieces
+// came cheaper than the merge at its plain cost and every k read "l<". No
+// word of prose sets < after a letter; such a merge costs as one box.
+bool StemAndArmOfK(const CutHypothesis& h, const CutHypothesis* sorted, int count) {
+    if (!sorted || h.last != h.first + 1 || h.first < 0) return false;
+    const uint16_t c = FirstCode(h);
+    if (c != 0x006B && c != 0x004B && c != 0x828B && c != 0x826A) return false;
+    const uint16_t arm = AloneReading(sorted, count, h.last);
+    return InTable(AloneReading(sorted, count, h.first), kStrokeReadings) && (arm == 0x003C || arm == 0x8183);
+}
+
 // A kana with a sound mark (が, ぐ, ザ, ...), of either script.
 bool VoicedKana(uint16_t c) {
     int u;
@@ -374,7 +389,7 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = PathSearchScale(v, 0.85);
         if (c == 0x838B || c == 0x00D9)
             v = PathSearchScale(v, 0.6);
-        else if (PercentOfRingsAtCorners(h, line, work))
+        else if (PercentOfRingsAtCorners(h, line, work) || (LatinLine(work) && StemAndArmOfK(h, sorted, count)))
             v = h.score;
         else if (!LatinLine(work) && KanaOfAStrokeApart(h, line, sorted, count))
             v = PathSearchScale(h.score, 0.8);

@@ -855,6 +855,19 @@ TEST(OcrTextPages, StrokesByTheirHeight) {
                      kLatinSymbols);
 }
 
+// A bold humanist sans at one size reads its l as I far closer than as l
+// (Linux Biolinum Bold at 11 pt: I at 371, l at 727), though the stroke
+// stands at the ascenders' height, three pixels over the capitals: every l
+// of the page read I ("wiII", "BristoI"), while the capitals keep their I.
+TEST(OcrTextPages, AscenderStrokesOfABoldSansAreL) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/linux-libertine/LinBiolinum_RB.otf", 11,
+                     {"In April Ian Whitfield of Bristol will call on Mr Hart of KTD Ltd; I hold",
+                      "the full list of all 12 parcels, and Ms Dent will check the ERP labels."},
+                     kLatinSymbols);
+}
+
 // Where the heights do not part I from l (the ascenders a pixel over the
 // capitals), a run of strokes is decided by its place in its word: I and
 // then l at the word's start ("lllness"), l after a capital ("AII") or an
@@ -1137,6 +1150,17 @@ TEST(OcrTextPages, RoundLettersSideBySideAreNoMark) {
                  {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Light.ttf", 10},
                  {"/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", 11}};
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+}
+
+// A light face's k at one size stands in two boxes, its stem a pixel wide
+// apart from its arm; the stem read as a bar and the arm as < came cheaper
+// than the merge ("thanl< you", "checl<ed", "Brool<field").
+TEST(OcrTextPages, AKWhoseArmStandsApartIsOneLetter) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/cantarell/Cantarell-Light.otf", 11,
+                     {"Thank you for the book: we have checked the stock at Brookfield and will ask Mr Oakes."},
+                     kLatinSymbols);
 }
 
 // A face whose f's hook reaches over the next box sets a full stop under
