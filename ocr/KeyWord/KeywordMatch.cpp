@@ -743,7 +743,31 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
     kwtext::TrackedList<int32_t> run_left, run_right;
     for (int32_t k = 0; k < count; ++k) {
         KeywordPattern& p = patterns[k];
-        if (!EveryCode(p, IsLatin)) continue;
+        if (!EveryCode(p, IsLatin)) {
+            // A Japanese label read in part stands in one run of characters:
+            // two of its matched characters further apart than two heights,
+            // and two more for each character missing between them, are two
+            // words' ("注" of a 合計 misread "合注" beside its cell's amount
+            // whose first digit reads "文" is no 注文番号).
+            for (int32_t o = 0; o < p.occurrence_count; ++o) {
+                if (p.scores[o] <= 0 || p.scores[o] >= p.char_count) continue;
+                int32_t height = 0;
+                for (int32_t c = 0; c < p.char_count; ++c)
+                    if (const int32_t m = p.chars[c].matched_index[o]; m >= 0)
+                        height = std::max(height, MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1);
+                for (int32_t c = 0, prev = -1; c < p.char_count; ++c) {
+                    const int32_t m = p.chars[c].matched_index[o];
+                    if (m < 0) continue;
+                    if (prev >= 0 && MatchBox(doc, m).x1 - MatchBox(doc, p.chars[prev].matched_index[o]).x2 >
+                                         height * 2 * (c - prev)) {
+                        p.scores[o] = 0;
+                        break;
+                    }
+                    prev = c;
+                }
+            }
+            continue;
+        }
         for (int32_t o = 0; o < p.occurrence_count; ++o) {
             if (p.scores[o] <= 0 || p.scores[o] >= p.char_count) continue;
             int32_t first = -1, last = -1, height = 0;

@@ -1746,6 +1746,53 @@ TEST(KeywordRun, AnOrderLabelReadInPartTakesItsValueWhereItStandsAsTheLabel) {
     EXPECT_EQ(chdir(here), 0);
 }
 
+// The number 注文番号 takes from one line of a row of cells, characters 38
+// pixels wide 4 apart, digits 22 ("" where it takes none), as a heavy face
+// read at 10 points gives it: the 合計 of an order form without its order
+// number, its 計 read "注" and its amount's first digit "文" three hundred
+// pixels right, gives 注文番号 "注" and "文" far apart, two words, and no
+// value; the label whole, or read in part in one run, takes its number.
+TEST(KeywordRun, AJapaneseLabelReadInPartStandsInOneRun) {
+    constexpr uint16_t kGou = 0x8D87, kChuu = 0x928D, kBun = 0x95B6, kBan = 0x94D4, kGo = 0x8D86;
+    struct Case {
+        std::vector<uint16_t> label, digits;  // the digits start 300 pixels right of the label's end
+        const char* value;
+    } const cases[] = {
+        {{kGou, kChuu}, {kBun, '3', '7', '2', '1', '8'}, ""},
+        {{kChuu, kBun, kBan, kGo}, {'3', '7', '2', '1', '8'}, "37218"},
+        {{kChuu, kBun}, {'3', '7', '2', '1', '8'}, "37218"},
+    };
+    const std::string dir = plat::test::MakeTempDir("kwjarun");
+    ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt",
+                                      "1\nORDER\nR\nnum10\n0\n1\n\x92\x8d\x95\xb6\x94\xd4\x8d\x86\n0\n1\n:\n"));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    for (const Case& c : cases) {
+        Doc doc;
+        int x = 100;
+        for (uint16_t code : c.label) doc.Add(code, x, 100, x + 37, 137), x += 42;
+        x += 300;
+        for (uint16_t code : c.digits) {
+            const bool wide = code > 0xFF;
+            doc.Add(code, x, wide ? 100 : 104, x + (wide ? 37 : 21), wide ? 137 : 133);
+            x += wide ? 42 : 26;
+        }
+        DocumentStructure none{};
+        ASSERT_EQ(driven_extract_textblock(doc.d, &none, 400), 0u) << c.value;
+        const DocNode* page = doc.d->root;
+        std::string value;
+        for (uint32_t i = 0; i < page->block_count && value.empty(); ++i) {
+            const DocBlock* r = page->blocks[i];
+            if (r->kind != kRegionKeywordValue) continue;
+            for (uint32_t k = 0; k < r->char_count; ++k)
+                if (r->chars[k]->result[0] < 0x80) value += static_cast<char>(r->chars[k]->result[0]);
+        }
+        EXPECT_EQ(value, c.value) << c.label.size() << " label characters";
+    }
+    EXPECT_EQ(chdir(here), 0);
+}
+
 // Text blocks are the sub-blocks of table regions, numbered in visiting
 // order; characters outside them keep 0, a nested sub-block overwrites.
 TEST(KeywordRun, TextBlockNumbers) {
