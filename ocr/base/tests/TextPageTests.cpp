@@ -190,9 +190,14 @@ struct PageCase {
     double min_accuracy;  // share of characters read right, over the page
 };
 
-TEST(OcrTextPages, HeldOutFacesAreReadLineByLine) {
+// Each test reads with an engine started afresh from the tree's dictionaries.
+class OcrTextPages : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(x.start, 0u); }
     Engine x;
-    ASSERT_EQ(x.start, 0u);
+};
+
+TEST_F(OcrTextPages, HeldOutFacesAreReadLineByLine) {
     ASSERT_NE(x.text3, nullptr);
     const std::vector<PageCase> cases = {
         {"latin 12pt 300dpi", &kSerif, {"Quiet rivers flow", "under old bridges", "near the 1987 mill"}, 12, 300,
@@ -226,9 +231,7 @@ TEST(OcrTextPages, HeldOutFacesAreReadLineByLine) {
 // Letters that reach into their neighbour's columns: j and J hook under the
 // letter before, f's arm over the one after (touching a tall letter). The
 // overhang split reads each letter from its own ink.
-TEST(OcrTextPages, OverhangingLettersAreReadApart) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, OverhangingLettersAreReadApart) {
     const PageDrawer drawer(kSerif);
     ASSERT_TRUE(drawer.ok());
     const std::vector<std::string> text = {"Major fjords ajar", "Join Kafka of Fable", "fifty jolly Ojibwe jazz"};
@@ -310,9 +313,7 @@ void ExpectWordsOfEachLineInFaces(const Engine& x, std::initializer_list<const c
     }
 }
 
-TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
     const PageDrawer drawer(kSerif);
     ASSERT_TRUE(drawer.ok());
     // Numbers between words: the gap beside a digit is a word space too.
@@ -323,9 +324,7 @@ TEST(OcrTextPages, LatinWordsAreSeparatedBySpaces) {
 // Word spaces narrower than a quarter of the line's height (Linux Libertine
 // at 10 pt), and those after an f whose arm reaches over the gap (Open Sans),
 // are spaces where the line's gaps set them apart from the letter gaps.
-TEST(OcrTextPages, NarrowWordSpacesAndSpacesAfterFAreKept) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, NarrowWordSpacesAndSpacesAfterFAreKept) {
     const std::vector<std::string> text = {"All distribution of Covered Software must be under the terms",
                                            "and how they can obtain a copy of this License or the"};
     ExpectWordsOfEachLineInFaces(x,
@@ -338,9 +337,7 @@ TEST(OcrTextPages, NarrowWordSpacesAndSpacesAfterFAreKept) {
 // over the word space after "of" and "if": the gap box to box is under half
 // a word gap and fell among the letter gaps ("ofthe", "ifthe"). Within words
 // the hook reaches over the next letter, and the word spaces are kept.
-TEST(OcrTextPages, WordSpacesAfterAHookedFAreKept) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, WordSpacesAfterAHookedFAreKept) {
     const std::vector<std::string> text = {"the staff of the office filed the pages of the report",
                                            "if the figures differ from those of the first file"};
     ExpectWordsOfEachLineInFaces(x,
@@ -362,9 +359,7 @@ TEST(OcrTextPages, WordSpacesAfterAHookedFAreKept) {
 // Eurofurence's J reads as a corner bracket until the language step, after
 // a number as well: "19July"). Within a word the tail lies under the letter
 // before ("major", "adjust"), and no space comes in.
-TEST(OcrTextPages, WordSpacesBeforeAHookedJAreKept) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, WordSpacesBeforeAHookedJAreKept) {
     const std::vector<std::string> text = {"Mr Julian Okafor took just two jams in June and in July",
                                            "the major project will adjust the budget on 19 July 2026"};
     ExpectWordsOfEachLineInFaces(x,
@@ -399,9 +394,7 @@ TEST(OcrTextPages, WordSpacesBeforeAHookedJAreKept) {
 // pixels): the wider ones stay letter gaps, in a trained face and in an
 // informal one. (Klee One at 10 pt still spaces the full stop after its n:
 // that gap passes the half unit.)
-TEST(OcrTextPages, ALineOfOneWordTakesNoSpaces) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, ALineOfOneWordTakesNoSpaces) {
     const std::vector<std::string> text = {"isolation, are based on the Application, and not on the Linked",
                                            "Version.", "charge."};
     const struct {
@@ -419,9 +412,7 @@ TEST(OcrTextPages, ALineOfOneWordTakesNoSpaces) {
 
 // A monospaced face sets its punctuation in cells as wide as a letter's:
 // the margins beside a full stop, a comma or a bracket are no word spaces.
-TEST(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
     const PageDrawer drawer("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
     ASSERT_TRUE(drawer.ok());
     const std::vector<std::string> text = {"Mr. Kaufmann, the fee (half of it) is due.",
@@ -433,9 +424,7 @@ TEST(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
 // i, r or full stop sits in margins as wide as a word gap box to box
 // ("Invo ice", "Ha rbour", "hours ."), an m or w fills its cell. The word
 // spaces are the empty cells, on a paragraph's short last line too.
-TEST(OcrTextPages, WordSpacesOfMonospacedFacesAreEmptyCells) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, WordSpacesOfMonospacedFacesAreEmptyCells) {
     ExpectWordsOfEachLineInFaces(x,
                                  {"/usr/share/fonts/opentype/mplus/MplusCode60-Regular.otf",
                                   "/usr/share/fonts/opentype/linux-libertine/LinLibertine_M.otf"},
@@ -448,9 +437,7 @@ TEST(OcrTextPages, WordSpacesOfMonospacedFacesAreEmptyCells) {
 // A paragraph's short last line of digits and a stop has no letter pairs to
 // take the grid from: it takes the region's grid by all its characters, and
 // the stop in the middle of its cell is no word of its own ("2025 .").
-TEST(OcrTextPages, ShortLinesOfDigitsTakeTheMonospacedGrid) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, ShortLinesOfDigitsTakeTheMonospacedGrid) {
     ExpectWordsOfEachLineInFaces(x, {"/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf"},
                                  {"within 48 hours; you will find the terms at section 11.3 of the",
                                   "agreement we signed with the Harbour Street office in July", "2025."});
@@ -459,9 +446,7 @@ TEST(OcrTextPages, ShortLinesOfDigitsTakeTheMonospacedGrid) {
 // A serif f's hook reaches over the gap after it: on a page where most f
 // end their word ("of", "If") the f within a word still tells the face's
 // hook, and the word space after the hook stays ("ofthe", "Ifyou").
-TEST(OcrTextPages, SpacesAfterAHookedFOnAPageOfOf) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, SpacesAfterAHookedFOnAPageOfOf) {
     ExpectWordsOfEachLineInFaces(x, {"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf"},
                                  {"Invoice 30118 of 4 March, issued by Ivory Print Ltd of Ipswich to Iona",
                                   "Kerr, is due on Monday. Item 9, the toner, is out of stock. If the slip",
@@ -474,9 +459,7 @@ TEST(OcrTextPages, SpacesAfterAHookedFOnAPageOfOf) {
 // word ("of the"), whose gap, box to box, is under an eighth of the line's
 // unit: those pairs hid the hook from the region's count and every "of the"
 // read "ofthe".
-TEST(OcrTextPages, SpacesAfterAHookedFWhoseWordsJoinTheirF) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, SpacesAfterAHookedFWhoseWordsJoinTheirF) {
     const PageDrawer drawer("/usr/share/fonts/truetype/cardo/Cardo104s.ttf");
     ASSERT_TRUE(drawer.ok());
     ExpectWordsOfEachLine(x, drawer,
@@ -489,9 +472,7 @@ TEST(OcrTextPages, SpacesAfterAHookedFWhoseWordsJoinTheirF) {
 // A comma or colon after a word before a number ends the word, while the
 // marks within a number keep their digits together ("Thursday,10" read in
 // a face whose comma and digits sit close; "1,150", "10:45" stay whole).
-TEST(OcrTextPages, MarksAfterAWordBeforeANumberEndTheWord) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, MarksAfterAWordBeforeANumberEndTheWord) {
     ExpectWordsOfEachLineInFaces(x, {"/usr/share/fonts/opentype/dosis/Dosis-Book.otf"},
                                  {"We met on Thursday, 10 September at 10:45 and sold 1,150 units;",
                                   "Jobs: 11 staff joined, 7 left, and the rent is due on Friday, 26 March."});
@@ -500,9 +481,7 @@ TEST(OcrTextPages, MarksAfterAWordBeforeANumberEndTheWord) {
 // Numbers side by side keep the word space between them, and the digits of
 // one number, a narrow 1 among them or a hyphen between them, keep none
 // (faces whose 1 is narrow in the digits' advance: DejaVu Sans, FreeSans).
-TEST(OcrTextPages, NumbersAreSeparatedBySpaces) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, NumbersAreSeparatedBySpaces) {
     const std::vector<std::string> text = {"ref 3 2281 of 12-345 and 7 4410", "paid 1 1 1 and 11 111 on 21 11 2021",
                                            "lot 45-678 at 4 50 and 1 17 71",
                                            // A narrow 1 before a comma or a full stop keeps no space.
@@ -521,9 +500,7 @@ TEST(OcrTextPages, NumbersAreSeparatedBySpaces) {
 // Roboto Slab), and in faces of proportional figures (Manrope, Dosis) the 1
 // has an advance of its own: widened to the digit width it took the word
 // gap beside it ("0161496"). Within a number no space comes in.
-TEST(OcrTextPages, GroupsOfTelephoneNumbersAreSeparated) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, GroupsOfTelephoneNumbersAreSeparated) {
     ExpectWordsOfEachLineInFaces(x,
                                  {"/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf",
                                   "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf",
@@ -537,9 +514,7 @@ TEST(OcrTextPages, GroupsOfTelephoneNumbersAreSeparated) {
 // A number after a word: the context checks judge a word's first character
 // from the one before it, and a word gap ends that context, so digits after
 // letters stay digits (and a 0 or 1 within a number stays one).
-TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, NumbersAfterWordsStayDigits) {
     const PageDrawer drawer(kSerif);
     ASSERT_TRUE(drawer.ok());
     // The last line starts with a number after a line that ends in a small letter.
@@ -569,9 +544,7 @@ TEST(OcrTextPages, NumbersAfterWordsStayDigits) {
 // The classifier takes a plain upright stroke for the full-width Ｉ as often
 // as for I or l (the width step narrows it afterwards); after a small letter
 // the stroke is an l in either width. Linux Biolinum's l reads Ｉ first.
-TEST(OcrTextPages, UprightStrokesAfterSmallLettersAreSmallLs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, UprightStrokesAfterSmallLettersAreSmallLs) {
     const PageDrawer drawer("/usr/share/fonts/opentype/linux-libertine/LinBiolinum_R.otf");
     ASSERT_TRUE(drawer.ok());
     const std::vector<std::string> text = {"will fill the tall hall", "a small ball fell"};
@@ -593,9 +566,7 @@ TEST(OcrTextPages, UprightStrokesAfterSmallLettersAreSmallLs) {
 // Sans, which draws no small letters), and S, V, W and X, which differ from
 // their small letters by size alone, stay capitals. Its C stands taller than
 // the other capitals, and a line with many of them split off the C alone.
-TEST(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
     const PageDrawer drawer("/usr/share/fonts/truetype/humor-sans/Humor-Sans.ttf");
     ASSERT_TRUE(drawer.ok());
     const std::vector<std::string> text = {"ALL DISTRIBUTION OF COVERED SOFTWARE IN SOURCE CODE",
@@ -641,9 +612,7 @@ void ExpectLatinLines(Engine& x, const char* face, double points, const std::vec
 // 10 pt ("al" read as J, "ar" as a quote), and Breip joins its letters as
 // handwriting does. Such a box that reads poorly as one character is cut at
 // its joints and read letter by letter.
-TEST(OcrTextPages, JoinedLettersAreReadApart) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, JoinedLettersAreReadApart) {
     struct Case {
         const char* face;
         double points;
@@ -667,9 +636,7 @@ TEST(OcrTextPages, JoinedLettersAreReadApart) {
 // and "fil" m, "ll" H, "fl" H ("wm me the hrst ofhce", "a hst hom the
 // chent", "wiH", "Hoor"). Gentium's f and t share one bar under the f's
 // hook: "aHer", "shiH" at 10 pt, "aaer" at 12 pt.
-TEST(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
     const std::vector<std::string> fi = {"the first office of the firm", "a fifth of fifty fixed fees"};
     const std::vector<std::string> feet = {"will file the first office", "a list from the client",
                                            "the floor of the office"};
@@ -696,9 +663,7 @@ TEST(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
 // "\`". Such readings of a cut box's pieces weigh more, so the letters are
 // read whole. Its r joined to an i reads as n at a letter's distance, which
 // no cut looked at: the i's dot in the box has it cut too.
-TEST(OcrTextPages, PiecesOfJoinedLettersAreNotMarks) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, PiecesOfJoinedLettersAreNotMarks) {
     const char* breip = "/usr/share/fonts/truetype/breip/Breip.ttf";
     ExpectLatinLines(x, breip, 10, {"of an interface provided by", "of using an interface provided"}, kLatinSymbols);
     ExpectLatinLines(x, breip, 11, {"a covered work governed by", "the System Libraries of the"}, kLatinSymbols);
@@ -709,9 +674,7 @@ TEST(OcrTextPages, PiecesOfJoinedLettersAreNotMarks) {
 // the touching split cut by a straight column: the A kept the T's bar and
 // the T's stem read I ("DAIED", "LA'ITE"). Such a run of boxes is parted
 // along its components, each letter read with its own ink.
-TEST(OcrTextPages, LettersSetOverEachOthersBoxesAreReadApart) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LettersSetOverEachOthersBoxesAreReadApart) {
     struct Case {
         const char* face;
         double points;
@@ -729,9 +692,7 @@ TEST(OcrTextPages, LettersSetOverEachOthersBoxesAreReadApart) {
 // joined to the next letter at its arm: the overhang split cut the arch's
 // joint and the line read "r1" for each n. Ascenders and capitals in each
 // line place the x-height below the line's top.
-TEST(OcrTextPages, ArchesOfTallXHeightsStayWhole) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, ArchesOfTallXHeightsStayWhole) {
     const std::vector<std::string> text = {"The licenses for most software and other practical works are",
                                            "other work released this way by its authors. You can apply it to"};
     const struct {
@@ -746,9 +707,7 @@ TEST(OcrTextPages, ArchesOfTallXHeightsStayWhole) {
 // than the pair reads as one double quote; two single quotes in a row cost
 // more than the merge, so the pair is read as one double quote, also where
 // the pair reads first as the double prime (Klee One's upright strokes).
-TEST(OcrTextPages, DoubleQuotesAreNotTwoSingleQuotes) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, DoubleQuotesAreNotTwoSingleQuotes) {
     const std::vector<std::string> text = {"the \"Ledger\" and \"net 30 days\" said", "a \"NOTE\" on the \"Work\" as a whole"};
     const struct {
         const char* face;
@@ -764,9 +723,7 @@ TEST(OcrTextPages, DoubleQuotesAreNotTwoSingleQuotes) {
 // like a bar or a capital I: among the letters of a word they are o (O at a
 // capital's height) and l, while a 0 beside digits stays a digit and an I
 // before a consonant stays I.
-TEST(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
     const std::vector<std::string> text = {"Order 88-1734 of this patent license only", "If the claims or limitations 30 200 In"};
     const struct {
         const char* face;
@@ -785,9 +742,7 @@ TEST(OcrTextPages, ZerosAndBarsAmongLettersAreLetters) {
 // informal face's l at a word's start before a small vowel reads I first,
 // with l close behind; its I before a consonant (and a sans face's) reads
 // l first, with I close behind.
-TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
     struct Case {
         const char* face;
         double points;
@@ -813,9 +768,7 @@ TEST(OcrTextPages, LettersSharingDigitAndBracketShapesAreReadByTheirWord) {
 // A monospaced face draws its l with a foot serif and a flag, as its 1: "ll"
 // read "11" between letters ("ro11ers", "I11ing"), each 1 beside a digit.
 // A run at a word's start or end keeps its digits ("10th", "A11").
-TEST(OcrTextPages, RunsOfOnesBetweenLettersAreLs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, RunsOfOnesBetweenLettersAreLs) {
     const std::vector<std::string> text = {"the feed rollers of Mr. L. Illing and P. Illes will follow",
                                            "on the 10th, cell A11 holds 110 units and 11 rollers"};
     for (const char* face : {"/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf",
@@ -826,9 +779,7 @@ TEST(OcrTextPages, RunsOfOnesBetweenLettersAreLs) {
 // An informal monospaced face draws its l with a foot turned to the right,
 // which reads L ("heLd", "Looked", "ALice"); its capital L reads far closer,
 // and words of capitals keep theirs ("LLC", "URL", "Leeds", "Ltd").
-TEST(OcrTextPages, LsWithAFootAmongSmallLettersAreLs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LsWithAFootAmongSmallLettersAreLs) {
     const std::vector<std::string> text = {
         "We have looked into the matter with our logistics partner, Fieldline LLC,",
         "please write to the URL on the slip from Leeds Mills Ltd or call Alice Hollister"};
@@ -843,9 +794,7 @@ TEST(OcrTextPages, LsWithAFootAmongSmallLettersAreLs) {
 // has a flag and foot serif as its 1, which stands at the capitals' height:
 // a 1 as tall as the ascenders in a word of letters is l ("A11", "you'11"),
 // while the reference "A11" and the number 11 keep their digits.
-TEST(OcrTextPages, StrokesByTheirHeight) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, StrokesByTheirHeight) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/crosextra/Carlito-Bold.ttf", 10,
                      {"Illness kept Bill Hollister at home, so All figures of INV-2026 came late;",
                       "you'll find THIS in Part III of the Ill. list, Dr. Illing said to Mr. Hill."},
@@ -859,9 +808,7 @@ TEST(OcrTextPages, StrokesByTheirHeight) {
 // (Linux Biolinum Bold at 11 pt: I at 371, l at 727), though the stroke
 // stands at the ascenders' height, three pixels over the capitals: every l
 // of the page read I ("wiII", "BristoI"), while the capitals keep their I.
-TEST(OcrTextPages, AscenderStrokesOfABoldSansAreL) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, AscenderStrokesOfABoldSansAreL) {
     ExpectLatinLines(x, "/usr/share/fonts/opentype/linux-libertine/LinBiolinum_RB.otf", 11,
                      {"In April Ian Whitfield of Bristol will call on Mr Hart of KTD Ltd; I hold",
                       "the full list of all 12 parcels, and Ms Dent will check the ERP labels."},
@@ -872,9 +819,7 @@ TEST(OcrTextPages, AscenderStrokesOfABoldSansAreL) {
 // capitals), a run of strokes is decided by its place in its word: I and
 // then l at the word's start ("lllness"), l after a capital ("AII") or an
 // apostrophe ("you'II"), while Roman numerals keep their I.
-TEST(OcrTextPages, RunsOfStrokesByTheirPlaceInTheWord) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, RunsOfStrokesByTheirPlaceInTheWord) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf", 12,
                      {"Illness kept Mr. Illing at home, so All figures came late;",
                       "you'll find them in Part VII and Part XII of the Allen file."},
@@ -887,9 +832,7 @@ TEST(OcrTextPages, RunsOfStrokesByTheirPlaceInTheWord) {
 // ("lBM"), and the I of a name at the capitals' height in a face whose
 // ascenders stand over its capitals ("lona"); all are I, while the l of a
 // word and the digits of a number keep theirs.
-TEST(OcrTextPages, CapitalIsByTheirPlaceAndHeight) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, CapitalIsByTheirPlaceAndHeight) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf", 10,
                      {"In total, I said so to Ian on 1 May. Ian agreed: \"I think the IBM list",
                       "is late, and I said so.\" In all 11 lists of IBAN codes, Ink is still wrong."},
@@ -904,9 +847,7 @@ TEST(OcrTextPages, CapitalIsByTheirPlaceAndHeight) {
 // O of a name at a word's start reads 0 ("M. 01sen", "0'Connell"): a run of
 // 0s and 1s that begins with 0 before small letters, or a 0 before an
 // apostrophe and a capital, is letters, while numbers and "10th" keep theirs.
-TEST(OcrTextPages, ZerosAtAWordsStartBeforeLettersAreOs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, ZerosAtAWordsStartBeforeLettersAreOs) {
     const std::vector<std::string> text = {"Mr. O'Connell and Ms. Olsen of Oslo met on the 10th at 10am;",
                                            "call 0117 496 0733 about the 100kg order of Olga, ref. 01-0010"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf", 10, text, kLatinSymbols);
@@ -915,9 +856,7 @@ TEST(OcrTextPages, ZerosAtAWordsStartBeforeLettersAreOs) {
 // A bold monospaced face's l with its flag and foot serif reads 1 with no l
 // among its candidates ("1ate", "P1ease", "A1ice"): before three small
 // letters it is l, while numbers and references keep their 1s.
-TEST(OcrTextPages, OnesBeforeThreeSmallLettersAreLs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, OnesBeforeThreeSmallLettersAreLs) {
     const std::vector<std::string> text = {"Please look at the late letters from Alice on the 1st at 10am,",
                                            "ref. A1-1100 of the local list, 11 units at $1.10 each"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Bold.ttf", 12, text, kLatinSymbols);
@@ -927,9 +866,7 @@ TEST(OcrTextPages, OnesBeforeThreeSmallLettersAreLs) {
 // among their candidates ("Aiien", "Iiiingworth"): the run is decided as one,
 // both its boxes l, while real doubled i ("skiing", "Hawaii") and the runs of
 // numbers and references keep theirs ("A1-1100", "11th", "$1.10").
-TEST(OcrTextPages, RunsOfTwoOnesBetweenLettersAreLs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, RunsOfTwoOnesBetweenLettersAreLs) {
     const std::vector<std::string> text = {"Allen Illingworth sent the roller shutters to Sally Hollister,",
                                            "ref. A1-1100 of the 11th, 11 units at $1.10; skiing in Hawaii"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Bold.ttf", 12, text, kLatinSymbols);
@@ -938,9 +875,7 @@ TEST(OcrTextPages, RunsOfTwoOnesBetweenLettersAreLs) {
 // A handwriting face's 1 is a plain stroke that reads as a bar or l ("|4",
 // "|.4."): in a word of digits and the marks of numbers it is 1, while the l
 // of a word beside a number keeps its letter.
-TEST(OcrTextPages, StrokesInNumbersAreOnes) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, StrokesInNumbersAreOnes) {
     const std::vector<std::string> text = {"Order 88-1035 of 14 June: 12 units at EUR 1,150.00 each",
                                            "1.4. Source Code means a form of the work",
                                            "1.8.1. Licensable means having the right to grant"};
@@ -951,9 +886,7 @@ TEST(OcrTextPages, StrokesInNumbersAreOnes) {
 // at 12 pt): as a stroke is 1 there, a ring of a digit's height is 0, while
 // the O of a word stays. So in a reference whose letters stand before a
 // hyphen ("FL-2026/O371").
-TEST(OcrTextPages, RingsInNumbersAreZeros) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, RingsInNumbersAreZeros) {
     const std::vector<std::string> text = {"call 0113 496 0721 about $65.00 due on 2027-0418",
                                            "and the 10 sites of Oslo"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 12, text, kLatinSymbols);
@@ -975,9 +908,7 @@ TEST(OcrTextPages, RingsInNumbersAreZeros) {
 // ("II:oo", "I.J%", "$I,IJo,ooo", "from I June"); Accanthis No2's 1 stands
 // shorter than its capitals and ascenders ("pages l", "lO"). A capital J
 // that reaches below the baseline stays ("Mr. J. Kowalski").
-TEST(OcrTextPages, FiguresLowerThanTheCapitalsAreDigits) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, FiguresLowerThanTheCapitalsAreDigits) {
     const std::vector<std::string> text = {
         "Notes of the audit committee, held on 11 February 2026 at 10:15 in room 4, pages 1 to 17.",
         "The committee met from 9:30 until 11:00. Sales rose 1.5% to $1,150,000 in the year to",
@@ -1000,9 +931,7 @@ TEST(OcrTextPages, FiguresLowerThanTheCapitalsAreDigits) {
 // its cell passes the word-gap threshold ("pro9ram"). Its tail below the
 // baseline tells it from a 9, which stands on the baseline; numbers keep
 // their 9.
-TEST(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
     const std::vector<std::string> text = {"gratis or for a fee, you must give the recipients all the rights that",
                                            "or for a fee, you must give the recipients all the rights that we gave",
                                            "order 19 of 29 May 1990 at 9am"};
@@ -1019,9 +948,7 @@ TEST(OcrTextPages, GsWithTheirTailsBelowTheBaselineAreNotNines) {
 // or 8: the y's bowl is open at the top, a U or u never reaches below the
 // baseline, and a 3 or 8 between letters, or at a word's end after two
 // small letters, reaching below it is g.
-TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     const std::vector<std::string> as = {"a map of the area and a pay rate", "the total amount as agreed on our order",
                                          "Q1 2027 quota for Oslo, Page 2"};
     const std::vector<std::string> ys = {"your way to pay by any day", "the agreed figure is high",
@@ -1055,9 +982,7 @@ TEST(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
 // A light rounded face's full stop is 3 by 4 pixels, a tenth of the
 // reference size of a line whose brackets and dollar signs reach 41 pixels:
 // it was taken for a speck too small to read ("1,31875", "96?00").
-TEST(OcrTextPages, FullStopsOfLightFacesAreNoSpecks) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, FullStopsOfLightFacesAreNoSpecks) {
     const std::vector<std::string> text = {"replacement rollers and pads ($1,318.75), on-site labour",
                                            "of 21.5 hours at $96.00 per hour ($2,064.00), in all."};
     for (double points : {10.0, 11.0})
@@ -1071,9 +996,7 @@ TEST(OcrTextPages, FullStopsOfLightFacesAreNoSpecks) {
 // without a bracket read right. An old-style 1 of the x-height, read at the
 // size of the letters, reads as a quote first but stands on the baseline,
 // where no quote does (EB Garamond: "$3.'7", "'4 minor").
-TEST(OcrTextPages, XHeightLettersBesideTallBracketsAreNoMarks) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, XHeightLettersBesideTallBracketsAreNoMarks) {
     const std::vector<std::string> text = {"$3,210.00 remains outstanding. Our records show that the",
                                            "(order reference KV-2025/0918) arrived at your Bradford warehouse",
                                            "call our accounts team on (0113) 496-0271 between 9:00 and 17:30"};
@@ -1090,9 +1013,7 @@ TEST(OcrTextPages, XHeightLettersBesideTallBracketsAreNoMarks) {
 // within words ("resuIts", "PIease"); a slab serif's l carries a flag like
 // a 1's and reads 1 at a word's start and after a capital ("1ate", "P1ease").
 // Each word tells the letter; "1st" and the numbers keep their digits.
-TEST(OcrTextPages, LsReadAsCapitalIOrOneInWordsAreLs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LsReadAsCapitalIOrOneInWordsAreLs) {
     const std::vector<std::string> text = {"Please note the results of July, two days later than agreed",
                                            "the lamp was replaced on the 1st of May at 11:30 by item 14"};
     ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Regular.otf", 10, text,
@@ -1103,9 +1024,7 @@ TEST(OcrTextPages, LsReadAsCapitalIOrOneInWordsAreLs) {
 // A rounded face draws the rings of its % as round and nearly as tall as
 // its o, apart from the slash: each ring alone read o or 0 closer than the
 // three boxes read %, and the path took the pieces ("7.5o/o", "6.9o/0").
-TEST(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
     ExpectLatinLines(x, "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", 12,
                      {"year. Operating costs rose by 6.9% to $3.17 million, largely owing"}, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 10,
@@ -1120,9 +1039,7 @@ TEST(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
 
 // "rn" set close is two boxes a white column apart; the r's arm reads poorly
 // alone and the pair read m closer than r and n did ("joumey", "northem").
-TEST(OcrTextPages, RAndNSetCloseAreNoM) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, RAndNSetCloseAreNoM) {
     const std::vector<std::string> text = {"the journey of Mrs Fernandez to the northern office",
                                            "return the form while the rollers are turning"};
     const struct {
@@ -1138,9 +1055,7 @@ TEST(OcrTextPages, RAndNSetCloseAreNoM) {
 // Two round letters side by side read as one mark (an infinity sign, made a
 // double quote) closer than each alone, so every "co" of a page went ("It"vers",
 // "the"ver"); a merge of letters read as a mark is two letters.
-TEST(OcrTextPages, RoundLettersSideBySideAreNoMark) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, RoundLettersSideBySideAreNoMark) {
     const std::vector<std::string> text = {"It covers the repair of the cover and the cost of the counter",
                                            "close the cover again and account for the colour"};
     const struct {
@@ -1155,9 +1070,7 @@ TEST(OcrTextPages, RoundLettersSideBySideAreNoMark) {
 // A light face's k at one size stands in two boxes, its stem a pixel wide
 // apart from its arm; the stem read as a bar and the arm as < came cheaper
 // than the merge ("thanl< you", "checl<ed", "Brool<field").
-TEST(OcrTextPages, AKWhoseArmStandsApartIsOneLetter) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, AKWhoseArmStandsApartIsOneLetter) {
     ExpectLatinLines(x, "/usr/share/fonts/opentype/cantarell/Cantarell-Light.otf", 11,
                      {"Thank you for the book: we have checked the stock at Brookfield and will ask Mr Oakes."},
                      kLatinSymbols);
@@ -1166,9 +1079,7 @@ TEST(OcrTextPages, AKWhoseArmStandsApartIsOneLetter) {
 // A face whose f's hook reaches over the next box sets a full stop under
 // it ("Ref.", "staff."): as a dot the stop went with the f, and the column
 // cut gave it the hook's end, read ":", ";" or b ("Refb", "Ref;").
-TEST(OcrTextPages, FullStopsUnderAnFsHookAreStops) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, FullStopsUnderAnFsHookAreStops) {
     const std::vector<std::string> text = {"Signed: Alice Schofield, 12 September 2025. Ref. QR-3/25, page 2 of 4.",
                                            "The cover note is kept on file with the rest of the staff. Ref. GS-7/26."};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", 10, text, kLatinSymbols);
@@ -1179,9 +1090,7 @@ TEST(OcrTextPages, FullStopsUnderAnFsHookAreStops) {
 // rows with the f before it, so it was taken for a part of the f, and the
 // two read E or ";", or the column cut gave it the hook's end ("WolfE",
 // "stafl;", "oE").
-TEST(OcrTextPages, CommasAfterAnFAreCommas) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, CommasAfterAnFAreCommas) {
     const std::vector<std::string> text = {"Present: H. Wolff, K. Morley and the staff, of whom two were off, if late."};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", 10, text, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 10, text, kLatinSymbols);
@@ -1191,9 +1100,7 @@ TEST(OcrTextPages, CommasAfterAnFAreCommas) {
 // Two round letters of a book face at 11 pt, c and o side by side, read ∞
 // as one merge closer than each alone, and the width step, without a
 // half-width ∞, made it " or m ("the"ver", "Itmvers").
-TEST(OcrTextPages, RoundLettersSideBySideAreNoInfinity) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, RoundLettersSideBySideAreNoInfinity) {
     const std::vector<std::string> text = {"It covers the repair. Close the front cover again, at a cost of $12."};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", 11, text, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", 11, text, kLatinSymbols);
@@ -1202,9 +1109,7 @@ TEST(OcrTextPages, RoundLettersSideBySideAreNoInfinity) {
 // A book face's r reaches the serif of the y after it at 10 and 11 pt; the
 // cut between them gave the y the r's arm, and the stem left read I, then
 // i ("deliveiy", "Februaiy").
-TEST(OcrTextPages, AnRWhoseArmJoinsTheNextLetterIsNoI) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, AnRWhoseArmJoinsTheNextLetterIsNoI) {
     const std::vector<std::string> text = {"The delivery notes of 21 February went to the secretary in January."};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf", 11, text, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/gentiumplus/GentiumBookPlus-Regular.ttf", 10, text, kLatinSymbols);
@@ -1214,9 +1119,7 @@ TEST(OcrTextPages, AnRWhoseArmJoinsTheNextLetterIsNoI) {
 // baseline (5, 9) and read as letters in a number: "2o26-o4'2", "48,73o",
 // "$I,284.Jo" (the word "of" before the $ within a word gap), "1,go6",
 // "$947,IIJ", "2:IJ".
-TEST(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
     const std::string invoice = "Invoice 2026-0412 was sent on 14 March 2026 at a total of $1,284.50 before tax.";
     const std::string pages = "In the first quarter the team scanned 48,730 pages, about 3,250 more than last year.";
     const std::string costs = "The longest batch held 1,906 sheets; costs rose by 3.9% to $947,115 at 2:15 p.m.";
@@ -1229,9 +1132,7 @@ TEST(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
 // A monospaced face sets each letter in its own cell; two boxes a cell
 // apart read together as one letter ("wi" and "hi" read m, "ic" %, "cc" a
 // quote) are two letters.
-TEST(OcrTextPages, LettersOfTwoCellsAreNoOneLetter) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LettersOfTwoCellsAreNoOneLetter) {
     const std::vector<std::string> text = {"we pay within 30 days; the invoice will be sent to Jill Wilkins",
                                            "at the office while the accounts desk checks this and the minutes"};
     ExpectLatinLines(x, "/usr/share/fonts/opentype/mplus/MplusCode60-Bold.otf", 10, text, kLatinSymbols);
@@ -1240,9 +1141,7 @@ TEST(OcrTextPages, LettersOfTwoCellsAreNoOneLetter) {
 
 // A j without a hook is a straight stroke under its dot, read i first
 // ("iust", "adiust"): it reaches below the baseline, as an i never does.
-TEST(OcrTextPages, JsWithoutAHookAreNoIs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, JsWithoutAHookAreNoIs) {
     const std::vector<std::string> text = {"the batch took just under two hours; if a page jams,",
                                            "Benjamin joined the team to adjust the major jobs"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 10, text, kLatinSymbols);
@@ -1254,9 +1153,7 @@ TEST(OcrTextPages, JsWithoutAHookAreNoIs) {
 // A geometric face's $ is an S with short strokes at its top and foot, read
 // S first ("S289.00"); it stands taller than the digits after it, where an
 // S of a reference ("BS1") does not.
-TEST(OcrTextPages, DollarSignsOfShortStrokesAreNoS) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, DollarSignsOfShortStrokesAreNoS) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf", 10,
                      {"36 desks at $289.00 each ($10,404.00); 36 chairs at $149.50 each",
                       "Customer: 7 Quay Road, Bristol BS1 6XJ. Total: $474.30"},
@@ -1267,9 +1164,7 @@ TEST(OcrTextPages, DollarSignsOfShortStrokesAreNoS) {
 // until the language step makes it the letter, after the spaces: the word
 // space after a full stop or comma before it was measured from the stop's
 // widened frame and lost ("outstanding.Our", "Tuesday,6 October").
-TEST(OcrTextPages, WordSpacesBeforeRoundCapitalsAreKept) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, WordSpacesBeforeRoundCapitalsAreKept) {
     const std::vector<std::string> rings = {"payment of $3,210.00 remains outstanding. Our records show",
                                             "Minutes of the Board Meeting held on Tuesday, 6 October 2026"};
     for (const char* face : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
@@ -1285,9 +1180,7 @@ TEST(OcrTextPages, WordSpacesBeforeRoundCapitalsAreKept) {
 // the classifier reads it as a dagger or f, with no t among its candidates
 // ("fhe fesf"). The stem standing alone above the crossbar tells it from f,
 // whose top hooks over to the right, and from T, whose bar is its top.
-TEST(OcrTextPages, CrossedStemsOfInformalFacesAreTs) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, CrossedStemsOfInformalFacesAreTs) {
     const std::vector<std::string> text = {"the first test of the tent is set for the tenth",
                                            "it is not the fifth time this list went out",
                                            "The Top 10 Tips for the Trust fund"};
@@ -1301,9 +1194,7 @@ TEST(OcrTextPages, CrossedStemsOfInformalFacesAreTs) {
 // alone, and the stop's own distance is high, so the merge won ("8450",
 // "15", "230pm"); and a rounded face's stop, 4 pixels across with its
 // corners cut off, read as a corner bracket or a hyphen ("84-50").
-TEST(OcrTextPages, PointsBetweenDigitsAreKept) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, PointsBetweenDigitsAreKept) {
     const std::vector<std::string> text = {"version 4.7.2 costs $84.50, that is 1.5 times the rate",
                                            "the sum of 3.8 and 2.25 is 6.05 at 2.30 pm."};
     struct Case {
@@ -1323,9 +1214,7 @@ TEST(OcrTextPages, PointsBetweenDigitsAreKept) {
 // strings could put it back on its stem: the stem alone read l. A light
 // face's i is a stem 2 pixels wide whose dot, put back or not, left it read
 // as a bar, so l.
-TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
     const std::vector<std::string> text = {"the notice against terminate", "jobs in this writing"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 12, text, kLatinSymbols);
     const std::vector<std::string> light = {"if you distribute copies of the library",
@@ -1340,9 +1229,7 @@ TEST(OcrTextPages, TheDotsOfSmallIsStayOnTheirStems) {
 // can put ゜ first, in lines and in columns. A gothic of Chinese design
 // (Noto Sans CJK TC) centres its 。 in the cell, where the classifier put ﾟ
 // first at 10 pt and the rows kept the mark (in columns made ・ of it).
-TEST(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
     const std::string mincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
     const std::string rounded = "/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf";
     const std::string chinese = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK TC";
@@ -1387,9 +1274,7 @@ TEST(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
 // ー has wide side bearings: the gap before it can pass the line's word-gap
 // threshold, but Japanese has no word spaces, and the katakana before it
 // stays its context (the post-check makes the bar ー after katakana).
-TEST(OcrTextPages, LongVowelMarksKeepTheKatakanaBeforeThem) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LongVowelMarksKeepTheKatakanaBeforeThem) {
     // Short lines: few gaps, and the threshold between them lies low.
     const std::vector<std::string> text = {"ンターは三台まで引き取ります。", "ＳＢメモリーにも保存してください。"};
     const PageDrawer drawer(kGothic);
@@ -1414,9 +1299,7 @@ size_t CountOf(const std::vector<ReadChar>& line, uint16_t code) {
 // the kanji zero 〇 and the circles ○ ◯ one ring: among kanji and digits
 // they read 二 and 〇, beside katakana ニ. The dates and amounts of
 // business letters are full of kanji numerals.
-TEST(OcrTextPages, KanjiNumeralsAreNotKatakana) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, KanjiNumeralsAreNotKatakana) {
     const std::string sawarabi = "/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf";
     const std::string mincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
     const std::vector<std::string> text = {"二〇二七年二月二十日に届きます。", "第二会議室でニュースを二つ読む。"};
@@ -1448,9 +1331,7 @@ TEST(OcrTextPages, KanjiNumeralsAreNotKatakana) {
 // frame widened into the space or the kanji bearing beside them, which once
 // made them full width (Ｋorvanｅ, ＵSＢ). Full-width letters printed at full
 // pitch keep their width.
-TEST(OcrTextPages, LettersOfWordsInJapaneseLinesKeepTheirWidth) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LettersOfWordsInJapaneseLinesKeepTheirWidth) {
     const std::vector<std::string> text = {"新しいKS-4200はUSB 3.2に対応します。",
                                            "出力はPDFとTIFF、Windows 11で使えます。",
                                            "旧型はＳＣＡＮ－ＭＡＸ２０００と呼びました。"};
@@ -1508,9 +1389,7 @@ void ExpectLinesThrough(Engine& x, const std::vector<std::string>& text,
 // the reading size, so the small-mark classes were not asked and it read
 // "D" or "Û", cutting a sum at its first comma. A box in the lower half of
 // its frame, no wider and no taller than half the size, is read as a mark.
-TEST(OcrTextPages, CommasOfExtraBoldFacesAreMarks) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, CommasOfExtraBoldFacesAreMarks) {
     const char* face = "/usr/share/fonts/opentype/cantarell/Cantarell-ExtraBold.otf";
     const std::vector<std::string> text = {"5,346,525", "TAX 76,398", "9,876.45"};
     ExpectLatinLines(x, face, 10, text, kLatinSymbols);
@@ -1529,9 +1408,7 @@ TEST(OcrTextPages, CommasOfExtraBoldFacesAreMarks) {
 // The classifier takes some letters of English words for symbols: I and l
 // for a bar, v for ∨, U for ∪. The letters beside them decide in a
 // Japanese line.
-TEST(OcrTextPages, LettersOfWordsInJapaneseLinesAreNotSymbols) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LettersOfWordsInJapaneseLinesAreNotSymbols) {
     const std::vector<std::string> text = {"本社のIT部門はTIFFを使う。", "新しいUltra PlanのImageです。",
                                            "Korvaneの出力とUSBの接続。"};
     const auto letters = [](const std::vector<uint16_t>& codes) {
@@ -1552,9 +1429,7 @@ TEST(OcrTextPages, LettersOfWordsInJapaneseLinesAreNotSymbols) {
 // 、 is a short slanted stroke low in its cell; the classifier puts the
 // grave accent first for the 、 of some faces, which the width step widened
 // to the opening quote ‘. Its place in the cell makes it 、 again.
-TEST(OcrTextPages, IdeographicCommasAreNotOpeningQuotes) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, IdeographicCommasAreNotOpeningQuotes) {
     const std::vector<std::string> text = {"はい、わかりました。では、明日。", "東京、大阪、名古屋の三店です。"};
     for (const char* face : {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf",
                              "/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf"}) {
@@ -1574,9 +1449,7 @@ TEST(OcrTextPages, IdeographicCommasAreNotOpeningQuotes) {
 // Every bar reads alike to the classifier; the post-check decides it: ー
 // after katakana, 一 after a kanji, a hiragana or 、 and 。. No bar comes back as ― or ￣, which the
 // post-check would leave as they are.
-TEST(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
     const std::string gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
     const std::vector<std::string> text = {"データは毎月一回サーバーへ送ります。", "コピーの設定を統一してください。",
                                            "会議は一度、一時間です。一方、費用は一割です。"};
@@ -1611,9 +1484,7 @@ TEST(OcrTextPages, BarsAreDecidedByTheCharacterBeforeThem) {
 // and marks they are; a flat bar after a hiragana, 、 or 。 is 一. Two
 // training faces at two sizes; the brackets and bars of each column must
 // come back in order.
-TEST(OcrTextPages, ColumnFormsOfBracketsAndBarsReadAsTheirSymbols) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, ColumnFormsOfBracketsAndBarsReadAsTheirSymbols) {
     const std::vector<std::string> text = {"「コーヒーを二つ」と言った", "『春の手帳』（新しい本）を読む",
                                            "会議は一度、一時間。一方、一割"};
     std::vector<std::u32string> columns;
@@ -1661,9 +1532,7 @@ TEST(OcrTextPages, ColumnFormsOfBracketsAndBarsReadAsTheirSymbols) {
 // missing glyph or a field frame prints) made that height five characters,
 // and every other character of the column came back as unrelated kanji.
 // The characters around the frame must read as in a column without it.
-TEST(OcrTextPages, OneLongBoxInAColumnKeepsTheOtherCharacters) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, OneLongBoxInAColumnKeepsTheOtherCharacters) {
     const std::string before = "読み取りの解像度は三", after = "、カラーとモノクロを自動で判別します。";
     const std::vector<std::string> text = {before + "　　　　　" + after, "書類をトレーに置き、ボタンを押します。"};
     std::vector<std::u32string> columns;
@@ -1720,9 +1589,7 @@ TEST(OcrTextPages, OneLongBoxInAColumnKeepsTheOtherCharacters) {
 // the other boxes read against that size. The page is drawn in a heavy
 // face, its ink spread by a pixel down and to the right; each column must
 // come back whole.
-TEST(OcrTextPages, KanjiJoinedAlongAColumnKeepTheColumnsSize) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, KanjiJoinedAlongAColumnKeepTheColumnsSize) {
     const std::vector<std::string> text = {"請求書の発行方法と営業部の予定", "需要が強く価格は本体が一台",
                                            "夏季休業のため請求書の番号"};
     std::vector<std::u32string> columns;
@@ -1755,9 +1622,7 @@ TEST(OcrTextPages, KanjiJoinedAlongAColumnKeepTheColumnsSize) {
 // opening bracket, the large つ and ユ beside the small っ and ュ, the stop 。
 // at the upper right, and 〇 among kanji numerals. Each column must give
 // back its marks in order.
-TEST(OcrTextPages, MarksAndKanaOfAColumnReadByTheirPlace) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, MarksAndKanaOfAColumnReadByTheirPlace) {
     const std::vector<std::string> text = {"対象機種：ドキュメント、料金：月額", "株式会社サンライズ・テクノロジー",
                                            "消費税（一〇％）は二〇一九年から", "二つの書類をつくって持っていく",
                                            "契約は二〇二七年四月一日から", "お電話ください。ユーザーの声である。主な点"};
@@ -1830,9 +1695,7 @@ void ExpectColumnMarks(Engine& x, const std::vector<std::string>& text, const st
 // place across the column alone. Each column must give back its kana of the
 // small and large pairs in order, in a kanji column and in columns of kana
 // and katakana words.
-TEST(OcrTextPages, SmallKanaOfAColumnReadByTheirSizeAndPlace) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, SmallKanaOfAColumnReadByTheirSizeAndPlace) {
     ExpectColumnMarks(x,
                       {"新しいファイルとフィルムを確認する", "今日はちょっと会議室でチェックした",
                        "書式のメニューとフォームを選ぶ"},
@@ -1847,9 +1710,7 @@ TEST(OcrTextPages, SmallKanaOfAColumnReadByTheirSizeAndPlace) {
 // the エ that opens a katakana word after a kana or a comma came back as 工,
 // 工 after a kana as エ, and the small ェ after a katakana as the large エ.
 // Each column must give back its エ, 工 and ェ in order.
-TEST(OcrTextPages, KatakanaEAndKanjiWorkOfAColumnReadByTheirNeighbours) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, KatakanaEAndKanjiWorkOfAColumnReadByTheirNeighbours) {
     ExpectColumnMarks(x, {"ちょっとした工夫で電気代を減らす", "冬は、エアコンの設定を下げる", "書類はエクセルでチェックする"},
                       "エ工ェ",
                       {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
@@ -1863,9 +1724,7 @@ TEST(OcrTextPages, KatakanaEAndKanjiWorkOfAColumnReadByTheirNeighbours) {
 // as ＋, （ as the arc ⌒, and a large kana beside a bracket as its small
 // form (the mark's place in its cell moved the neighbours' midpoint). Each
 // column must give back these characters in order.
-TEST(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
     ExpectColumnMarks(x,
                       {"メーカーへの問い合わせ", "ユーザーヘルプはスタッフへ", "リニューアル工事は二月に始まる",
                        "品名：カラーレーザー、カートリッジ十二本", "休業は、十二月二十九日（金）から",
@@ -1886,9 +1745,7 @@ TEST(OcrTextPages, KanaAndCrossesOfAColumnReadByTheirWords) {
 // i-row as ょ, the three dots of a column's … as colons and dots, and the
 // 〇 of amounts and postal codes as circles, and Ｉ and Ｕ of full-width
 // words as ｌ and ∪. Each column must give back these characters in order.
-TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
     const char* const marks = "二ニ一｜－ー‐Ｉｌ：・十＋よょ…";
     ExpectColumnMarks(x,
                       {"契約番号：第二二三三号", "スキャナ二十三台とビル二階", "電話：〇三－三二二三－四五六二",
@@ -1931,9 +1788,7 @@ TEST(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
 // as the turned ｜ or 一, the zero after TEL as Ｏ, the comma of an amount as
 // ’, and 十一 after a kana as ＋｜. They read as the minus, the zero, the
 // comma and 十一.
-TEST(OcrTextPages, HyphensZerosCommasAndCrossesOfAColumnsLatinAndNumbers) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, HyphensZerosCommasAndCrossesOfAColumnsLatinAndNumbers) {
     ExpectColumnMarks(x,
                       {"資料はPDFとTIFFの形式", "USBメモリに保存する", "電話03-1234-5678まで",
                        "TEL 06-9876-5432", "合計は¥95,520です", "番号はＫ－７７２１５です", "八時半から十一時まで"},
@@ -1966,9 +1821,7 @@ void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std:
 // lines' い and つ as ぃ and っ where their centres sit within a pixel of the
 // bound, and the first kana of katakana words small. Each line and column
 // must give back these characters in order.
-TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
     const std::vector<std::string> text = {"ファクス（〇三－五五五五－一二三四）まで", "作業費：一式、日時：一月（火）～一月三日",
                                            "非常ベルが鳴りましたら", "ご不明な点がございましたらお問い合わせください",
                                            "防災訓練についてお知らせします"};
@@ -2002,9 +1855,7 @@ TEST(OcrTextPages, BarsOfNumbersAndKanaOfProseReadByTheirNeighbours) {
 // apart from the rest, and the stroke read closer alone as l or I, the rest
 // as a quote, z, J or ナ: "新しl'", "すぐlZ", "読み取'J", "見つlナ". Each line
 // must give back its kana and no Latin letter.
-TEST(OcrTextPages, KanaWithALeftStrokeApartAreNoLetters) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, KanaWithALeftStrokeApartAreNoLetters) {
     ExpectLineMarks(x, {"お願いいたします。新しい読取装置には", "すぐにお知らせします"}, "いぃにはlIZzｌＩＺｚ'",
                     {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
     ExpectLineMarks(x, {"用紙を読み取り、見つけることができます"}, "りけlIJｌＩＪナﾅ'",
@@ -2015,9 +1866,7 @@ TEST(OcrTextPages, KanaWithALeftStrokeApartAreNoLetters) {
 // stands alone high at its right, and the kana read voiced already with the
 // piece read again as a mark of its own ("がﾞ", "ザﾞ", "で・"). Each line must
 // give back its voiced kana and no mark.
-TEST(OcrTextPages, PiecesOfLooseSoundMarksStayWithTheirKana) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, PiecesOfLooseSoundMarksStayWithTheirKana) {
     ExpectLineMarks(x, {"説明会が開かれました", "Webブラウザーから検索します", "会議室で新しい"},
                     "がザで゛ﾞ'’・･.",
                     {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 10.0},
@@ -2027,9 +1876,7 @@ TEST(OcrTextPages, PiecesOfLooseSoundMarksStayWithTheirKana) {
 // Handwriting-like faces set their large お, あ, わ and え and the い of
 // ています as low as small kana, near the small kana's bound; the kana
 // before them tells the large ones.
-TEST(OcrTextPages, LowLargeHiraganaOfHandwritingFacesReadByTheirNeighbours) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LowLargeHiraganaOfHandwritingFacesReadByTheirNeighbours) {
     ExpectLineMarks(x,
                     {"さて、先日ご依頼いただきましたソフトウェアの保守契約につきまして、下記のとおりお見積りいたしました。",
                      "ご都合が悪い場合は、お手数ですが総務課の山田までご連絡ください。",
@@ -2042,9 +1889,7 @@ TEST(OcrTextPages, LowLargeHiraganaOfHandwritingFacesReadByTheirNeighbours) {
 // A marker face draws り as リ, and the classifier takes its へ for a caret
 // and its く in a column for an angle bracket; between kana and kanji the
 // kana stand, and a katakana word keeps its リ.
-TEST(OcrTextPages, KanaOfAMarkerFaceReadAsKatakanaOrSymbolsAreKana) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, KanaOfAMarkerFaceReadAsKatakanaOrSymbolsAreKana) {
     const char* marker = "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf";
     ExpectLineMarks(x, {"用紙を読み取り、カバーを閉じます", "新しいリストがあります", "総務課の佐藤へ申し込んでください"},
                     "りリへ^＾", {{marker, 12.0}});
@@ -2054,9 +1899,7 @@ TEST(OcrTextPages, KanaOfAMarkerFaceReadAsKatakanaOrSymbolsAreKana) {
 // A gothic of Chinese design parts the strokes of 八 as ハ does; beside a
 // kanji numeral or before a counter the kanji stands, and a katakana word
 // keeps its ハ.
-TEST(OcrTextPages, EightsOfChineseDesignsAreNotKatakana) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, EightsOfChineseDesignsAreNotKatakana) {
     const char* chinese = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC";
     const std::vector<std::string> text = {"参加者は二十八名で、価格は四十八万円です", "午前八時からハードディスクを八台点検します"};
     ExpectLineMarks(x, text, "八ハ", {{chinese, 12.0}});
@@ -2067,9 +1910,7 @@ TEST(OcrTextPages, EightsOfChineseDesignsAreNotKatakana) {
 // against, and a narrow one got a frame squared into the kanji's bearings
 // and full width (4月１日); the distance to the kanji tells. Full-width
 // digits between kanji keep their width.
-TEST(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
     ExpectLineMarks(x, {"2027年4月1日より在庫を3週間分お送りします", "第３四半期の予定は第１会議室で伺います"},
                     "0123456789０１２３４５６７８９",
                     {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0},
@@ -2080,9 +1921,7 @@ TEST(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
 // full-width after full-width ones. A lone digit at a line's start
 // measures its width against the sign (5% wrapped after ご注文には came back
 // ５ in the minchos at 12 points).
-TEST(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
     ExpectLineMarks(x,
                     {"前年同期より8.6%増え、利用者は12%増えました", "第３四半期は前年比１２％増です",
                      "10台以上のご注文には", "5%の値引きを、それ以上は８％を適用"},
@@ -2094,18 +1933,14 @@ TEST(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
 // A mincho's 0 is as oval as its O: the first 0 after the comma of an
 // amount came back O at 12 points and the zeros after it followed as
 // letters (298,OOO). The letters of a word after a comma keep their case.
-TEST(OcrTextPages, ZerosAfterTheCommaOfAnAmountAreDigits) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, ZerosAfterTheCommaOfAnAmountAreDigits) {
     ExpectLineMarks(x, {"本体は1台あたり298,000円（税抜）です", "消費税は132,027円、OSはmacOSです"}, "0Oo",
                     {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK SC", 12.0}});
 }
 
 // A letter or digit at a line's start or end beside a kana alone (PDF
 // wrapped before や) measures its width against the kana's pitch.
-TEST(OcrTextPages, LettersAtALinesEdgeBesideKanaKeepTheirWidth) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LettersAtALinesEdgeBesideKanaKeepTheirWidth) {
     ExpectLineMarks(x, {"保存の形式はPD", "FやTIFFのほか、シェアは", "27.4%でＫＸ－３００は"},
                     "FＦ27２７Ｋ",
                     {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 11.0},
@@ -2114,9 +1949,7 @@ TEST(OcrTextPages, LettersAtALinesEdgeBesideKanaKeepTheirWidth) {
 
 // A katakana word wrapped across two lines (ファームウ|ェア): the small kana
 // that starts the second line keeps its form; アプリ at a line's start is large.
-TEST(OcrTextPages, SmallKanaAtALinesStartAfterAWrappedWord) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, SmallKanaAtALinesStartAfterAWrappedWord) {
     ExpectLineMarks(x, {"更新用のファームウ", "ェアはダウンロードページのフ", "ァームウェアと同じです", "アプリの更新"},
                     "アァエェ",
                     {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 11.0},
@@ -2126,9 +1959,7 @@ TEST(OcrTextPages, SmallKanaAtALinesStartAfterAWrappedWord) {
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
-TEST(OcrTextPages, LargeTsuReadByTheKanaBesideIt) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LargeTsuReadByTheKanaBesideIt) {
     ExpectLineMarks(x, {"いつも弊社製品をご利用いただき、ありがとうございます。", "代金につきましては、やっぱりちょっと",
                         "つまり、一つの店で一回のお支払いにつき最大"},
                     "つっ",
@@ -2138,9 +1969,7 @@ TEST(OcrTextPages, LargeTsuReadByTheKanaBesideIt) {
 
 // The particle's よ after に in a column (によると, により) is large; the ょ
 // of きょう stays small.
-TEST(OcrTextPages, ParticleYoOfColumnsAfterNi) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, ParticleYoOfColumnsAfterNi) {
     ExpectColumnMarks(x, {"見積書によると本体の価格は四十八万円で、保守", "契約は規定により今日きょう"}, "よょ",
                       {{"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 12.0},
                        {"/usr/share/fonts/opentype/mplus/Mplus2-Regular.otf", 10.0}});
@@ -2148,9 +1977,7 @@ TEST(OcrTextPages, ParticleYoOfColumnsAfterNi) {
 
 // The decimal point of a number in a column stands low in its cell, as in
 // a line; ・ sits in the middle, between digits too.
-TEST(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
     ExpectColumnMarks(x, {"売上高は前年より8.6%増えました", "3・4月の営業・経理の予定"}, ".．・",
                       {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}},
@@ -2160,9 +1987,7 @@ TEST(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
 // A column's small ぁ ぅ ぇ ぉ follow う or ふ alone: after another hiragana
 // or a stop the kana is large (確認のうえ); a katakana word keeps its small
 // kana.
-TEST(OcrTextPages, LargeVowelKanaOfColumnsReadByTheKanaBefore) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, LargeVowelKanaOfColumnsReadByTheKanaBefore) {
     ExpectColumnMarks(x, {"資料は確認のうえご返送ください", "ソフトウェアをありがとう。どうぞ"}, "うぅえぇェエ",
                       {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
                        {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
@@ -2170,9 +1995,7 @@ TEST(OcrTextPages, LargeVowelKanaOfColumnsReadByTheKanaBefore) {
 
 // What a page carries besides its text: an underline glued to the
 // descenders of a line, a ruled line of its own between two lines, a slant.
-TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
     const PageDrawer drawer(kSerif);
     ASSERT_TRUE(drawer.ok());
     const std::vector<std::string> text = {"Quiet rivers keep going", "under the old bridges", "near the 1987 mill"};
@@ -2217,9 +2040,7 @@ TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
 // A form filled in a monospaced face, read on its character grid: the
 // lenient form alone (0x08000000) and the strict form first (0x0C000000),
 // which hands the lines it cannot settle to the lenient one.
-TEST(OcrTextPages, MonospacedLinesAreReadOnTheirGrid) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, MonospacedLinesAreReadOnTheirGrid) {
     const PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSansMono.ttf");
     ASSERT_TRUE(drawer.ok());
     const std::vector<std::string> text = {"FORM 1234 NAME", "CODE 5678 DATE"};
@@ -2240,9 +2061,7 @@ TEST(OcrTextPages, MonospacedLinesAreReadOnTheirGrid) {
 }
 
 // The progress callback hears every line's readable characters and can stop.
-TEST(OcrTextPages, TheCallbackHearsEachLineAndMayStop) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, TheCallbackHearsEachLineAndMayStop) {
     const PageDrawer drawer(kSerif);
     ASSERT_TRUE(drawer.ok());
     const DrawnPage page = drawer.Draw({U"first line here", U"and the second"}, 12, 300, false);
@@ -2331,9 +2150,7 @@ DrawnPage DrawHeavyLine(const std::string& face_path, const std::string& line, d
 // reads as Latin text, and in a line of a three-letter word beside its
 // number or alone. Full-width letters and digits count as their half-width
 // ones here; the line's start is compared.
-TEST(OcrTextPages, ABoldSerifTJoinedByItsBarIsReadWhole) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, ABoldSerifTJoinedByItsBarIsReadWhole) {
     PageDrawer drawer("/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf");
     ASSERT_TRUE(drawer.ok());
     const std::pair<std::string, std::string> cases[] = {
@@ -2359,9 +2176,7 @@ TEST(OcrTextPages, ABoldSerifTJoinedByItsBarIsReadWhole) {
 // of its 29, thicker than the twelfth of the box taken for its feet, so the
 // columns of the T's bar over the E's foot held two runs and no cut was
 // found at the bar's end; the line read "'IEL" and "DA'IE".
-TEST(OcrTextPages, AHeavyBoldSerifTJoinedByItsBarIsReadWhole) {
-    Engine x;
-    ASSERT_EQ(x.start, 0u);
+TEST_F(OcrTextPages, AHeavyBoldSerifTJoinedByItsBarIsReadWhole) {
     const std::string face = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf";
     const std::pair<std::string, std::string> cases[] = {{"TEL: 06-4283-1445", "TEL"}, {"DATE: 2025-02-22", "DATE"}};
     for (const auto& [line, want] : cases) {
