@@ -684,6 +684,31 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     if (path && (mask & CAT_HIRAGANA) && (c == 0x3C || c == 0x8183 || c == 0x8171) &&
         (Hiragana(prev) || Kanji1(prev)) && cx.has_next && (Hiragana(cx.next) || Kanji1(cx.next)))
         c = 0x82AD;
+    // The kanji 十 and the plus signs are one cross to the classifier, and
+    // the rules above took ＋ for 十 after a kanji only, the half-width +
+    // that heavy faces' 十 reads first (M+ 1 Black: + 533, ＋ 638, 十 748)
+    // never: 二十八名, 午前十時 came back with ＋. What parts them is the
+    // ink: 十 spans 0.9-1.02 of the line's size (of the column's width in a
+    // column) in every face, a plus up to 0.61 and a full-width ＋ up to
+    // 0.8 (but 0.98 in a marker face). A large cross without an Arabic
+    // digit, a Latin letter or another cross beside it (Ｃ＋＋) is 十; a
+    // small one is the sign (前年比+8.5% came back 比十8.5 after the kanji).
+    if (path && (mask & CAT_KANJI) && Checkchar2OneOf(list[0].code, {0x2B, 0x817B, 0x8F5C}) &&
+        Checkchar2OneOf(c, {0x2B, 0x817B, 0x8F5C})) {
+        const float across = kind == 2 ? static_cast<float>(frame[2] - frame[0] + 1) : static_cast<float>(size);
+        const float extent = Ratio(static_cast<float>(std::max(x2 - x1, y2 - y1) + 1), across);
+        const auto sign_side = [](uint16_t k) {
+            return Digit(k) || Checkchar2In(k, 0x41, 0x5A) || Checkchar2In(k, 0x61, 0x7A) || FullLetter(k) ||
+                   Checkchar2OneOf(k, {0x2B, 0x817B, 0x8F5C});
+        };
+        const bool figure_beside = sign_side(prev) || (cx.has_next && sign_side(cx.next));
+        if (extent >= 0.85f && !figure_beside)
+            c = 0x8F5C;
+        else if (extent < 0.65f && c == 0x8F5C) {
+            const uint16_t sign = kind == 1 && m.narrow() ? uint16_t{0x2B} : uint16_t{0x817B};
+            if (mask & (sign == 0x2B ? CAT_HALF_SYMBOL : CAT_FULL_SYMBOL)) c = sign;
+        }
+    }
     // 6. Width.
     // A letter or digit of a horizontal line is measured against its
     // neighbours as well: the frame is widened toward the line's height into

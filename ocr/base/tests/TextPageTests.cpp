@@ -1906,6 +1906,16 @@ TEST_F(OcrTextPages, EightsOfChineseDesignsAreNotKatakana) {
     ExpectColumnMarks(x, text, "八ハ", {{chinese, 10.0}});
 }
 
+// 十 and the plus signs are one cross to the classifier, which reads a heavy
+// face's 十 as + first; among kanji and kana the large cross is 十, and a
+// small one before a figure is the sign, in lines and in columns, after a
+// kanji too (前年比+8.5%).
+TEST_F(OcrTextPages, CrossesReadByTheirSize) {
+    const std::vector<std::string> text = {"参加者は二十八名で、午前十時から十一時まで", "売上は前年比+8.5%で、次は十月です"};
+    ExpectLineMarks(x, text, "十＋+", {{"/usr/share/fonts/opentype/mplus/Mplus1-Black.otf", 10.0}});
+    ExpectColumnMarks(x, text, "十", {{"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0}});
+}
+
 // A digit alone between kanji has no Latin neighbour to measure its width
 // against, and a narrow one got a frame squared into the kanji's bearings
 // and full width (4月１日); the distance to the kanji tells. Full-width
