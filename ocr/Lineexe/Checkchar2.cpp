@@ -170,6 +170,23 @@ int Runs(const uint8_t* image, int image_width, int x1, int y1, int x2, int y2) 
     return runs;
 }
 
+// The black runs along each row of the box, summed (Runs counts them down
+// each column).
+int RowRuns(const uint8_t* image, int image_width, int x1, int y1, int x2, int y2) {
+    const int stride = (image_width + 7) / 8;
+    int runs = 0;
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t* row = image + static_cast<ptrdiff_t>(y) * stride;
+        bool left = false;
+        for (int x = x1; x <= x2; ++x) {
+            const bool black = row[x >> 3] >> (7 - (x & 7)) & 1;
+            if (black && !left) ++runs;
+            left = black;
+        }
+    }
+    return runs;
+}
+
 bool Capital(uint16_t c) { return Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x8260, 0x8279); }
 
 struct Context {
@@ -707,6 +724,31 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         else if (extent < 0.65f && c == 0x8F5C) {
             const uint16_t sign = kind == 1 && m.narrow() ? uint16_t{0x2B} : uint16_t{0x817B};
             if (mask & (sign == 0x2B ? CAT_HALF_SYMBOL : CAT_FULL_SYMBOL)) c = sign;
+        }
+    }
+    // The corner brackets 「 」 of a heavy face are one broad stroke bent at a
+    // right angle, and the classifier put 『 』 first (M+ 1 Black: 『 566,
+    // 「 859; the column forms alike). The double bracket draws its long
+    // stroke as two lines with white between them, the single one as one:
+    // across the middle of the long stroke (rows in a line, columns in a
+    // column, the arm left out) a double bracket has two runs of ink. A
+    // double bracket with its single twin behind it within twice its
+    // distance and one run there is the single one.
+    if (image && Checkchar2OneOf(c, {0x8177, 0x8178, 0x2E41, 0x2E42})) {
+        const uint16_t single = static_cast<uint16_t>(c - 2);
+        bool behind = false;
+        for (int i = 1; i < n && list[i].code; ++i)
+            if (list[i].code == single || (kind == 1 && list[i].code == (c == 0x8177 ? 0xA2 : 0xA3))) {
+                behind = list[i].dist <= 2 * list[0].dist;
+                break;
+            }
+        const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+        const int along = kind == 2 ? w : h;
+        if (behind && along >= 8) {
+            const int from = along * 7 / 20, to = along - 1 - along * 7 / 20;
+            const int runs = kind == 2 ? Runs(image, image_width, x1 + from, y1, x1 + to, y2)
+                                       : RowRuns(image, image_width, x1, y1 + from, x2, y1 + to);
+            if (2 * runs < 3 * (to - from + 1)) c = single;
         }
     }
     // 6. Width.

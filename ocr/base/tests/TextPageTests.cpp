@@ -1916,6 +1916,15 @@ TEST_F(OcrTextPages, CrossesReadByTheirSize) {
     ExpectColumnMarks(x, text, "十", {{"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0}});
 }
 
+// A heavy face's corner brackets are one broad stroke each, and the
+// classifier put the double brackets first, in lines and in columns; the
+// double brackets keep their two lines.
+TEST_F(OcrTextPages, CornerBracketsOfHeavyFacesAreSingle) {
+    const std::vector<std::string> text = {"管理画面の「設定」から「更新の確認」を選びます", "新刊『月刊スキャナ』の「第三章」をご覧ください"};
+    ExpectLineMarks(x, text, "「」『』", {{"/usr/share/fonts/opentype/mplus/Mplus1-Black.otf", 10.0}});
+    ExpectColumnMarks(x, text, "「」『』", {{"/usr/share/fonts/opentype/mplus/Mplus1-Black.otf", 10.0}});
+}
+
 // A digit alone between kanji has no Latin neighbour to measure its width
 // against, and a narrow one got a frame squared into the kanji's bearings
 // and full width (4月１日); the distance to the kanji tells. Full-width
