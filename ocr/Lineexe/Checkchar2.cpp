@@ -751,6 +751,48 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (2 * runs < 3 * (to - from + 1)) c = single;
         }
     }
+    // Kanji under the gate 門 whose inner part a heavy face fills: 問 came
+    // back 間 (Noto Sans CJK Black and Bold, 問 behind at 1.0-1.26 of the
+    // first distance) and 間 came back 閏 (M+ 1 Black, 間 at 1.11). The gate's
+    // two panels leave the middle column to the inner part alone, and down
+    // it 口 has two runs of ink, 日 three and 王 one (its stem). The runs
+    // there pick 問 or 間 where the classifier put 間 or 閏 first with the
+    // other close behind. Spread ink closes a counter of 日 and leaves two
+    // runs of unequal length or close together, or a box of two kanji a run
+    // from its top: 口's two strokes are alike and apart, below the top.
+    if (image && c == list[0].code && (c == 0x8AD4 || c == 0x895B) && x2 - x1 >= 11) {
+        const int stride = (image_width + 7) / 8;
+        int best_runs = 0, start[3] = {}, length[3] = {};
+        for (const int d : {0, -1, 1}) {
+            const int x = (x1 + x2) / 2 + d;
+            int runs = 0, s0[3] = {}, l0[3] = {};
+            for (int y = y1, len = 0; y <= y2 + 1; ++y) {
+                const bool black = y <= y2 && (image[static_cast<ptrdiff_t>(y) * stride + (x >> 3)] >> (7 - (x & 7)) & 1);
+                if (black) {
+                    ++len;
+                } else if (len) {
+                    if (runs < 3) s0[runs] = y - len - y1, l0[runs] = len;
+                    ++runs;
+                    len = 0;
+                }
+            }
+            if (d == 0 || runs < best_runs) {
+                best_runs = runs;
+                std::copy(s0, s0 + 3, start);
+                std::copy(l0, l0 + 3, length);
+            }
+        }
+        const int h = y2 - y1 + 1;
+        const int shorter = std::min(length[0], length[1]), longer = std::max(length[0], length[1]);
+        const bool mouth = best_runs == 2 && 2 * longer <= 3 * shorter &&
+                           5 * (start[1] - start[0] - length[0]) >= 2 * shorter && 10 * start[0] >= 3 * h;
+        const uint16_t inner = mouth ? uint16_t{0x96E2} : best_runs == 3 && c == 0x895B ? uint16_t{0x8AD4} : c;
+        for (int i = 1; inner != c && i < n && list[i].code; ++i)
+            if (list[i].code == inner) {
+                if (list[i].dist <= 1.35 * list[0].dist) c = inner;
+                break;
+            }
+    }
     // 6. Width.
     // A letter or digit of a horizontal line is measured against its
     // neighbours as well: the frame is widened toward the line's height into

@@ -1925,6 +1925,15 @@ TEST_F(OcrTextPages, CornerBracketsOfHeavyFacesAreSingle) {
     ExpectColumnMarks(x, text, "「」『』", {{"/usr/share/fonts/opentype/mplus/Mplus1-Black.otf", 10.0}});
 }
 
+// A heavy face fills the inner part of a kanji under the gate 門: 問 came
+// back 間 and 間 came back 閏; the runs of ink down the gate's middle tell.
+TEST_F(OcrTextPages, KanjiUnderTheGateOfHeavyFaces) {
+    const std::vector<std::string> text = {"一分間に六十枚、年間の保守は三万円です", "質問が多く、お問い合わせは読み間違いです"};
+    ExpectLineMarks(x, text, "問間閏",
+                    {{"/usr/share/fonts/opentype/mplus/Mplus1-Black.otf", 10.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc@Noto Sans CJK JP", 12.0}});
+}
+
 // A digit alone between kanji has no Latin neighbour to measure its width
 // against, and a narrow one got a frame squared into the kanji's bearings
 // and full width (4月１日); the distance to the kanji tells. Full-width
