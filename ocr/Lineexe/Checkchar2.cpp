@@ -707,9 +707,10 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // never: 二十八名, 午前十時 came back with ＋. What parts them is the
     // ink: 十 spans 0.9-1.02 of the line's size (of the column's width in a
     // column) in every face, a plus up to 0.61 and a full-width ＋ up to
-    // 0.8 (but 0.98 in a marker face). A large cross without an Arabic
-    // digit, a Latin letter or another cross beside it (Ｃ＋＋) is 十; a
-    // small one is the sign (前年比+8.5% came back 比十8.5 after the kanji).
+    // 0.8 (but 0.98 in a marker face). A large cross after a kanji or
+    // before a kanji or numeral, without an Arabic digit, a Latin letter or
+    // another cross beside it (Ｃ＋＋), is 十; a small one is the sign
+    // (前年比+8.5% came back 比十8.5 after the kanji).
     if (path && (mask & CAT_KANJI) && Checkchar2OneOf(list[0].code, {0x2B, 0x817B, 0x8F5C}) &&
         Checkchar2OneOf(c, {0x2B, 0x817B, 0x8F5C})) {
         const float across = kind == 2 ? static_cast<float>(frame[2] - frame[0] + 1) : static_cast<float>(size);
@@ -719,7 +720,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                    Checkchar2OneOf(k, {0x2B, 0x817B, 0x8F5C});
         };
         const bool figure_beside = sign_side(prev) || (cx.has_next && sign_side(cx.next));
-        if (extent >= 0.85f && !figure_beside)
+        // The classifier's next code: ニ for 二, a bar for 一, a circle for 〇.
+        const auto numeral_side = [](uint16_t k) {
+            return Kanji(k) || KanjiNumeral(k) || Circle(k) ||
+                   Checkchar2OneOf(k, {0x836A, 0x2D, 0x5F, 0x8151, 0x815B, 0x815D, 0x817C, 0x2E27, 0x2E28, 0x2E29, 0x2E2C});
+        };
+        const bool among_kanji = Kanji(prev) || KanjiNumeral(prev) || (cx.has_next && numeral_side(cx.next));
+        if (extent >= 0.85f && !figure_beside && among_kanji)
             c = 0x8F5C;
         else if (extent < 0.65f && c == 0x8F5C) {
             const uint16_t sign = kind == 1 && m.narrow() ? uint16_t{0x2B} : uint16_t{0x817B};

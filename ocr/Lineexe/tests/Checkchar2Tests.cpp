@@ -175,7 +175,7 @@ TEST_F(ShapeRules, ThePathFormReadsTheNextCharacter) {
 
 // In a column the path form reads the next character for へ after a
 // katakana word, the cross beside kanji numerals and 工 before a kanji; the
-// arc ⌒ is the turned opening bracket.
+// arc ⌒ is the turned opening bracket. A line's cross goes by its size.
 TEST_F(ShapeRules, AColumnReadsTheWordAroundKanaAndCrosses) {
     std::vector<CharBoxNode> nodes(2);
     for (CharBoxNode& n : nodes) n.width = n.height = 100, n.fx2 = n.fy2 = 99;
@@ -198,7 +198,8 @@ TEST_F(ShapeRules, AColumnReadsTheWordAroundKanaAndCrosses) {
         {"cross after a comma before a numeral", 0x817B, 0x8141, 0x93F1, 2, 0x8F5C},
         {"cross after katakana before a numeral", 0x817B, 0x8357, 0x93F1, 2, 0x8F5C},
         {"cross among kana stays", 0x817B, 0x82A0, 0x82A2, 2, 0x817B},
-        {"cross in a line before a numeral stays", 0x817B, 0x8141, 0x93F1, 1, 0x817B},
+        {"cross of the line's full size before a numeral: 十 by its size", 0x817B, 0x8141, 0x93F1, 1, 0x8F5C},
+        {"cross of the line's full size before a digit stays", 0x817B, 0x8141, 0x35, 1, 0x817B},
         {"work after katakana before a kanji", 0x8D48, 0x838B, 0x8E96, 2, 0x8D48},
         {"work after katakana before katakana: e", 0x8D48, 0x838B, 0x8352, 2, 0x8347},
         {"work after katakana before a look-alike: e", 0x8D48, 0x838B, 0x8CFB, 2, 0x8347},
