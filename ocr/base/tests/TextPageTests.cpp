@@ -1271,6 +1271,36 @@ TEST_F(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
     }
 }
 
+// The wrap may leave a paragraph's 。 alone on a line or column of its own.
+// Measured against that line's own extent the ring filled its cell and read
+// as ○ or Ｏ; it is measured against the page's character size now.
+TEST_F(OcrTextPages, AFullStopAloneOnItsLineIsAStop) {
+    const std::vector<std::string> text = {"お問い合わせください", "。"};
+    const struct {
+        const char* face;
+        double points;
+        bool columns;
+    } cases[] = {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 13, false},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 13, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + (c.columns ? " in columns" : ""));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        if (c.columns) {
+            const DrawnPage page = drawer.DrawColumns({Utf32(text[0]), Utf32(text[1])}, c.points, 300);
+            OcrTextCounts counts{};
+            ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+            read = x.Lines();
+            ASSERT_EQ(read.size(), text.size());
+        } else {
+            ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, c.points), kCategory, text.size(), &read));
+        }
+        ASSERT_EQ(read[1].size(), 1u);
+        EXPECT_EQ(read[1][0].code, 0x8142);
+    }
+}
+
 // ー has wide side bearings: the gap before it can pass the line's word-gap
 // threshold, but Japanese has no word spaces, and the katakana before it
 // stays its context (the post-check makes the bar ー after katakana).
