@@ -182,6 +182,7 @@ struct Context {
     int edge_kana_pitch = -1;  // at a line's start or end, the distance to the one neighbour, a kana, doubled
     int column_pitch = -1;  // in a column, half the distance between the centres of the boxes before and after
     int column_offset = 0;  // in a column, its centre's distance from the midpoint of theirs, doubled
+    bool digit_at_edge = false;  // in a line, at its start or end with a half-width digit as the one neighbour
 };
 
 // The half-width letter, or its full-width twin when only that width is
@@ -247,10 +248,13 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
     // before its number (ＭＬ－二三〇四) it is the minus. The next code is
     // the classifier's, which puts ニ first for 二, a circle for 〇 and the
     // turned ｜ for 一 (五五五五－一二三四).
+    // At a column's end (ＡＢ－ | ２０３９４８ as the wrap left it) the number
+    // goes on in the next column: a bar there after the letters or figures
+    // of a number is the minus as well.
     const auto number = [](uint16_t k) { return KanjiNumeral(k) || Digit(k); };
     if (Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x8162, 0x8268, 0x828C, 0x815B, 0x815D}) &&
         (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) &&
-        (number(next) || next == 0x836A || Circle(next) || next == 0x2E2C))
+        (number(next) || next == 0x836A || Circle(next) || next == 0x2E2C || !cx.has_next))
         return 0x2E28;
     // The hyphen of a number in Arabic digits (０３－１２３４, ＡＢ－２０２４)
     // has no column form and stands flat as in a line; the classifier takes it
@@ -723,6 +727,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
          FullLetter(c)))
         narrow = Ratio(static_cast<float>(cx.edge_kana_pitch), 2.0f * static_cast<float>(size)) <= 0.9f;
+    // A comma or point at a line's end after a half-width digit, or at its
+    // start before one (税込¥52, | 800 and Ver.4 | .2 as the wrap left them),
+    // has no box on the other side to measure against, and its frame was
+    // squared out into the line's edge: it came back full-width at the
+    // sizes where the wrap put it there. It takes the figures' width.
+    if (!narrow && kind == 1 && cx.digit_at_edge && Checkchar2OneOf(c, {0x2C, 0x2E, 0x8143, 0x8144}))
+        narrow = true;
     // The marks of Japanese prose 、 。 「 」 ・ are set narrow by the
     // proportional faces (IPA P Gothic, IPA P Mincho: 、 in a cell of 0.5),
     // and their half-width forms of the katakana block came back in every
@@ -1042,6 +1053,10 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         const int apart = std::abs(2 * node.next->x + node.next->width - centre);
         cx.kanji_pitch = cx.kanji_pitch < 0 ? apart : std::min(cx.kanji_pitch, apart);
     }
+    // The next code is the classifier's, before the width step: a digit of
+    // either width there.
+    cx.digit_at_edge = (!node.prev && node.next && Digit(next_code)) ||
+                       (node.prev && !node.next && Checkchar2In(Prev(work), 0x30, 0x39));
     const auto kana = [](uint16_t k) { return Hiragana(k) || Katakana(k); };
     if (!node.prev && node.next && kana(next_code))
         cx.edge_kana_pitch = std::abs(2 * node.next->x + node.next->width - centre);

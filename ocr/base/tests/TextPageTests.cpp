@@ -1301,6 +1301,36 @@ TEST_F(OcrTextPages, AFullStopAloneOnItsLineIsAStop) {
     }
 }
 
+// The wrap may leave the comma or point of a number at a line's end or
+// start (税込¥52, | 800, Ver.4 | .2) or the minus of a model number at a
+// column's end (ＡＢ－ | ２０３９４８): with no neighbour on one side the
+// comma and point came back full-width and the minus as the hyphen ‐.
+TEST_F(OcrTextPages, MarksOfNumbersAtALinesEdge) {
+    const std::string sc = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC";
+    const std::string medium = "/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc@Noto Sans CJK SC";
+    const std::vector<std::string> text = {"延長保守（税込¥52,", ",800）をご希望の方", "更新版Ver.4", ".2を公開します"};
+    for (const std::string* face : {&sc, &medium}) {
+        SCOPED_TRACE(*face);
+        const PageDrawer drawer(*face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, 12), kCategory, text.size(), &read));
+        ASSERT_FALSE(read[0].empty() || read[1].empty() || read[3].empty());
+        EXPECT_EQ(read[0].back().code, ',');
+        EXPECT_EQ(read[1].front().code, ',');
+        EXPECT_EQ(read[3].front().code, '.');
+    }
+    const PageDrawer drawer(sc);
+    ASSERT_TRUE(drawer.ok());
+    const DrawnPage page = drawer.DrawColumns({Utf32("ご契約番号ＡＢ－"), Utf32("２０３９４８のお客様")}, 14, 300);
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+    const auto columns = x.Lines();
+    ASSERT_EQ(columns.size(), 2u);
+    ASSERT_FALSE(columns[0].empty());
+    EXPECT_EQ(columns[0].back().code, 0x817C);
+}
+
 // ー has wide side bearings: the gap before it can pass the line's word-gap
 // threshold, but Japanese has no word spaces, and the katakana before it
 // stays its context (the post-check makes the bar ー after katakana).
