@@ -1331,6 +1331,36 @@ TEST_F(OcrTextPages, MarksOfNumbersAtALinesEdge) {
     EXPECT_EQ(columns[0].back().code, 0x817C);
 }
 
+// A kanji whose parts stand apart at the larger sizes was cut into two boxes
+// read as a stroke and a kanji or as half-width katakana and marks: 旧 as
+// ｜日, 外 as ﾀﾄ, 八 as ﾉ\. A digit before a kanji stays apart (4月1日).
+TEST_F(OcrTextPages, KanjiWhosePartsStandApartAreOneCharacter) {
+    const std::vector<std::string> text = {"旧システムは4月1日まで", "小型部品と外装材", "差は八件です"};
+    const struct {
+        const char* face;
+        size_t line;
+        const char* kanji;
+    } cases[] = {{"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 0, "旧"},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK TC", 1, "外"},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-DemiLight.ttc@Noto Sans CJK TC", 2, "八"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, 12), kCategory, text.size(), &read));
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[c.line]) got.push_back(r.code);
+        const uint16_t kanji = Codes(c.kanji)[0];
+        EXPECT_NE(std::find(got.begin(), got.end(), kanji), got.end());
+        // The date's 1 and 日 stay two characters (the 1 in either width).
+        got.clear();
+        for (const ReadChar& r : read[0]) got.push_back(Fold(r.code));
+        const std::vector<uint16_t> date = Codes("月1日");
+        EXPECT_NE(std::search(got.begin(), got.end(), date.begin(), date.end()), got.end());
+    }
+}
+
 // ー has wide side bearings: the gap before it can pass the line's word-gap
 // threshold, but Japanese has no word spaces, and the katakana before it
 // stays its context (the post-check makes the bar ー after katakana).
