@@ -277,7 +277,8 @@ bool KanaOfAStrokeApart(const CutHypothesis& h, const TextLineNode& line, const 
 // costs as one box, with the split strokes' factor on top where the first
 // box is a stroke (a stroke at most 0.4 of the line wide and at least half
 // as tall). A digit before a kanji (1日) stands a third of the line apart or
-// more, and a stroke beside a Latin letter is a word's.
+// more, and a stroke read 1 or beside a letter or digit is a word's or a
+// number's (a marker face's 12 read as 重, its 14 as 皿).
 bool HalfWidthPiece(uint16_t c) {
     return (c >= 0xA6 && c <= 0xDF) || (c > 0x20 && c < 0x7F && !AlphaNumeric(c));
 }
@@ -293,9 +294,9 @@ bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const C
     const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
     if (5 * (b.x - (a.x + a.width)) >= line_h) return false;
     const uint16_t ra = AloneReading(sorted, count, h.first), rb = AloneReading(sorted, count, h.last);
-    const auto letter = [&](int k) { return k >= 0 && k < line.count && is_latin_letter(AloneReading(sorted, count, k)); };
-    *stroke_first = InTable(ra, kStrokeReadings) && 5 * a.width <= 2 * line_h && 2 * a.height >= line_h &&
-                    !InTable(rb, kStrokeReadings) && !letter(h.first - 1) && !is_latin_letter(rb);
+    const auto latin = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
+    *stroke_first = InTable(ra, kStrokeReadings) && ra != '1' && ra != 0x8250 && 5 * a.width <= 2 * line_h && 2 * a.height >= line_h &&
+                    !InTable(rb, kStrokeReadings) && !latin(h.first - 1) && !AlphaNumeric(rb);
     return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb));
 }
 
