@@ -642,9 +642,11 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // The decimal point of a number in Arabic digits (8.6%) stands
             // low in its cell as in a line (its top from 0.63 of the frame
             // along the column), where ・ sits in the middle, and the row
-            // took it for ・; between two digits it is the point.
-            if (path && c == 0x8145 && m.top > 0.55f && Digit(prev) && cx.has_next && Digit(cx.next) &&
-                (mask & CAT_FULL_SYMBOL))
+            // took it for ・; between two digits it is the point. So it is
+            // between a letter and a digit (Ver.4.2, No.5): a column's ・
+            // between words sits in the middle of its cell.
+            if (path && c == 0x8145 && m.top > 0.55f && (Digit(prev) || Letter(prev)) && cx.has_next &&
+                Digit(cx.next) && (mask & CAT_FULL_SYMBOL))
                 c = 0x8144;
             // The upright I of a word between capitals (TIFF) is the turned
             // hyphen or long vowel mark to the classifier, and the row above

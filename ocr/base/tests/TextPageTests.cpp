@@ -2066,12 +2066,14 @@ TEST_F(OcrTextPages, ParticleYoOfColumnsAfterNi) {
 }
 
 // The decimal point of a number in a column stands low in its cell, as in
-// a line; ・ sits in the middle, between digits too.
+// a line, and so does the point after a version's letters (Ver.4.2); ・
+// sits in the middle, between digits too.
 TEST_F(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
-    ExpectColumnMarks(x, {"売上高は前年より8.6%増えました", "3・4月の営業・経理の予定"}, ".．・",
+    ExpectColumnMarks(x, {"売上高は前年より8.6%増えました", "3・4月の営業・経理の予定", "更新版Ver.4.2を公開します"},
+                      ".．・",
                       {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}},
-                      {"売上高は前年より8．6%増えました", "3・4月の営業・経理の予定"});
+                      {"売上高は前年より8．6%増えました", "3・4月の営業・経理の予定", "更新版Ver．4．2を公開します"});
 }
 
 // A column's small ぁ ぅ ぇ ぉ follow う or ふ alone: after another hiragana
