@@ -584,8 +584,14 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // their heights (the old-style zeros of a book face).
             const auto ring = [](uint16_t k) { return Checkchar2OneOf(k, {0x4F, 0x6F, 0x826E, 0x828F}); };
             const bool latin_line = work && work->global && overhang_split_applies(work->global->category_word);
-            if (path && !latin_line && ring(c) && Checkchar2OneOf(prev, {0x2C, 0x2E, 0x8143, 0x8144}) && cx.has_next &&
-                (Digit(cx.next) || ring(cx.next)) && (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
+            // So is a ring after an opening bracket before a digit: the 0 that
+            // opens a telephone number in brackets (（0120-345-678）) came back O
+            // in 14 gothics at 10-12 points.
+            const bool after_comma = Checkchar2OneOf(prev, {0x2C, 0x2E, 0x8143, 0x8144}) && cx.has_next &&
+                                     (Digit(cx.next) || ring(cx.next));
+            const bool after_bracket = Checkchar2OneOf(prev, {0x28, 0x8169}) && cx.has_next && Digit(cx.next);
+            if (path && !latin_line && ring(c) && (after_comma || after_bracket) &&
+                (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
                 c = c < 0x80 ? uint16_t{0x30} : uint16_t{0x824F};
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {

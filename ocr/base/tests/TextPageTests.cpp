@@ -2028,6 +2028,13 @@ TEST_F(OcrTextPages, ZerosAfterTheCommaOfAnAmountAreDigits) {
                     {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK SC", 12.0}});
 }
 
+// The 0 that opens a telephone number in brackets came back O in the gothics
+// at 10-12 points.
+TEST_F(OcrTextPages, ZerosAfterAnOpeningBracketAreDigits) {
+    ExpectLineMarks(x, {"カスタマーセンター（0120-345-678）まで", "電話番号は(03-5555-1234)です"}, "0O",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0}});
+}
+
 // A letter or digit at a line's start or end beside a kana alone (PDF
 // wrapped before や) measures its width against the kana's pitch.
 TEST_F(OcrTextPages, LettersAtALinesEdgeBesideKanaKeepTheirWidth) {
