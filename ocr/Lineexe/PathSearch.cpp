@@ -276,9 +276,9 @@ bool KanaOfAStrokeApart(const CutHypothesis& h, const TextLineNode& line, const 
 // at least 0.7 of it, with less than a fifth of it white between them,
 // costs as one box, with the split strokes' factor on top where the first
 // box is a stroke (a stroke at most 0.4 of the line wide and at least half
-// as tall). A digit before a kanji (1日) stands a third of the line apart or
-// more, and a stroke read 1 or beside a letter or digit is a word's or a
-// number's (a marker face's 12 read as 重, its 14 as 皿).
+// as tall). A digit before a kanji (1日) stands further apart, and a stroke
+// read 1 or beside a letter or digit is a word's or a number's (a marker
+// face's 12 read as 重, its 14 as 皿).
 bool HalfWidthPiece(uint16_t c) {
     return (c >= 0xA6 && c <= 0xDF) || (c > 0x20 && c < 0x7F && !AlphaNumeric(c));
 }
