@@ -199,6 +199,7 @@ struct Context {
     int edge_kana_pitch = -1;  // at a line's start or end, the distance to the one neighbour, a kana, doubled
     int column_pitch = -1;  // in a column, half the distance between the centres of the boxes before and after
     int column_offset = 0;  // in a column, its centre's distance from the midpoint of theirs, doubled
+    bool digit_at_edge = false;  // in a line, at its start or end with a half-width digit as the one neighbour
 };
 
 // The half-width letter, or its full-width twin when only that width is
@@ -264,10 +265,13 @@ uint16_t ColumnContext(uint16_t c, uint16_t prev, const Context& cx, uint32_t ma
     // before its number (ＭＬ－二三〇四) it is the minus. The next code is
     // the classifier's, which puts ニ first for 二, a circle for 〇 and the
     // turned ｜ for 一 (五五五五－一二三四).
+    // At a column's end (ＡＢ－ | ２０３９４８ as the wrap left it) the number
+    // goes on in the next column: a bar there after the letters or figures
+    // of a number is the minus as well.
     const auto number = [](uint16_t k) { return KanjiNumeral(k) || Digit(k); };
     if (Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x8162, 0x8268, 0x828C, 0x815B, 0x815D}) &&
         (mask & CAT_FULL_SYMBOL) && (number(prev) || Capital(prev)) &&
-        (number(next) || next == 0x836A || Circle(next) || next == 0x2E2C))
+        (number(next) || next == 0x836A || Circle(next) || next == 0x2E2C || !cx.has_next))
         return 0x2E28;
     // The hyphen of a number in Arabic digits (０３－１２３４, ＡＢ－２０２４)
     // has no column form and stands flat as in a line; the classifier takes it
@@ -597,8 +601,14 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // their heights (the old-style zeros of a book face).
             const auto ring = [](uint16_t k) { return Checkchar2OneOf(k, {0x4F, 0x6F, 0x826E, 0x828F}); };
             const bool latin_line = work && work->global && overhang_split_applies(work->global->category_word);
-            if (path && !latin_line && ring(c) && Checkchar2OneOf(prev, {0x2C, 0x2E, 0x8143, 0x8144}) && cx.has_next &&
-                (Digit(cx.next) || ring(cx.next)) && (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
+            // So is a ring after an opening bracket before a digit: the 0 that
+            // opens a telephone number in brackets (（0120-345-678）) came back O
+            // in 14 gothics at 10-12 points.
+            const bool after_comma = Checkchar2OneOf(prev, {0x2C, 0x2E, 0x8143, 0x8144}) && cx.has_next &&
+                                     (Digit(cx.next) || ring(cx.next));
+            const bool after_bracket = Checkchar2OneOf(prev, {0x28, 0x8169}) && cx.has_next && Digit(cx.next);
+            if (path && !latin_line && ring(c) && (after_comma || after_bracket) &&
+                (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
                 c = c < 0x80 ? uint16_t{0x30} : uint16_t{0x824F};
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
@@ -655,9 +665,11 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // The decimal point of a number in Arabic digits (8.6%) stands
             // low in its cell as in a line (its top from 0.63 of the frame
             // along the column), where ・ sits in the middle, and the row
-            // took it for ・; between two digits it is the point.
-            if (path && c == 0x8145 && m.top > 0.55f && Digit(prev) && cx.has_next && Digit(cx.next) &&
-                (mask & CAT_FULL_SYMBOL))
+            // took it for ・; between two digits it is the point. So it is
+            // between a letter and a digit (Ver.4.2, No.5): a column's ・
+            // between words sits in the middle of its cell.
+            if (path && c == 0x8145 && m.top > 0.55f && (Digit(prev) || Letter(prev)) && cx.has_next &&
+                Digit(cx.next) && (mask & CAT_FULL_SYMBOL))
                 c = 0x8144;
             // The upright I of a word between capitals (TIFF) is the turned
             // hyphen or long vowel mark to the classifier, and the row above
@@ -839,6 +851,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
          FullLetter(c)))
         narrow = Ratio(static_cast<float>(cx.edge_kana_pitch), 2.0f * static_cast<float>(size)) <= 0.9f;
+    // A comma or point at a line's end after a half-width digit, or at its
+    // start before one (税込¥52, | 800 and Ver.4 | .2 as the wrap left them),
+    // has no box on the other side to measure against, and its frame was
+    // squared out into the line's edge: it came back full-width at the
+    // sizes where the wrap put it there. It takes the figures' width.
+    if (!narrow && kind == 1 && cx.digit_at_edge && Checkchar2OneOf(c, {0x2C, 0x2E, 0x8143, 0x8144}))
+        narrow = true;
     // The marks of Japanese prose 、 。 「 」 ・ are set narrow by the
     // proportional faces (IPA P Gothic, IPA P Mincho: 、 in a cell of 0.5),
     // and their half-width forms of the katakana block came back in every
@@ -1158,6 +1177,10 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         const int apart = std::abs(2 * node.next->x + node.next->width - centre);
         cx.kanji_pitch = cx.kanji_pitch < 0 ? apart : std::min(cx.kanji_pitch, apart);
     }
+    // The next code is the classifier's, before the width step: a digit of
+    // either width there.
+    cx.digit_at_edge = (!node.prev && node.next && Digit(next_code)) ||
+                       (node.prev && !node.next && Checkchar2In(Prev(work), 0x30, 0x39));
     const auto kana = [](uint16_t k) { return Hiragana(k) || Katakana(k); };
     if (!node.prev && node.next && kana(next_code))
         cx.edge_kana_pitch = std::abs(2 * node.next->x + node.next->width - centre);

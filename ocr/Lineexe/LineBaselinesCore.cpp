@@ -209,7 +209,10 @@ int extend_frames(const Rules& r, TextLineNode* lines, const LineBaseline* recor
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         const LineBaseline& b = records[i];
-        if (!line->cands || (!b.has_top && !b.has_bottom)) continue;
+        // A line of one box has no baselines but its own edges: its frame
+        // stays as the recogniser set it (a mark alone on its line takes
+        // the page's character size there).
+        if (!line->cands || (!b.has_top && !b.has_bottom) || line->count < 2) continue;
         for (int k = 0; k < line->count; ++k) {
             const bool symbol = r.symbol(Head(*line, k).code);
             if (symbol != (mode == 0)) continue;

@@ -122,6 +122,20 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
     const bool letters_only = !latin_only && latin_beside_japanese(work->global->category_word);
     const bool joined_cuts = !vertical && (latin_only || letters_only);
     const int char_size = vertical ? f.group_width[grp] : f.group_height[grp];
+    // A line of one small mark, the 。 or 、 that a paragraph's wrap left
+    // alone on a line or column of its own: measured against its own
+    // extent the mark filled its cell and read as a circle or a letter O.
+    // Such a line takes the page's character size across, the mark at the
+    // far side of its cell (a line's stop sits low in its cell, a column's
+    // at its right), and that size as its greatest height.
+    const bool lone_mark = line->count == 1 && char_size > 0 && 2 * line->chars[0].width < char_size &&
+                           2 * line->chars[0].height < char_size;
+    if (lone_mark) {
+        if (vertical)
+            line->x1 = static_cast<int16_t>(std::max(0, line->x2 - char_size + 1));
+        else
+            line->y1 = static_cast<int16_t>(std::max(0, line->y2 - char_size + 1));
+    }
     int singles = 0, merged = 0, max_height = 0;
     int32_t r = REC_OK;
     struct EarlierReading {
@@ -163,6 +177,7 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
             }
             if (usual > 0) max_height = std::max(across, usual);
         }
+        if (lone_mark) max_height = std::max(max_height, char_size);
         out->max_height = max_height;
         int32_t merge_status = REC_OK;
         merged = singles > 0 ? kdseg_merge_hypotheses(hyps + singles, line->chars, vertical,

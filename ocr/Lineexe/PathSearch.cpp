@@ -265,6 +265,41 @@ bool KanaOfAStrokeApart(const CutHypothesis& h, const TextLineNode& line, const 
     return !(h.first > 0 && letter(h.first - 1)) && !(h.last + 1 < line.count && letter(h.last + 1));
 }
 
+// A kanji whose parts stand apart at the larger sizes, cut into two boxes
+// that read alone as a stroke and the rest, or as half-width katakana and
+// marks: 旧 as ｜日 (VL Gothic at 12 pt: 旧 at 416 against ｜ at 156 and 日
+// at 235), 外 as ﾀﾄ (Noto Sans CJK TC at 12 pt: 外 at 973, ﾀ at 703 and ﾄ at
+// 840), 八 as ﾉ\ (TC DemiLight: 八 at 682, ﾉ at 378 and \ at 970). A merge
+// costs its distance once for each box, so the pieces won at the sizes
+// where the white between the parts opened. In a line that is not Latin a
+// merge of two such boxes read as a kanji, no wider than the line is high,
+// at least 0.7 of it, with less than a fifth of it white between them,
+// costs as one box, with the split strokes' factor on top where the first
+// box is a stroke (a stroke at most 0.4 of the line wide and at least half
+// as tall). A digit before a kanji (1日) stands further apart, and a stroke
+// read 1 or beside a letter or digit is a word's or a number's (a marker
+// face's 12 read as 重, its 14 as 皿).
+bool HalfWidthPiece(uint16_t c) {
+    return (c >= 0xA6 && c <= 0xDF) || (c > 0x20 && c < 0x7F && !AlphaNumeric(c));
+}
+bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
+                       bool* stroke_first) {
+    if (!sorted || line.dir != kHorizontalLine || h.last != h.first + 1 || h.first < 0 || !line.chars ||
+        h.last >= line.count)
+        return false;
+    const uint16_t c = FirstCode(h);
+    if (c < 0x889F || c > 0xEAA1) return false;
+    const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
+    if (w > line_h || 10 * w < 7 * line_h) return false;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
+    if (5 * (b.x - (a.x + a.width)) >= line_h) return false;
+    const uint16_t ra = AloneReading(sorted, count, h.first), rb = AloneReading(sorted, count, h.last);
+    const auto latin = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
+    *stroke_first = InTable(ra, kStrokeReadings) && ra != '1' && ra != 0x8250 && 5 * a.width <= 2 * line_h && 2 * a.height >= line_h &&
+                    !InTable(rb, kStrokeReadings) && !latin(h.first - 1) && !AlphaNumeric(rb);
+    return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb));
+}
+
 // A merge of two boxes or more whose first and last boxes read alone as
 // letters of more than one stroke, read itself as a mark: two letters set
 // close, since the pieces of a mark (the strokes of a quote, the rings and
@@ -395,6 +430,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = PathSearchScale(h.score, 0.8);
         else if (!LatinLine(work) && KanaWithItsSoundMarkPiece(h, line, sorted, count))
             v = h.score;
+        else if (bool stroke = false; !LatinLine(work) && KanjiOfPartsApart(h, line, sorted, count, &stroke))
+            v = stroke ? PathSearchScale(h.score, 0.8) : h.score;
         else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work) ||
                  LatinPercentMerge(h, work))
             v = PathSearchScale(v, 0.8);

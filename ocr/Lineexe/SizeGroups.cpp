@@ -31,6 +31,14 @@ void LineGroups(const TextLineNode* first, SizeGroup* groups, bool vertical) {
     int i = 1;
     for (const TextLineNode* l = first->next; l; l = l->next, ++i) {
         const int C = LineStart(*l, vertical), D = LineExtent(*l, vertical);
+        // A line of one box less than half as high (a column: as wide) as
+        // the line before it holds a mark that the wrap left alone, the 。
+        // or 、 that ends a paragraph: it takes the size of the lines before
+        // it, against which the recogniser measures it.
+        if (l->count == 1 && 2 * D < B) {
+            groups[i] = {static_cast<int16_t>(i), G};
+            continue;
+        }
         const int E = l->next ? LineExtent(*l->next, vertical) : D;
         const int F = AbsDiff(B, D);
         if (8 * F >= D && (8 * AbsDiff(E, D) >= D || 8 * AbsDiff(B, E) >= E) &&

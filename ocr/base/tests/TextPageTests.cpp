@@ -1271,6 +1271,96 @@ TEST_F(OcrTextPages, FullStopsAfterKanaAreNotSoundMarks) {
     }
 }
 
+// The wrap may leave a paragraph's 。 alone on a line or column of its own.
+// Measured against that line's own extent the ring filled its cell and read
+// as ○ or Ｏ; it is measured against the page's character size now.
+TEST_F(OcrTextPages, AFullStopAloneOnItsLineIsAStop) {
+    const std::vector<std::string> text = {"お問い合わせください", "。"};
+    const struct {
+        const char* face;
+        double points;
+        bool columns;
+    } cases[] = {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 13, false},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 13, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + (c.columns ? " in columns" : ""));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        if (c.columns) {
+            const DrawnPage page = drawer.DrawColumns({Utf32(text[0]), Utf32(text[1])}, c.points, 300);
+            OcrTextCounts counts{};
+            ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+            read = x.Lines();
+            ASSERT_EQ(read.size(), text.size());
+        } else {
+            ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, c.points), kCategory, text.size(), &read));
+        }
+        ASSERT_EQ(read[1].size(), 1u);
+        EXPECT_EQ(read[1][0].code, 0x8142);
+    }
+}
+
+// The wrap may leave the comma or point of a number at a line's end or
+// start (税込¥52, | 800, Ver.4 | .2) or the minus of a model number at a
+// column's end (ＡＢ－ | ２０３９４８): with no neighbour on one side the
+// comma and point came back full-width and the minus as the hyphen ‐.
+TEST_F(OcrTextPages, MarksOfNumbersAtALinesEdge) {
+    const std::string sc = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC";
+    const std::string medium = "/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc@Noto Sans CJK SC";
+    const std::vector<std::string> text = {"延長保守（税込¥52,", ",800）をご希望の方", "更新版Ver.4", ".2を公開します"};
+    for (const std::string* face : {&sc, &medium}) {
+        SCOPED_TRACE(*face);
+        const PageDrawer drawer(*face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, 12), kCategory, text.size(), &read));
+        ASSERT_FALSE(read[0].empty() || read[1].empty() || read[3].empty());
+        EXPECT_EQ(read[0].back().code, ',');
+        EXPECT_EQ(read[1].front().code, ',');
+        EXPECT_EQ(read[3].front().code, '.');
+    }
+    const PageDrawer drawer(sc);
+    ASSERT_TRUE(drawer.ok());
+    const DrawnPage page = drawer.DrawColumns({Utf32("ご契約番号ＡＢ－"), Utf32("２０３９４８のお客様")}, 14, 300);
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+    const auto columns = x.Lines();
+    ASSERT_EQ(columns.size(), 2u);
+    ASSERT_FALSE(columns[0].empty());
+    EXPECT_EQ(columns[0].back().code, 0x817C);
+}
+
+// A kanji whose parts stand apart at the larger sizes was cut into two boxes
+// read as a stroke and a kanji or as half-width katakana and marks: 旧 as
+// ｜日, 外 as ﾀﾄ, 八 as ﾉ\. A digit before a kanji stays apart (4月1日).
+TEST_F(OcrTextPages, KanjiWhosePartsStandApartAreOneCharacter) {
+    const std::vector<std::string> text = {"旧システムは4月1日まで", "小型部品と外装材", "差は八件です"};
+    const struct {
+        const char* face;
+        size_t line;
+        const char* kanji;
+    } cases[] = {{"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 0, "旧"},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK TC", 1, "外"},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-DemiLight.ttc@Noto Sans CJK TC", 2, "八"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, 12), kCategory, text.size(), &read));
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[c.line]) got.push_back(r.code);
+        const uint16_t kanji = Codes(c.kanji)[0];
+        EXPECT_NE(std::find(got.begin(), got.end(), kanji), got.end());
+        // The date's 1 and 日 stay two characters (the 1 in either width).
+        got.clear();
+        for (const ReadChar& r : read[0]) got.push_back(Fold(r.code));
+        const std::vector<uint16_t> date = Codes("月1日");
+        EXPECT_NE(std::search(got.begin(), got.end(), date.begin(), date.end()), got.end());
+    }
+}
+
 // ー has wide side bearings: the gap before it can pass the line's word-gap
 // threshold, but Japanese has no word spaces, and the katakana before it
 // stays its context (the post-check makes the bar ー after katakana).
@@ -1966,6 +2056,13 @@ TEST_F(OcrTextPages, ZerosAfterTheCommaOfAnAmountAreDigits) {
                     {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK SC", 12.0}});
 }
 
+// The 0 that opens a telephone number in brackets came back O in the gothics
+// at 10-12 points.
+TEST_F(OcrTextPages, ZerosAfterAnOpeningBracketAreDigits) {
+    ExpectLineMarks(x, {"カスタマーセンター（0120-345-678）まで", "電話番号は(03-5555-1234)です"}, "0O",
+                    {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0}});
+}
+
 // A letter or digit at a line's start or end beside a kana alone (PDF
 // wrapped before や) measures its width against the kana's pitch.
 TEST_F(OcrTextPages, LettersAtALinesEdgeBesideKanaKeepTheirWidth) {
@@ -2004,12 +2101,14 @@ TEST_F(OcrTextPages, ParticleYoOfColumnsAfterNi) {
 }
 
 // The decimal point of a number in a column stands low in its cell, as in
-// a line; ・ sits in the middle, between digits too.
+// a line, and so does the point after a version's letters (Ver.4.2); ・
+// sits in the middle, between digits too.
 TEST_F(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
-    ExpectColumnMarks(x, {"売上高は前年より8.6%増えました", "3・4月の営業・経理の予定"}, ".．・",
+    ExpectColumnMarks(x, {"売上高は前年より8.6%増えました", "3・4月の営業・経理の予定", "更新版Ver.4.2を公開します"},
+                      ".．・",
                       {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}},
-                      {"売上高は前年より8．6%増えました", "3・4月の営業・経理の予定"});
+                      {"売上高は前年より8．6%増えました", "3・4月の営業・経理の予定", "更新版Ver．4．2を公開します"});
 }
 
 // A column's small ぁ ぅ ぇ ぉ follow う or ふ alone: after another hiragana
