@@ -815,6 +815,20 @@ TEST_F(OcrTextPages, AscenderStrokesOfABoldSansAreL) {
                      kLatinSymbols);
 }
 
+// A bold sans draws its l a pixel over its capitals, too little for the
+// strokes' height rule, and the classifier keeps l further behind I than in
+// the regular weight (DejaVu Sans Bold at 10 pt: I at 313, l at 442): every
+// l at a word's start before a small vowel read I ("Iate", "Iast", "Iook"),
+// while the capitals of "Ian" and "Iona" stand at the capitals' height.
+TEST_F(OcrTextPages, WordInitialLsOfABoldSansOverTheCapitalsAreL) {
+    const std::vector<std::string> text = {
+        "In April a late fee was added to the last letters; Ian Lowe kept the",
+        "longest list of labels, and Iona Lake will look at it in Leeds on 14 May."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf", 12, text,
+                     kLatinSymbols);
+}
+
 // Where the heights do not part I from l (the ascenders a pixel over the
 // capitals), a run of strokes is decided by its place in its word: I and
 // then l at the word's start ("lllness"), l after a capital ("AII") or an
