@@ -361,6 +361,15 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
         if (tall && xheight) {
             status = otsu(h, max_height + 1, n, threshold);
             decided = true;
+            // Otsu's split falls on the top of the lower class, so where
+            // the heights leave a gap over it, the round small letters
+            // that overshoot the flat ones by a pixel and were not counted
+            // (read less well) passed it and took the capital's case
+            // (DejaVu Serif Bold at 12 pt: n, r, u 27 pixels, capitals 36-39,
+            // the threshold 27, and o, c, s of 28 read "InvOiCe", "MOSt",
+            // "CuStOmerS"). A pixel of the gap is theirs; every height
+            // counted keeps its class.
+            if (!status && *threshold + 2 <= max_height && !h[*threshold + 1] && !h[*threshold + 2]) ++*threshold;
         } else if (static_cast<float>(lo) <= 0.8f * static_cast<float>(hi)) {
             // Heights spread this wide without x-height letters seen are two
             // classes only where Otsu's split leaves them apart: a line of

@@ -829,6 +829,18 @@ TEST_F(OcrTextPages, WordInitialLsOfABoldSansOverTheCapitalsAreL) {
                      kLatinSymbols);
 }
 
+// The x-height threshold of a line whose round small letters read less
+// well than its flat ones: Otsu's split lay on the top of the flat letters
+// (DejaVu Serif Bold at 12 pt: n, r, u 27 pixels, capitals 36-39), and the
+// o, c and s of 28 took the capital's case ("InvOiCe", "CuStOmerS").
+TEST_F(OcrTextPages, RoundSmallLettersOverTheFlatOnesKeepTheirCase) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", 12,
+                     {"Invoice 2026-0412 was sent to the Harbour Street depot on 14 March.",
+                      "Most of them were delivery notes, order forms and letters from",
+                      "customers in Leeds, Porto and Lyon. The longest batch, on 21 May,"},
+                     kLatinSymbols);
+}
+
 // Where the heights do not part I from l (the ascenders a pixel over the
 // capitals), a run of strokes is decided by its place in its word: I and
 // then l at the word's start ("lllness"), l after a capital ("AII") or an
