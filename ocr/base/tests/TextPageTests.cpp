@@ -841,6 +841,16 @@ TEST_F(OcrTextPages, RoundSmallLettersOverTheFlatOnesKeepTheirCase) {
                      kLatinSymbols);
 }
 
+// A bold serif's 4 whose hairline diagonal stands apart from the stem but
+// for the bar read as two pieces, a quote or A and a stroke ("06-Al821",
+// "oAl817"): EB Garamond Bold at 10 pt, its old-style figures.
+TEST_F(OcrTextPages, FoursOfAHairlineDiagonalAreOneFigure) {
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf", 10,
+                     {"INVOICE NO: INV-2026-04817 DATE: 2026-03-14", "ORDER 40718263",
+                      "TEL 06-4821-3397 FAX 06-4821-3398"},
+                     kLatinSymbols);
+}
+
 // Where the heights do not part I from l (the ascenders a pixel over the
 // capitals), a run of strokes is decided by its place in its word: I and
 // then l at the word's start ("lllness"), l after a capital ("AII") or an
