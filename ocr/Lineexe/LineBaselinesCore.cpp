@@ -364,6 +364,15 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
         if (tall && xheight) {
             status = otsu(h, max_height + 1, n, threshold);
             decided = true;
+            // Otsu's split falls on the top of the lower class, so where
+            // the heights leave a gap over it, the round small letters
+            // that overshoot the flat ones by a pixel and were not counted
+            // (read less well) passed it and took the capital's case
+            // (DejaVu Serif Bold at 12 pt: n, r, u 27 pixels, capitals 36-39,
+            // the threshold 27, and o, c, s of 28 read "InvOiCe", "MOSt",
+            // "CuStOmerS"). A pixel of the gap is theirs; every height
+            // counted keeps its class.
+            if (!status && *threshold + 2 <= max_height && !h[*threshold + 1] && !h[*threshold + 2]) ++*threshold;
         } else if (static_cast<float>(lo) <= 0.8f * static_cast<float>(hi)) {
             // Heights spread this wide without x-height letters seen are two
             // classes only where Otsu's split leaves them apart: a line of
@@ -480,8 +489,10 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 // letter's full-width twin among the candidates counts as the letter where
 // the classifier is asked how close it is: Liberation Sans Bold's l at 11 pt
 // reads I at 294, Ｉ, ｌ at 427 (1.45) and l only at 484.
+// `capital_height` is the line's height of flat capitals (StrokeHeights, 0 where
+// too few were read).
 uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above,
-                            bool either_width, bool l_reads_capital, const uint16_t* read) {
+                            bool either_width, bool l_reads_capital, const uint16_t* read, int capital_height) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != 'L' && code != '9' && code != '1' &&
@@ -601,7 +612,18 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // there.
             if ((before >= 'a' || (before && small_after)) && near_candidate('l', 160)) return allowed('l');
             if (before || !SmallVowel(after)) return code;
-            return near_candidate('l', 120) ? allowed('l') : code;
+            // A stroke taller than the line's capitals is no capital I,
+            // though a pixel is too little for the strokes' height rule: a
+            // bold sans draws I and l as one stroke, and the classifier
+            // keeps them further apart than in its regular weight (DejaVu
+            // Sans Bold at 10 pt: the l of "late", "last", "letters" 32
+            // pixels, capitals 31, ascenders 32, I at 313 and l at 442, 1.41;
+            // Roboto Bold at 12 pt 37 against 36, 1.22). Then l within 1.6
+            // times, as among a word's letters above.
+            {
+                const bool over_capitals = capital_height > 0 && c.height > capital_height;
+                return near_candidate('l', over_capitals ? 160 : 120) ? allowed('l') : code;
+            }
         case 'L': {
             // An L after a small letter of its word is l where the
             // classifier puts l close behind it (within twice its distance):
@@ -1548,7 +1570,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     : StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
                         ? 'i'
                         : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin, l_reads_capital,
-                                             read.data());
+                                             read.data(), heights_here.capital);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above);
                 if (letter == 'i' && ArmlessRBetweenLetters(*line, k, t, word_gap, mask)) letter = 'r';
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);

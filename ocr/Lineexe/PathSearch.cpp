@@ -339,6 +339,25 @@ bool StemAndArmOfK(const CutHypothesis& h, const CutHypothesis* sorted, int coun
     return InTable(AloneReading(sorted, count, h.first), kStrokeReadings) && (arm == 0x003C || arm == 0x8183);
 }
 
+// A merge of two boxes read 4 (either width) whose first box alone reads
+// as a quote, a grave accent, a slash, a plus or an A, and whose second as
+// a plain stroke: the hairline diagonal of a bold serif's 4, a pixel wide
+// and apart from the stem but for the bar (EB Garamond Bold at 10 pt: the
+// diagonal ‘ at 2,719, the stem ｌ at 2,336, the merge ４ at 3,156 a box),
+// so the two pieces came cheaper and every 4 read "`l", "Al" or "+l"
+// ("06-Al821", "oAl817"), and the number took letters. Such a merge costs as
+// one box; a quote or A set before an l stands apart from it by a gap and
+// does not read 4 together.
+bool DiagonalAndStemOfFour(const CutHypothesis& h, const CutHypothesis* sorted, int count) {
+    static constexpr uint16_t kDiagonalReadings[] = {0x0060, 0x814D, 0x8165, 0x8166, 0x0027, 0x002F,
+                                                     0x815E, 0x002B, 0x817B, 0x0041, 0x8260};
+    if (!sorted || h.last != h.first + 1 || h.first < 0) return false;
+    const uint16_t c = FirstCode(h);
+    if (c != 0x0034 && c != 0x8253) return false;
+    return InTable(AloneReading(sorted, count, h.first), kDiagonalReadings) &&
+           InTable(AloneReading(sorted, count, h.last), kStrokeReadings);
+}
+
 // A kana with a sound mark (が, ぐ, ザ, ...), of either script.
 bool VoicedKana(uint16_t c) {
     int u;
@@ -424,7 +443,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = PathSearchScale(v, 0.85);
         if (c == 0x838B || c == 0x00D9)
             v = PathSearchScale(v, 0.6);
-        else if (PercentOfRingsAtCorners(h, line, work) || (LatinLine(work) && StemAndArmOfK(h, sorted, count)))
+        else if (PercentOfRingsAtCorners(h, line, work) ||
+                 (LatinLine(work) && (StemAndArmOfK(h, sorted, count) || DiagonalAndStemOfFour(h, sorted, count))))
             v = h.score;
         else if (!LatinLine(work) && KanaOfAStrokeApart(h, line, sorted, count))
             v = PathSearchScale(h.score, 0.8);

@@ -815,6 +815,42 @@ TEST_F(OcrTextPages, AscenderStrokesOfABoldSansAreL) {
                      kLatinSymbols);
 }
 
+// A bold sans draws its l a pixel over its capitals, too little for the
+// strokes' height rule, and the classifier keeps l further behind I than in
+// the regular weight (DejaVu Sans Bold at 10 pt: I at 313, l at 442): every
+// l at a word's start before a small vowel read I ("Iate", "Iast", "Iook"),
+// while the capitals of "Ian" and "Iona" stand at the capitals' height.
+TEST_F(OcrTextPages, WordInitialLsOfABoldSansOverTheCapitalsAreL) {
+    const std::vector<std::string> text = {
+        "In April a late fee was added to the last letters; Ian Lowe kept the",
+        "longest list of labels, and Iona Lake will look at it in Leeds on 14 May."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf", 12, text,
+                     kLatinSymbols);
+}
+
+// The x-height threshold of a line whose round small letters read less
+// well than its flat ones: Otsu's split lay on the top of the flat letters
+// (DejaVu Serif Bold at 12 pt: n, r, u 27 pixels, capitals 36-39), and the
+// o, c and s of 28 took the capital's case ("InvOiCe", "CuStOmerS").
+TEST_F(OcrTextPages, RoundSmallLettersOverTheFlatOnesKeepTheirCase) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", 12,
+                     {"Invoice 2026-0412 was sent to the Harbour Street depot on 14 March.",
+                      "Most of them were delivery notes, order forms and letters from",
+                      "customers in Leeds, Porto and Lyon. The longest batch, on 21 May,"},
+                     kLatinSymbols);
+}
+
+// A bold serif's 4 whose hairline diagonal stands apart from the stem but
+// for the bar read as two pieces, a quote or A and a stroke ("06-Al821",
+// "oAl817"): EB Garamond Bold at 10 pt, its old-style figures.
+TEST_F(OcrTextPages, FoursOfAHairlineDiagonalAreOneFigure) {
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf", 10,
+                     {"INVOICE NO: INV-2026-04817 DATE: 2026-03-14", "ORDER 40718263",
+                      "TEL 06-4821-3397 FAX 06-4821-3398"},
+                     kLatinSymbols);
+}
+
 // Where the heights do not part I from l (the ascenders a pixel over the
 // capitals), a run of strokes is decided by its place in its word: I and
 // then l at the word's start ("lllness"), l after a capital ("AII") or an
