@@ -1398,6 +1398,18 @@ TEST_F(FieldForms, RoundSmallLettersOverTheXHeightStaySmallInTheCompanyName) {
     ExpectEveryFieldOfEach({{spartan_bold, 12, Layout::DeliveryEn, 4}, {spartan_bold, 12, Layout::DeliveryEn, 8}}, true);
 }
 
+// A company name's letters with descenders beside letters with ascenders:
+// in Cardo Bold the g of "Kingsbridge" and its d, or at 12 points the g and
+// h of "Brightwater" (and its p's and l's), have centres the pattern's
+// tolerance or more apart, and the name lost them ("KinsbridePaperMills",
+// "BrigtwaterSuppies", its region off its place). Letters sharing half
+// their heights stand on one line; every drawn field comes back, every
+// left-out one empty.
+TEST_F(FieldForms, ACompanyNamesDescendersAndAscendersStayInTheName) {
+    const char* cardo_bold = "/usr/share/fonts/truetype/cardo/Cardob101.ttf";
+    ExpectEveryFieldOfEach({{cardo_bold, 10, Layout::DeliveryEn, 3}, {cardo_bold, 12, Layout::DeliveryEn, 1}}, true);
+}
+
 // The O of a label read as a zero in both widths, or as a zero and then the
 // small letter, on the half-resolution keyword page: in Open Sans Condensed
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",
