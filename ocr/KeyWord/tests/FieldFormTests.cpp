@@ -1410,6 +1410,16 @@ TEST_F(FieldForms, ACompanyNamesDescendersAndAscendersStayInTheName) {
     ExpectEveryFieldOfEach({{cardo_bold, 10, Layout::DeliveryEn, 3}, {cardo_bold, 12, Layout::DeliveryEn, 1}}, true);
 }
 
+// A company name's p read in full width: in DejaVu Serif Bold at 10 points
+// the first p of "Supplies" reads ｐ, and the case pass made it Ｐ by its
+// height, which the name leaves out ("BrightwaterSuplies"). A p reaching
+// below the baseline is small in either width; every drawn field comes
+// back, every left-out one empty.
+TEST_F(FieldForms, AFullWidthPReachingBelowTheBaselineStaysSmallInTheCompanyName) {
+    const char* dejavu_serif_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+    ExpectEveryFieldOfEach({{dejavu_serif_bold, 10, Layout::DeliveryEn, 1}}, true);
+}
+
 // The O of a label read as a zero in both widths, or as a zero and then the
 // small letter, on the half-resolution keyword page: in Open Sans Condensed
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",
