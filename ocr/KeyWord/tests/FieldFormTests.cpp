@@ -1420,6 +1420,17 @@ TEST_F(FieldForms, AFullWidthPReachingBelowTheBaselineStaysSmallInTheCompanyName
     ExpectEveryFieldOfEach({{dejavu_serif_bold, 10, Layout::DeliveryEn, 1}}, true);
 }
 
+// An old-style 1, a stroke of the x-height, read I or l on the keyword page
+// (EB Garamond Bold at 10 points: the order number "1707681" on its own
+// line read "I707681", the 1 sixth, and was lost; "2024-11-23" read
+// "2024-II-23"): among digits and the marks of numbers it is the digit.
+TEST_F(FieldForms, AnOldStyleOneReadAsAStrokeStaysInItsNumber) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf");
+    ASSERT_TRUE(en.ok());
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 1, en, 10, 300), Key::Order, "invoice, seed 1");
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 33, en, 10, 300), Key::Dated, "invoice, seed 33");
+}
+
 // The O of a label read as a zero in both widths, or as a zero and then the
 // small letter, on the half-resolution keyword page: in Open Sans Condensed
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",
