@@ -68,7 +68,7 @@ int AppendChars(const DocumentStructure* doc, KeywordDataSpec* data) {
 // All cliques of a pattern over its candidate rounds, as flattened
 // candidate positions each ended by -1.
 int RoundCliques(const ExtractWordEntry* entries, int32_t resolution, const KeywordPattern& p,
-                 kwtext::TrackedList<int32_t>& cliques) {
+                 kwtext::TrackedList<int32_t>& cliques, bool company) {
     const int32_t tolerance = resolution * 20 / 400, gap = resolution * 250 / 400;
     int32_t* cursor = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(p.char_count), sizeof(int32_t)));
     int32_t* cum = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(p.char_count), sizeof(int32_t)));
@@ -80,7 +80,7 @@ int RoundCliques(const ExtractWordEntry* entries, int32_t resolution, const Keyw
     for (;;) {
         if (make_sub_keyword(entries, &p, cursor, kRound, &round)) return 0x10001;
         if (round.total == 0) break;
-        word_compat_matrix(entries, &p, &round, tolerance, gap, matrix);
+        word_compat_matrix(entries, &p, &round, tolerance, gap, matrix, company);
         int32_t n_rows = 0;
         int32_t* rows = nullptr;
         if (find_max_cliques(round.total, matrix, &n_rows, &rows, kCliqueLimit)) {
@@ -132,7 +132,7 @@ int Estimate(const ExtractWordEntry* entries, int32_t resolution, KeywordPattern
             if (!p.candidates) return 0x10001;
         }
         kwtext::TrackedList<int32_t> cliques;
-        if (const int rc = RoundCliques(entries, resolution, p, cliques)) return rc;
+        if (const int rc = RoundCliques(entries, resolution, p, cliques, company)) return rc;
         int32_t literals = 0, wildcards = 0;
         for (int32_t c = 0; c < p.char_count; ++c) (p.chars[c].code ? literals : wildcards)++;
         const int32_t need = company ? EntryCeilDiv(threshold * literals, 1000)

@@ -2,6 +2,7 @@
 
 #include "ocr/base/TrackedAlloc.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -134,8 +135,19 @@ void free_sub_keyword(SubKeyword* round) {
     round->position_count = round->total = 0;
 }
 
+namespace {
+
+// Whether two boxes (x1, y1, x2, y2) each share at least half their height
+// with the other.
+bool ShareHalfTheirHeights(const uint16_t* a, const uint16_t* b) {
+    const int32_t shared = std::min(a[3], b[3]) - std::max(a[1], b[1]) + 1;
+    return 2 * shared >= a[3] - a[1] + 1 && 2 * shared >= b[3] - b[1] + 1;
+}
+
+}  // namespace
+
 void word_compat_matrix(const ExtractWordEntry* entries, const KeywordPattern* pattern, const SubKeyword* round,
-                        int32_t tolerance, int32_t adjacent_gap, int32_t* matrix) {
+                        int32_t tolerance, int32_t adjacent_gap, int32_t* matrix, bool letters) {
     const int32_t n = round->total;
     std::memset(matrix, 0, static_cast<size_t>(n) * n * sizeof(int32_t));
     int32_t base_p = 0;
@@ -150,7 +162,20 @@ void word_compat_matrix(const ExtractWordEntry* entries, const KeywordPattern* p
                     const ExtractWordEntry& B = entries[cq.candidates[round->starts[q] + b]];
                     if (B.box[0] < A.box[2]) continue;
                     if (q == p + 1 && B.box[0] - A.box[2] > adjacent_gap) continue;
-                    if (std::abs((A.box[1] + A.box[3]) - (B.box[1] + B.box[3])) >= 2 * tolerance) continue;
+                    // A departure from the centres' test for a word's
+                    // letters: a letter with a descender beside one with an
+                    // ascender or a capital stands lower by half their
+                    // lengths. In a serif face at 10 points on the 300 dpi
+                    // page the g of "Kingsbridge" (33 pixels from the
+                    // x-height down) and its d (35 up from the baseline) have
+                    // centres 15 pixels apart, the tolerance, and the name
+                    // lost both g's ("KinsbridePaperMills"); at 12 points its
+                    // p's and h's too. Letters of one line share most of
+                    // their heights; those of the lines above and below share
+                    // at most a descender's foot with them.
+                    if (std::abs((A.box[1] + A.box[3]) - (B.box[1] + B.box[3])) >= 2 * tolerance &&
+                        !(letters && ShareHalfTheirHeights(A.box, B.box)))
+                        continue;
                     const int64_t i = base_p + a, j = base_q + b;
                     matrix[i * n + j] = matrix[j * n + i] = 1;
                 }

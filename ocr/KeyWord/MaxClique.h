@@ -27,9 +27,11 @@ struct SubKeyword {
 void free_sub_keyword(SubKeyword* round);
 
 // Fills the total x total matrix of a round (candidates numbered position
-// after position) from the entries' boxes.
+// after position) from the entries' boxes. With `letters` (a company's name,
+// a word of letters) two entries whose boxes each share half their height
+// with the other stand on one line too, whatever their centres.
 void word_compat_matrix(const ExtractWordEntry* entries, const KeywordPattern* pattern, const SubKeyword* round,
-                        int32_t tolerance, int32_t adjacent_gap, int32_t* matrix);
+                        int32_t tolerance, int32_t adjacent_gap, int32_t* matrix, bool letters = false);
 
 // Takes up to limit candidates of the pattern, from each position's start
 // offset on, always the untaken candidate with the smallest top edge. 0 or

@@ -136,18 +136,20 @@ int32_t ReadBeyondTheTriedCandidates(const DocumentStructure* doc, uint32_t i, i
     };
     // The nearest character on the line to the left or right within a
     // number's spacing, or null.
-    auto beside = [&](bool right) -> const DocChar* {
+    auto beside_of = [&](const DocChar* from, bool right) -> const DocChar* {
+        const OcrBox& f = from->box;
         const DocChar* best = nullptr;
         int32_t best_d = 0;
         for (uint32_t j = 0; j < doc->char_count; ++j) {
             const DocChar* d = doc->chars[j];
-            if (j == i || !d || !NumOverlapY(a, d->box)) continue;
-            const int32_t gap = right ? d->box.x1 - a.x2 : a.x1 - d->box.x2;
+            if (d == from || !d || !NumOverlapY(f, d->box)) continue;
+            const int32_t gap = right ? d->box.x1 - f.x2 : f.x1 - d->box.x2;
             if (gap < 0 || gap > reach) continue;
             if (!best || gap < best_d) best = d, best_d = gap;
         }
         return best;
     };
+    auto beside = [&](bool right) { return beside_of(c, right); };
     const uint16_t first = to_fullwidth_char(c->result[0]);
     if (hyphens && OneOf(first, {0x8144, '.'}) && w > h) {
         const int32_t rank = CandidateFrom(c, 1, {0x817C, '-'});
@@ -177,6 +179,37 @@ int32_t ReadBeyondTheTriedCandidates(const DocumentStructure* doc, uint32_t i, i
                        !OneOf(v, {0x817C, '-', 0x8143, ',', 0x8144, '.', 0x944E, 0x8C8E, 0x93FA})) {
                 return -1;
             }
+        }
+        if (next_to_digit) return rank;
+    }
+    // An old-style 1, a stroke of the x-height, reads "I", "Ｉ", "l" or "ｌ",
+    // the 1 later: in EB Garamond Bold at 10 points the order number
+    // "1707681" read "I707681" (the 1 sixth), and the value was lost. Its
+    // line, apart from its label, has too few letters for the recogniser to
+    // tell its heights. Taken where it is read first as such a stroke, the
+    // 1 follows among its candidates, and along its line on either side, over
+    // such strokes, rings read O, hyphens, commas and points, the first other
+    // character within a number's spacing is a digit at least as tall as it
+    // or nothing, with a digit on one side at least; a stroke of a word has
+    // a letter there ("INV-2026", "Ltd."), and a capital I beside digits is
+    // no taller than they are.
+    auto stroke = [&](const DocChar* d) {
+        return OneOf(to_fullwidth_char(d->result[0]), {'I', 'l', '|'}) && CandidateFrom(d, 1, {'1'}) >= 0;
+    };
+    if (digits && stroke(c)) {
+        const int32_t rank = CandidateFrom(c, depth, {'1'});
+        if (rank < 0) return -1;
+        bool next_to_digit = false;
+        for (const bool right : {false, true}) {
+            const DocChar* d = beside(right);
+            for (int guard = 0; d && guard < 64 && !digit(d); ++guard) {
+                const uint16_t v = to_fullwidth_char(d->result[0]);
+                if (!stroke(d) && !round_o(d) && !OneOf(v, {0x817C, '-', 0x8143, ',', 0x8144, '.'})) return -1;
+                d = beside_of(d, right);
+            }
+            if (!d) continue;
+            if (!digit(d) || d->box.y2 - d->box.y1 + 1 < h) return -1;
+            next_to_digit = true;
         }
         if (next_to_digit) return rank;
     }

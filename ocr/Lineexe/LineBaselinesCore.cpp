@@ -1589,10 +1589,17 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 // bowl passes the x-height threshold by its overshoot (24
                 // pixels against 23 in Comfortaa at 10 pt), and the pass
                 // below made it P ("Pay"); the capital stands on the baseline.
+                // So is one read in full width on a page read with Japanese
+                // scripts beside Latin letters, as ｐ: DejaVu Serif Bold at
+                // 10 pt reads the first p of "Supplies" ｐ, and the pass below
+                // made it Ｐ by its height ("BrightwaterSuPplies"); it keeps
+                // its width.
                 const CharBoxNode& c = line->chars[k];
-                const bool descends = (letter == 'p' || letter == 'P') && above > 0 &&
-                                      (c.height - above) * 5 >= c.height && (mask & CAT_HALF_LOWER);
-                if (descends) letter = 'p';
+                const bool full_width_p = letter == 0x8290 || letter == 0x826F;  // ｐ, Ｐ
+                const bool descends = (letter == 'p' || letter == 'P' || full_width_p) && above > 0 &&
+                                      (c.height - above) * 5 >= c.height &&
+                                      (mask & (full_width_p ? CAT_FULL_LOWER : CAT_HALF_LOWER));
+                if (descends) letter = full_width_p ? 0x8290 : 'p';
                 // A q standing on the baseline, not reaching a fifth of its
                 // height below it as a q's tail does, is a where a is among
                 // its candidates: a geometric face's single-storey a is a

@@ -1398,6 +1398,39 @@ TEST_F(FieldForms, RoundSmallLettersOverTheXHeightStaySmallInTheCompanyName) {
     ExpectEveryFieldOfEach({{spartan_bold, 12, Layout::DeliveryEn, 4}, {spartan_bold, 12, Layout::DeliveryEn, 8}}, true);
 }
 
+// A company name's letters with descenders beside letters with ascenders:
+// in Cardo Bold the g of "Kingsbridge" and its d, or at 12 points the g and
+// h of "Brightwater" (and its p's and l's), have centres the pattern's
+// tolerance or more apart, and the name lost them ("KinsbridePaperMills",
+// "BrigtwaterSuppies", its region off its place). Letters sharing half
+// their heights stand on one line; every drawn field comes back, every
+// left-out one empty.
+TEST_F(FieldForms, ACompanyNamesDescendersAndAscendersStayInTheName) {
+    const char* cardo_bold = "/usr/share/fonts/truetype/cardo/Cardob101.ttf";
+    ExpectEveryFieldOfEach({{cardo_bold, 10, Layout::DeliveryEn, 3}, {cardo_bold, 12, Layout::DeliveryEn, 1}}, true);
+}
+
+// A company name's p read in full width: in DejaVu Serif Bold at 10 points
+// the first p of "Supplies" reads ｐ, and the case pass made it Ｐ by its
+// height, which the name leaves out ("BrightwaterSuplies"). A p reaching
+// below the baseline is small in either width; every drawn field comes
+// back, every left-out one empty.
+TEST_F(FieldForms, AFullWidthPReachingBelowTheBaselineStaysSmallInTheCompanyName) {
+    const char* dejavu_serif_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+    ExpectEveryFieldOfEach({{dejavu_serif_bold, 10, Layout::DeliveryEn, 1}}, true);
+}
+
+// An old-style 1, a stroke of the x-height, read I or l on the keyword page
+// (EB Garamond Bold at 10 points: the order number "1707681" on its own
+// line read "I707681", the 1 sixth, and was lost; "2024-11-23" read
+// "2024-II-23"): among digits and the marks of numbers it is the digit.
+TEST_F(FieldForms, AnOldStyleOneReadAsAStrokeStaysInItsNumber) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf");
+    ASSERT_TRUE(en.ok());
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 1, en, 10, 300), Key::Order, "invoice, seed 1");
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 33, en, 10, 300), Key::Dated, "invoice, seed 33");
+}
+
 // The O of a label read as a zero in both widths, or as a zero and then the
 // small letter, on the half-resolution keyword page: in Open Sans Condensed
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",

@@ -672,6 +672,27 @@ TEST(CandidateRounds, TakeTheTopmostCandidatesUpToTheLimit) {
     free_sub_keyword(&round);
 }
 
+// The letters of a company's name: a d (an ascender) and the g after it (a
+// descender) of one line have centres 15 pixels apart, the tolerance; they
+// share most of their heights. The d of the line below shares only the g's
+// foot. The name's letters are compatible where they share half their
+// heights; dates and numbers keep the centres' test alone.
+TEST(CandidateRounds, AWordsDescenderAndAscenderStandOnOneLine) {
+    std::vector<ExtractWordEntry> e(3);
+    const uint16_t boxes[3][4] = {{328, 250, 350, 284}, {352, 266, 372, 298}, {376, 292, 398, 326}};
+    for (int i = 0; i < 3; ++i) std::memcpy(e[i].box, boxes[i], sizeof boxes[i]);
+    Pattern word({{0}, {1}, {2}});
+    const int32_t zero[3] = {0, 0, 0};
+    SubKeyword round{};
+    ASSERT_EQ(make_sub_keyword(e.data(), &word.p, zero, 100, &round), 0);
+    std::vector<int32_t> m(9, -1);
+    word_compat_matrix(e.data(), &word.p, &round, 15, 187, m.data());
+    EXPECT_EQ(m, (std::vector<int32_t>(9, 0)));
+    word_compat_matrix(e.data(), &word.p, &round, 15, 187, m.data(), true);
+    EXPECT_EQ(m, (std::vector<int32_t>{0, 1, 0, 1, 0, 0, 0, 0, 0}));  // the g and the d below share too little
+    free_sub_keyword(&round);
+}
+
 TEST(DirectionalGap, FollowsTheDirectionAndItsLimit) {
     KeywordSpec k{};
     k.limits[kLeft] = -1, k.limits[kRight] = 1, k.limits[kUp] = 0, k.limits[kDown] = -1;
