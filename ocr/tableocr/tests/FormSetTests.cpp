@@ -555,14 +555,22 @@ TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
     // numbered a row up as well, 14 of 23). On 13172 (grey) the letters'
     // feet fill the row above the rule's where the rule steps, the slant
     // check's trace began on that row and climbed the letters, and the
-    // piece was deleted as crooked (48 of 50).
+    // piece was deleted as crooked (48 of 50). On 27480 and 16872 (1 bit)
+    // the chain went on past the runs grown over the rule to the letters'
+    // tops alone: refused as slanted (18 of 20), or the line's end and row
+    // taken from the letters and the rule read twice (39 of 41); on 31268
+    // (grey) a letters' run stacked on the rule's first run began the chain
+    // (18 of 20).
     ExpectCellsOnTheirRules({{FormKind::Merged, 2238, 0},
                              {FormKind::Merged, 2796, 0},
                              {FormKind::Merged, 5838, 0},
                              {FormKind::Merged, 6588, 0},
                              {FormKind::Merged, 7728, 0},
                              {FormKind::Merged, 4904, 0},
-                             {FormKind::Merged, 13172, 0}});
+                             {FormKind::Merged, 13172, 0},
+                             {FormKind::Merged, 27480, 0},
+                             {FormKind::Merged, 16872, 0},
+                             {FormKind::Merged, 31268, 0}});
 }
 
 TEST(FormSet, ADoubleRuleUnderAWordFillingItsGapIsChainedWhole) {
