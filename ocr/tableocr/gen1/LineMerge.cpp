@@ -80,13 +80,18 @@ int GrownEndRuns(const YokoRun* runs, const int* start, int len, int dir, int li
 // are grown to (each grown over the rule's run or as high as the grown run
 // inward of it), and within the rows of the grown run next to them; or, with
 // no grown run, one run stacked on the rule's run, narrower and within its
-// columns. The runs so read span fewer columns than the rest. 0 for none.
+// columns. The runs so read are at most four and span fewer columns than
+// the rest. 0 for none.
 int WordEndRuns(const YokoRun* runs, const int* start, int len, int dir, int limit) {
     const auto at = [&](int k) -> const YokoRun& { return runs[start[dir * k]]; };
     const auto asHigh = [](const YokoRun& r, const YokoRun& q) {
         return std::abs(r.top - q.top) <= 1 && std::abs(r.bottom - q.bottom) <= 1;
     };
-    for (int p = 1; p <= limit && p + 1 < len; ++p) {
+    // A word's runs and those grown under it are a few band windows long;
+    // the long stretch of a skewed double rule whose strokes step a row at
+    // a time, read so, would leave the chain with most of the rule.
+    constexpr int kMostRuns = 4;
+    for (int p = 1; p <= std::min(limit, kMostRuns) && p + 1 < len; ++p) {
         const YokoRun& rule = at(p);
         const YokoRun& inner = at(p - 1);
         if (!asHigh(rule, at(p + 1))) continue;
