@@ -588,9 +588,9 @@ TEST(FormSet, ASkewedDoubleRulesStrokesAreNoWordStandingOnIt) {
     // Double forms at 200 dpi (2250 in 1 bit, 2284 in colour): along a
     // skewed double rule the runs of both strokes step a row at a time, and
     // read as a word's runs over runs grown on the rule they left the chain
-    // with most of the rule (17 and 18 runs): the rule came back short and
-    // the cells across it were lost (52 and 57 of 54 and 60). A word's runs
-    // at a chain's end are a few band windows long.
+    // with most of the rule (17 and 18 runs through the engine): the rule
+    // came back short and the cells across it were lost (52 and 57 of 54
+    // and 60). A word's runs at a chain's end are a few band windows long.
     ExpectCellsOnTheirRules({{FormKind::Double, 2250, 0}, {FormKind::Double, 2284, 0}});
 }
 
