@@ -73,6 +73,61 @@ int GrownEndRuns(const YokoRun* runs, const int* start, int len, int dir, int li
     return 0;
 }
 
+// How many runs at a chain's end (at start, on along dir; at most limit)
+// are a word's strokes on a rule rather than the rule: the outermost runs
+// lie wholly off the rows of the rule's own run further in (as high as the
+// run inward of it, within a row), on the side the runs between them and it
+// are grown to (each grown over the rule's run or as high as the grown run
+// inward of it), and within the rows of the grown run next to them; or, with
+// no grown run, one run stacked on the rule's run, narrower and within its
+// columns. The runs so read are at most four and span fewer columns than
+// the rest. 0 for none.
+int WordEndRuns(const YokoRun* runs, const int* start, int len, int dir, int limit) {
+    const auto at = [&](int k) -> const YokoRun& { return runs[start[dir * k]]; };
+    const auto asHigh = [](const YokoRun& r, const YokoRun& q) {
+        return std::abs(r.top - q.top) <= 1 && std::abs(r.bottom - q.bottom) <= 1;
+    };
+    // A word's runs and those grown under it are a few band windows long;
+    // the long stretch of a skewed double rule whose strokes step a row at
+    // a time, read so, would leave the chain with most of the rule.
+    constexpr int kMostRuns = 4;
+    for (int p = 1; p <= std::min(limit, kMostRuns) && p + 1 < len; ++p) {
+        const YokoRun& rule = at(p);
+        const YokoRun& inner = at(p - 1);
+        if (!asHigh(rule, at(p + 1))) continue;
+        if (p == 1) {
+            const bool stacked = (inner.bottom < rule.top || inner.top > rule.bottom) && inner.xs >= rule.xs - 1 &&
+                                 inner.xe <= rule.xe + 1 && inner.xe - inner.xs < rule.xe - rule.xs;
+            if (stacked) return 1;
+            continue;
+        }
+        const bool up = std::abs(inner.bottom - rule.bottom) <= 1 && inner.top < rule.top - 1;
+        const bool down = std::abs(inner.top - rule.top) <= 1 && inner.bottom > rule.bottom + 1;
+        if (!up && !down) continue;
+        const auto grown = [&](const YokoRun& r, const YokoRun& next) {
+            const bool over = up ? std::abs(r.bottom - rule.bottom) <= 1 && r.top < rule.top - 1
+                                 : std::abs(r.top - rule.top) <= 1 && r.bottom > rule.bottom + 1;
+            return over || asHigh(r, next);
+        };
+        int m = p - 1;
+        while (m > 0 && grown(at(m - 1), at(m))) --m;
+        if (m == 0) continue;
+        const YokoRun& g = at(m);
+        bool word = true;
+        for (int k = 0; k < m && word; ++k) {
+            const YokoRun& r = at(k);
+            word = up ? r.bottom < rule.top && r.top >= g.top - 1 : r.top > rule.bottom && r.bottom <= g.bottom + 1;
+        }
+        // Read from the chain's other end, a rule under the letters' tops
+        // would be taken for the word.
+        const auto span = [&](int from, int to) {
+            return dir > 0 ? at(to).xe - at(from).xs : at(from).xe - at(to).xs;
+        };
+        if (word && span(0, p - 1) < span(p, len - 1)) return p;
+    }
+    return 0;
+}
+
 // Whether the runs of chain a from its fork on that chain b leaves out each
 // stand in the columns of one of b's runs (ends within a column) above or
 // below it: a word's run in a band window over the rule's, which the first
@@ -132,6 +187,30 @@ int SEL_YOKO_TOUGOU(int runCount, YokoRun* runs, int* lineCount, YokoLine* lines
                 runs[r].used = 1;
                 runs[r].line = -1;
             }
+        }
+        // Added to the chain: a word's runs at a chain's end, standing on the
+        // rule or on the runs the stacked merge grew over it, leave the chain
+        // with those grown runs (marked used with no line, as a fork's
+        // left-out runs are), and the line is the rule's own runs, its ends
+        // traced on along the rule. A chain from a rule's piece beside a
+        // merged cell, a word on its first columns, went on to the letters'
+        // tops: refused as slanted, or given its end and row there, the
+        // piece was lost and the two cells across it joined. The grown runs
+        // go too: kept, the slant check traced them along the letters.
+        const auto leave = [&](int k) {
+            runs[chain[k]].used = 1;
+            runs[chain[k]].line = -1;
+        };
+        if (GrownEndRuns(runs, chain, len, 1, len - 2) == 0) {
+            const int lead = WordEndRuns(runs, chain, len, 1, len - 2);
+            for (int k = 0; k < lead; ++k) leave(k);
+            chain += lead;
+            len -= lead;
+        }
+        if (GrownEndRuns(runs, chain + len - 1, len, -1, len - 2) == 0) {
+            const int trail = WordEndRuns(runs, chain + len - 1, len, -1, len - 2);
+            for (int k = 0; k < trail; ++k) leave(len - 1 - k);
+            len -= trail;
         }
         const YokoRun& first = runs[chain[0]];
         const YokoRun& last = runs[chain[len - 1]];

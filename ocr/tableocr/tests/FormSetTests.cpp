@@ -555,14 +555,22 @@ TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
     // numbered a row up as well, 14 of 23). On 13172 (grey) the letters'
     // feet fill the row above the rule's where the rule steps, the slant
     // check's trace began on that row and climbed the letters, and the
-    // piece was deleted as crooked (48 of 50).
+    // piece was deleted as crooked (48 of 50). On 27480 and 16872 (1 bit)
+    // the chain went on past the runs grown over the rule to the letters'
+    // tops alone: refused as slanted (18 of 20), or the line's end and row
+    // taken from the letters and the rule read twice (39 of 41); on 31268
+    // (grey) a letters' run stacked on the rule's first run began the chain
+    // (18 of 20).
     ExpectCellsOnTheirRules({{FormKind::Merged, 2238, 0},
                              {FormKind::Merged, 2796, 0},
                              {FormKind::Merged, 5838, 0},
                              {FormKind::Merged, 6588, 0},
                              {FormKind::Merged, 7728, 0},
                              {FormKind::Merged, 4904, 0},
-                             {FormKind::Merged, 13172, 0}});
+                             {FormKind::Merged, 13172, 0},
+                             {FormKind::Merged, 27480, 0},
+                             {FormKind::Merged, 16872, 0},
+                             {FormKind::Merged, 31268, 0}});
 }
 
 TEST(FormSet, ADoubleRuleUnderAWordFillingItsGapIsChainedWhole) {
@@ -574,6 +582,16 @@ TEST(FormSet, ADoubleRuleUnderAWordFillingItsGapIsChainedWhole) {
     // word's first columns alone refused the whole rule, and the bottom row
     // came back wrong (double 8951: 15 of 18).
     ExpectCellsOnTheirRules({{FormKind::Double, 8951, 0}});
+}
+
+TEST(FormSet, ASkewedDoubleRulesStrokesAreNoWordStandingOnIt) {
+    // Double forms at 200 dpi (2250 in 1 bit, 2284 in colour): along a
+    // skewed double rule the runs of both strokes step a row at a time, and
+    // read as a word's runs over runs grown on the rule they left the chain
+    // with most of the rule (17 and 18 runs through the engine): the rule
+    // came back short and the cells across it were lost (52 and 57 of 54
+    // and 60). A word's runs at a chain's end are a few band windows long.
+    ExpectCellsOnTheirRules({{FormKind::Double, 2250, 0}, {FormKind::Double, 2284, 0}});
 }
 
 TEST(FormSet, AWordTouchingARoundedCornersArcLeavesTheCornerCell) {

@@ -222,6 +222,66 @@ TEST(YokoChaining, AtAForkOfOneSpanTakesTheRuleOverAWordsStackedRun) {
     }
 }
 
+TEST(YokoChaining, AWordsRunsAtAChainsEndLeaveItWithTheRunsGrownUnderThem) {
+    // A rule's piece beside a merged cell, a word standing on its first (or
+    // last) columns. The chain went on to runs of the letters' tops alone
+    // above the runs the stacked merge grew over the rule (merged 27480: the
+    // chain refused as slanted from there, the piece lost; 16872: the line's
+    // end and row taken from the letters, the rule read twice), or began on
+    // a letters' run stacked on the rule's first run (31268). The word's and
+    // the grown runs leave the chain, the rule's own runs stay. A first run
+    // reaching down on to the rule's rows is no word's, and the chain stays
+    // whole; nor, read from the chain's far end, is the rule a word's under
+    // the letters' tops.
+    const struct {
+        const char* name;
+        std::vector<YokoRun> head;  // the word's and grown runs, outermost first
+        bool atRight;               // they end the chain instead
+        int ruleTop;
+        bool leave;
+    } cases[] = {
+        {"tops over a grown run", {YRun(407, 426, 136, 139), YRun(412, 441, 136, 140), YRun(427, 456, 136, 148)}, false,
+         144, true},
+        {"tops over two grown runs", {YRun(410, 433, 74, 78), YRun(395, 424, 75, 87), YRun(381, 409, 75, 88)}, true, 85,
+         true},
+        {"tops over a grown run, at the right",
+         {YRun(450, 470, 136, 139), YRun(441, 460, 136, 140), YRun(427, 456, 136, 148)},
+         true, 144, true},
+        {"stacked on the rule's run", {YRun(470, 480, 350, 354)}, false, 355, true},
+        {"reaching the rule's rows", {YRun(407, 426, 136, 144), YRun(412, 441, 136, 140), YRun(427, 456, 136, 148)},
+         false, 144, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<YokoRun> rule;
+        const int first = c.atRight ? c.head.back().xs + 14 - 89 : c.head.back().xe - 14;
+        for (int i = 0; i < 5; ++i) rule.push_back(YRun(first + 15 * i, first + 29 + 15 * i, c.ruleTop, c.ruleTop + 4));
+        std::vector<YokoRun> runs = c.atRight ? rule : c.head;
+        if (c.atRight) runs.insert(runs.end(), c.head.rbegin(), c.head.rend());
+        else runs.insert(runs.end(), rule.begin(), rule.end());
+        for (YokoRun& r : runs) r.yLeft = r.yRight = (r.top + r.bottom) / 2;
+        std::vector<YokoLine> lines(4);
+        int n = 0;
+        ASSERT_EQ(SEL_YOKO_TOUGOU(static_cast<int>(runs.size()), runs.data(), &n, lines.data(), 0), 0);
+        ASSERT_EQ(n, 1);
+        const size_t h = c.head.size();
+        for (size_t k = 0; k < h; ++k) {
+            const YokoRun& r = c.atRight ? runs[runs.size() - 1 - k] : runs[k];
+            EXPECT_EQ(r.used, 1) << k;
+            EXPECT_EQ(r.line, c.leave ? -1 : 0) << k;
+        }
+        if (!c.leave) {
+            EXPECT_EQ(lines[0].xs, c.head.front().xs);
+            continue;
+        }
+        EXPECT_EQ(lines[0].xs, rule.front().xs);
+        EXPECT_EQ(lines[0].xe, rule.back().xe);
+        EXPECT_EQ(lines[0].top, c.ruleTop);
+        EXPECT_EQ(lines[0].yStart, c.ruleTop + 2);
+        EXPECT_EQ(lines[0].yEnd, c.ruleTop + 2);
+    }
+}
+
 TEST(YokoChaining, StopsAtTheLineLimit) {
     std::vector<YokoRun> runs;
     for (int i = 0; i < kMaxTableLines + 5; ++i) runs.push_back(YRun(0, 40, 5 * i, 5 * i + 1));
