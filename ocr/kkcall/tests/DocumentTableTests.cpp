@@ -1161,6 +1161,16 @@ TEST_F(DocumentTable, LettersOfWordsARowApartSplitNoCell) {
     }
 }
 
+// Thick grids at 200 dpi, skewed, in grey (thick 26894) and colour (29320):
+// the page is not reduced, and its binarisation left the 5-pixel rules
+// hollow and broken, every rule across a band of the table broken at once
+// there. Labelled on that page, the table came as two or three candidates,
+// the rows between them in none (12 of 24 and 36 of 60 cells).
+TEST_F(DocumentTable, AThickGridBrokenAcrossByTheBinarisationIsOneCandidate) {
+    ExpectReadWhole(tabletest::FormKind::Thick, 26894);
+    ExpectReadWhole(tabletest::FormKind::Thick, 29320);
+}
+
 // 1-bit double forms (seed 2485 at 300 dpi, 2310 at 200) whose row rule
 // holds a word standing on it 11 to 15 labelling columns right of the
 // frame, read by the engine in its own window: the rule's piece left of
