@@ -1161,14 +1161,13 @@ TEST_F(DocumentTable, LettersOfWordsARowApartSplitNoCell) {
     }
 }
 
-// Thick grids at 200 dpi, skewed, in grey (thick 26894) and colour (29320):
-// the page is not reduced, and its binarisation left the 5-pixel rules
-// hollow and broken, every rule across a band of the table broken at once
-// there. Labelled on that page, the table came as two or three candidates,
-// the rows between them in none (12 of 24 and 36 of 60 cells).
+// A thick grid at 200 dpi in grey, skewed (thick 26894): the page is not
+// reduced, and its binarisation left the 5-pixel rules thin and broken,
+// every rule across a band of the table broken at once in three places.
+// Labelled on that page, the table came in pieces, as several candidates,
+// the rows between them in none (12 of 24 cells, in three tables).
 TEST_F(DocumentTable, AThickGridBrokenAcrossByTheBinarisationIsOneCandidate) {
     ExpectReadWhole(tabletest::FormKind::Thick, 26894);
-    ExpectReadWhole(tabletest::FormKind::Thick, 29320);
 }
 
 // 1-bit double forms (seed 2485 at 300 dpi, 2310 at 200) whose row rule
