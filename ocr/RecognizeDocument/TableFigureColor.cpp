@@ -1157,11 +1157,12 @@ uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const Docu
     // The page's components are labelled on the table steps' page where the
     // flow gave one at the working resolution (a grey or colour page at 200
     // dpi and below, make_table_step_page): on the working page the Niblack
-    // call leaves a rule thicker than its window hollow and broken, and
-    // where every rule across a band of a table was broken there, the table
-    // came as two or three candidates with the rows between them in none
-    // (thick 26894: 12 of 24 cells). That page has such rules filled and is
-    // the working page's size. A cell's window keeps the working page.
+    // call leaves a rule as thick as its window, or thicker, hollow and
+    // broken, and where every rule across a band of a table was broken
+    // there, the table came in pieces, as several candidates, the rows
+    // between them in none (thick 26894: 12 of 24 cells). That page has such
+    // rules filled and is the working page's size. A cell's window keeps
+    // the working page.
     const OcrBitImage* steps = full && full->scale == 1 && full->bits ? full->bits : nullptr;
     const bool filled = !root->owner && steps && steps->pixels &&
                         steps->resolution_rowbytes == page.resolution_rowbytes &&
