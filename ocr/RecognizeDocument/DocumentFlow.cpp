@@ -788,8 +788,9 @@ uint32_t recognize_document_run(const OcrBitImage* given, const DocumentInput* i
     } full_hold{full_bits};
     // A grey or colour page that is not reduced gets its table steps' page
     // at the same resolution (scale 1): the working page's 1-bit image with
-    // its thick rules filled (make_table_step_page). Only the 1-bit reading
-    // of a grey candidate reads it (TableFigureColor.cpp).
+    // its thick rules filled (make_table_step_page). The 1-bit reading of a
+    // grey candidate reads it, and the table step labels the page's
+    // components on it (TableFigureColor.cpp).
     const bool table_lookup = (o.flags & 0x40) ? tableocr_module != nullptr : (o.flags & 0x1) != 0;
     if (scale >= 2 && table_lookup) {
         rc = make_full_resolution_page(w.image.dib, input_resolution, input_region, &full_bits);

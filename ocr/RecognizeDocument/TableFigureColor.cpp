@@ -1154,7 +1154,21 @@ uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const Docu
         *stop = 1;
         return 0;
     }
-    const uint8_t* image = window.first;
+    // The page's components are labelled on the table steps' page where the
+    // flow gave one at the working resolution (a grey or colour page at 200
+    // dpi and below, make_table_step_page): on the working page the Niblack
+    // call leaves a rule as thick as its window, or thicker, hollow and
+    // broken, and where every rule across a band of a table was broken
+    // there, the table came in pieces, as several candidates, the rows
+    // between them in none (thick 26894: 12 of 24 cells). That page has such
+    // rules filled and is the working page's size. A cell's window keeps
+    // the working page.
+    const OcrBitImage* steps = full && full->scale == 1 && full->bits ? full->bits : nullptr;
+    const bool filled = !root->owner && steps && steps->pixels &&
+                        steps->resolution_rowbytes == page.resolution_rowbytes &&
+                        (steps->rows & 0xFFFF) == (page.rows & 0xFFFF);
+    const uint8_t* first = filled ? steps->pixels + (window.first - page.pixels) : window.first;
+    const uint8_t* image = first;
     uint8_t* copy = nullptr;
     const int exclusions = static_cast<int16_t>(page.exclusion_count & 0xFFFF);
     if (exclusions > 0 && page.exclusions) {
@@ -1163,7 +1177,7 @@ uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const Docu
         if (!copy) return kOcrStatusNoMemory;
         // Whole page rows from the window's first byte, so that the window
         // keeps the page's row bytes.
-        std::memcpy(copy, window.first, size - (window.first - page.pixels) % window.row_bytes);
+        std::memcpy(copy, first, size - (window.first - page.pixels) % window.row_bytes);
         erase_rects_in_bitimage(page.region_start, page.region_end, page.exclusions, exclusions, copy, window.row_bytes);
         image = copy;
     }

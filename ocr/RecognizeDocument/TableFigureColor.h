@@ -52,7 +52,8 @@ struct TableFigureContext {
 // folded with 0x40000, or 0x10001 out of memory. With the page at its input
 // resolution (full, scale 2 or more), the dotted-grid tables are looked for
 // and read there, their blocks given at working positions; a full page of
-// scale 1 serves only the 1-bit reading of the grey path's tables.
+// scale 1 serves the 1-bit reading of the grey path's tables and, on the
+// page root, the labelling of the page's components.
 uint32_t table_figure_color(const void* dib, const OcrBitImage& page, const DocumentOptions* options, DocNode* root,
                             int32_t* stop, TableResultList* cells, const OcrBitImage* second, OcrBox** stamps,
                             int engine, const FullResolutionPage* full = nullptr);

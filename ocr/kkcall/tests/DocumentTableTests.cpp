@@ -1161,6 +1161,15 @@ TEST_F(DocumentTable, LettersOfWordsARowApartSplitNoCell) {
     }
 }
 
+// A thick grid at 200 dpi in grey, skewed (thick 26894): the page is not
+// reduced, and its binarisation left the 5-pixel rules thin and broken,
+// every rule across a band of the table broken at once in three places.
+// Labelled on that page, the table came in pieces, as several candidates,
+// the rows between them in none (12 of 24 cells, in three tables).
+TEST_F(DocumentTable, AThickGridBrokenAcrossByTheBinarisationIsOneCandidate) {
+    ExpectReadWhole(tabletest::FormKind::Thick, 26894);
+}
+
 // 1-bit double forms (seed 2485 at 300 dpi, 2310 at 200) whose row rule
 // holds a word standing on it 11 to 15 labelling columns right of the
 // frame, read by the engine in its own window: the rule's piece left of
