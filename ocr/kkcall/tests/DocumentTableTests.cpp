@@ -1234,6 +1234,19 @@ TEST_F(DocumentTable, AnArcTracedThroughAWordIsTakenWhereItEndsOnARuleOfTheGrid)
     for (const Case& k : cases) ExpectReadWhole(k.kind, k.seed);
 }
 
+// Rounded frames read in the flow's window with a word standing on the
+// bottom rule at a corner (seeds 41000 in grey and 40596 in 1 bit at 200
+// dpi, 39667 in 1 bit at 300): the rule's end trace stopped at the word and
+// its own arc try found no arc there (39667: one up a letter's stroke),
+// while the frame line's arc, accepted, ran down to the rule past the word.
+// The bottom rule reached short of the top rule's reach, the frame
+// closed at the row rule above, and the bottom row's corner cell was not
+// built (49 of 50, 53 of 54 and 17 of 18 cells). `TableMain` on the table's
+// box reads them whole.
+TEST_F(DocumentTable, ABottomRuleStoppedByAWordAtARoundedCornerReachesTheFrameLine) {
+    for (const unsigned seed : {41000u, 40596u, 39667u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
+}
+
 // Rounded frames at 200 dpi read in the flow's window, which starts at the
 // frame's rules: the corner size came from the corner cells' tests, below
 // the least arc size, the frame lines' ends pulled back by it still lay on

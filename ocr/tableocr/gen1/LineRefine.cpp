@@ -464,6 +464,55 @@ bool ArcEndsOnTheRowItTurnsInto(const YokoLine* yoko, int yokoCount, const TateL
     return false;
 }
 
+// An accepted arc of vertical line `self` (from column x, drifting dx) that
+// ends at (xo, yo) on the row of a horizontal rule of the grid whose near
+// end lies short of it, beyond the arc's end by 1 to `reach` columns: the
+// end trace of the frame's bottom rule stopped at a word standing on it at
+// a rounded corner (on 40596 its end row two rows up, on the letters'
+// feet), and the rule's own arc try there found no arc, or one up a
+// letter's stroke; the vertical line's arc ran on down to the rule past the
+// word. The band walk found the bottom rule's reach short of the top
+// rule's (which its arc had taken to the frame line) by more than its
+// allowance, closed the frame at the row rule above, and the bottom row's
+// corner cell was not built (rounded 39667, 41000 and 47043 at the
+// bottom-left corner, 40596 at the bottom-right, through the engine).
+// Where the rule's black runs on along its rows from the arc's end to the
+// rule's end, the rule reaches to the vertical line's column, as its own
+// accepted arc would have taken it; its rows are left as they are.
+void JoinRuleToArcEnd(YokoLine* yoko, int yokoCount, const TateLine* tate, int tateCount, int self, int x, int xo,
+                      int yo, int dx, int reach, const TraceImage& page) {
+    for (int j = 0; j < yokoCount; ++j) {
+        YokoLine& o = yoko[j];
+        if (o.deleted == -1 || o.kind == 3 || o.xe <= o.xs) continue;
+        const int nearEnd = dx > 0 ? o.xs : o.xe;
+        const int gap = (nearEnd - xo) * dx;
+        if (gap < 1 || gap > reach) continue;
+        const int row = dx > 0 ? o.yStart : o.yEnd;
+        const int half = o.meanThickness / 2 + 1;
+        if (yo < std::max(o.top, row - half) - 1 || yo > std::min(o.bottom, row + half) + 1) continue;
+        // The rule runs on, away from the arc, to another vertical line.
+        bool grid = false;
+        for (int k = 0; k < tateCount && !grid; ++k) {
+            const TateLine& t = tate[k];
+            if (k == self || t.deleted == -1 || (dx > 0 ? t.left <= xo || t.left > o.xe : t.right >= xo || t.right < o.xs))
+                continue;
+            grid = t.top <= o.bottom + 1 && t.bottom >= o.top - 1;
+        }
+        if (!grid) continue;
+        int traced = xo, endRow = yo;
+        trace_yoko(xo, nearEnd, yo, o.top, o.bottom, &traced, &endRow, dx, g_tablePage.gapTol2, page);
+        if (traced != nearEnd) continue;
+        if (dx > 0) {
+            o.leftReach = std::min(o.leftReach, x);
+            o.xs = std::min(o.xs, o.leftReach);
+        } else {
+            o.rightReach = std::max(o.rightReach, x);
+            o.xe = std::max(o.xe, o.rightReach);
+        }
+        return;
+    }
+}
+
 // A line's end rows (columns, for a vertical line) after the arc tries of
 // both ends, a step the completion adds to the arc tries: the line-end
 // traces step sideways where the rule turns into a rounded corner's arc and
@@ -878,6 +927,8 @@ int tbl_complete_rounded_v(CmnWork* cmn, const TableBox& box, int* yokoRunCount,
                 line.roundEnd = 1;
                 arcEnds |= top ? 1 : 2;
                 record_tate_round_end(cmn, &line, top ? line.left : line.right, xo, yo, dx, ydir);
+                if (checkRules && !turns)
+                    JoinRuleToArcEnd(yoko, *yokoCount, tate, *tateCount, i, x, xo, yo, dx, RuleStretch(m), page);
             }
         }
         const auto rows = [&](int k, int* lo, int* hi) {
