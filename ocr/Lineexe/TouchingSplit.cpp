@@ -115,6 +115,29 @@ int Select(const TextLineNode* line, int u, SplitRect* rects, int16_t* indexes, 
     return n;
 }
 
+// A column's comma between digits stands low in its cell, and in a heavy face
+// its tail meets the top of the digit below: one narrow box of the two, a
+// little longer than a character and shorter than the length from which the
+// long boxes are cut. The row that parts them: the thinnest row a quarter to
+// a half of the character down the box, where the ink narrows to the tail,
+// with the comma's small head before it and a digit's length after it. -1
+// when the box is not such a pair.
+int CommaCut(const uint16_t* p, const SplitRect& r, int u) {
+    const int along = r.y2 - r.y1 + 1, across = r.x2 - r.x1 + 1;
+    int m = -1, c = 0;
+    for (int y = u / 4; y <= u / 2 && y < along; ++y)
+        if (m < 0 || p[r.y1 + y] < c) m = y, c = p[r.y1 + y];
+    if (m < u / 5 || along - m - 1 < 3 * u / 5 || along - m - 1 > u) return -1;
+    int head = 0, body = 0;
+    for (int y = 0; y < m; ++y) head = std::max<int>(head, p[r.y1 + y]);
+    for (int y = m + 1; y < along; ++y) body = std::max<int>(body, p[r.y1 + y]);
+    if (c > std::max(3, across / 7) || 5 * c > 2 * head || 4 * c > body || 2 * head > across) return -1;
+    return r.y1 + m;
+}
+
+// A digit's box of a column: narrow and at most a character long.
+bool DigitLike(const CharBoxNode& b, int u) { return b.width <= 3 * u / 5 && b.height <= u && b.height > u / 2; }
+
 }  // namespace
 
 SplitCut cut_window_from_start(const uint16_t* p, int extent, int x, int s_ref, int lf, int e, int u) {
@@ -256,6 +279,31 @@ int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t*, 
     const int extent = vertical ? image_height : image_width;
     CharBoxNode* tail = count ? &sorted[count - 1] : nullptr;
     int made = 0;
+    // Commas joined to the digit after them in columns, between digits:
+    // boxes the long boxes' selection leaves.
+    if (vertical) {
+        for (int k = 1; k + 1 < count && made < capacity; ++k) {
+            CharBoxNode& b = sorted[k];
+            const int along = b.height, across = b.width;
+            if (along <= u || along > 5 * u / 4 || across > 3 * u / 5 || across <= u / 3) continue;
+            if (!DigitLike(sorted[k - 1], u) || !DigitLike(sorted[k + 1], u)) continue;
+            const SplitRect r = TouchingSplitClip(
+                {b.x, b.y, static_cast<int16_t>(b.x + b.width - 1), static_cast<int16_t>(b.y + b.height - 1)},
+                image_width, image_height);
+            if (r.y2 - r.y1 + 1 != along) continue;
+            std::memset(projection + r.y1, 0, static_cast<size_t>(along) * sizeof(uint16_t));
+            row_projection(image, image_width, r, projection);
+            const int cut = CommaCut(projection, r, u);
+            if (cut < 0) continue;
+            CharBoxNode* np = &pieces[made++];
+            np->x = b.x, np->width = b.width;
+            np->y = static_cast<int16_t>(cut + 1), np->height = static_cast<int16_t>(b.y + b.height - 1 - cut);
+            np->next = nullptr;
+            b.height = static_cast<int16_t>(cut - b.y + 1);
+            tail->next = np;
+            tail = np;
+        }
+    }
     for (int s = 0; s < selected; ++s) {
         const int k = indexes[s];
         std::memset(projection, 0, static_cast<size_t>(extent) * sizeof(uint16_t));

@@ -2051,6 +2051,18 @@ TEST_F(OcrTextPages, CornerBracketsOfHeavyFacesAreSingle) {
     ExpectColumnMarks(x, text, "「」『』", {{"/usr/share/fonts/opentype/mplus/Mplus1-Black.otf", 10.0}});
 }
 
+// A column's comma between digits touches the digit below it in bold and
+// heavy gothics at 10 points: the box of the two, shorter than the long boxes
+// that are cut, came back as one mark (1,276 read 1i76, 865,000 read 865♭00).
+// The page's 41-pixel cells are those of the bench's columns at 10 points.
+// A column's upright digits and commas come back full-width.
+TEST_F(OcrTextPages, CommasOfAColumnTouchingTheDigitBelow) {
+    ExpectColumnMarks(x, {"本年度の売上は1,276台で", "請求金額は865,000円です", "見積額は2億4,380万円"},
+                      ",0123456789，０１２３４５６７８９",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc@Noto Sans CJK TC", 9.9}},
+                      {"１，２７６", "８６５，０００", "２４，３８０"});
+}
+
 // A heavy face fills the inner part of a kanji under the gate 門: 問 came
 // back 間 and 間 came back 閏; the runs of ink down the gate's middle tell.
 TEST_F(OcrTextPages, KanjiUnderTheGateOfHeavyFaces) {
@@ -2142,7 +2154,7 @@ TEST_F(OcrTextPages, ParticleYoOfColumnsAfterNi) {
 TEST_F(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
     ExpectColumnMarks(x, {"売上高は前年より8.6%増えました", "3・4月の営業・経理の予定", "更新版Ver.4.2を公開します"},
                       ".．・",
-                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 9.9},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}},
                       {"売上高は前年より8．6%増えました", "3・4月の営業・経理の予定", "更新版Ver．4．2を公開します"});
 }
@@ -2152,7 +2164,7 @@ TEST_F(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
 // kana.
 TEST_F(OcrTextPages, LargeVowelKanaOfColumnsReadByTheKanaBefore) {
     ExpectColumnMarks(x, {"資料は確認のうえご返送ください", "ソフトウェアをありがとう。どうぞ"}, "うぅえぇェエ",
-                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 9.9},
                        {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
 }
 
