@@ -4,6 +4,7 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,6 +46,38 @@ SplitCut Search(const uint16_t* p, int extent, int x, int s, int walk, int left_
     return {static_cast<int16_t>(pos), static_cast<uint16_t>(best)};
 }
 
+// Kanji joined along a column at their full width (spread ink) leave no thin
+// row, and the thinnest rows fall inside a character. Where the cuts found
+// leave a piece under 3/5 of the column's pitch (the box's width across) and
+// the box is a whole number of pitches long, the cuts go at the pitches
+// instead, each at the thinnest row within two of its place. The cuts' number.
+int PitchCuts(const uint16_t* p, int extent, int x, int W, int across, SplitCut* cuts, int n) {
+    if (across < 8) return n;
+    const int k = (W + across / 2) / across;
+    if (k < 2 || k > kMaxCutsPerBox || std::abs(W - k * across) > across / 8) return n;
+    SplitCut sorted[kMaxCutsPerBox];
+    std::copy(cuts, cuts + n, sorted);
+    std::sort(sorted, sorted + n, [](const SplitCut& a, const SplitCut& b) { return a.pos < b.pos; });
+    bool off = false;
+    for (int i = 0, prev = x - 1; i <= n; ++i) {
+        const int end = i < n ? sorted[i].pos : x + W - 1;
+        const int len = end - prev;
+        if (10 * len < 6 * across) off = true;
+        prev = end;
+    }
+    if (!off) return n;
+    for (int i = 1; i < k; ++i) {
+        const int at = x + (i * W + k / 2) / k - 1;
+        int pos = at, best = TouchingSplitAt(p, extent, 0, at);
+        for (int d = -2; d <= 2; ++d) {
+            const int v = TouchingSplitAt(p, extent, 0, at + d);
+            if (v < best) best = v, pos = at + d;
+        }
+        cuts[i - 1] = {static_cast<int16_t>(pos), static_cast<uint16_t>(best)};
+    }
+    return k - 1;
+}
+
 int FindCuts(const CharBoxNode* boxes, const uint16_t* p, int extent, SplitCut* cuts, int k, int u,
              const SplitEdges& ed, bool vertical) {
     const CharBoxNode& box = boxes[k];
@@ -77,6 +110,7 @@ int FindCuts(const CharBoxNode* boxes, const uint16_t* p, int extent, SplitCut* 
         }
         cuts[n++] = cut;
     }
+    if (vertical && n > 0) n = PitchCuts(p, extent, x, W, box.width, cuts, n);
     return n;
 }
 
