@@ -4,6 +4,7 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,6 +46,38 @@ SplitCut Search(const uint16_t* p, int extent, int x, int s, int walk, int left_
     return {static_cast<int16_t>(pos), static_cast<uint16_t>(best)};
 }
 
+// Kanji joined along a column at their full width (spread ink) leave no thin
+// row, and the thinnest rows fall inside a character. Where the cuts found
+// leave a piece under 3/5 of the column's pitch (the box's width across) and
+// the box is a whole number of pitches long, the cuts go at the pitches
+// instead, each at the thinnest row within two of its place. The cuts' number.
+int PitchCuts(const uint16_t* p, int extent, int x, int W, int across, SplitCut* cuts, int n) {
+    if (across < 8) return n;
+    const int k = (W + across / 2) / across;
+    if (k < 2 || k > kMaxCutsPerBox || std::abs(W - k * across) > across / 8) return n;
+    SplitCut sorted[kMaxCutsPerBox];
+    std::copy(cuts, cuts + n, sorted);
+    std::sort(sorted, sorted + n, [](const SplitCut& a, const SplitCut& b) { return a.pos < b.pos; });
+    bool off = false;
+    for (int i = 0, prev = x - 1; i <= n; ++i) {
+        const int end = i < n ? sorted[i].pos : x + W - 1;
+        const int len = end - prev;
+        if (10 * len < 6 * across) off = true;
+        prev = end;
+    }
+    if (!off) return n;
+    for (int i = 1; i < k; ++i) {
+        const int at = x + (i * W + k / 2) / k - 1;
+        int pos = at, best = TouchingSplitAt(p, extent, 0, at);
+        for (int d = -2; d <= 2; ++d) {
+            const int v = TouchingSplitAt(p, extent, 0, at + d);
+            if (v < best) best = v, pos = at + d;
+        }
+        cuts[i - 1] = {static_cast<int16_t>(pos), static_cast<uint16_t>(best)};
+    }
+    return k - 1;
+}
+
 int FindCuts(const CharBoxNode* boxes, const uint16_t* p, int extent, SplitCut* cuts, int k, int u,
              const SplitEdges& ed, bool vertical) {
     const CharBoxNode& box = boxes[k];
@@ -77,6 +110,7 @@ int FindCuts(const CharBoxNode* boxes, const uint16_t* p, int extent, SplitCut* 
         }
         cuts[n++] = cut;
     }
+    if (vertical && n > 0) n = PitchCuts(p, extent, x, W, box.width, cuts, n);
     return n;
 }
 
@@ -114,6 +148,29 @@ int Select(const TextLineNode* line, int u, SplitRect* rects, int16_t* indexes, 
     }
     return n;
 }
+
+// A column's comma between digits stands low in its cell, and in a heavy face
+// its tail meets the top of the digit below: one narrow box of the two, a
+// little longer than a character and shorter than the length from which the
+// long boxes are cut. The row that parts them: the thinnest row a quarter to
+// a half of the character down the box, where the ink narrows to the tail,
+// with the comma's small head before it and a digit's length after it. -1
+// when the box is not such a pair.
+int CommaCut(const uint16_t* p, const SplitRect& r, int u) {
+    const int along = r.y2 - r.y1 + 1, across = r.x2 - r.x1 + 1;
+    int m = -1, c = 0;
+    for (int y = u / 4; y <= u / 2 && y < along; ++y)
+        if (m < 0 || p[r.y1 + y] < c) m = y, c = p[r.y1 + y];
+    if (m < u / 5 || along - m - 1 < 3 * u / 5 || along - m - 1 > u) return -1;
+    int head = 0, body = 0;
+    for (int y = 0; y < m; ++y) head = std::max<int>(head, p[r.y1 + y]);
+    for (int y = m + 1; y < along; ++y) body = std::max<int>(body, p[r.y1 + y]);
+    if (c > std::max(3, across / 7) || 5 * c > 2 * head || 4 * c > body || 2 * head > across) return -1;
+    return r.y1 + m;
+}
+
+// A digit's box of a column: narrow and at most a character long.
+bool DigitLike(const CharBoxNode& b, int u) { return b.width <= 3 * u / 5 && b.height <= u && b.height > u / 2; }
 
 }  // namespace
 
@@ -256,6 +313,31 @@ int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t*, 
     const int extent = vertical ? image_height : image_width;
     CharBoxNode* tail = count ? &sorted[count - 1] : nullptr;
     int made = 0;
+    // Commas joined to the digit after them in columns, between digits:
+    // boxes the long boxes' selection leaves.
+    if (vertical) {
+        for (int k = 1; k + 1 < count && made < capacity; ++k) {
+            CharBoxNode& b = sorted[k];
+            const int along = b.height, across = b.width;
+            if (along <= u || along > 5 * u / 4 || across > 3 * u / 5 || across <= u / 3) continue;
+            if (!DigitLike(sorted[k - 1], u) || !DigitLike(sorted[k + 1], u)) continue;
+            const SplitRect r = TouchingSplitClip(
+                {b.x, b.y, static_cast<int16_t>(b.x + b.width - 1), static_cast<int16_t>(b.y + b.height - 1)},
+                image_width, image_height);
+            if (r.y2 - r.y1 + 1 != along) continue;
+            std::memset(projection + r.y1, 0, static_cast<size_t>(along) * sizeof(uint16_t));
+            row_projection(image, image_width, r, projection);
+            const int cut = CommaCut(projection, r, u);
+            if (cut < 0) continue;
+            CharBoxNode* np = &pieces[made++];
+            np->x = b.x, np->width = b.width;
+            np->y = static_cast<int16_t>(cut + 1), np->height = static_cast<int16_t>(b.y + b.height - 1 - cut);
+            np->next = nullptr;
+            b.height = static_cast<int16_t>(cut - b.y + 1);
+            tail->next = np;
+            tail = np;
+        }
+    }
     for (int s = 0; s < selected; ++s) {
         const int k = indexes[s];
         std::memset(projection, 0, static_cast<size_t>(extent) * sizeof(uint16_t));

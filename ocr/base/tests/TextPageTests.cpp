@@ -2051,6 +2051,66 @@ TEST_F(OcrTextPages, CornerBracketsOfHeavyFacesAreSingle) {
     ExpectColumnMarks(x, text, "「」『』", {{"/usr/share/fonts/opentype/mplus/Mplus1-Black.otf", 10.0}});
 }
 
+// A column's comma between digits touches the digit below it in bold and
+// heavy gothics at 10 points: the box of the two, shorter than the long boxes
+// that are cut, came back as one mark (1,276 read 1i76, 865,000 read 865♭00).
+// The page's 41-pixel cells are those of the bench's columns at 10 points.
+// A column's upright digits and commas come back full-width.
+TEST_F(OcrTextPages, CommasOfAColumnTouchingTheDigitBelow) {
+    ExpectColumnMarks(x, {"本年度の売上は1,276台で", "請求金額は865,000円です", "見積額は2億4,380万円"},
+                      ",0123456789，０１２３４５６７８９",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc@Noto Sans CJK TC", 9.9}},
+                      {"１，２７６", "８６５，０００", "２４，３８０"});
+}
+
+// Ink spread by a pixel all round joins the kanji of a column at their full
+// width, and the thinnest rows of the joined box fell inside a character
+// (見積額 and 受付番 cut a third of a character from their start and read
+// 量彊韻 and 尋符塞, 担当者 lost a kanji); the column's pitch places the cuts.
+// Noto Sans CJK JP Medium in 40-pixel cells, spread by a pixel all round.
+TEST_F(OcrTextPages, KanjiJoinedAlongAColumnCutByItsPitch) {
+    const std::vector<std::string> text = {"見積額は2億4,380万円、保守料は42,000円（税抜）となります。",
+                                           "出荷は3,150個、在庫は12,480個、返品は1,095個でした。",
+                                           "担当者の連絡先は0120-345-678、受付番号はＳＶ－２０２８です。"};
+    std::vector<std::u32string> columns;
+    for (const std::string& l : text) columns.push_back(Utf32(l));
+    const PageDrawer drawer("/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc@Noto Sans CJK JP");
+    ASSERT_TRUE(drawer.ok());
+    DrawnPage page = drawer.DrawColumns(columns, 9.7, 300);
+    std::vector<uint8_t> wide(page.bits.size());
+    for (size_t y = 0; y < static_cast<size_t>(page.height); ++y) {
+        const uint8_t* row = page.bits.data() + y * page.row_bytes;
+        uint8_t* out = wide.data() + y * page.row_bytes;
+        for (int b = 0; b < page.row_bytes; ++b) {
+            const int left = b > 0 ? row[b - 1] & 1 : 0, right = b + 1 < page.row_bytes ? row[b + 1] >> 7 : 0;
+            out[b] = static_cast<uint8_t>(row[b] | row[b] >> 1 | left << 7 | row[b] << 1 | right);
+        }
+    }
+    for (size_t y = 0; y < static_cast<size_t>(page.height); ++y)
+        for (int b = 0; b < page.row_bytes; ++b) {
+            uint8_t v = wide[y * page.row_bytes + b];
+            if (y > 0) v |= wide[(y - 1) * page.row_bytes + b];
+            if (y + 1 < static_cast<size_t>(page.height)) v |= wide[(y + 1) * page.row_bytes + b];
+            page.bits[y * page.row_bytes + b] = v;
+        }
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+    const auto read = x.Lines();
+    ASSERT_EQ(read.size(), text.size());
+    const std::vector<uint16_t> kanji = Codes("見積額保守料出荷担当者連絡先受付番号");
+    auto kanji_of = [&](const std::vector<uint16_t>& codes) {
+        std::vector<uint16_t> out;
+        for (uint16_t v : codes)
+            if (std::find(kanji.begin(), kanji.end(), v) != kanji.end()) out.push_back(v);
+        return out;
+    };
+    for (size_t l = 0; l < text.size(); ++l) {
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[l]) got.push_back(r.code);
+        EXPECT_EQ(kanji_of(got), kanji_of(Codes(text[l]))) << "column " << l;
+    }
+}
+
 // A heavy face fills the inner part of a kanji under the gate 門: 問 came
 // back 間 and 間 came back 閏; the runs of ink down the gate's middle tell.
 TEST_F(OcrTextPages, KanjiUnderTheGateOfHeavyFaces) {
@@ -2142,7 +2202,7 @@ TEST_F(OcrTextPages, ParticleYoOfColumnsAfterNi) {
 TEST_F(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
     ExpectColumnMarks(x, {"売上高は前年より8.6%増えました", "3・4月の営業・経理の予定", "更新版Ver.4.2を公開します"},
                       ".．・",
-                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 9.9},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}},
                       {"売上高は前年より8．6%増えました", "3・4月の営業・経理の予定", "更新版Ver．4．2を公開します"});
 }
@@ -2152,7 +2212,7 @@ TEST_F(OcrTextPages, DecimalPointsInColumnsAreNotMiddleDots) {
 // kana.
 TEST_F(OcrTextPages, LargeVowelKanaOfColumnsReadByTheKanaBefore) {
     ExpectColumnMarks(x, {"資料は確認のうえご返送ください", "ソフトウェアをありがとう。どうぞ"}, "うぅえぇェエ",
-                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 10.0},
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 9.9},
                        {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
 }
 
