@@ -383,6 +383,40 @@ void keep_stroke_edges(const void* page, const void* reduced, int scale, int tex
     const uint8_t* rbits = bmi_bits(reduced);
     const int64_t rstride = bmi_stride(reduced);
     auto* px = const_cast<uint8_t*>(text.pixels);
+    // A cell whose four samples are ink loses the paper between them: a
+    // heavy face's strokes a pixel apart on a row or column the halving
+    // skips (the bars of 言 in a black gothic at 10 points) came back as one
+    // block, and 計 read 叶. A page row of paper across the whole cell,
+    // corner column to corner column, or a page column down it, is such a
+    // gap (a pinhole in a stroke crosses no cell) and stays paper. Paper is
+    // a pixel on the other side of the middle of the range from the mean of
+    // the four ink samples (either polarity).
+    bool light_ink = false;
+    auto page_paper = [&](int x, int y) {
+        const uint8_t* p = bits + (top_down ? y : rows - 1 - y) * stride + 3 * x;
+        return (p[0] + p[1] + p[2] >= 383) != light_ink;
+    };
+    auto clear_thin_gaps = [&](const uint8_t* r0, const uint8_t* r1, int j, int i) {
+        const int x0 = i * s, y0 = j * s;
+        int sum = 0;
+        for (const uint8_t* q : {r0 + 3 * i, r0 + 3 * i + 3, r1 + 3 * i, r1 + 3 * i + 3}) sum += q[0] + q[1] + q[2];
+        light_ink = sum >= 4 * 383;
+        for (int v = 1; v < s; ++v) {
+            bool across = true;
+            for (int x = x0; x <= x0 + s && across; ++x) across = page_paper(x, y0 + v);
+            if (!across) continue;
+            uint8_t* trow = px + static_cast<int64_t>(y0 + v) * rb;
+            for (int x = x0; x < x0 + s; ++x) trow[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+        }
+        for (int u = 1; u < s; ++u) {
+            bool down = true;
+            for (int y = y0; y <= y0 + s && down; ++y) down = page_paper(x0 + u, y);
+            if (!down) continue;
+            const int x = x0 + u;
+            for (int y = y0; y < y0 + s; ++y)
+                px[static_cast<int64_t>(y) * rb + (x >> 3)] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+        }
+    };
     for (int j = 0; j < ch; ++j) {
         const int y0 = j * s;
         const uint8_t* t0 = px + static_cast<int64_t>(y0) * rb;
@@ -396,7 +430,11 @@ void keep_stroke_edges(const void* page, const void* reduced, int scale, int tex
             const int a = (t0[x0 >> 3] >> (7 - (x0 & 7))) & 1, b = (t0[x1 >> 3] >> (7 - (x1 & 7))) & 1;
             const int c = (t1[x0 >> 3] >> (7 - (x0 & 7))) & 1, d = (t1[x1 >> 3] >> (7 - (x1 & 7))) & 1;
             const int corners = a + b + c + d;
-            if (corners == 0 || corners == 4) continue;
+            if (corners == 0) continue;
+            if (corners == 4) {
+                clear_thin_gaps(r0, r1, j, i);
+                continue;
+            }
             const uint8_t* ca = r0 + 3 * i;
             const uint8_t* cb = ca + 3;
             const uint8_t* cc = r1 + 3 * i;

@@ -439,6 +439,27 @@ TEST_F(FieldForms, TheThinBarsOfAMinchoFaceReachTheRecogniser) {
     }
 }
 
+// A black gothic at 10 points sets the bars of 言 a pixel apart; on a row
+// the 2:1 reduction skips that pixel of paper lay between two ink samples,
+// and the text image filled it: 計 of 合計 came to the recogniser as a block
+// beside 十 and read 叶 (計 not among its candidates), so the invoice's
+// TOTAL was not found. The gap on the page stays paper in the text image.
+TEST_F(FieldForms, TheBarsOfAHeavyGothicAPixelApartStayApart) {
+    const ocrtest::PageDrawer ja("/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc@Noto Sans CJK JP");
+    ASSERT_TRUE(ja.ok());
+    const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceJa, 102, ja, 10, 300);
+    DocumentStructure* doc = Extract(form.page);
+    ASSERT_NE(doc, nullptr);
+    std::string log;
+    const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+    free_(doc, nullptr);
+    bool total = false;
+    for (const fieldtest::Field& f : form.fields) total |= f.key == Key::Total && f.present;
+    ASSERT_TRUE(total);
+    EXPECT_EQ(score.right, score.fields) << log;
+    EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
+}
+
 // A key left off a form must not be filled through letters of another word
 // that read as part of its label: the English invoice's and list's TEL
 // through the "TE" of "DATE" or the "T" and "L" of "TOTAL", the card's TAX
