@@ -1713,6 +1713,22 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
     EXPECT_EQ(chdir(here), 0);
 }
 
+// The text of the first keyword-value region that holds characters (the
+// key's label regions come first, then as many value regions: the first
+// value holding characters is the one taken); half_width_only keeps the
+// single-byte codes alone.
+static std::string FirstValueText(const DocNode* page, bool half_width_only) {
+    std::string value;
+    for (uint32_t i = 0; i < page->block_count && value.empty(); ++i) {
+        const DocBlock* r = page->blocks[i];
+        if (r->kind != kRegionKeywordValue) continue;
+        for (uint32_t k = 0; k < r->char_count; ++k)
+            if (!half_width_only || r->chars[k]->result[0] < 0x80)
+                value += static_cast<char>(r->chars[k]->result[0]);
+    }
+    return value;
+}
+
 // The number ORDER takes from lines of capitals 30 pixels wide 4 apart,
 // words 24 apart, lines 100 apart ("" where it takes none): a label whose
 // two R's both read "E" ("OEDEE", the label kept "O?DE?") is the label, its
@@ -1753,16 +1769,7 @@ TEST(KeywordRun, AnOrderLabelReadInPartTakesItsValueWhereItStandsAsTheLabel) {
         }
         DocumentStructure none{};
         ASSERT_EQ(driven_extract_textblock(doc.d, &none, 400), 0u) << c.lines;
-        // The key's label regions, then as many value regions: the first
-        // value holding characters is the one taken.
-        const DocNode* page = doc.d->root;
-        std::string value;
-        for (uint32_t i = 0; i < page->block_count && value.empty(); ++i) {
-            const DocBlock* r = page->blocks[i];
-            if (r->kind != kRegionKeywordValue) continue;
-            for (uint32_t k = 0; k < r->char_count; ++k) value += static_cast<char>(r->chars[k]->result[0]);
-        }
-        EXPECT_EQ(value, c.value) << c.lines;
+        EXPECT_EQ(FirstValueText(doc.d->root, false), c.value) << c.lines;
     }
     EXPECT_EQ(chdir(here), 0);
 }
@@ -1801,15 +1808,7 @@ TEST(KeywordRun, AJapaneseLabelReadInPartStandsInOneRun) {
         }
         DocumentStructure none{};
         ASSERT_EQ(driven_extract_textblock(doc.d, &none, 400), 0u) << c.value;
-        const DocNode* page = doc.d->root;
-        std::string value;
-        for (uint32_t i = 0; i < page->block_count && value.empty(); ++i) {
-            const DocBlock* r = page->blocks[i];
-            if (r->kind != kRegionKeywordValue) continue;
-            for (uint32_t k = 0; k < r->char_count; ++k)
-                if (r->chars[k]->result[0] < 0x80) value += static_cast<char>(r->chars[k]->result[0]);
-        }
-        EXPECT_EQ(value, c.value) << c.label.size() << " label characters";
+        EXPECT_EQ(FirstValueText(doc.d->root, true), c.value) << c.label.size() << " label characters";
     }
     EXPECT_EQ(chdir(here), 0);
 }
