@@ -280,6 +280,14 @@ int checkchar2_small_kana_by_baseline(TextLineNode* lines, const LineBaseline* r
     return baseline_core::small_kana_by_baseline(lines, records, work);
 }
 
+namespace {
+
+// The width, against the median of the line's kanji, from which a kana
+// near the small kana's bound is large.
+constexpr float kLargeKanaWidth = 0.88f;
+
+}  // namespace
+
 int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaseline* records, RecognitionWork* work,
                                           Promote promote) {
     if (!promote) promote = checkchar2_put_code_in_front;
@@ -289,13 +297,16 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
     for (const TextLineNode* line = lines; line; line = line->next)
         if (line->cands) longest = std::max<int>(longest, line->count);
     if (longest <= 0) return 0;
-    auto* tall_heights = static_cast<int*>(OCR_MALLOC(sizeof(int) * static_cast<size_t>(longest)));
+    // The centre heights of one line's full-height characters and the
+    // widths of its kanji; one buffer for the longest line.
+    auto* tall_heights = static_cast<int*>(OCR_MALLOC(sizeof(int) * 2 * static_cast<size_t>(longest)));
     if (!tall_heights) return 1;
+    int* const kanji_widths = tall_heights + longest;
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         if (!line->cands || line->count <= 0) continue;
         const int mode = records[i].mode;
-        int tall_count = 0;
+        int tall_count = 0, kanji_count = 0;
         float m2 = 0;
         bool has_m2 = false;
         for (int k = 0; k < line->count; ++k) {
@@ -306,6 +317,7 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             const uint8_t kana = checkchar2_kana_class(head.code);
             const uint8_t digit = checkchar2_digit_kanji_class(head.code, c.width, c.height);
             const bool tall = mode == 1 ? (kana == 9 || kana == 25 || digit == 153 || digit == 9) : digit == 153;
+            if (digit == 153) kanji_widths[kanji_count++] = c.width;
             if (tall) {
                 tall_heights[tall_count++] = v;
             } else if (v > 0 && (kana != kNoShapeClass || digit != kNoShapeClass ||
@@ -325,6 +337,13 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
         }
         const float threshold = tall_count > 0 ? 0.86f * m1 : has_m2 ? 0.86f * m2 : 0.0f;
         if (threshold == 0.0f) continue;
+        // The median width of the line's kanji, 0 without kanji.
+        int kanji_width = 0;
+        if (kanji_count > 0) {
+            int* mid = kanji_widths + (kanji_count - 1) / 2;
+            std::nth_element(kanji_widths, mid, kanji_widths + kanji_count);
+            kanji_width = *mid;
+        }
         for (int k = 0; k < line->count; ++k) {
             const CharBoxNode& c = line->chars[k];
             CandidatePair* list = line->cands[k].pairs;
@@ -343,6 +362,19 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             const uint16_t next = k + 1 < line->count ? line->cands[k + 1].pairs[0].code : uint16_t{0};
             const bool near_bound = static_cast<float>(v) >= threshold * (0.8f / 0.86f);
             const bool above_small = static_cast<float>(v) >= threshold * (0.7f / 0.86f);
+            // The heights are whole rows, and at 12 points, 300 dpi, kanji
+            // of 43 rows (a reference of 21) put large kana of 36-38 rows
+            // (18) under the bound of 18.06, as 6/7 of it, where at 10
+            // points the same design's kana stood above it: handwriting-like
+            // faces draw their large kana that low, and a mincho its small
+            // ゃ that high (IPA Mincho: 18 of 21 as well). Near the bound the
+            // width tells them: the large kana of those faces are 0.9-1.0
+            // of the line's kanji wide, the small kana of every face at most
+            // 0.8 (that ゃ 36 of 45).
+            if (near_bound && kanji_width > 0 && kana >= 17 && kana <= 20 &&
+                static_cast<float>(c.width) >= kLargeKanaWidth * static_cast<float>(kanji_width) &&
+                (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA)))
+                code = checkchar_kana_twin(code, true, false);
             if (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA))
                 code = KanaByNeighbours(code, prev, next, near_bound, above_small);
             if (code != list[0].code) promote(list, kLineCandidates, code);

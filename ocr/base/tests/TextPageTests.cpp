@@ -2010,6 +2010,13 @@ TEST_F(OcrTextPages, LowLargeHiraganaOfHandwritingFacesReadByTheirNeighbours) {
                     "おぉいぃあぁわゎえぇ",
                     {{"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 12.0},
                      {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
+    // After a kanji no neighbour rule holds. At 12 points these faces draw
+    // their large kana 38 rows high against kanji of 43: their centres, in
+    // whole rows, sit at 18 of 21, under the bound (合ゎせ); the small ゃ a
+    // mincho draws large sits there too, and the kana's width tells them.
+    ExpectLineMarks(x, {"変更に合わせて、お問い合わせください。", "部品や金属を再利用いたします。"}, "わゎやゃ",
+                    {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0},
+                     {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
 }
 
 // A marker face draws り as リ, and the classifier takes its へ for a caret
