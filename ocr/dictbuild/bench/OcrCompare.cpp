@@ -464,6 +464,12 @@ int main(int argc, char** argv) {
     }
     if (!gbk)
         for (const CharEntry& c : engine_character_set()) unicode[c.sjis] = c.unicode;
+    // The engine's code 0x5C is the half-width twin of ￥ 0x818F, which its
+    // width step gives a yen sign set at the half width of the figures
+    // (¥12,000); CP932 decodes the byte as the backslash, which Japanese
+    // pages never hold, so there it is the yen sign. Latin pages keep the
+    // ASCII reading.
+    if (!gbk && !latin) unicode[0x5C] = U'\u00A5';
     const auto decode = [&](uint16_t code) -> char32_t {
         if (!gbk && (unicode[code] || code < 0x8140)) return unicode[code];
         return decodes ? DoubleByteChar(cd, code) : 0;
