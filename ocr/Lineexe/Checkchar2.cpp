@@ -843,6 +843,13 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
          FullLetter(c)))
         narrow = Ratio(static_cast<float>(cx.kanji_pitch), 2.0f * static_cast<float>(size)) <= 0.85f;
+    // A yen sign before a digit within a narrow cell of its ink and the gap
+    // to the digit (会費は¥12,000): a proportional face's ¥ before a narrow
+    // 1 came back ￥ in Klee One and Konatu. Not by the pitch, which a
+    // full-width ￥ before half-width figures (￥12,000) has as short.
+    if (!narrow && kind == 1 && cx.tight_gap >= 0 && (c == 0x5C || c == 0x818F) && cx.has_next &&
+        (Checkchar2In(cx.next, 0x30, 0x39) || FullDigit(cx.next)))
+        narrow = Ratio(static_cast<float>(x2 - x1 + 1 + 2 * cx.tight_gap), static_cast<float>(size)) <= 0.9f;
     // At a line's start or end the one neighbour may be a kana (PDF wrapped
     // before や), set at the kanji's pitch by the monospaced faces: 0.84-0.89
     // of the size from a half-width letter (IPAex Gothic's proportional F at

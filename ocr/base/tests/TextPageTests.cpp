@@ -2149,6 +2149,11 @@ TEST_F(OcrTextPages, PercentSignsTakeTheWidthOfTheFigures) {
                     "%％5５8８",
                     {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0},
                      {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK SC", 12.0}});
+    // A yen sign before figures: a proportional face's ¥ came back ￥ before
+    // a narrow 1; a full-width ￥ before half-width figures stays wide.
+    ExpectLineMarks(x, {"年会費は¥12,000（税込）です。", "価格は一台￥385,000です。"}, "¥￥",
+                    {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}});
 }
 
 // A mincho's 0 is as oval as its O: the first 0 after the comma of an
