@@ -662,6 +662,20 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             }
             c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
             if (path) c = ColumnContext(c, prev, cx, mask);
+            // A narrow gothic's upright 0 in a column is a tall ring as wide
+            // as a stroke's cell, which the classifier took for the upright
+            // bar (IPA Gothic at 12 points: 30分 read 3‐分, 03 read ‐３, the
+            // zeros of 385,000 read ‐‐‐). A bar is one run down each of its
+            // columns; a ring beside a digit or after an amount's comma, with
+            // two runs down most of them, is the zero.
+            if (path && image && Checkchar2OneOf(c, {0x2E27, 0x2E28, 0x2E29, 0x8162, 0x815B, 0x815D}) &&
+                (Digit(prev) || Checkchar2OneOf(prev, {0x2C, 0x8143, 0x8166, 0x2E30}) ||
+                 (cx.has_next && Digit(cx.next)))) {
+                const int16_t box[4] = {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                                        static_cast<int16_t>(y2)};
+                const uint16_t zero = (mask & CAT_FULL_DIGIT) ? 0x824F : (mask & CAT_HALF_DIGIT) ? 0x30 : c;
+                if (zero != c && checkchar_is_ring(box, image, image_width, 1.3f)) c = zero;
+            }
             // The decimal point of a number in Arabic digits (8.6%) stands
             // low in its cell as in a line (its top from 0.63 of the frame
             // along the column), where ・ sits in the middle, and the row

@@ -1925,6 +1925,12 @@ TEST_F(OcrTextPages, HyphensZerosCommasAndCrossesOfAColumnsLatinAndNumbers) {
                       {"資料はＰＤＦとＴＩＦＦの形式", "ＵＳＢメモリに保存する", "電話０３－１２３４－５６７８まで",
                        "ＴＥＬ ０６－９８７６－５４３２", "合計は￥９５，５２０です", "番号はＫ－７７２１５です",
                        "八時半から十一時まで"});
+    // A narrow gothic's upright 0 is a tall ring that came back as the
+    // upright bar at 11 and 12 points (IPA Gothic) and 14 (VL Gothic).
+    ExpectColumnMarks(x, {"午後5時30分まで", "電話03-4521まで", "価格は385,000円"}, "０‐－",
+                      {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 14.0}},
+                      {"午後５時３０分まで", "電話０３－４５２１まで", "価格は３８５，０００円"});
 }
 
 // Draws the texts as lines in each face and size and asks that every line
