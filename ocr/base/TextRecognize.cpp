@@ -194,10 +194,10 @@ bool TallerThanALine(const LabelRect& box, int dominant) { return 2 * (box.y2 - 
 // handwriting face's descenders and ascenders pass the line spacing and
 // touch, so one component holds letters of two lines. The ink of a band of
 // the page around the box (four dominant heights each side) is counted by
-// row, and the row of least ink at least half a dominant height from either end
-// is the cut when both sides hold a line's body (their fullest rows within a
-// factor of two of each other) and the row holds under a sixth of the lesser
-// of them. A tall letter of one line (an f or a j of a script face) has its
+// row; a row at least half a dominant height from either end may be the cut
+// when both its sides hold a line's body (their fullest rows within a factor
+// of two of each other) and it holds under a sixth of the lesser of them, and
+// the cut is the one of least ink. A tall letter of one line (an f or a j of a script face) has its
 // ascender's or descender's rows on one side, far emptier than the body.
 int RowBetweenLines(const uint8_t* pixels, int row_bytes, int window_width, const LabelRect& box, int dominant,
                     uint32_t* counts) {
@@ -211,15 +211,19 @@ int RowBetweenLines(const uint8_t* pixels, int row_bytes, int window_width, cons
         for (int b = first_byte; b <= last_byte; ++b) n += static_cast<uint32_t>(__builtin_popcount(row[b]));
         counts[y - y1] = n;
     }
+    // The fullest row below each row, for the sides of each row looked at.
+    uint32_t* below = counts + (y2 - y1 + 1);
+    below[y2 - y1] = 0;
+    for (int y = y2 - 1; y >= y1; --y) below[y - y1] = std::max(below[y - y1 + 1], counts[y - y1 + 1]);
+    uint32_t above = 0;
     int best = -1;
-    for (int y = y1 + dominant / 2; y <= y2 - dominant / 2; ++y)
+    for (int y = y1; y <= y2 - dominant / 2; ++y) {
+        if (y > y1) above = std::max(above, counts[y - y1 - 1]);
+        if (y < y1 + dominant / 2) continue;
+        const uint32_t lesser = std::min(above, below[y - y1]), greater = std::max(above, below[y - y1]);
+        if (lesser * 2 < greater || counts[y - y1] * 6 >= lesser) continue;
         if (best < 0 || counts[y - y1] < counts[best - y1]) best = y;
-    if (best < 0) return -1;
-    uint32_t above = 0, below = 0;
-    for (int y = y1; y < best; ++y) above = std::max(above, counts[y - y1]);
-    for (int y = best + 1; y <= y2; ++y) below = std::max(below, counts[y - y1]);
-    const uint32_t lesser = std::min(above, below), greater = std::max(above, below);
-    if (lesser * 2 < greater || counts[best - y1] * 6 >= lesser) return -1;
+    }
     return best;
 }
 
@@ -281,7 +285,7 @@ int SplitBoxesAcrossLines(TextRecognizeCall& call, int grouping, const uint8_t* 
         area = std::max(area, (b.y2 - b.y1 + 1) * (b.x2 - b.x1 + 1));
     }
     if (!tallest) return 0;
-    auto* counts = static_cast<uint32_t*>(OCR_MALLOC(sizeof(uint32_t) * static_cast<size_t>(tallest)));
+    auto* counts = static_cast<uint32_t*>(OCR_MALLOC(sizeof(uint32_t) * 2 * static_cast<size_t>(tallest)));
     auto* mask = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(area)));
     auto* queue = static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * static_cast<size_t>(area)));
     // Each cut adds one box; the parts are made into a list of their own.
