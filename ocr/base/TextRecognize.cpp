@@ -766,11 +766,13 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         }
         g->line_direction = static_cast<uint8_t>(direction - 1);
 
-        // Boxes joined across two lines of horizontal text are cut between
-        // the lines (`SplitBoxesAcrossLines`): left whole, they link the two
-        // lines into one and raise H past the line pitch. Then H and the
-        // graph again, from the cut boxes.
-        if (direction == 1 && a.height_hint <= 0) {
+        // Boxes joined across two lines of horizontal Latin text are cut
+        // between the lines (`SplitBoxesAcrossLines`): left whole, they link
+        // the two lines into one and raise H past the line pitch. Then H and
+        // the graph again, from the cut boxes. Only for the half-width
+        // categories: a kanji's parts stacked over each other (合, 品) stand
+        // apart as the lines' bodies do in a word of two kanji.
+        if (direction == 1 && a.height_hint <= 0 && HalfWidthOnly(g->category_word)) {
             bool cut = false;
             if (SplitBoxesAcrossLines(call, grouping, pixels, window.row_bytes, window.width, window.rows, dominant, &cut))
                 return kOcrStatusNoMemory;
