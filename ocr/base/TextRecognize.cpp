@@ -277,38 +277,41 @@ int SplitBoxesAcrossLines(TextRecognizeCall& call, int grouping, const uint8_t* 
                           int window_width, int window_rows, int dominant, bool* cut) {
     *cut = false;
     if (dominant <= 0) return 0;
-    int tallest = 0, area = 0;
-    for (uint16_t i = 0; i < call.box_count; ++i) {
-        const LabelRect& b = call.boxes[i];
-        if (!TallerThanALine(b, dominant)) continue;
-        tallest = std::max(tallest, b.y2 - b.y1 + 1);
-        area = std::max(area, (b.y2 - b.y1 + 1) * (b.x2 - b.x1 + 1));
-    }
+    int tallest = 0;
+    for (uint16_t i = 0; i < call.box_count; ++i)
+        if (TallerThanALine(call.boxes[i], dominant))
+            tallest = std::max(tallest, call.boxes[i].y2 - call.boxes[i].y1 + 1);
     if (!tallest) return 0;
     auto* counts = static_cast<uint32_t*>(OCR_MALLOC(sizeof(uint32_t) * 2 * static_cast<size_t>(tallest)));
-    auto* mask = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(area)));
-    auto* queue = static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * static_cast<size_t>(area)));
-    // Each cut adds one box; the parts are made into a list of their own.
-    int capacity = call.box_count + 16;
-    auto* out = static_cast<LabelRect*>(OCR_MALLOC(sizeof(LabelRect) * static_cast<size_t>(capacity)));
     // The groups' first boxes in the new list, kept apart until a cut is
     // known.
     const int groups = grouping >= 2 && call.band_index ? call.band_count : 0;
     auto* starts =
         groups ? static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * static_cast<size_t>(groups + 1))) : nullptr;
+    // Made at the first box to cut: the component's mask and the fill's
+    // queue (grown to each such box), and the new list, which takes the
+    // boxes before it as they were.
+    uint8_t* mask = nullptr;
+    int32_t* queue = nullptr;
+    int area = 0;
+    LabelRect* out = nullptr;
+    int capacity = 0;
     const auto release = [&] {
         OCR_FREE(counts);
         OCR_FREE(mask);
         OCR_FREE(queue);
         OCR_FREE(starts);
     };
-    if (!counts || !mask || !queue || !out || (groups && !starts)) {
+    if (!counts || (groups && !starts)) {
         release();
-        OCR_FREE(out);
         return 1;
     }
     int count = 0;
     const auto push = [&](const LabelRect& r) {
+        if (!out) {
+            ++count;
+            return true;
+        }
         if (count == capacity) {
             capacity *= 2;
             auto* grown = static_cast<LabelRect*>(OCR_MALLOC(sizeof(LabelRect) * static_cast<size_t>(capacity)));
@@ -320,6 +323,22 @@ int SplitBoxesAcrossLines(TextRecognizeCall& call, int grouping, const uint8_t* 
         out[count++] = r;
         return true;
     };
+    const auto make_room = [&](const LabelRect& box) {
+        if (!out) {
+            capacity = call.box_count + 16;
+            out = static_cast<LabelRect*>(OCR_MALLOC(sizeof(LabelRect) * static_cast<size_t>(capacity)));
+            if (!out) return false;
+            std::memcpy(out, call.boxes, sizeof(LabelRect) * static_cast<size_t>(count));
+        }
+        const int need = (box.y2 - box.y1 + 1) * (box.x2 - box.x1 + 1);
+        if (need <= area) return true;
+        OCR_FREE(mask);
+        OCR_FREE(queue);
+        mask = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(need)));
+        queue = static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * static_cast<size_t>(need)));
+        area = mask && queue ? need : 0;
+        return area > 0;
+    };
     bool any = false;
     int group = 0;
     for (uint16_t i = 0; i < call.box_count; ++i) {
@@ -330,6 +349,11 @@ int SplitBoxesAcrossLines(TextRecognizeCall& call, int grouping, const uint8_t* 
         int depth = 0;
         if (TallerThanALine(box, dominant) &&
             RowBetweenLines(pixels, row_bytes, window_width, box, dominant, counts) >= 0) {
+            if (!make_room(box)) {
+                release();
+                OCR_FREE(out);
+                return 1;
+            }
             OwnComponents(pixels, row_bytes, window_width, window_rows, box, mask, queue);
             ranges[depth][0] = box.y1;
             ranges[depth++][1] = box.y2;
