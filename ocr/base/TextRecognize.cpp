@@ -421,7 +421,15 @@ void DropLinksAcrossLines(BoxNeighbours* records, const LabelRect* boxes, uint16
         const LabelRect &a = boxes[i], &b = boxes[n];
         const int overlap = std::min(a.y2, b.y2) - std::max(a.y1, b.y1) + 1;
         const int shorter = std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1);
-        return 2 * shorter >= dominant && 2 * overlap < shorter;
+        if (2 * shorter >= dominant) return 2 * overlap < shorter;
+        // A mark (an i's dot, a comma) beside a box taller than a line
+        // belongs to the line whose body it meets: not to the tall box's
+        // when it lies in that box's top or bottom quarter.
+        const LabelRect& tall = a.y2 - a.y1 < b.y2 - b.y1 ? b : a;
+        const LabelRect& mark = &tall == &a ? b : a;
+        if (!TallerThanALine(tall, dominant)) return false;
+        const int centre = mark.y1 + mark.y2, height = tall.y2 - tall.y1 + 1;
+        return 2 * (centre - 2 * tall.y1) < height || 2 * (2 * tall.y2 - centre) < height;
     };
     for (uint16_t i = 0; i < count; ++i) {
         BoxNeighbours& box = records[i];

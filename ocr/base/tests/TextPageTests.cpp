@@ -680,10 +680,19 @@ TEST_F(OcrTextPages, PiecesOfJoinedLettersAreNotMarks) {
 // drawn small and still read as marks: only the lines and most of their
 // letters are asked).
 TEST_F(OcrTextPages, LinesOfAHandwritingFaceThatTouchAreReadApart) {
-    const std::vector<std::string> text = {"feeder rollers, the cleaning of the glass and a new pad, at a total",
-                                           "30 days; after 12 April a late fee of 1.5% a month is added.",
-                                           "delivery notes, order forms and letters from customers in Leeds"};
-    for (const double points : {10.0, 12.0}) {
+    const std::vector<std::string> lines = {"feeder rollers, the cleaning of the glass and a new pad, at a total",
+                                            "30 days; after 12 April a late fee of 1.5% a month is added.",
+                                            "delivery notes, order forms and letters from customers in Leeds"};
+    // The f of "of" at the end of the first line reaches down beside the
+    // dot of the i of "within" below it.
+    const std::vector<std::string> dot = {
+        "Invoice 2026-0412 was sent to the Harbour Street office on 14 March 2026. It covers the repair of two",
+        "feeder rollers, the cleaning of the glass and a new pad, at a total of $1,284.50 before tax. Please pay within"};
+    const struct {
+        const std::vector<std::string>& text;
+        double points;
+    } cases[] = {{lines, 10}, {lines, 12}, {dot, 10}};
+    for (const auto& [text, points] : cases) {
         SCOPED_TRACE(points);
         PageDrawer drawer("/usr/share/fonts/truetype/fifthhorseman/dkg.ttf");
         ASSERT_TRUE(drawer.ok());
