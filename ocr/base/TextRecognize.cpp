@@ -118,6 +118,336 @@ int MergeNested(TextRecognizeCall& call, int grouping) {
     return nest2d_merge_nested(call.rects, call.rect_count, &call.boxes, &call.box_count);
 }
 
+// Marks the pixels of a box's own components in `mask` (the box's rows and
+// columns, one byte a pixel; 1 its own ink, else 0). A box holds whole
+// components (those nested in another are in their outer one's box), so its
+// own are the 8-connected pieces of ink within it that do not run on past its
+// sides: ink beside a piece's pixel on a side, outside the box, is a letter of
+// another box crossing this one's. `queue` holds a position for each pixel.
+void OwnComponents(const uint8_t* pixels, int row_bytes, int window_width, int window_rows, const LabelRect& box,
+                   uint8_t* mask, int32_t* queue) {
+    const int w = box.x2 - box.x1 + 1, h = box.y2 - box.y1 + 1;
+    std::memset(mask, 0, static_cast<size_t>(w) * h);
+    const auto ink = [&](int px, int py) {
+        if (px < 0 || py < 0 || px >= window_width || py >= window_rows) return false;
+        return (pixels[static_cast<size_t>(py) * row_bytes + (px >> 3)] & (0x80u >> (px & 7))) != 0;
+    };
+    for (int start = 0; start < w * h; ++start) {
+        if (mask[start] || !ink(box.x1 + start % w, box.y1 + start / w)) continue;
+        int head = 0, tail = 0;
+        bool crosses = false;
+        mask[start] = 2;
+        queue[tail++] = start;
+        while (head < tail) {
+            const int at = queue[head++], x = at % w, y = at / w;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) {
+                        crosses = crosses || ink(box.x1 + nx, box.y1 + ny);
+                        continue;
+                    }
+                    if (mask[ny * w + nx] || !ink(box.x1 + nx, box.y1 + ny)) continue;
+                    mask[ny * w + nx] = 2;
+                    queue[tail++] = ny * w + nx;
+                }
+            }
+        }
+        // Foreign pieces keep a mark of 3 so that they are not filled again.
+        for (int i = 0; i < tail; ++i) mask[queue[i]] = crosses ? 3 : 1;
+    }
+    for (int i = 0; i < w * h; ++i) mask[i] = mask[i] == 1 ? 1 : 0;
+}
+
+// The page box of the component's pixels (`mask` over `box`) within rows
+// y1..y2; false when it has none there.
+bool MaskBox(const uint8_t* mask, const LabelRect& box, int y1, int y2, LabelRect* part) {
+    const int w = box.x2 - box.x1 + 1;
+    int top = -1, bottom = -1, left = w, right = -1;
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t* row = mask + static_cast<size_t>(y - box.y1) * w;
+        bool any = false;
+        for (int x = 0; x < w; ++x) {
+            if (!row[x]) continue;
+            any = true;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (!any) continue;
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0) return false;
+    *part = box;
+    part->x1 = static_cast<uint16_t>(box.x1 + left);
+    part->x2 = static_cast<uint16_t>(box.x1 + right);
+    part->y1 = static_cast<uint16_t>(top);
+    part->y2 = static_cast<uint16_t>(bottom);
+    return true;
+}
+
+// A box that may hold letters of two lines: one and a half times the
+// dominant height or more.
+bool TallerThanALine(const LabelRect& box, int dominant) { return 2 * (box.y2 - box.y1 + 1) >= 3 * dominant; }
+
+// The row at which a box joined across two text lines is cut, or -1. A
+// handwriting face's descenders and ascenders pass the line spacing and
+// touch, so one component holds letters of two lines. The ink of a band of
+// the page around the box (four dominant heights each side) is counted by
+// row; a row at least half a dominant height from either end may be the cut
+// when both its sides hold a line's body (their fullest rows within a factor
+// of two of each other) and it holds under a sixth of the lesser of them, and
+// the cut is the one of least ink. A tall letter of one line (an f or a j of a script face) has its
+// ascender's or descender's rows on one side, far emptier than the body.
+int RowBetweenLines(const uint8_t* pixels, int row_bytes, int window_width, const LabelRect& box, int dominant,
+                    uint32_t* counts) {
+    const int y1 = box.y1, y2 = box.y2;
+    if (!TallerThanALine(box, dominant)) return -1;
+    const int first_byte = std::max(0, box.x1 - 4 * dominant) >> 3;
+    const int last_byte = std::min(window_width - 1, box.x2 + 4 * dominant) >> 3;
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * row_bytes;
+        uint32_t n = 0;
+        for (int b = first_byte; b <= last_byte; ++b) n += static_cast<uint32_t>(__builtin_popcount(row[b]));
+        counts[y - y1] = n;
+    }
+    // The fullest row below each row, for the sides of each row looked at.
+    uint32_t* below = counts + (y2 - y1 + 1);
+    below[y2 - y1] = 0;
+    for (int y = y2 - 1; y >= y1; --y) below[y - y1] = std::max(below[y - y1 + 1], counts[y - y1 + 1]);
+    uint32_t above = 0;
+    int best = -1;
+    for (int y = y1; y <= y2 - dominant / 2; ++y) {
+        if (y > y1) above = std::max(above, counts[y - y1 - 1]);
+        if (y < y1 + dominant / 2) continue;
+        const uint32_t lesser = std::min(above, below[y - y1]), greater = std::max(above, below[y - y1]);
+        if (lesser * 2 < greater || counts[y - y1] * 6 >= lesser) continue;
+        if (best < 0 || counts[y - y1] < counts[best - y1]) best = y;
+    }
+    return best;
+}
+
+// Calls `take` with the page box of each 8-connected piece of the
+// component's pixels (`mask` over `box`, 1) within rows y1..y2, those pixels
+// marked 4 as they are taken; false as soon as `take` fails.
+template <typename Take>
+bool PiecesWithin(uint8_t* mask, const LabelRect& box, int y1, int y2, int32_t* queue, Take take) {
+    const int w = box.x2 - box.x1 + 1, r1 = y1 - box.y1, r2 = y2 - box.y1;
+    for (int start = r1 * w; start < (r2 + 1) * w; ++start) {
+        if (mask[start] != 1) continue;
+        int head = 0, tail = 0;
+        int left = w, right = -1, top = r2, bottom = r1;
+        mask[start] = 4;
+        queue[tail++] = start;
+        while (head < tail) {
+            const int at = queue[head++], x = at % w, y = at / w;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int ny = y + dy;
+                if (ny < r1 || ny > r2) continue;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    if (nx < 0 || nx >= w || mask[ny * w + nx] != 1) continue;
+                    mask[ny * w + nx] = 4;
+                    queue[tail++] = ny * w + nx;
+                }
+            }
+        }
+        LabelRect piece = box;
+        piece.x1 = static_cast<uint16_t>(box.x1 + left);
+        piece.x2 = static_cast<uint16_t>(box.x1 + right);
+        piece.y1 = static_cast<uint16_t>(box.y1 + top);
+        piece.y2 = static_cast<uint16_t>(box.y1 + bottom);
+        if (!take(piece)) return false;
+    }
+    return true;
+}
+
+// Cuts the boxes joined across two lines (`RowBetweenLines`) into a box for
+// each line, the component's own pixels on each side (the box's other ink
+// belongs to letters of their own boxes), each connected piece of them a box;
+// the parts are looked at again, for a box joined across three lines. Boxes keep their
+// order, a cut box's parts in its place, and the groups' first boxes
+// (grouping 2 or more) move with them. *cut tells whether any was cut. 0, or
+// 1 (memory).
+int SplitBoxesAcrossLines(TextRecognizeCall& call, int grouping, const uint8_t* pixels, int row_bytes,
+                          int window_width, int window_rows, int dominant, bool* cut) {
+    *cut = false;
+    if (dominant <= 0) return 0;
+    int tallest = 0;
+    for (uint16_t i = 0; i < call.box_count; ++i)
+        if (TallerThanALine(call.boxes[i], dominant))
+            tallest = std::max(tallest, call.boxes[i].y2 - call.boxes[i].y1 + 1);
+    if (!tallest) return 0;
+    auto* counts = static_cast<uint32_t*>(OCR_MALLOC(sizeof(uint32_t) * 2 * static_cast<size_t>(tallest)));
+    // The groups' first boxes in the new list, kept apart until a cut is
+    // known.
+    const int groups = grouping >= 2 && call.band_index ? call.band_count : 0;
+    auto* starts =
+        groups ? static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * static_cast<size_t>(groups + 1))) : nullptr;
+    // Made at the first box to cut: the component's mask and the fill's
+    // queue (grown to each such box), and the new list, which takes the
+    // boxes before it as they were.
+    uint8_t* mask = nullptr;
+    int32_t* queue = nullptr;
+    int area = 0;
+    LabelRect* out = nullptr;
+    int capacity = 0;
+    const auto release = [&] {
+        OCR_FREE(counts);
+        OCR_FREE(mask);
+        OCR_FREE(queue);
+        OCR_FREE(starts);
+    };
+    if (!counts || (groups && !starts)) {
+        release();
+        return 1;
+    }
+    int count = 0;
+    const auto push = [&](const LabelRect& r) {
+        if (!out) {
+            ++count;
+            return true;
+        }
+        if (count == capacity) {
+            capacity *= 2;
+            auto* grown = static_cast<LabelRect*>(OCR_MALLOC(sizeof(LabelRect) * static_cast<size_t>(capacity)));
+            if (!grown) return false;
+            std::memcpy(grown, out, sizeof(LabelRect) * static_cast<size_t>(count));
+            OCR_FREE(out);
+            out = grown;
+        }
+        out[count++] = r;
+        return true;
+    };
+    const auto make_room = [&](const LabelRect& box) {
+        if (!out) {
+            capacity = call.box_count + 16;
+            out = static_cast<LabelRect*>(OCR_MALLOC(sizeof(LabelRect) * static_cast<size_t>(capacity)));
+            if (!out) return false;
+            std::memcpy(out, call.boxes, sizeof(LabelRect) * static_cast<size_t>(count));
+        }
+        const int need = (box.y2 - box.y1 + 1) * (box.x2 - box.x1 + 1);
+        if (need <= area) return true;
+        OCR_FREE(mask);
+        OCR_FREE(queue);
+        mask = static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(need)));
+        queue = static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * static_cast<size_t>(need)));
+        area = mask && queue ? need : 0;
+        return area > 0;
+    };
+    bool any = false;
+    int group = 0;
+    for (uint16_t i = 0; i < call.box_count; ++i) {
+        while (group < groups && call.band_index[group] <= i) starts[group++] = count;
+        const LabelRect& box = call.boxes[i];
+        // The row ranges still to look at, the topmost last.
+        int ranges[16][2];
+        int depth = 0;
+        if (TallerThanALine(box, dominant) &&
+            RowBetweenLines(pixels, row_bytes, window_width, box, dominant, counts) >= 0) {
+            if (!make_room(box)) {
+                release();
+                OCR_FREE(out);
+                return 1;
+            }
+            OwnComponents(pixels, row_bytes, window_width, window_rows, box, mask, queue);
+            ranges[depth][0] = box.y1;
+            ranges[depth++][1] = box.y2;
+        }
+        // A box that is not cut after all is kept as it was.
+        const int first = count;
+        bool split = false;
+        while (depth > 0) {
+            --depth;
+            const int y1 = ranges[depth][0], y2 = ranges[depth][1];
+            LabelRect part{};
+            if (!MaskBox(mask, box, y1, y2, &part)) continue;
+            const int row =
+                depth + 2 <= 16 ? RowBetweenLines(pixels, row_bytes, window_width, part, dominant, counts) : -1;
+            LabelRect upper{}, lower{};
+            if (row >= 0 && MaskBox(mask, box, part.y1, row, &upper) && MaskBox(mask, box, row + 1, part.y2, &lower)) {
+                split = true;
+                ranges[depth][0] = row + 1;
+                ranges[depth++][1] = part.y2;
+                ranges[depth][0] = part.y1;
+                ranges[depth++][1] = row;
+                continue;
+            }
+            // Letters joined only through the other line stand apart once
+            // cut: each piece of the part is a box of its own (a single
+            // pixel left by the cut is dropped, as the labelling drops one).
+            const auto take = [&](const LabelRect& piece) {
+                return (piece.x1 == piece.x2 && piece.y1 == piece.y2) || push(piece);
+            };
+            if (!PiecesWithin(mask, box, part.y1, part.y2, queue, take)) {
+                release();
+                OCR_FREE(out);
+                return 1;
+            }
+        }
+        if (!split) count = first;
+        any = any || split;
+        if (!split && !push(box)) {
+            release();
+            OCR_FREE(out);
+            return 1;
+        }
+    }
+    while (group <= groups && starts) starts[group++] = count;
+    // A list past the box count's range is left as it was.
+    if (any && count < 0xFFFF) {
+        OCR_FREE(call.boxes);
+        call.boxes = out;
+        call.box_count = static_cast<uint16_t>(count);
+        if (starts) std::memcpy(call.band_index, starts, sizeof(int32_t) * static_cast<size_t>(groups + 1));
+        *cut = true;
+    } else {
+        OCR_FREE(out);
+    }
+    release();
+    return 0;
+}
+
+// Drops the side links between a box taller than a line (`TallerThanALine`)
+// and a box that lies less than half within its rows: on a page whose lines
+// touch, an ascender or descender reaching into the next line takes a box of
+// that line as its neighbour and the two lines' chains run into one.
+void DropLinksAcrossLines(BoxNeighbours* records, const LabelRect* boxes, uint16_t count, int dominant) {
+    const auto across = [&](uint16_t i, uint16_t n) {
+        const LabelRect &a = boxes[i], &b = boxes[n];
+        const int overlap = std::min(a.y2, b.y2) - std::max(a.y1, b.y1) + 1;
+        const int shorter = std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1);
+        if (2 * shorter >= dominant) return 2 * overlap < shorter;
+        // A mark (an i's dot, a comma) beside a box taller than a line
+        // belongs to the line whose body it meets: not to the tall box's
+        // when it lies in that box's top or bottom quarter.
+        const LabelRect& tall = a.y2 - a.y1 < b.y2 - b.y1 ? b : a;
+        const LabelRect& mark = &tall == &a ? b : a;
+        if (!TallerThanALine(tall, dominant)) return false;
+        const int centre = mark.y1 + mark.y2, height = tall.y2 - tall.y1 + 1;
+        return 2 * (centre - 2 * tall.y1) < height || 2 * (2 * tall.y2 - centre) < height;
+    };
+    for (uint16_t i = 0; i < count; ++i) {
+        BoxNeighbours& box = records[i];
+        if (const uint16_t n = box.right; n != kNoBox && n < count && across(i, n)) {
+            box.right = kNoBox;
+            if (box.backLeft == n) box.backLeft = kNoBox;
+            if (records[n].backRight == i) records[n].backRight = kNoBox;
+            if (records[n].left == i) records[n].left = kNoBox;
+        }
+        if (const uint16_t n = box.left; n != kNoBox && n < count && across(i, n)) {
+            box.left = kNoBox;
+            if (box.backRight == n) box.backRight = kNoBox;
+            if (records[n].backLeft == i) records[n].backLeft = kNoBox;
+            if (records[n].right == i) records[n].right = kNoBox;
+        }
+    }
+}
+
 // The lines from the box links: the line-number list and the count.
 int BuildLines(TextRecognizeCall& call, int direction) {
     call.line_numbers = static_cast<uint16_t*>(OCR_CALLOC(kLineNumberCapacity, sizeof(uint16_t)));
@@ -130,7 +460,8 @@ bool Polled(const TextDriverArgs& a) { return a.callback && a.callback(0, nullpt
 // The dominant extent of the boxes (mode 1 heights, else widths), raised to
 // three quarters of the largest one (of those no longer than cap, when cap
 // is given); 0 when there is none. *failed on a memory failure.
-int DominantSize(const LabelRect* rects, uint16_t count, int mode, bool min8, bool* failed, int cap = 0) {
+int DominantSize(const LabelRect* rects, uint16_t count, int mode, bool min8, bool* failed, int cap = 0,
+                 int* unraised = nullptr) {
     uint16_t* histogram = nullptr;
     uint16_t largest = 0, peak = 0;
     const int r = min8 ? size_histogram_rects_min8(rects, count, &histogram, &largest, &peak, mode)
@@ -148,6 +479,7 @@ int DominantSize(const LabelRect* rects, uint16_t count, int mode, bool min8, bo
         *failed = true;
         return 0;
     }
+    if (unraised) *unraised = size;
     int longest = largest;
     if (cap > 0) {
         longest = 0;
@@ -415,7 +747,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     if (Polled(a)) return 0;
 
     // 11. Character height.
-    int height = a.height_hint > 0 ? a.height_hint : DominantSize(call.boxes, call.box_count, 1, true, &failed);
+    int dominant = 0;
+    int height = a.height_hint > 0 ? a.height_hint
+                                   : DominantSize(call.boxes, call.box_count, 1, true, &failed, 0, &dominant);
     if (failed) return kOcrStatusNoMemory;
     if (height == 0) return kOcrCatRecognition | kOcrNothingFound;
     int width = 0;
@@ -423,20 +757,25 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
 
     if (!(category & kOptSingleLine)) {
         // 12. Neighbour graph, saved and pruned.
-        call.neighbours = static_cast<BoxNeighbours*>(OCR_CALLOC(call.box_count ? call.box_count : 1,
-                                                                 sizeof(BoxNeighbours)));
-        if (!call.neighbours) return kOcrStatusNoMemory;
-        if (grouping < 2 || text_mode != 0) {
-            if (const int r = neighbours_build_grid(call.boxes, call.box_count, call.neighbours, 0, window.width,
-                                                    window.rows))
-                return r | kOcrCatMemory;
-        } else {
-            neighbours_build_in_groups(call.boxes, call.box_count, call.neighbours, call.band_count, call.band_index,
-                                       0);
-        }
-        neighbour_save_links(call.neighbours, call.box_count);
-        if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
-            return TextRecognizeFold(r, kOcrCatRecognition);
+        const auto build_graph = [&]() -> uint32_t {
+            OCR_FREE(call.neighbours);
+            call.neighbours = static_cast<BoxNeighbours*>(OCR_CALLOC(call.box_count ? call.box_count : 1,
+                                                                     sizeof(BoxNeighbours)));
+            if (!call.neighbours) return kOcrStatusNoMemory;
+            if (grouping < 2 || text_mode != 0) {
+                if (const int r = neighbours_build_grid(call.boxes, call.box_count, call.neighbours, 0, window.width,
+                                                        window.rows))
+                    return r | kOcrCatMemory;
+            } else {
+                neighbours_build_in_groups(call.boxes, call.box_count, call.neighbours, call.band_count,
+                                           call.band_index, 0);
+            }
+            neighbour_save_links(call.neighbours, call.box_count);
+            if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
+                return TextRecognizeFold(r, kOcrCatRecognition);
+            return 0;
+        };
+        if (const uint32_t r = build_graph()) return r;
 
         // 13. Direction.
         if (HalfWidthOnly(g->category_word)) {
@@ -458,6 +797,24 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
             if (direction != 1 && direction != 2) return kOcrCatRecognition | kOcrNothingFound;
         }
         g->line_direction = static_cast<uint8_t>(direction - 1);
+
+        // Boxes joined across two lines of horizontal Latin text are cut
+        // between the lines (`SplitBoxesAcrossLines`): left whole, they link
+        // the two lines into one and raise H past the line pitch. Then H and
+        // the graph again, from the cut boxes. Only for the half-width
+        // categories: a kanji's parts stacked over each other (合, 品) stand
+        // apart as the lines' bodies do in a word of two kanji.
+        if (direction == 1 && a.height_hint <= 0 && HalfWidthOnly(g->category_word)) {
+            bool cut = false;
+            if (SplitBoxesAcrossLines(call, grouping, pixels, window.row_bytes, window.width, window.rows, dominant, &cut))
+                return kOcrStatusNoMemory;
+            if (cut) {
+                height = DominantSize(call.boxes, call.box_count, 1, true, &failed);
+                if (failed) return kOcrStatusNoMemory;
+                if (const uint32_t r = build_graph()) return r;
+                DropLinksAcrossLines(call.neighbours, call.boxes, call.box_count, dominant);
+            }
+        }
 
         // 14. Categories for the direction.
         // A stage code like the others (0x3000C), not an argument code.

@@ -87,6 +87,10 @@ public:
     // `pixels` shorter, as tightly set or kerned print puts its letters;
     // 0 (the default) draws the face's own advances.
     void set_latin_tightening(int pixels) { tighten_ = std::max(0, pixels); }
+    // The distance of Draw's lines in per cent of the em (200 by default;
+    // the comparison tool's pages set lines 150 apart, where the ascenders
+    // and descenders of a handwriting face touch).
+    void set_line_pitch(int percent) { pitch_percent_ = std::max(100, percent); }
 
     // Draws the lines (UTF-32) at the size; vertical text runs top to bottom
     // in columns from the right. `shear` moves each character down by
@@ -101,7 +105,7 @@ public:
         const int em = static_cast<int>(points * dpi / 72 + 0.5);
         const int margin = em;
         const int ascender = static_cast<int>(face_->size->metrics.ascender >> 6);
-        const int pitch = em * 2;  // line (column) spacing
+        const int pitch = em * pitch_percent_ / 100;  // line (column) spacing
         size_t longest = 0;
         for (const auto& l : text) longest = std::max(longest, l.size());
         const int along = margin * 2 + static_cast<int>(longest) * em;
@@ -251,6 +255,7 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     int tighten_ = 0;
+    int pitch_percent_ = 200;
 };
 
 // The page as a packed 1-bit DIB (a 40-byte header, a black-and-white

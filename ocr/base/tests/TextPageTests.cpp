@@ -669,6 +669,51 @@ TEST_F(OcrTextPages, PiecesOfJoinedLettersAreNotMarks) {
     ExpectLatinLines(x, breip, 11, {"a covered work governed by", "the System Libraries of the"}, kLatinSymbols);
 }
 
+// A handwriting face whose ascenders and descenders pass a line and a half
+// of spacing: the g of "cleaning" and of "glass" runs into the letters of the
+// line below, one component of letters of two lines. That box linked the two
+// lines into one and raised the character height to three quarters of it,
+// past the line pitch, so the page read as a few lines of marks. Such a box
+// is cut at the row of least ink between the lines' bodies, and on such a
+// page side links between boxes that share less than half the shorter one's
+// rows are dropped. Each line is read apart (dkg handwriting's o and n are
+// drawn small and still read as marks: only the lines and most of their
+// letters are asked).
+TEST_F(OcrTextPages, LinesOfAHandwritingFaceThatTouchAreReadApart) {
+    const std::vector<std::string> lines = {"feeder rollers, the cleaning of the glass and a new pad, at a total",
+                                            "30 days; after 12 April a late fee of 1.5% a month is added.",
+                                            "delivery notes, order forms and letters from customers in Leeds"};
+    // The f of "of" at the end of the first line reaches down beside the
+    // dot of the i of "within" below it.
+    const std::vector<std::string> dot = {
+        "Invoice 2026-0412 was sent to the Harbour Street office on 14 March 2026. It covers the repair of two",
+        "feeder rollers, the cleaning of the glass and a new pad, at a total of $1,284.50 before tax. Please pay within"};
+    const struct {
+        const std::vector<std::string>& text;
+        double points;
+    } cases[] = {{lines, 10}, {lines, 12}, {dot, 10}};
+    for (const auto& [text, points] : cases) {
+        SCOPED_TRACE(points);
+        PageDrawer drawer("/usr/share/fonts/truetype/fifthhorseman/dkg.ttf");
+        ASSERT_TRUE(drawer.ok());
+        drawer.set_line_pitch(150);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, points), kLatinSymbols, text.size(), &read));
+        size_t wrong = 0, total = 0;
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got, want;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            for (char ch : text[l])
+                if (ch != ' ') want.push_back(static_cast<uint16_t>(ch));
+            wrong += EditDistance(got, want);
+            total += want.size();
+        }
+        // Drawn 300 apart, where the lines do not touch, the same lines
+        // read 43 (10 pt) and 37 (12 pt) of 155 wrong.
+        EXPECT_LE(wrong * 3, total);
+    }
+}
+
 // Letters set so close that their boxes overlap in x, their ink apart (the
 // T's bar over the A's foot, the L's foot under the T), came as one box that
 // the touching split cut by a straight column: the A kept the T's bar and
