@@ -834,6 +834,25 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 prev = c;
             }
             apart = apart || unplaced >= 2;
+            // An empty place holds no more letters than the label misses there:
+            // between two matched letters with no character between them, a
+            // room wider than a letter height and a letter's spacing for each
+            // missing letter is the inside of a longer word whose letters gave
+            // no character. In a black geometric sans at 10 points the "oo" of
+            // a list's "Tools" gave none and its "ls" read as one kanji with
+            // "E" and "L" after it: TEL's "T?L" took the quantity beside it on
+            // a list that prints no TEL. A letter lost where the label's
+            // letters run into each other leaves next to no room.
+            for (int32_t c = first, prev = -1; c <= last && !apart; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                if (prev >= 0 && c - prev > 1) {
+                    const int32_t a = p.chars[prev].matched_index[o];
+                    apart = CharsBetween(doc, a, m) == 0 &&
+                            MatchBox(doc, m).x1 - MatchBox(doc, a).x2 > (c - prev - 1) * height + height * 3 / 10;
+                }
+                prev = c;
+            }
             // A label printed in capitals has no small letter among its own:
             // TEL's "T?L" and TOTAL's "TO??L" on "Tools" of a list's goods,
             // read "T", "oo" (one character or two), "ls" read as "L" (the s

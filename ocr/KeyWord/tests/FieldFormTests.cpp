@@ -1481,6 +1481,19 @@ TEST_F(FieldForms, ADigitOneReadAsASmallLFillsNoLabelTheFormNeverPrints) {
     ExpectField(form, Key::Tel, "invoice, seed 18");
 }
 
+// A label's missing letter with no character in its place has room for that
+// letter only: in League Spartan Black at 10 points the "oo" of the English
+// list's "Tools" gives no character and its "ls" reads as one kanji, then "E",
+// then "L"; TEL's "T?L", an empty place of two letters between, took the
+// quantity beside it, and the list never prints TEL.
+TEST_F(FieldForms, AWordsLostLettersLeaveTooMuchRoomForALabelsMissingOne) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf");
+    ASSERT_TRUE(en.ok());
+    const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, 3, en, 10, 300);
+    ASSERT_FALSE(form.fields[static_cast<size_t>(Key::Tel)].drawable);
+    ExpectField(form, Key::Tel, "list, seed 3");
+}
+
 // A letter matched through a later candidate of a character read first as
 // another capital is that capital: in DkgHandwriting at 12 points the F of
 // the English card's "FAX" reads "F", then "T", its A as no letter, and TAX,
