@@ -1247,6 +1247,17 @@ TEST_F(DocumentTable, ABottomRuleStoppedByAWordAtARoundedCornerReachesTheFrameLi
     for (const unsigned seed : {41000u, 40596u, 39667u}) ExpectReadWhole(tabletest::FormKind::Rounded, seed);
 }
 
+// A rounded frame at 300 dpi in grey read in the flow's window (seed 47757),
+// a word standing on the bottom rule from the bottom-left corner on, its
+// letters running out of the rule's box: the bottom rule's left end read at
+// the corner arc's tail leaving the box, the thinnest place of its stretch,
+// a row and more above the rule, and the bottom row's first two cells came
+// out 2.2 and 3.5 pixels high (22 of 24 cells). `TableMain` on the table's
+// box reads it whole.
+TEST_F(DocumentTable, AWordStandingOnTheBottomRuleAtARoundedCornerLeavesTheRulesEndOnIt) {
+    ExpectReadWhole(tabletest::FormKind::Rounded, 47757);
+}
+
 // Rounded frames at 200 dpi read in the flow's window, which starts at the
 // frame's rules: the corner size came from the corner cells' tests, below
 // the least arc size, the frame lines' ends pulled back by it still lay on

@@ -597,7 +597,52 @@ int RuleEnds(int a0, int a1, int size, int c0, int c1, bool hollow, Pixel pixel,
         if (r.centre < 0 || o.centre < 0 || r.span <= o.span + 2 || (hollow && o.span < 3)) return false;
         return readFurtherIn(r, o, at, inward, other);
     };
-    const bool wider0 = readPast(r0, r1, from0, 1, a1), wider1 = !wider0 && readPast(r1, r0, from1, -1, a0);
+    // A word standing on the rule over the whole stretch but for its first
+    // least arc, where the end trace turned on to a corner's arc: there the
+    // arc alone crosses the box, its place as thin as the rule's, and it was
+    // the thinnest of the stretch, every place further in holding the word's
+    // letters with the rule or cut by the box (rounded 47058 and 47574 at
+    // 200 dpi: the bottom rule's left end read on the arc, 7 and 3 rows above
+    // the rule, and carried along the rule against the page's skew; the
+    // bottom row's cells 3 to 13 pixels high, three on each page). Such an
+    // end is read further in, as a widened end is. Where a place past the
+    // turn, whole in the box, reads a span within a row of the turn's, the
+    // rule is read there and the end keeps its reading; but where the turn's
+    // place is itself cut by the box (the letters run out of it, most places
+    // cut, and the thinnest of all places was taken), the thinnest such whole
+    // place is the rule's, ties farther from the end: the turn's place, the
+    // arc's tail leaving the box, put the bottom rule's left end a row and
+    // more above it (rounded 47757 at 300 dpi in grey, the engine's window:
+    // the first two cells 2.2 and 3.5 pixels high).
+    const int turn = size / 6;
+    const auto onTurn = [&](RulePlace& r, const RulePlace& o, int at, int inward, int other) {
+        if (r.centre < 0 || o.centre < 0 || (r.at - at) * inward >= turn || (hollow && o.span < 3)) return false;
+        int a1 = at + inward * size;
+        if ((other - a1) * inward < 0) a1 = other;
+        const int rLast = r.centre + r.span / 2, rFirst = rLast - r.span + 1;
+        const bool rCut = (rFirst == c0 && pixel(r.at, c0 - 1)) || (rLast == c1 && pixel(r.at, c1 + 1));
+        RulePlace w;
+        for (int a = at + inward * turn; (a1 - a) * inward >= 0; a += inward) {
+            int first = -1, last = -1;
+            for (int c = c0; c <= c1; ++c)
+                if (pixel(a, c)) {
+                    if (first < 0) first = c;
+                    last = c;
+                }
+            if (first < 0 || (first == c0 && pixel(a, c0 - 1)) || (last == c1 && pixel(a, c1 + 1))) continue;
+            if (last - first + 1 <= r.span + 1) {
+                if (!rCut) return false;
+                if (w.centre < 0 || last - first + 1 <= w.span) w.Take(first, last, a);
+            }
+        }
+        if (w.centre >= 0) {
+            r = w;
+            return false;
+        }
+        return readFurtherIn(r, o, at, inward, other);
+    };
+    const bool wider0 = readPast(r0, r1, from0, 1, a1) || onTurn(r0, r1, from0, 1, a1);
+    const bool wider1 = !wider0 && (readPast(r1, r0, from1, -1, a0) || onTurn(r1, r0, from1, -1, a0));
     // An end that an accepted arc carried on to the arc's end has its row
     // (column) from the arc, and its stretch holds the arc and the crossing
     // frame line, so that no place there reads the rule: the end kept the

@@ -625,6 +625,16 @@ TEST(FormSet, AWordAtARoundedFramesEndLeavesTheEndOnItsRule) {
                              {FormKind::Rounded, 3987, 0}});
 }
 
+TEST(FormSet, AWordStandingOnTheBottomRuleAtARoundedCornerLeavesTheRulesEndOnIt) {
+    // Skewed rounded frames at 200 dpi in 1 bit, a word standing on the
+    // bottom rule from the bottom-left corner on: the letters widen every
+    // place of the rule's end stretch but those on the corner's arc, and the
+    // rule's left end took the arc's row, rows above the rule (rounded 47058:
+    // the bottom row 8 to 13 pixels high, three cells; 47574: 3 to 5 pixels,
+    // three cells).
+    ExpectCellsOnTheirRules({{FormKind::Rounded, 47058, 0}, {FormKind::Rounded, 47574, 0}});
+}
+
 TEST(FormSet, ARoundedFramesEndPulledBackByAShortCornerKeepsTheRulesRow) {
     // Rounded frames at 200 dpi whose corner size, below the least arc
     // size, came from the corner cells' tests (one at a margin of a pixel):
