@@ -251,12 +251,56 @@ int binarise_dotted_window(const void* dib, bool rows_from_top, int dpi, int sca
     return 0;
 }
 
+// True when at least half the pixels of row y of p from x1 to x2 are black.
+bool half_black_row(const OneBitPage& p, int x1, int x2, int y) {
+    const uint8_t* row = p.pixels + static_cast<size_t>(y) * p.row_bytes;
+    int black = 0;
+    int x = x1;
+    for (; x <= x2 && (x & 7); ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
+    for (; x + 7 <= x2; x += 8) black += __builtin_popcount(row[x >> 3]);
+    for (; x <= x2; ++x) black += (row[x >> 3] >> (7 - (x & 7))) & 1;
+    return 2 * black >= x2 - x1 + 1;
+}
+
+// The window's top and bottom rows (y1, y2 on p, of a reduced page: scale
+// input rows a working row) moved outward, a working row at a time, over
+// rows at least half black just outside it, up to 1/20 inch. The
+// candidate's box comes from the working page's components, and there the
+// Niblack call's grid can lose a thick rule's outer rows: where the rule's
+// edge falls between a grid window on the paper and one inside the rule,
+// both flat, the grey difference is nil at both and the rows between are
+// paper; the rows left fell to the noise removal where a band's end cut
+// them off (thick 4455 at 300 dpi: the top frame rule drawn at page rows
+// 245-260, held at working rows 128-130 only). The window then began
+// inside the rule, on this page whole, and the library read the rule's
+// middle from its rows inside the window: the first row's top side 4
+// pixels low. A whole working row at a time, so that the library's
+// halving of the window keeps its pairing of the page's rows.
+void reach_over_cut_rules(const OneBitPage& p, int x1, int x2, int* y1, int* y2) {
+    const int s = p.scale, most = p.dpi / 20;
+    if (s < 2 || x2 < x1) return;
+    for (int moved = 0; moved + s <= most && *y1 - s >= 0; moved += s) {
+        bool black = true;
+        for (int y = *y1 - s; black && y < *y1; ++y) black = half_black_row(p, x1, x2, y);
+        if (!black) break;
+        *y1 -= s;
+    }
+    for (int moved = 0; moved + s <= most && *y2 + s < p.rows; moved += s) {
+        bool black = true;
+        for (int y = *y2 + 1; black && y <= *y2 + s; ++y) black = half_black_row(p, x1, x2, y);
+        if (!black) break;
+        *y2 += s;
+    }
+}
+
 // The candidate read by the 1-bit table call on that page, its blocks
 // under a node of their own at working positions (*scratch, null when out
 // of memory; free_layout_tree releases it). No cell list: the result
 // patch's cells would stand at input positions in the working page's list,
 // or twice in it (which the flow does not read). The call's code. grow:
-// working pixels the window reaches past the candidate's box on each side.
+// working pixels the window reaches past the candidate's box on each side;
+// with it, on the page (not in a cell), the window's top and bottom also
+// reach over the rows of a thick rule the box cut (reach_over_cut_rules).
 // other_phase: the window's top one page row off (up, or down at the
 // page's top row), so that the library's halving of the window pairs the
 // rows the other way.
@@ -272,7 +316,11 @@ uint32_t frame_on_one_bit_page(const TableFigureContext& ctx, const OneBitPage& 
     int y1 = std::max((c.y1 + ctx.origin_y) * s - p.oy - g, 0);
     if (other_phase) y1 += y1 > 0 ? -1 : 1;
     const int x2 = std::min((c.x2 + ctx.origin_x + 1) * s - 1 - p.ox + g, p.row_bytes * 8 - 1);
-    const int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1 - p.oy + g, p.rows - 1);
+    int y2 = std::min((c.y2 + ctx.origin_y + 1) * s - 1 - p.oy + g, p.rows - 1);
+    // The page's own candidates only: in a cell the box lies within the
+    // host's rules, and a window reaching over them read the host cell as a
+    // table of itself, again in its cell, without end.
+    if (grow > 0 && !ctx.root->owner) reach_over_cut_rules(p, x1, x2, &y1, &y2);
     const uint32_t c1 = static_cast<uint32_t>(x1) | static_cast<uint32_t>(y1) << 16;
     const uint32_t c2 = static_cast<uint32_t>(x2) | static_cast<uint32_t>(y2) << 16;
     const uint32_t rc = get_table_frame(nullptr, p.pixels, p.row_bytes * 8, p.rows, p.dpi, c1, c2, n, recs, 1, p.ox,

@@ -1170,6 +1170,16 @@ TEST_F(DocumentTable, AThickGridBrokenAcrossByTheBinarisationIsOneCandidate) {
     ExpectReadWhole(tabletest::FormKind::Thick, 26894);
 }
 
+// A thick grid at 300 dpi in grey (thick 4455): on the reduced working page
+// the binarisation kept the 16-pixel top frame rule's lower three working
+// rows only, so the candidate's box, and the 1-bit reading's window a
+// working pixel above it, began inside the rule; the rule's middle was
+// read from its rows inside the window and the first row's cells came
+// back 4 pixels low (30 of 35).
+TEST_F(DocumentTable, AThickTopRuleCutByTheCandidatesBoxIsReadWhole) {
+    ExpectReadWhole(tabletest::FormKind::Thick, 4455);
+}
+
 // 1-bit double forms (seed 2485 at 300 dpi, 2310 at 200) whose row rule
 // holds a word standing on it 11 to 15 labelling columns right of the
 // frame, read by the engine in its own window: the rule's piece left of
