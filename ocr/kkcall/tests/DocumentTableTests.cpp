@@ -775,7 +775,8 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   the grey path closes an open row at the column rules' ends, a side of
 //   a rule where the 1-bit page has none, and bounds its block past its
 //   cells over an open row it gives no cell; both kept the grey path's
-//   table, 1 and 0 cells of 20 and 42 within 2 pixels. Now 20 and 42.
+//   table, 22 and 58 cells held, 1 and 8 of them within 2 pixels. Now
+//   20 and 42, each within 2 pixels.
 // - Dotted and dashed grids at 200 dpi, grey and colour (the page is not
 //   reduced): the page's binarisation removed a dotted rule's small dots as
 //   noise, so the dotted forms (seeds 2, 8, 4, 10) and the dashed seeds 44

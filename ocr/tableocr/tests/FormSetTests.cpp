@@ -399,7 +399,7 @@ TEST(FormSet, AFramelessTablesLeftBorderLiesOnTheRowsEndsAt300Dpi) {
     // fit of the rows' ends plus a labelling pixel: the first column's left
     // side lay a page pixel inside the drawn ends on average, and more than
     // two where the fit's fraction rounded up (frameless 2375, 2537, 2689
-    // and 11457: 16 of 24, 31 of 35, 35 of 40 and 27 of 30 cells). It now
+    // and 11457: 16 of 24, 31 of 35, 35 of 40 and 28 of 30 cells). It now
     // takes the fit plus half a labelling pixel, rounded.
     ExpectCellsOnTheirRules({{FormKind::Frameless, 2375, 0},
                              {FormKind::Frameless, 2537, 0},
