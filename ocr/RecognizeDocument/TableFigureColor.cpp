@@ -488,8 +488,14 @@ bool no_drawn_side(const DocNode* node, uint32_t first) {
 // the skew over the width (frameless seeds 832 and 934 at 200 dpi, a degree
 // over 1,000 pixels, lost every cell to the grey path's unskewed table).
 // Only rows: the 1-bit call closes an open first or last column at its
-// rules' ends, so a column it lacks is one it lost.
-int open_edge_cell(const DocNode& c, const DocNode& one, const OcrBox& box, int margin, int least) {
+// rules' ends, so a column it lacks is one it lost. With the 1-bit page
+// given, a side away from the table that the grey path read as a rule
+// but along which the page has none is not drawn either: the grey path
+// closes an open row at the ends of the column rules that run on into it
+// (frameless 2939 at 300 dpi, 11369) and at a row of speckles.
+bool rule_along(const OneBitPage& p, const DocRuledLine& l, const DocNode& c, bool vertical);
+int open_edge_cell(const DocNode& c, const DocNode& one, const OcrBox& box, int margin, int least,
+                   const OneBitPage* page = nullptr) {
     const int mx = (c.box.x1 + c.box.x2) / 2;
     if (mx < box.x1 || mx > box.x2) return 0;
     int top = 0xFFFF, bottom = -1;
@@ -506,8 +512,11 @@ int open_edge_cell(const DocNode& c, const DocNode& one, const OcrBox& box, int 
     if (bottom < 0) top = box.y1, bottom = box.y2;
     top = std::max(top, static_cast<int>(box.y1));
     bottom = std::min(bottom, static_cast<int>(box.y2));
-    if (c.box.y2 <= top + margin && undrawn(c.border_top)) return 1;
-    if (c.box.y1 >= bottom - margin && undrawn(c.border_bottom)) return 2;
+    const auto open_side = [&](const DocRuledLine* l) {
+        return undrawn(l) || (page && !rule_along(*page, *l, c, false));
+    };
+    if (c.box.y2 <= top + margin && open_side(c.border_top)) return 1;
+    if (c.box.y1 >= bottom - margin && open_side(c.border_bottom)) return 2;
     return 0;
 }
 
@@ -517,7 +526,8 @@ int open_edge_cell(const DocNode& c, const DocNode& one, const OcrBox& box, int 
 // within `margin` pixels. Cells of an open first or last row beyond their
 // common box are left out, the blocks' boxes read without them, and
 // counted in *open.
-bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin, int least, uint32_t* open) {
+bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin, int least, uint32_t* open,
+            const OneBitPage* page) {
     *open = 0;
     const TableSpan u = tables_from(&one, 0, least);
     const auto within = [margin](const OcrBox& outer, int x1, int y1, int x2, int y2) {
@@ -532,16 +542,33 @@ bool covers(const DocNode& one, const DocNode& node, uint32_t first, int margin,
         OcrBox box = b->box;
         for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
             const DocNode* c = b->sub_nodes[k];
-            const int side = text_cell(c, least) ? open_edge_cell(*c, one, u.box, margin, least) : 0;
+            const int side = text_cell(c, least) ? open_edge_cell(*c, one, u.box, margin, least, page) : 0;
             if (!side) continue;
             ++*open;
             if (side == 1) box.y1 = std::max(box.y1, u.box.y1);
             else box.y2 = std::min(box.y2, u.box.y2);
         }
+        // A side of the block's box that reaches past every one of its
+        // cells (an open row the grey path bounded but gave no cell, at a
+        // colour boundary or the window's side) is read at its cells'
+        // reach, where the 1-bit reading has them all.
+        int reach[4] = {0xFFFF, 0xFFFF, -1, -1};
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least) || open_edge_cell(*c, one, u.box, margin, least, page)) continue;
+            reach[0] = std::min(reach[0], static_cast<int>(c->box.x1));
+            reach[1] = std::min(reach[1], static_cast<int>(c->box.y1));
+            reach[2] = std::max(reach[2], static_cast<int>(c->box.x2));
+            reach[3] = std::max(reach[3], static_cast<int>(c->box.y2));
+        }
+        if (reach[2] >= 0) {
+            box.x1 = std::max<int>(box.x1, reach[0]), box.y1 = std::max<int>(box.y1, reach[1]);
+            box.x2 = std::min<int>(box.x2, reach[2]), box.y2 = std::min<int>(box.y2, reach[3]);
+        }
         if (!within(u.box, box.x1, box.y1, box.x2, box.y2)) return false;
         for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
             const DocNode* c = b->sub_nodes[k];
-            if (!text_cell(c, least) || open_edge_cell(*c, one, u.box, margin, least)) continue;
+            if (!text_cell(c, least) || open_edge_cell(*c, one, u.box, margin, least, page)) continue;
             const int mx = (c->box.x1 + c->box.x2) / 2, my = (c->box.y1 + c->box.y2) / 2;
             bool held = false;
             for (uint32_t j = 0; !held && j < one.block_count; ++j) {
@@ -623,7 +650,7 @@ int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNo
             if (!b || b->kind != kDocBlockTable) continue;
             for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
                 const DocNode* c = b->sub_nodes[k];
-                if (text_cell(c, least) && !open_edge_cell(*c, one, open_box, margin, least)) visit(*c);
+                if (text_cell(c, least) && !open_edge_cell(*c, one, open_box, margin, least, &p)) visit(*c);
             }
         }
     };
@@ -871,7 +898,7 @@ int classify_table_candidates(const TableFigureContext& ctx, const AreaCandidate
                     // cell was turned down (thick rules at 200 dpi).
                     uint32_t open = 0, hosted = 0, pieces = 0;
                     const bool held = frc == 0 && fn && scratch && theirs.tables &&
-                                      covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open);
+                                      covers(*scratch, *ctx.root, first_block, 4 * tolerance, least, &open, &one_bit);
                     const uint32_t drawn = mine > open ? mine - open : 0;
                     // The pieces the grey path cuts a host cell into are
                     // left out of its count, as the open rows' cells are.

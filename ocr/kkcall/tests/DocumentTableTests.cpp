@@ -771,7 +771,12 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   so the page kept the grey path's table: 35 of 42, 23 of 24, 11 of 12
 //   and 20 of 20 cells held, 1, 4, 2 and 14 with their sides within 2
 //   pixels. The open rows no longer keep it: every cell held, 42, 20, 12
-//   and 20 within 2 pixels.
+//   and 20 within 2 pixels. Frameless 2939 (300 dpi) and 2326 (200 dpi):
+//   the grey path closes an open row at the column rules' ends, a side of
+//   a rule where the 1-bit page has none, and bounds its block past its
+//   cells over an open row it gives no cell; both kept the grey path's
+//   table, 22 and 58 cells held, 1 and 8 of them within 2 pixels. Now
+//   20 and 42, each within 2 pixels.
 // - Dotted and dashed grids at 200 dpi, grey and colour (the page is not
 //   reduced): the page's binarisation removed a dotted rule's small dots as
 //   noise, so the dotted forms (seeds 2, 8, 4, 10) and the dashed seeds 44
@@ -798,8 +803,8 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
                           {tabletest::FormKind::Thick, {4, 10, 166}, 200, 95, 100, 24},
                           {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
                           {tabletest::FormKind::Solid, {3, 12}, 200, 90},
-                          {tabletest::FormKind::Frameless, {5, 11}, 300, 85, 100, 24},
-                          {tabletest::FormKind::Frameless, {4, 10}, 200, 90, 100, 24},
+                          {tabletest::FormKind::Frameless, {5, 11, 2939}, 300, 85, 100, 24},
+                          {tabletest::FormKind::Frameless, {4, 10, 2326}, 200, 90, 100, 24},
                           {tabletest::FormKind::Dotted, {2, 8}, 200, 85},
                           {tabletest::FormKind::Dotted, {4, 10}, 200, 85, 90, 24},
                           {tabletest::FormKind::Dashed, {44, 56}, 200, 85},

@@ -97,7 +97,7 @@ void cut_tate_line_into_runs(const TateLine& line, TateRun* runs, int* runCount,
 
 void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
                            int* tateCount, int* runCount, int runHeight, bool alongEnds, int rightInset,
-                           int leftInset) {
+                           double leftInset) {
     const int W = static_cast<int>(0.9 * (box.x2 - box.x1)), T = g_tablePage.gapTol;
     int n = 0, sumL = 0, sumR = 0, first = -1, last = -1;
     // The long lines in the order of their rank. A dropped line (a piece
@@ -160,10 +160,14 @@ void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCo
             }
         }
     // The middle column of a border line at a row: leftInset and
-    // rightInset pixels inside the lines' ends.
+    // rightInset pixels inside the lines' ends. Along the ends the left
+    // inset is added before the fit is rounded, so that half a pixel
+    // places the border on the nearer of two labelling pixels.
     const auto middle = [&](int side, int row) {
         const double at = fit[side][0] + fit[side][1] * row;
-        return static_cast<int>(alongEnds ? std::lround(at) : at) + (side ? -rightInset : leftInset);
+        if (side) return static_cast<int>(alongEnds ? std::lround(at) : at) - rightInset;
+        return alongEnds ? static_cast<int>(std::lround(at + leftInset))
+                         : static_cast<int>(at) + static_cast<int>(leftInset);
     };
     const int top = yoko[first].top, bottom = yoko[last].bottom;
     const auto add = [&](int side) {

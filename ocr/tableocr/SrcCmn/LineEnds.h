@@ -28,10 +28,11 @@ void fix_dotted_tate_ends(int count, TateLine* lines, const TraceImage& img);
 // the lines' ends, or with alongEnds a pixel inside the straight fit of
 // their ends, so that it slants with them. rightInset, leftInset: the
 // labelling pixels the right and left borders' middles lie inside the
-// lines' ends.
+// lines' ends (with alongEnds the left one added to the fit before it is
+// rounded, so that it may be half a pixel; else taken whole).
 void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
                            int* tateCount, int* runCount, int runHeight, bool alongEnds = false, int rightInset = 1,
-                           int leftInset = 1);
+                           double leftInset = 1.0);
 // Cuts a vertical line into runs of runHeight rows from its top.
 void cut_tate_line_into_runs(const TateLine& line, TateRun* runs, int* runCount, int runHeight);
 

@@ -536,7 +536,15 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         // skewed page), where the other lines' sides lie on their rules. At
         // 300 dpi, the grey path's reduced copy of such a page included, the
         // borders stay where the step puts them: the rules there are
-        // thicker, and the sides read on them lie on them.
+        // thicker, and the sides read on them lie on them; but the left
+        // border there takes the fit of the ends plus half a labelling
+        // pixel, rounded, not the rounded fit plus one. A row's end column
+        // is its first ink pixel rounded down to a labelling pixel, and a
+        // cell's side is read at a labelling pixel's page centre plus a
+        // quarter: a border a whole pixel inside the fit put the first
+        // column's side a page pixel inside the drawn one on average, and
+        // past two pixels on a skewed page where the fit's fraction
+        // rounded up (the right border's pixel inside is no such bias).
         // The lines-only reading (mode 1, the second generation's fallback)
         // completes them too: the second generation builds its cells
         // between two column lines as well, and a frameless form read
@@ -544,7 +552,7 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         if (!g_tableMode.tateCompletion) {
             const int dpi = g_tablePage.pageResolution;
             add_border_tate_lines(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20, true, 1,
-                                  dpi > 0 && dpi <= 250 ? 0 : 1);
+                                  dpi > 0 && dpi <= 250 ? 0.0 : 0.5);
             rank_tate_lines(tateCount, w.tate);
         }
 

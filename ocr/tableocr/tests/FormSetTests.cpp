@@ -394,6 +394,19 @@ TEST(FormSet, AFramelessTablesFirstRuleKeepsItsRowUnderAWordsShortLine) {
                              {FormKind::Frameless, 4967, 0}});
 }
 
+TEST(FormSet, AFramelessTablesLeftBorderLiesOnTheRowsEndsAt300Dpi) {
+    // Skewed frameless forms at 300 dpi. The left border took the rounded
+    // fit of the rows' ends plus a labelling pixel: the first column's left
+    // side lay a page pixel inside the drawn ends on average, and more than
+    // two where the fit's fraction rounded up (frameless 2375, 2537, 2689
+    // and 11457: 16 of 24, 31 of 35, 35 of 40 and 28 of 30 cells). It now
+    // takes the fit plus half a labelling pixel, rounded.
+    ExpectCellsOnTheirRules({{FormKind::Frameless, 2375, 0},
+                             {FormKind::Frameless, 2537, 0},
+                             {FormKind::Frameless, 2689, 0},
+                             {FormKind::Frameless, 11457, 0}});
+}
+
 TEST(FormSet, AThickRulesEndPastAFrameLineTakesItsMiddleNotTheTip) {
     // Skewed thick forms at 300 dpi: a row line's end trace runs on past
     // the frame line it crosses onto a tip one row high, and the rule runs
