@@ -196,6 +196,7 @@ struct Context {
     int tight_gap;  // the smaller ink gap to the boxes beside it, -1 unknown
     int pitch;      // the smaller distance between its centre and theirs, doubled
     int kanji_pitch = -1;   // in a line, the smaller distance between its centre and a kanji's beside it, doubled
+    int kanji_span = -1;    // in a line between two kanji, the distance between their centres, doubled
     int edge_kana_pitch = -1;  // at a line's start or end, the distance to the one neighbour, a kana, doubled
     int column_pitch = -1;  // in a column, half the distance between the centres of the boxes before and after
     int column_offset = 0;  // in a column, its centre's distance from the midpoint of theirs, doubled
@@ -853,10 +854,18 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // tells the half-width one: mostly 0.72-0.81 of the size from a kanji,
     // against 1.0 for a full-width one and from 0.86 for the proportional
     // full-width digits of Konatu.
-    if (!narrow && kind == 1 && cx.kanji_pitch >= 0 &&
-        (Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) || FullDigit(c) ||
-         FullLetter(c)))
-        narrow = Ratio(static_cast<float>(cx.kanji_pitch), 2.0f * static_cast<float>(size)) <= 0.85f;
+    // Between two kanji the distance between theirs as well, which does not
+    // depend on where the digit's ink sits in its cell: the proportional
+    // half-width digits of the handwriting-like faces stand off centre, up
+    // to 0.96 of the size from one kanji (4月1日 and 5月7日 came back with
+    // １ and ７ in Klee One, Konatu and Konatu Tohaba at 12 pt). Two kanji
+    // are 1.51-1.86 of the size apart around a half-width digit, 2.0 and
+    // more around a full-width one, from 1.775 around Konatu's.
+    const bool latin = Checkchar2In(c, 0x30, 0x39) || Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x61, 0x7A) ||
+                       FullDigit(c) || FullLetter(c);
+    if (!narrow && kind == 1 && cx.kanji_pitch >= 0 && latin)
+        narrow = Ratio(static_cast<float>(cx.kanji_pitch), 2.0f * static_cast<float>(size)) <= 0.85f ||
+                 (cx.kanji_span >= 0 && Ratio(static_cast<float>(cx.kanji_span), 2.0f * static_cast<float>(size)) <= 1.77f);
     // A yen sign before a digit within a narrow cell of its ink and the gap
     // to the digit (会費は¥12,000): a proportional face's ¥ before a narrow
     // 1 came back ￥ in Klee One and Konatu. Not by the pitch, which a
@@ -1198,6 +1207,8 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         const int apart = std::abs(2 * node.next->x + node.next->width - centre);
         cx.kanji_pitch = cx.kanji_pitch < 0 ? apart : std::min(cx.kanji_pitch, apart);
     }
+    if (node.prev && node.next && Kanji(Prev(work)) && Kanji(next_code))
+        cx.kanji_span = std::abs(2 * node.next->x + node.next->width - (2 * node.prev->x + node.prev->width));
     // The next code is the classifier's, before the width step: a digit of
     // either width there.
     cx.digit_at_edge = (!node.prev && node.next && Digit(next_code)) ||

@@ -2187,6 +2187,15 @@ TEST_F(OcrTextPages, DigitsAloneBetweenKanjiKeepTheirWidth) {
                     "0123456789０１２３４５６７８９",
                     {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 12.0},
                      {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0}});
+    // The handwriting-like faces set their half-width digits off centre in
+    // proportional cells: 4月１日 and 5月７日 at 12 pt, up to 0.96 of the size
+    // from one kanji; the distance between the two kanji tells. Konatu's
+    // proportional full-width digits stay wide.
+    ExpectLineMarks(x, {"令和8年4月1日より新しい勤務表を使います", "次回は5月7日の午後に行う予定です",
+                        "第３四半期の予定は第１会議室で伺います"},
+                    "0123456789０１２３４５６７８９",
+                    {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0},
+                     {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
 }
 
 // A percent sign after half-width figures is half-width as they are, and
