@@ -1489,6 +1489,131 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
     return EndsSentence(line, k - 1) ? 'I' : 0;
 }
 
+// A descending old-style 5 (or 4) read as a mark or a letter among
+// figures, on a page read with Japanese scripts beside Latin letters (the
+// forms' pages): EB Garamond Bold at 10 pt reads its 5 "J", "$", "＄" or
+// ";" (no 5 among the ten candidates at times) and its 4 "+", so that a
+// value lost the figure ("5,346,J25", "$97,989"). A line of figures alone
+// has no letters to give the case pass a threshold, and the line's fit
+// runs through the descending figures (the digits 3, 4, 5, 7 and 9 reach
+// a third of the x-height below the baseline), so its heights are taken
+// here from the figures that stand on the baseline: the baseline from the
+// bottoms of 0, 1, 2, 6 and 8 read so (the median; and rings read o or O
+// with 0 among their candidates), the figures' x-height from the heights
+// of the 0, 1 and 2 and the parts over the baseline of the descending
+// figures read as digits (the median). The face draws old-style figures where a digit
+// 3, 4, 5, 7 or 9 read so reaches a sixth of its height below that
+// baseline, or a 6 or 8 stands a quarter taller than the x-height. Then a
+// box read so whose top stands at the figures' x-height (within a round
+// figure's overshoot of it), that rises at least 0.8 of the x-height over
+// the baseline and reaches a sixth of its height below it, as wide as half
+// the x-height (a semicolon is narrower), beside a digit or a mark of
+// numbers or another such box within the x-height's spacing, is 5 (a plus
+// sign, centred on the x-height and standing over the baseline, is 4). A
+// lining face's figures stand on one baseline and as tall as its capitals.
+// In a word of figures (its boxes apart by no more than 0.4 of the
+// x-height) of digits, marks of numbers and such figures, a digit among
+// them, a ring read o or O with 0 among its candidates and a plain stroke
+// read I, l or | (the classifier may hold no 1 for it), either of the
+// figures' x-height and standing on the baseline, are 0 and 1 (EB Garamond
+// Bold at 12 pt: "59o22" read "5922", "2o2o-I2-2I").
+void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote promote) {
+    if (!(mask & CAT_HALF_DIGIT) || !line->cands || line->count < 2) return;
+    constexpr int kMost = 64;
+    int bottoms[kMost], shorts[kMost], nb = 0, ns = 0, tall = 0;
+    const int count = line->count;
+    for (int k = 0; k < count; ++k) {
+        const CandidatePair* list = line->cands[k].pairs;
+        const uint16_t c = list[0].code;
+        const CharBoxNode& box = line->chars[k];
+        bool ring_zero = false;
+        if (c == 'o' || c == 'O')
+            for (int j = 1; j < kLineCandidates && list[j].code && !ring_zero; ++j) ring_zero = list[j].code == '0';
+        if ((c == '0' || c == '1' || c == '2' || c == '6' || c == '8' || ring_zero) && nb < kMost)
+            bottoms[nb++] = box.y + box.height;
+        if ((c == '0' || c == '1' || c == '2' || ring_zero) && ns < kMost) shorts[ns++] = box.height;
+        if (c == '6' || c == '8') tall = std::max(tall, static_cast<int>(box.height));
+    }
+    if (nb < 1) return;
+    std::nth_element(bottoms, bottoms + nb / 2, bottoms + nb);
+    const int base = bottoms[nb / 2];
+    const auto descends = [&](const CharBoxNode& box) { return (box.y + box.height - base) * 6 >= box.height; };
+    // The descending figures' parts over the baseline stand at the x-height.
+    for (int k = 0; k < count && ns < kMost; ++k) {
+        const uint16_t c = line->cands[k].pairs[0].code;
+        const CharBoxNode& box = line->chars[k];
+        if ((c == '3' || c == '4' || c == '5' || c == '7' || c == '9') && descends(box)) shorts[ns++] = base - box.y;
+    }
+    if (ns < 1) return;
+    std::nth_element(shorts, shorts + ns / 2, shorts + ns);
+    const int xheight = shorts[ns / 2];
+    if (xheight <= 0) return;
+    bool old_style = 4 * tall >= 5 * xheight;
+    for (int k = 0; k < count && !old_style; ++k) {
+        const uint16_t c = line->cands[k].pairs[0].code;
+        if (c == '3' || c == '4' || c == '5' || c == '7' || c == '9') old_style = descends(line->chars[k]);
+    }
+    if (!old_style) return;
+    const int overshoot = std::max(1, xheight / 10);
+    // The digit a box stands for, or 0.
+    const auto figure = [&](int k) -> uint16_t {
+        const uint16_t c = line->cands[k].pairs[0].code;
+        const bool five = c == 'J' || c == '$' || c == 0x8190 || c == ';' || c == 0x8147;
+        if (!five && c != '+') return 0;
+        const CharBoxNode& box = line->chars[k];
+        const int up = base - box.y;
+        if (up > xheight + overshoot || 5 * up < 4 * xheight || !descends(box) || 2 * box.width < xheight) return 0;
+        return five ? '5' : '4';
+    };
+    const auto number_part = [&](int n) {
+        const uint16_t c = line->cands[n].pairs[0].code;
+        return HalfDigit(c) || c == ',' || c == '.' || c == '-' || c == '/' || c == ':' || figure(n) != 0;
+    };
+    for (int k = 0; k < count; ++k) {
+        const uint16_t digit = figure(k);
+        if (!digit) continue;
+        bool beside = false;
+        for (const int n : {k - 1, k + 1}) {
+            if (n < 0 || n >= count) continue;
+            const CharBoxNode& a = line->chars[n < k ? n : k];
+            const CharBoxNode& z = line->chars[n < k ? k : n];
+            if (z.x - (a.x + a.width) <= xheight && number_part(n)) beside = true;
+        }
+        if (beside) promote(line->cands[k].pairs, kLineCandidates, digit);
+    }
+    // A ring or a plain stroke of the figures' x-height, standing on the
+    // baseline, in a word of figures: its 0 and its 1.
+    const auto short_figure = [&](int k) -> uint16_t {
+        const CandidatePair* list = line->cands[k].pairs;
+        const uint16_t c = list[0].code;
+        const bool ring = c == 'o' || c == 'O';
+        if (!ring && c != 'I' && c != 'l' && c != '|') return 0;
+        const CharBoxNode& box = line->chars[k];
+        if (box.height > xheight + overshoot || 5 * box.height < 4 * xheight) return 0;
+        if (std::abs(box.y + box.height - base) > overshoot) return 0;
+        if (!ring) return '1';
+        for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+            if (list[j].code == '0') return '0';
+        return 0;
+    };
+    const int spacing = std::max(2, 2 * xheight / 5);
+    for (int first = 0; first < count;) {
+        int last = first;
+        while (last + 1 < count &&
+               line->chars[last + 1].x - (line->chars[last].x + line->chars[last].width) <= spacing)
+            ++last;
+        bool digit = false, figures = true;
+        for (int k = first; k <= last && figures; ++k) {
+            digit = digit || HalfDigit(line->cands[k].pairs[0].code);
+            figures = number_part(k) || short_figure(k) != 0;
+        }
+        if (digit && figures)
+            for (int k = first; k <= last; ++k)
+                if (const uint16_t d = short_figure(k)) promote(line->cands[k].pairs, kLineCandidates, d);
+        first = last + 1;
+    }
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -1513,6 +1638,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         const bool sentence_start = !previous || (previous->count > 0 && EndsSentence(*previous, previous->count - 1));
         previous = line;
         LineBaseline b = records[i];
+        if (mixed_page) DescendingFiguresAmongFigures(line, mask, promote);
         const bool mixed_latin = mixed_page && line_reads_as_latin_text(*line);
         const bool latin = latin_page || mixed_latin;
         int t = 0;
