@@ -1567,7 +1567,11 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     };
     const auto number_part = [&](int n) {
         const uint16_t c = line->cands[n].pairs[0].code;
-        return HalfDigit(c) || c == ',' || c == '.' || c == '-' || c == '/' || c == ':' || figure(n) != 0;
+        // The hyphen of a date reads in full width at times, or as the
+        // prolonged sound mark (ｰ, ー).
+        const bool mark = c == ',' || c == '.' || c == '-' || c == '/' || c == ':' || c == 0x00B0 || c == 0x815B ||
+                          c == 0x815D || c == 0x817C || c == 0x8143 || c == 0x8144 || c == 0x815E || c == 0x8146;
+        return HalfDigit(c) || mark || figure(n) != 0;
     };
     for (int k = 0; k < count; ++k) {
         const uint16_t digit = figure(k);
