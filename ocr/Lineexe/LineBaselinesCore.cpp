@@ -1508,8 +1508,9 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
 // figure's overshoot of it), that rises at least 0.8 of the x-height over
 // the baseline and reaches a sixth of its height below it, as wide as half
 // the x-height (a semicolon is narrower), beside a digit or a mark of
-// numbers or another such box within the x-height's spacing, is 5 (a plus
-// sign, centred on the x-height and standing over the baseline, is 4). A
+// numbers or another such box within the x-height's spacing, is 5; one
+// read "+", or as a kanji with "+" among its candidates (湯 at 3,316), is 4
+// (a plus sign is centred on the x-height, over the baseline). A
 // lining face's figures stand on one baseline and as tall as its capitals.
 // In a word of figures (its boxes apart by no more than 0.4 of the
 // x-height) of digits, marks of numbers and such figures, a digit among
@@ -1559,7 +1560,11 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     const auto figure = [&](int k) -> uint16_t {
         const uint16_t c = line->cands[k].pairs[0].code;
         const bool five = c == 'J' || c == '$' || c == 0x8190 || c == ';' || c == 0x8147;
-        if (!five && c != '+') return 0;
+        bool four = c == '+';
+        if (c >= 0x889F && c <= 0x9872)
+            for (int j = 1; j < kLineCandidates && line->cands[k].pairs[j].code && !four; ++j)
+                four = line->cands[k].pairs[j].code == '+';
+        if (!five && !four) return 0;
         const CharBoxNode& box = line->chars[k];
         const int up = base - box.y;
         if (up > xheight + overshoot || 5 * up < 4 * xheight || !descends(box) || 2 * box.width < xheight) return 0;
