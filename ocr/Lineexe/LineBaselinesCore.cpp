@@ -1489,35 +1489,37 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
     return EndsSentence(line, k - 1) ? 'I' : 0;
 }
 
-// A descending old-style 5 (or 4) read as a mark or a letter among
-// figures, on a page read with Japanese scripts beside Latin letters (the
-// forms' pages): EB Garamond Bold at 10 pt reads its 5 "J", "$", "＄" or
-// ";" (no 5 among the ten candidates at times) and its 4 "+", so that a
-// value lost the figure ("5,346,J25", "$97,989"). A line of figures alone
-// has no letters to give the case pass a threshold, and the line's fit
-// runs through the descending figures (the digits 3, 4, 5, 7 and 9 reach
-// a third of the x-height below the baseline), so its heights are taken
-// here from the figures that stand on the baseline: the baseline from the
-// bottoms of 0, 1, 2, 6 and 8 read so (the median; and rings read o or O
-// with 0 among their candidates), the figures' x-height from the heights
-// of the 0, 1 and 2 and the parts over the baseline of the descending
-// figures read as digits (the median). The face draws old-style figures where a digit
-// 3, 4, 5, 7 or 9 read so reaches a sixth of its height below that
-// baseline, or a 6 or 8 stands a quarter taller than the x-height. Then a
-// box read so whose top stands at the figures' x-height (within a round
-// figure's overshoot of it), that rises at least 0.8 of the x-height over
-// the baseline and reaches a sixth of its height below it, as wide as half
-// the x-height (a semicolon is narrower), beside a digit or a mark of
-// numbers or another such box within the x-height's spacing, is 5; one
-// read "+", or as a kanji with "+" among its candidates (湯 at 3,316), is 4
-// (a plus sign is centred on the x-height, over the baseline). A
-// lining face's figures stand on one baseline and as tall as its capitals.
-// In a word of figures (its boxes apart by no more than 0.4 of the
-// x-height) of digits, marks of numbers and such figures, a digit among
-// them, a ring read o or O with 0 among its candidates and a plain stroke
-// read I, l or | (the classifier may hold no 1 for it), either of the
-// figures' x-height and standing on the baseline, are 0 and 1 (EB Garamond
-// Bold at 12 pt: "59o22" read "5922", "2o2o-I2-2I").
+// Old-style figures read as marks, letters or kanji among figures, on a
+// page read with Japanese scripts beside Latin letters (the forms' pages).
+// EB Garamond Bold at 10 pt reads its descending 5 "J", "$", "＄", ";" or
+// "；" (no 5 among the ten candidates at times) and its 4 "+" or "斗", so
+// that a value lost the figure ("5,346,J25", "$97,989", "斗,98斗"); at
+// 12 pt a 0 on a line of its own reads "o" and a date's 1s "I" ("59o22",
+// "2o2o-I2-2I"). The rules above do not reach them: a line of figures
+// alone has no letters to give the case pass a threshold, and the line's
+// fit runs through the descending figures (3, 4, 5, 7 and 9 reach a third
+// of the x-height below the baseline), so the heights are taken here from
+// the figures themselves: the baseline from the bottoms of the 0, 1, 2, 6
+// and 8 read so and the rings read o or O with 0 among their candidates
+// (the median), the figures' x-height from the heights of the 0, 1 and 2
+// and the parts over the baseline of the descending figures read as
+// digits (the median). The face draws old-style figures where a 3, 4, 5, 7
+// or 9 read so reaches a sixth of its height below that baseline or a 6 or
+// 8 stands a quarter taller than the x-height; a lining face's figures
+// stand on one baseline, as tall as its capitals, and are left.
+// - A box read as one of those marks or letters, or "+", or as a kanji with
+//   "+" among its candidates, whose top stands at the figures' x-height
+//   (within a round figure's overshoot, at least 0.8 of it over the
+//   baseline), reaching a sixth of its height below the baseline and as
+//   wide as half the x-height (a semicolon is narrower), beside a digit, a
+//   mark of numbers or another such box within the x-height's spacing, is
+//   5 (4 where read "+" or as the kanji: a plus sign is centred on the
+//   x-height, over the baseline).
+// - In a word of figures (its boxes apart by no more than 0.4 of the
+//   x-height) holding a digit and nothing but digits, marks of numbers and
+//   such figures, a ring read o or O with 0 among its candidates and a
+//   plain stroke read I, l or | (the classifier may hold no 1 for it), of
+//   the figures' x-height and standing on the baseline, are 0 and 1.
 void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote promote) {
     if (!(mask & CAT_HALF_DIGIT) || !line->cands || line->count < 2) return;
     constexpr int kMost = 64;
@@ -1647,6 +1649,8 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         const bool sentence_start = !previous || (previous->count > 0 && EndsSentence(*previous, previous->count - 1));
         previous = line;
         LineBaseline b = records[i];
+        // Old-style figures misread, by the figures' own heights, before the
+        // threshold (a line of figures alone has none).
         if (mixed_page) DescendingFiguresAmongFigures(line, mask, promote);
         const bool mixed_latin = mixed_page && line_reads_as_latin_text(*line);
         const bool latin = latin_page || mixed_latin;
