@@ -1512,7 +1512,8 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
 //   (within a round figure's overshoot, at least 0.8 of it over the
 //   baseline), reaching a sixth of its height below the baseline and as
 //   wide as half the x-height (a semicolon is narrower), beside a digit, a
-//   mark of numbers or another such box within the x-height's spacing, is
+//   mark of numbers, a ring or stroke as below or another such box within
+//   the x-height's spacing, is
 //   5 (4 where read "+" or as the kanji: a plus sign is centred on the
 //   x-height, over the baseline).
 // - In a word of figures (its boxes apart by no more than 0.4 of the
@@ -1580,18 +1581,6 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
                           c == 0x815D || c == 0x817C || c == 0x8143 || c == 0x8144 || c == 0x815E || c == 0x8146;
         return HalfDigit(c) || mark || figure(n) != 0;
     };
-    for (int k = 0; k < count; ++k) {
-        const uint16_t digit = figure(k);
-        if (!digit) continue;
-        bool beside = false;
-        for (const int n : {k - 1, k + 1}) {
-            if (n < 0 || n >= count) continue;
-            const CharBoxNode& a = line->chars[n < k ? n : k];
-            const CharBoxNode& z = line->chars[n < k ? k : n];
-            if (z.x - (a.x + a.width) <= xheight && number_part(n)) beside = true;
-        }
-        if (beside) promote(line->cands[k].pairs, kLineCandidates, digit);
-    }
     // A ring or a plain stroke of the figures' x-height, standing on the
     // baseline, in a word of figures: its 0 and its 1.
     const auto short_figure = [&](int k) -> uint16_t {
@@ -1607,6 +1596,18 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
             if (list[j].code == '0') return '0';
         return 0;
     };
+    for (int k = 0; k < count; ++k) {
+        const uint16_t digit = figure(k);
+        if (!digit) continue;
+        bool beside = false;
+        for (const int n : {k - 1, k + 1}) {
+            if (n < 0 || n >= count) continue;
+            const CharBoxNode& a = line->chars[n < k ? n : k];
+            const CharBoxNode& z = line->chars[n < k ? k : n];
+            if (z.x - (a.x + a.width) <= xheight && (number_part(n) || short_figure(n))) beside = true;
+        }
+        if (beside) promote(line->cands[k].pairs, kLineCandidates, digit);
+    }
     const int spacing = std::max(2, 2 * xheight / 5);
     for (int first = 0; first < count;) {
         int last = first;
