@@ -1507,15 +1507,14 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
 // or 9 read so reaches a sixth of its height below that baseline or a 6 or
 // 8 stands a quarter taller than the x-height; a lining face's figures
 // stand on one baseline, as tall as its capitals, and are left.
-// - A box read as one of those marks or letters, or "+", or as a kanji with
-//   "+" among its candidates, whose top stands at the figures' x-height
-//   (within a round figure's overshoot, at least 0.8 of it over the
-//   baseline), reaching a sixth of its height below the baseline and as
-//   wide as half the x-height (a semicolon is narrower), beside a digit, a
-//   mark of numbers, a ring or stroke as below or another such box within
-//   the x-height's spacing, is
-//   5 (4 where read "+" or as the kanji: a plus sign is centred on the
-//   x-height, over the baseline).
+// - A box read as one of those marks or letters, or "+" or "＋", or as a
+//   kanji with "+" among its candidates, whose top stands at the figures'
+//   x-height (within a round figure's overshoot, at least 0.8 of it over
+//   the baseline), reaching a sixth of its height below the baseline and
+//   as wide as half the x-height (a semicolon is narrower), beside a digit,
+//   a mark of numbers, a ring or stroke as below or another such box within
+//   the x-height's spacing, is 5 (4 where read as a plus sign or the kanji:
+//   a plus sign is centred on the x-height, over the baseline).
 // - In a word of figures (its boxes apart by no more than 0.4 of the
 //   x-height) holding a digit and nothing but digits, marks of numbers and
 //   such figures, a ring read o or O with 0 among its candidates and a
@@ -1563,7 +1562,7 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     const auto figure = [&](int k) -> uint16_t {
         const uint16_t c = line->cands[k].pairs[0].code;
         const bool five = c == 'J' || c == '$' || c == 0x8190 || c == ';' || c == 0x8147;
-        bool four = c == '+';
+        bool four = c == '+' || c == 0x817B;  // + or ＋
         if (c >= 0x889F && c <= 0x9872)
             for (int j = 1; j < kLineCandidates && line->cands[k].pairs[j].code && !four; ++j)
                 four = line->cands[k].pairs[j].code == '+';
