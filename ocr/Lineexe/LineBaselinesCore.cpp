@@ -1519,7 +1519,9 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
 //   x-height) holding a digit and nothing but digits, marks of numbers and
 //   such figures, a ring read o or O with 0 among its candidates and a
 //   plain stroke read I, l or | (the classifier may hold no 1 for it), of
-//   the figures' x-height and standing on the baseline, are 0 and 1.
+//   the figures' x-height and standing on the baseline, are 0 and 1; so is
+//   a stroke read "," with the stroke among its candidates ("9183701,5"
+//   at 10 pt: a comma stands no higher than half the x-height).
 void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote promote) {
     if (!(mask & CAT_HALF_DIGIT) || !line->cands || line->count < 2) return;
     constexpr int kMost = 64;
@@ -1585,14 +1587,17 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     const auto short_figure = [&](int k) -> uint16_t {
         const CandidatePair* list = line->cands[k].pairs;
         const uint16_t c = list[0].code;
-        const bool ring = c == 'o' || c == 'O';
-        if (!ring && c != 'I' && c != 'l' && c != '|') return 0;
+        const bool ring = c == 'o' || c == 'O', comma = c == ',';
+        if (!ring && !comma && c != 'I' && c != 'l' && c != '|') return 0;
         const CharBoxNode& box = line->chars[k];
         if (box.height > xheight + overshoot || 5 * box.height < 4 * xheight) return 0;
         if (std::abs(box.y + box.height - base) > overshoot) return 0;
-        if (!ring) return '1';
-        for (int j = 1; j < kLineCandidates && list[j].code; ++j)
-            if (list[j].code == '0') return '0';
+        if (!ring && !comma) return '1';
+        for (int j = 1; j < kLineCandidates && list[j].code; ++j) {
+            const uint16_t other = list[j].code;
+            if (ring && other == '0') return '0';
+            if (comma && (other == 'I' || other == 'l' || other == '|' || other == '1')) return '1';
+        }
         return 0;
     };
     for (int k = 0; k < count; ++k) {
