@@ -1489,6 +1489,147 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
     return EndsSentence(line, k - 1) ? 'I' : 0;
 }
 
+// Old-style figures read as marks, letters or kanji among figures, on a
+// page read with Japanese scripts beside Latin letters (the forms' pages).
+// EB Garamond Bold at 10 pt reads its descending 5 "J", "$", "＄", ";" or
+// "；" (no 5 among the ten candidates at times) and its 4 "+" or "斗", so
+// that a value lost the figure ("5,346,J25", "$97,989", "斗,98斗"); at
+// 12 pt a 0 on a line of its own reads "o" and a date's 1s "I" ("59o22",
+// "2o2o-I2-2I"). The rules above do not reach them: a line of figures
+// alone has no letters to give the case pass a threshold, and the line's
+// fit runs through the descending figures (3, 4, 5, 7 and 9 reach a third
+// of the x-height below the baseline), so the heights are taken here from
+// the figures themselves: the baseline from the bottoms of the 0, 1, 2, 6
+// and 8 read so and the rings read o or O with 0 among their candidates
+// (the median), the figures' x-height from the heights of the 0, 1 and 2
+// and the parts over the baseline of the descending figures read as
+// digits (the median). The face draws old-style figures where a 3, 4, 5, 7
+// or 9 read so reaches a sixth of its height below that baseline or a 6 or
+// 8 stands a quarter taller than the x-height; a lining face's figures
+// stand on one baseline, as tall as its capitals, and are left.
+// - A box read as one of those marks or letters, or "+" or "＋", or as a
+//   kanji with "+" among its candidates, whose top stands at the figures'
+//   x-height (within a round figure's overshoot, at least 0.8 of it over
+//   the baseline), reaching a sixth of its height below the baseline and
+//   as wide as half the x-height (a semicolon is narrower), beside a digit,
+//   a mark of numbers, a ring or stroke as below or another such box within
+//   the x-height's spacing, is 5 (4 where read as a plus sign or the kanji:
+//   a plus sign is centred on the x-height, over the baseline).
+// - In a word of figures (its boxes apart by no more than 0.4 of the
+//   x-height) holding a digit and nothing but digits, marks of numbers and
+//   such figures, a ring read o or O with 0 among its candidates and a
+//   plain stroke read I, l or | (the classifier may hold no 1 for it), of
+//   the figures' x-height and standing on the baseline, are 0 and 1; so is
+//   a stroke read "," with the stroke among its candidates ("9183701,5"
+//   at 10 pt: a comma stands no higher than half the x-height).
+void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote promote) {
+    if (!(mask & CAT_HALF_DIGIT) || !line->cands || line->count < 2) return;
+    constexpr int kMost = 64;
+    int bottoms[kMost], shorts[kMost], nb = 0, ns = 0, tall = 0;
+    const int count = line->count;
+    for (int k = 0; k < count; ++k) {
+        const CandidatePair* list = line->cands[k].pairs;
+        const uint16_t c = list[0].code;
+        const CharBoxNode& box = line->chars[k];
+        bool ring_zero = false;
+        if (c == 'o' || c == 'O')
+            for (int j = 1; j < kLineCandidates && list[j].code && !ring_zero; ++j) ring_zero = list[j].code == '0';
+        if ((c == '0' || c == '1' || c == '2' || c == '6' || c == '8' || ring_zero) && nb < kMost)
+            bottoms[nb++] = box.y + box.height;
+        if ((c == '0' || c == '1' || c == '2' || ring_zero) && ns < kMost) shorts[ns++] = box.height;
+        if (c == '6' || c == '8') tall = std::max(tall, static_cast<int>(box.height));
+    }
+    if (nb < 1) return;
+    std::nth_element(bottoms, bottoms + nb / 2, bottoms + nb);
+    const int base = bottoms[nb / 2];
+    const auto descends = [&](const CharBoxNode& box) { return (box.y + box.height - base) * 6 >= box.height; };
+    // The descending figures' parts over the baseline stand at the x-height.
+    for (int k = 0; k < count && ns < kMost; ++k) {
+        const uint16_t c = line->cands[k].pairs[0].code;
+        const CharBoxNode& box = line->chars[k];
+        if ((c == '3' || c == '4' || c == '5' || c == '7' || c == '9') && descends(box)) shorts[ns++] = base - box.y;
+    }
+    if (ns < 1) return;
+    std::nth_element(shorts, shorts + ns / 2, shorts + ns);
+    const int xheight = shorts[ns / 2];
+    if (xheight <= 0) return;
+    bool old_style = 4 * tall >= 5 * xheight;
+    for (int k = 0; k < count && !old_style; ++k) {
+        const uint16_t c = line->cands[k].pairs[0].code;
+        if (c == '3' || c == '4' || c == '5' || c == '7' || c == '9') old_style = descends(line->chars[k]);
+    }
+    if (!old_style) return;
+    const int overshoot = std::max(1, xheight / 10);
+    // The digit a box stands for, or 0.
+    const auto figure = [&](int k) -> uint16_t {
+        const uint16_t c = line->cands[k].pairs[0].code;
+        const bool five = c == 'J' || c == '$' || c == 0x8190 || c == ';' || c == 0x8147;
+        bool four = c == '+' || c == 0x817B;  // + or ＋
+        if (c >= 0x889F && c <= 0x9872)
+            for (int j = 1; j < kLineCandidates && line->cands[k].pairs[j].code && !four; ++j)
+                four = line->cands[k].pairs[j].code == '+';
+        if (!five && !four) return 0;
+        const CharBoxNode& box = line->chars[k];
+        const int up = base - box.y;
+        if (up > xheight + overshoot || 5 * up < 4 * xheight || !descends(box) || 2 * box.width < xheight) return 0;
+        return five ? '5' : '4';
+    };
+    const auto number_part = [&](int n) {
+        const uint16_t c = line->cands[n].pairs[0].code;
+        // The hyphen of a date reads in full width at times, or as the
+        // prolonged sound mark (ｰ, ー).
+        const bool mark = c == ',' || c == '.' || c == '-' || c == '/' || c == ':' || c == 0x00B0 || c == 0x815B ||
+                          c == 0x815D || c == 0x817C || c == 0x8143 || c == 0x8144 || c == 0x815E || c == 0x8146;
+        return HalfDigit(c) || mark || figure(n) != 0;
+    };
+    // A ring or a plain stroke of the figures' x-height, standing on the
+    // baseline, in a word of figures: its 0 and its 1.
+    const auto short_figure = [&](int k) -> uint16_t {
+        const CandidatePair* list = line->cands[k].pairs;
+        const uint16_t c = list[0].code;
+        const bool ring = c == 'o' || c == 'O', comma = c == ',';
+        if (!ring && !comma && c != 'I' && c != 'l' && c != '|') return 0;
+        const CharBoxNode& box = line->chars[k];
+        if (box.height > xheight + overshoot || 5 * box.height < 4 * xheight) return 0;
+        if (std::abs(box.y + box.height - base) > overshoot) return 0;
+        if (!ring && !comma) return '1';
+        for (int j = 1; j < kLineCandidates && list[j].code; ++j) {
+            const uint16_t other = list[j].code;
+            if (ring && other == '0') return '0';
+            if (comma && (other == 'I' || other == 'l' || other == '|' || other == '1')) return '1';
+        }
+        return 0;
+    };
+    for (int k = 0; k < count; ++k) {
+        const uint16_t digit = figure(k);
+        if (!digit) continue;
+        bool beside = false;
+        for (const int n : {k - 1, k + 1}) {
+            if (n < 0 || n >= count) continue;
+            const CharBoxNode& a = line->chars[n < k ? n : k];
+            const CharBoxNode& z = line->chars[n < k ? k : n];
+            if (z.x - (a.x + a.width) <= xheight && (number_part(n) || short_figure(n))) beside = true;
+        }
+        if (beside) promote(line->cands[k].pairs, kLineCandidates, digit);
+    }
+    const int spacing = std::max(2, 2 * xheight / 5);
+    for (int first = 0; first < count;) {
+        int last = first;
+        while (last + 1 < count &&
+               line->chars[last + 1].x - (line->chars[last].x + line->chars[last].width) <= spacing)
+            ++last;
+        bool digit = false, figures = true;
+        for (int k = first; k <= last && figures; ++k) {
+            digit = digit || HalfDigit(line->cands[k].pairs[0].code);
+            figures = number_part(k) || short_figure(k) != 0;
+        }
+        if (digit && figures)
+            for (int k = first; k <= last; ++k)
+                if (const uint16_t d = short_figure(k)) promote(line->cands[k].pairs, kLineCandidates, d);
+        first = last + 1;
+    }
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -1513,6 +1654,9 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         const bool sentence_start = !previous || (previous->count > 0 && EndsSentence(*previous, previous->count - 1));
         previous = line;
         LineBaseline b = records[i];
+        // Old-style figures misread, by the figures' own heights, before the
+        // threshold (a line of figures alone has none).
+        if (mixed_page) DescendingFiguresAmongFigures(line, mask, promote);
         const bool mixed_latin = mixed_page && line_reads_as_latin_text(*line);
         const bool latin = latin_page || mixed_latin;
         int t = 0;

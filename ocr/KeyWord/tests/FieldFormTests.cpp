@@ -1452,6 +1452,21 @@ TEST_F(FieldForms, AnOldStyleOneReadAsAStrokeStaysInItsNumber) {
     ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 33, en, 10, 300), Key::Dated, "invoice, seed 33");
 }
 
+// EB Garamond Bold's descending old-style figures on the keyword page, where
+// the line's fit runs through them and a line of figures alone gives no
+// x-height: at 10 points its 5 read "J" ("TAX: 5,346,J25") and its 4 as a
+// kanji with "+" among the candidates ("4,984" read "1,981"); at 12 points
+// its 0 read "o" on the order number's line of its own ("59o22") and the
+// 1s of a date read "I" ("2023-II-20"). Each is its digit now.
+TEST_F(FieldForms, OldStyleFiguresReadAsMarksLettersOrKanjiStayInTheirNumbers) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf");
+    ASSERT_TRUE(en.ok());
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 1, en, 10, 300), Key::Tax, "invoice, seed 1, 10 pt");
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 3, en, 10, 300), Key::Tax, "invoice, seed 3, 10 pt");
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 4, en, 12, 300), Key::Order, "invoice, seed 4, 12 pt");
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 5, en, 12, 300), Key::Dated, "invoice, seed 5, 12 pt");
+}
+
 // The O of a label read as a zero in both widths, or as a zero and then the
 // small letter, on the half-resolution keyword page: in Open Sans Condensed
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",
