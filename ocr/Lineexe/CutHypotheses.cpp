@@ -84,14 +84,14 @@ int LatinReadingSize(const TextLineNode& line, int h) {
 // ascenders (40-43) and five times its o and n (15): framed at the f's
 // height every o and n of the line fell under 0.35 of its frame, was read
 // among the marks alone and came back a full stop or a quote ("Harb.ur",
-// ".ff'`e "), where the lines without an f read them right. Where every box
-// above 5/8 of the greatest height is within 0.85 of it (a height class of
-// its own, no box between), such boxes are a quarter of the line's boxes or
-// fewer, and the line has boxes between 0.45 and 5/8 of it (its capitals
-// and ascenders), the greatest of those stands for the line's height. A
-// bracket over a line of small letters alone, which has no such middle
-// class, keeps its height. A departure from the line recogniser's steps,
-// which frame every cell at the line's greatest height.
+// ".ff'`e "), where the lines without an f read them right. Where the
+// greatest height is more than 1.5 times the 85th percentile of the line's
+// box heights (its capitals, ascenders and digits), the line's height is
+// the greatest height among the boxes no taller than 1.1 times that
+// percentile. A bracket or a dollar sign, 1.2-1.3 times the ascenders,
+// keeps the greatest height. Lines of fewer than four boxes keep it too. A
+// departure from the line recogniser's steps, which frame every cell at
+// the line's greatest height.
 int LatinLineHeight(const TextLineNode& line, int h) {
     constexpr int kBins = 256;
     if (h >= kBins || line.count < 4 || !line.chars) return h;
