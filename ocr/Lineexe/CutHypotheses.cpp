@@ -77,6 +77,40 @@ int LatinReadingSize(const TextLineNode& line, int h) {
     return std::max(h * 4 / 5, std::min(h, quartile * 9 / 5));
 }
 
+// The height a Latin line's cells are framed, judged small and read
+// against where its tallest boxes stand apart from the rest of the line.
+// A handwriting face's f (dkg handwriting at 10 pt: 79 pixels, from above
+// its ascenders to below its descenders) is nearly twice its capitals and
+// ascenders (40-43) and five times its o and n (15): framed at the f's
+// height every o and n of the line fell under 0.35 of its frame, was read
+// among the marks alone and came back a full stop or a quote ("Harb.ur",
+// ".ff'`e "), where the lines without an f read them right. Where the
+// greatest height is more than 1.5 times the 85th percentile of the line's
+// box heights (its capitals, ascenders and digits), the line's height is
+// the greatest height among the boxes no taller than 1.1 times that
+// percentile. A bracket or a dollar sign, 1.2-1.3 times the ascenders,
+// keeps the greatest height. Lines of fewer than four boxes keep it too. A
+// departure from the line recogniser's steps, which frame every cell at
+// the line's greatest height.
+int LatinLineHeight(const TextLineNode& line, int h) {
+    constexpr int kBins = 256;
+    if (h >= kBins || line.count < 4 || !line.chars) return h;
+    uint16_t bins[kBins] = {};
+    for (int k = 0; k < line.count; ++k) ++bins[std::min<int>(line.chars[k].height, kBins - 1)];
+    int p = 0;
+    for (int seen = 0; p < kBins; ++p) {
+        seen += bins[p];
+        if (100 * seen >= 85 * line.count) break;
+    }
+    if (2 * h <= 3 * p) return h;
+    int middle = 0;
+    for (int k = 0; k < line.count; ++k) {
+        const int height = line.chars[k].height;
+        if (10 * height <= 11 * p) middle = std::max(middle, height);
+    }
+    return middle > 0 ? middle : h;
+}
+
 // A heavy comma or full stop of a line with Latin letters: a box whose top
 // lies in the lower half of its frame, no wider and no taller than half the
 // reading size. An extra-bold face's comma passes the small marks' third
@@ -279,6 +313,7 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
                      RecognitionWork* work, const OverhangPieces* pieces) {
     GlobalData* g = work->global;
     const bool twoPass = (g->dictionary_flags & kOptWideMerge) != 0;
+    if (overhang_split_applies(g->category_word)) h = LatinLineHeight(line, h);
     const int read_size = overhang_split_applies(g->category_word) ? LatinReadingSize(line, h) : h;
     for (int j = 0; j < count; ++j) {
         CutHypothesis& hyp = first[j];

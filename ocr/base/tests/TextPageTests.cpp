@@ -714,6 +714,17 @@ TEST_F(OcrTextPages, LinesOfAHandwritingFaceThatTouchAreReadApart) {
     }
 }
 
+// A handwriting face's f reaches from above its ascenders to below its
+// descenders (dkg at 10 pt: 79 pixels, capitals 43, o and n 15): framed at
+// the f's height, the o and n of its line were read among the marks alone
+// ("It `.vers the repair .f tw. feeder r.llers"). The line's cells are
+// framed at the height of its other boxes.
+TEST_F(OcrTextPages, ShortLettersBesideATallFAreNotMarks) {
+    const std::vector<std::string> text = {"It covers the repair of two feeder rollers", "the Harbour of one done noon"};
+    for (double points : {10.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/fifthhorseman/dkg.ttf", points, text, kLatinSymbols);
+}
+
 // Letters set so close that their boxes overlap in x, their ink apart (the
 // T's bar over the A's foot, the L's foot under the T), came as one box that
 // the touching split cut by a straight column: the A kept the T's bar and
