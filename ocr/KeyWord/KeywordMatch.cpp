@@ -574,6 +574,23 @@ int32_t CharsBetween(const DocumentStructure* doc, int32_t a, int32_t b) {
     return n;
 }
 
+// The summed width of the characters standing between two characters of a
+// line, as CharsBetween counts them.
+int32_t WidthBetween(const DocumentStructure* doc, int32_t a, int32_t b) {
+    const OcrBox& A = MatchBox(doc, a);
+    const OcrBox& B = MatchBox(doc, b);
+    int32_t w = 0;
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        const DocChar* ch = doc->chars[i];
+        if (!ch || static_cast<int32_t>(i) == a || static_cast<int32_t>(i) == b) continue;
+        const OcrBox& c = ch->box;
+        const int32_t mid = (c.x1 + c.x2) / 2;
+        if (mid > A.x2 && mid < B.x1 && c.y2 >= A.y1 && c.y1 <= A.y2 && c.y2 >= B.y1 && c.y1 <= B.y2)
+            w += c.x2 - c.x1 + 1;
+    }
+    return w;
+}
+
 bool IsCapital(uint16_t code) {
     const uint16_t w = to_fullwidth_char(code);
     return w >= 0x8260 && w <= 0x8279;
@@ -850,6 +867,32 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                     const int32_t a = p.chars[prev].matched_index[o];
                     apart = CharsBetween(doc, a, m) == 0 &&
                             MatchBox(doc, m).x1 - MatchBox(doc, a).x2 > (c - prev - 1) * height + height * 3 / 10;
+                }
+                prev = c;
+            }
+            // A missing letter's place holds a letter's width: where the
+            // characters standing between two matched letters are no more
+            // than the letters missing there, together wider than the label's
+            // widest matched letter for each missing one (and a tenth of the
+            // height), they are more letters of a longer word read as one.
+            // In DkgHandwriting Bold at 10 points the English list's "TOTAL"
+            // reads "T", one kanji 65 pixels wide for "OTA" (the T 55, the
+            // letters 53 high), "L": TEL's "T?L" took the total on a list
+            // that prints no TEL. A label's own misread letter, or two of
+            // its letters read as one (DATE's "AT" a kanji no wider than
+            // two of its D), stays.
+            int32_t widest = 0;
+            for (int32_t c = first; c <= last; ++c)
+                if (const int32_t m = p.chars[c].matched_index[o]; m >= 0)
+                    widest = std::max(widest, MatchBox(doc, m).x2 - MatchBox(doc, m).x1 + 1);
+            for (int32_t c = first, prev = -1; c <= last && !apart; ++c) {
+                const int32_t m = p.chars[c].matched_index[o];
+                if (m < 0) continue;
+                if (prev >= 0 && c - prev > 1) {
+                    const int32_t a = p.chars[prev].matched_index[o];
+                    const int32_t between = CharsBetween(doc, a, m);
+                    apart = between > 0 && between <= c - prev - 1 &&
+                            WidthBetween(doc, a, m) > (c - prev - 1) * widest + height / 10;
                 }
                 prev = c;
             }

@@ -1496,17 +1496,28 @@ TEST_F(FieldForms, ADigitOneReadAsASmallLFillsNoLabelTheFormNeverPrints) {
     ExpectField(form, Key::Tel, "invoice, seed 18");
 }
 
-// A label's missing letter with no character in its place has room for that
-// letter only: in League Spartan Black at 10 points the "oo" of the English
-// list's "Tools" gives no character and its "ls" reads as one kanji, then "E",
-// then "L"; TEL's "T?L", an empty place of two letters between, took the
-// quantity beside it, and the list never prints TEL.
+// A label's missing letter has room for that letter only. In League Spartan
+// Black at 10 points the "oo" of the English list's "Tools" gives no
+// character and its "ls" reads as one kanji, then "E", then "L": TEL's "T?L",
+// an empty place of two letters between, took the quantity beside it. In
+// DkgHandwriting Bold at 10 points the list's "TOTAL" reads "T", one kanji
+// wider than the T for "OTA", "L": TEL's "T?L" took the total. The list
+// never prints TEL.
 TEST_F(FieldForms, AWordsLostLettersLeaveTooMuchRoomForALabelsMissingOne) {
-    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf");
-    ASSERT_TRUE(en.ok());
-    const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, 3, en, 10, 300);
-    ASSERT_FALSE(form.fields[static_cast<size_t>(Key::Tel)].drawable);
-    ExpectField(form, Key::Tel, "list, seed 3");
+    const struct {
+        const char* face;
+        int seed;
+    } cases[] = {
+        {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf", 3},
+        {"/usr/share/fonts/truetype/fifthhorseman/dkgBd.ttf", 1},
+    };
+    for (const auto& c : cases) {
+        const ocrtest::PageDrawer en(c.face);
+        ASSERT_TRUE(en.ok()) << c.face;
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, c.seed, en, 10, 300);
+        ASSERT_FALSE(form.fields[static_cast<size_t>(Key::Tel)].drawable) << c.face;
+        ExpectField(form, Key::Tel, std::string("list, seed ") + std::to_string(c.seed) + ", " + c.face);
+    }
 }
 
 // A letter matched through a later candidate of a character read first as
