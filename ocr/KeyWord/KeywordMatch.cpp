@@ -560,35 +560,23 @@ namespace {
 
 // The characters of the page standing between two characters of a line:
 // right of the first, left of the second, and overlapping both vertically.
-int32_t CharsBetween(const DocumentStructure* doc, int32_t a, int32_t b) {
+// With `width`, their summed width too.
+int32_t CharsBetween(const DocumentStructure* doc, int32_t a, int32_t b, int32_t* width = nullptr) {
     const OcrBox& A = MatchBox(doc, a);
     const OcrBox& B = MatchBox(doc, b);
-    int32_t n = 0;
+    int32_t n = 0, w = 0;
     for (uint32_t i = 0; i < doc->char_count; ++i) {
         const DocChar* ch = doc->chars[i];
         if (!ch || static_cast<int32_t>(i) == a || static_cast<int32_t>(i) == b) continue;
         const OcrBox& c = ch->box;
         const int32_t mid = (c.x1 + c.x2) / 2;
-        n += mid > A.x2 && mid < B.x1 && c.y2 >= A.y1 && c.y1 <= A.y2 && c.y2 >= B.y1 && c.y1 <= B.y2;
-    }
-    return n;
-}
-
-// The summed width of the characters standing between two characters of a
-// line, as CharsBetween counts them.
-int32_t WidthBetween(const DocumentStructure* doc, int32_t a, int32_t b) {
-    const OcrBox& A = MatchBox(doc, a);
-    const OcrBox& B = MatchBox(doc, b);
-    int32_t w = 0;
-    for (uint32_t i = 0; i < doc->char_count; ++i) {
-        const DocChar* ch = doc->chars[i];
-        if (!ch || static_cast<int32_t>(i) == a || static_cast<int32_t>(i) == b) continue;
-        const OcrBox& c = ch->box;
-        const int32_t mid = (c.x1 + c.x2) / 2;
-        if (mid > A.x2 && mid < B.x1 && c.y2 >= A.y1 && c.y1 <= A.y2 && c.y2 >= B.y1 && c.y1 <= B.y2)
+        if (mid > A.x2 && mid < B.x1 && c.y2 >= A.y1 && c.y1 <= A.y2 && c.y2 >= B.y1 && c.y1 <= B.y2) {
+            ++n;
             w += c.x2 - c.x1 + 1;
+        }
     }
-    return w;
+    if (width) *width = w;
+    return n;
 }
 
 bool IsCapital(uint16_t code) {
@@ -890,9 +878,9 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 if (m < 0) continue;
                 if (prev >= 0 && c - prev > 1) {
                     const int32_t a = p.chars[prev].matched_index[o];
-                    const int32_t between = CharsBetween(doc, a, m);
-                    apart = between > 0 && between <= c - prev - 1 &&
-                            WidthBetween(doc, a, m) > (c - prev - 1) * widest + height / 10;
+                    int32_t width = 0;
+                    const int32_t between = CharsBetween(doc, a, m, &width);
+                    apart = between > 0 && between <= c - prev - 1 && width > (c - prev - 1) * widest + height / 10;
                 }
                 prev = c;
             }

@@ -540,6 +540,28 @@ uint32_t GreyStage(const TextDriverArgs& a, uint32_t category, GlobalData* g, co
     return 0;
 }
 
+// The neighbour graph of the call's boxes, its links saved and pruned along
+// the lines' slant: over a grid of the window, or within the bands' groups
+// when the boxes were labelled in groups. A graph made before is freed.
+uint32_t BuildNeighbourGraph(TextRecognizeCall& call, int grouping, int text_mode, const OcrImageWindow& window,
+                             int height) {
+    if (call.neighbours) OCR_FREE(call.neighbours);
+    call.neighbours =
+        static_cast<BoxNeighbours*>(OCR_CALLOC(call.box_count ? call.box_count : 1, sizeof(BoxNeighbours)));
+    if (!call.neighbours) return kOcrStatusNoMemory;
+    if (grouping < 2 || text_mode != 0) {
+        if (const int r = neighbours_build_grid(call.boxes, call.box_count, call.neighbours, 0, window.width,
+                                                window.rows))
+            return static_cast<uint32_t>(r) | kOcrCatMemory;
+    } else {
+        neighbours_build_in_groups(call.boxes, call.box_count, call.neighbours, call.band_count, call.band_index, 0);
+    }
+    neighbour_save_links(call.neighbours, call.box_count);
+    if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
+        return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
+    return 0;
+}
+
 // The horizontal-in-vertical pass over the pending result: 0 or 1 (memory).
 uint32_t HorizontalInVertical(const TextDriverArgs& a, uint32_t working_category, GlobalData* g);
 
@@ -757,24 +779,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
 
     if (!(category & kOptSingleLine)) {
         // 12. Neighbour graph, saved and pruned.
-        const auto build_graph = [&]() -> uint32_t {
-            OCR_FREE(call.neighbours);
-            call.neighbours = static_cast<BoxNeighbours*>(OCR_CALLOC(call.box_count ? call.box_count : 1,
-                                                                     sizeof(BoxNeighbours)));
-            if (!call.neighbours) return kOcrStatusNoMemory;
-            if (grouping < 2 || text_mode != 0) {
-                if (const int r = neighbours_build_grid(call.boxes, call.box_count, call.neighbours, 0, window.width,
-                                                        window.rows))
-                    return r | kOcrCatMemory;
-            } else {
-                neighbours_build_in_groups(call.boxes, call.box_count, call.neighbours, call.band_count,
-                                           call.band_index, 0);
-            }
-            neighbour_save_links(call.neighbours, call.box_count);
-            if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
-                return TextRecognizeFold(r, kOcrCatRecognition);
-            return 0;
-        };
+        const auto build_graph = [&]() { return BuildNeighbourGraph(call, grouping, text_mode, window, height); };
         if (const uint32_t r = build_graph()) return r;
 
         // 13. Direction.
@@ -1428,19 +1433,7 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     if (height == 0) return kOcrCatRecognition | kOcrNothingFound;
 
     // 4. Neighbour graph.
-    call.neighbours = static_cast<BoxNeighbours*>(OCR_CALLOC(call.box_count ? call.box_count : 1,
-                                                             sizeof(BoxNeighbours)));
-    if (!call.neighbours) return kOcrStatusNoMemory;
-    if (grouping < 2 || text_mode != 0) {
-        if (const int r = neighbours_build_grid(call.boxes, call.box_count, call.neighbours, 0, window.width,
-                                                window.rows))
-            return static_cast<uint32_t>(r) | kOcrCatMemory;
-    } else {
-        neighbours_build_in_groups(call.boxes, call.box_count, call.neighbours, call.band_count, call.band_index, 0);
-    }
-    neighbour_save_links(call.neighbours, call.box_count);
-    if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
-        return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
+    if (const uint32_t r = BuildNeighbourGraph(call, grouping, text_mode, window, height)) return r;
 
     // 5. Direction and categories.
     int direction;
