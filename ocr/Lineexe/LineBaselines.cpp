@@ -283,8 +283,16 @@ int checkchar2_small_kana_by_baseline(TextLineNode* lines, const LineBaseline* r
 namespace {
 
 // The width, against the median of the line's kanji, from which a kana
-// near the small kana's bound is large.
-constexpr float kLargeKanaWidth = 0.88f;
+// near the small kana's bound is large. Measured near the bound at 10-14
+// points in fourteen faces: the small kana at most 0.829 (Konatu's ゎ), the
+// large ones read small from 0.833 (Yusei Magic's つ, Konatu Tohaba's あ
+// 0.837); the narrower large kana (Klee One's い, 0.79) are left to the
+// neighbour rules. A kana a row's rounding under the bound (at least 0.85 of
+// the reference: 18 of 21 at 12 points) is large from 0.81 (Konatu Tohaba's
+// あ 36 of 44 after wide kanji); the small kana that wide stand at most
+// 0.846 (M+ 1's ゃ at 14 points, 22 of 26).
+constexpr float kLargeKanaWidth = 0.83f;
+constexpr float kLargeKanaWidthAtBound = 0.81f;
 
 }  // namespace
 
@@ -368,11 +376,13 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             // points the same design's kana stood above it: handwriting-like
             // faces draw their large kana that low, and a mincho its small
             // ゃ that high (IPA Mincho: 18 of 21 as well). Near the bound the
-            // width tells them: the large kana of those faces are 0.9-1.0
-            // of the line's kanji wide, the small kana of every face at most
-            // 0.8 (that ゃ 36 of 45).
+            // width tells them: the large kana of those faces are 0.83-1.0
+            // of the line's kanji wide, the small kana of every face under
+            // 0.83 (that ゃ 36 of 45).
+            const float width_bound = static_cast<float>(v) >= threshold * (0.85f / 0.86f) ? kLargeKanaWidthAtBound
+                                                                                            : kLargeKanaWidth;
             if (near_bound && kanji_width > 0 && kana >= 17 && kana <= 20 &&
-                static_cast<float>(c.width) >= kLargeKanaWidth * static_cast<float>(kanji_width) &&
+                static_cast<float>(c.width) >= width_bound * static_cast<float>(kanji_width) &&
                 (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA)))
                 code = checkchar_kana_twin(code, true, false);
             if (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA))

@@ -2079,6 +2079,10 @@ TEST_F(OcrTextPages, LowLargeHiraganaOfHandwritingFacesReadByTheirNeighbours) {
     ExpectLineMarks(x, {"変更に合わせて、お問い合わせください。", "部品や金属を再利用いたします。"}, "わゎやゃ",
                     {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0},
                      {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
+    // Konatu Tohaba's あ is narrower, 36 of kanji 44 wide (4部あり), where the small
+    // kana of the faces measured as near the bound stay under 0.81 of them.
+    ExpectLineMarks(x, {"書類は二種類あり、資料は四部ありました。", "申込書は4部あり、用紙は3種類あります。"}, "あぁ",
+                    {{"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
 }
 
 // A marker face draws り as リ, and the classifier takes its へ for a caret
