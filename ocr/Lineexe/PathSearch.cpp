@@ -282,22 +282,106 @@ bool KanaOfAStrokeApart(const CutHypothesis& h, const TextLineNode& line, const 
 bool HalfWidthPiece(uint16_t c) {
     return (c >= 0xA6 && c <= 0xDF) || (c > 0x20 && c < 0x7F && !AlphaNumeric(c));
 }
+bool Kanji(uint16_t c) { return c >= 0x889F && c <= 0xEAA1; }
+bool VoicedKana(uint16_t c);
+// A piece of a radical read alone: a stroke (not the digit 1), a quote, a
+// half-width katakana, at most 0.4 of the line wide; no bracket, and no
+// comma or point at the line's foot, which a word sets after a kanji.
+bool RadicalPiece(uint16_t r, const CharBoxNode& box, const TextLineNode& line) {
+    const int line_h = line.y2 - line.y1 + 1;
+    if (5 * box.width > 2 * line_h) return false;
+    if (r == '1' || r == 0x8250 || r == '(' || r == ')' || r == '[' || r == ']' || r == '{' || r == '}' || r == '<' ||
+        r == '>')
+        return false;
+    if ((r == ',' || r == '.') && 5 * (box.y + box.height - line.y1) > 4 * line_h) return false;
+    return HalfWidthPiece(r) || InTable(r, kStrokeReadings);
+}
+// Box k (when it is one of the line's) is narrow, at most 0.4 of the line,
+// and within a fifth of the line of `edge` (its right edge before it, its
+// left after it): another stroke of the same character (the third of 川).
+bool CloseNarrowBox(const TextLineNode& line, int k, int edge, bool before) {
+    if (k < 0 || k >= line.count) return false;
+    const int line_h = line.y2 - line.y1 + 1;
+    const CharBoxNode& n = line.chars[k];
+    const int gap = before ? edge - (n.x + n.width) : n.x - edge;
+    return 5 * n.width <= 2 * line_h && 5 * gap < line_h;
+}
+// The two strokes of 刂 apart from the rest and from each other: a merge of
+// three boxes read as a kanji whose first box alone reads as a kanji and the
+// other two as strokes or a corner bracket (創 read 倉|」).
+bool KanjiWithItsKnifeApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count) {
+    if (h.last != h.first + 2) return false;
+    const int line_h = line.y2 - line.y1 + 1;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.first + 1], &c = line.chars[h.last];
+    if (5 * (b.x - (a.x + a.width)) >= line_h || 5 * (c.x - (b.x + b.width)) >= line_h) return false;
+    const uint16_t r0 = AloneReading(sorted, count, h.first), r1 = AloneReading(sorted, count, h.first + 1),
+                   r2 = AloneReading(sorted, count, h.last);
+    const auto hook = [&](uint16_t r) { return RadicalPiece(r, c, line) || r == 0x8176 || r == 0x00A3; };
+    return Kanji(r0) && RadicalPiece(r1, b, line) && hook(r2) &&
+           !(h.last + 1 < line.count && AlphaNumeric(AloneReading(sorted, count, h.last + 1))) &&
+           !CloseNarrowBox(line, h.last + 1, c.x + c.width, false);
+}
+// The reading of boxes first..last as one: the first code of the hypothesis
+// of exactly that span.
+uint16_t SpanReading(const CutHypothesis* sorted, int count, int first, int last) {
+    const CutHypothesis* end = sorted + count;
+    for (const CutHypothesis* s =
+             std::lower_bound(sorted, end, first, [](const CutHypothesis& x, int f) { return x.first < f; });
+         s != end && s->first == first; ++s)
+        if (s->last == last) return FirstCode(*s);
+    return CODE_NONE;
+}
+// A radical's piece standing apart before the rest of its kanji, the rest one
+// box or two: the left dot of 忄 read ' (Yusei Magic's 憤 at 12 pt), the 口
+// of 噸 read ﾛ, the dots of 氵 read ;. The piece is no stroke of the
+// character before (a narrow box close before it), and the merge reads as a
+// kanji no wider than the line is high, or a little wider where the rest
+// reads that kanji already (Konatu's 憤: the dot 4 pixels wide, the merge
+// 52 of a line 47 high).
+bool RadicalPieceBeforeTheRest(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                               int count) {
+    const uint16_t c = FirstCode(h);
+    if (!Kanji(c)) return false;
+    const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.first + 1];
+    if (5 * (b.x - (a.x + a.width)) >= line_h || 10 * w < 7 * line_h) return false;
+    if (!RadicalPiece(AloneReading(sorted, count, h.first), a, line) || CloseNarrowBox(line, h.first - 1, a.x, true))
+        return false;
+    // Nor a piece of the sound mark of the kana before (Konatu's ぼ read ほ
+    // and '), high in the line after a kana that takes the mark.
+    if (h.first > 0) {
+        const uint16_t p = AloneReading(sorted, count, h.first - 1);
+        const bool kana = (p >= 0x829F && p <= 0x82F1) || (p >= 0x8340 && p <= 0x8396);
+        if (kana && (VoicedKana(p) || VoicedKana(static_cast<uint16_t>(p + 1))) && 2 * (a.y + a.height) <= line.y1 + line.y2 + 1)
+            return false;
+    }
+    const uint16_t rest = SpanReading(sorted, count, h.first + 1, h.last);
+    if (!Kanji(rest)) return false;
+    const auto alnum = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
+    if (alnum(h.first - 1) || alnum(h.last + 1)) return false;
+    if (rest == c) return 20 * w <= 23 * line_h;
+    return h.last == h.first + 1 && w <= line_h;
+}
 bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
                        bool* stroke_first) {
-    if (!sorted || line.dir != kHorizontalLine || h.last != h.first + 1 || h.first < 0 || !line.chars ||
-        h.last >= line.count)
+    if (!sorted || line.dir != kHorizontalLine || h.last < h.first + 1 || h.last > h.first + 2 || h.first < 0 ||
+        !line.chars || h.last >= line.count)
         return false;
+    const int full_h = line.y2 - line.y1 + 1, full_w = h.x2 - h.x1 + 1;
+    if (Kanji(FirstCode(h)) && full_w <= full_h && 10 * full_w >= 7 * full_h && KanjiWithItsKnifeApart(h, line, sorted, count))
+        return true;
+    if (h.last != h.first + 1) return RadicalPieceBeforeTheRest(h, line, sorted, count);
     const uint16_t c = FirstCode(h);
-    if (c < 0x889F || c > 0xEAA1) return false;
+    if (!Kanji(c)) return false;
     const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
-    if (w > line_h || 10 * w < 7 * line_h) return false;
+    if (w > line_h || 10 * w < 7 * line_h) return RadicalPieceBeforeTheRest(h, line, sorted, count);
     const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
     if (5 * (b.x - (a.x + a.width)) >= line_h) return false;
     const uint16_t ra = AloneReading(sorted, count, h.first), rb = AloneReading(sorted, count, h.last);
     const auto latin = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
     *stroke_first = InTable(ra, kStrokeReadings) && ra != '1' && ra != 0x8250 && 5 * a.width <= 2 * line_h && 2 * a.height >= line_h &&
                     !InTable(rb, kStrokeReadings) && !latin(h.first - 1) && !AlphaNumeric(rb);
-    return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb));
+    return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb)) || RadicalPieceBeforeTheRest(h, line, sorted, count);
 }
 
 // A merge of two boxes or more whose first and last boxes read alone as
@@ -451,7 +535,7 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
         else if (!LatinLine(work) && KanaWithItsSoundMarkPiece(h, line, sorted, count))
             v = h.score;
         else if (bool stroke = false; !LatinLine(work) && KanjiOfPartsApart(h, line, sorted, count, &stroke))
-            v = stroke ? PathSearchScale(h.score, 0.8) : h.score;
+            v = stroke ? PathSearchScale(h.score, 0.8) : (h.last - h.first) * h.score;
         else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work) ||
                  LatinPercentMerge(h, work))
             v = PathSearchScale(v, 0.8);

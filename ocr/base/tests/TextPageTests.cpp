@@ -1423,6 +1423,40 @@ TEST_F(OcrTextPages, MarksOfNumbersAtALinesEdge) {
     EXPECT_EQ(columns[0].back().code, 0x817C);
 }
 
+// A radical's pieces stand apart in the handwriting-like faces at 12 and 14
+// points: the left dot of 忄 read ' before the rest (慎, 悩, 快), the strokes
+// of 刂 read |」 or II after it (創), the 口 of 唄 and 嘱 read ﾛ. Each reads
+// as one kanji; the mark after a kanji and a voiced kana keep their boxes.
+TEST_F(OcrTextPages, RadicalPiecesApartAreOneKanji) {
+    const std::vector<std::string> text = {"怪我のないよう慎重に作業します。", "創業以来の判断で、悩みや不安を減らし、快適な職場を作ります。",
+                                           "唄や記録を嘱託の職員が調べました。"};
+    const struct {
+        const char* face;
+        double points;
+        std::vector<size_t> whole;  // lines read exactly
+        const char* kanji;          // kanji read among the lines
+    } cases[] = {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 14, {0, 1}, "慎創悩快唄嘱"},
+                 {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 14, {0, 1}, "慎創悩快"},
+                 {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12, {}, "唄嘱"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, c.points), kCategory, text.size(), &read));
+        std::vector<uint16_t> all;
+        for (size_t l = 0; l < read.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            all.insert(all.end(), got.begin(), got.end());
+            if (std::find(c.whole.begin(), c.whole.end(), l) != c.whole.end()) {
+                EXPECT_EQ(got, Codes(text[l])) << l;
+            }
+        }
+        for (uint16_t k : Codes(c.kanji)) EXPECT_NE(std::find(all.begin(), all.end(), k), all.end()) << std::hex << k;
+    }
+}
+
 // A kanji whose parts stand apart at the larger sizes was cut into two boxes
 // read as a stroke and a kanji or as half-width katakana and marks: 旧 as
 // ｜日, 外 as ﾀﾄ, 八 as ﾉ\. A digit before a kanji stays apart (4月1日).
