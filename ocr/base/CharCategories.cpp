@@ -172,9 +172,10 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
     // letter's slash (Ｉ／Ｏ) is the letter O; ６ and ９ between two letters
     // are Ｇ and ｇ (Ｕｓｅｒ Ｇｕｉｄｅ, Ｉｍａｇｅ), 皿 or 〃 between two
     // letters is ｍ (Ｉｍａｇｅ, Ｅｍａｉｌ), † after a small letter ｔ (a
-    // marker face's Ｉｎｔｅｒｎｅｔ), and ∥ or ¶ opening a word before a
-    // small letter Ｗ (Ｗｉｎｄｏｗｓ). Neighbours skip one space of the word
-    // gaps step.
+    // marker face's Ｉｎｔｅｒｎｅｔ), ∥ or ¶ opening a word before a small
+    // letter Ｗ (Ｗｉｎｄｏｗｓ), and ⊂ beside a letter Ｃ (a gothic's round C;
+    // its case is the height rule's below). Neighbours skip one space of the
+    // word gaps step.
     const auto prev_of = [&](int i) { return space(code(i - 1)) ? code(i - 2) : code(i - 1); };
     const auto next_of = [&](int i) { return space(code(i + 1)) ? code(i + 2) : code(i + 1); };
     const auto digit_like = [](uint16_t c) { return FullDigit(c) || c == 0x815A; };
@@ -195,6 +196,8 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
             chars[i].candidates[0].code = 0x8294;
         else if ((c == 0x8161 || c == 0x81F7) && !FullLetter(p) && !digit_like(p) && FullLower(n))
             chars[i].candidates[0].code = 0x8276;
+        else if (c == 0x81BC && (FullLetter(p) || FullLetter(n)))
+            chars[i].candidates[0].code = 0x8262;
     }
     // Within a word of letters, a capital of the letters drawn alike in both
     // cases (c o s v w x z) between small letters is the small one

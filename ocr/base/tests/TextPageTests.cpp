@@ -2004,7 +2004,8 @@ TEST_F(OcrTextPages, EnglishWordsOfJapaneseColumns) {
                       {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 12.0},
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0},
                        {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
-                       {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 10.0}},
+                       {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 10.0}},
                       {"Ｗｉｎｄｏｗｓでも動きます", "Ｃｏｄｅｃで書き出せる", "社内では「ＯＣＲ」と呼ぶ",
                        "詳しくはＵｓｅｒ Ｇｕｉｄｅを", "ＥｍａｉｌとＥｘｃｅｌ用の表", "担当のＩＴ部門による",
                        "次の版ではＩｎｔｅｒｎｅｔに", "第３章「Ｉｎｐｕｔ ａｎｄ Ｏｕｔｐｕｔ」", "Ｉ／Ｏの設定もある"});
@@ -2021,6 +2022,14 @@ void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std:
             if (std::find(wanted.begin(), wanted.end(), v) != wanted.end()) out.push_back(v);
         return out;
     });
+}
+
+// Konatu draws the sound mark of ご apart from its kana and こ in two
+// strokes: the column read the mark alone and the strokes as こ (¨こ, ”こ).
+TEST_F(OcrTextPages, LooseSoundMarkOfAColumnsKana) {
+    ExpectColumnMarks(x, {"点検を行います。ご都合が悪い場合は", "総務課の山田までご連絡ください"}, "ごこ¨”゛",
+                      {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
 }
 
 // The I that opens an English word in a Japanese line came back l before
