@@ -620,6 +620,14 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (path && !latin_line && ring(c) && (after_comma || after_bracket) &&
                 (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
                 c = c < 0x80 ? uint16_t{0x30} : uint16_t{0x824F};
+            // The other way round, the O of an English word in a Japanese line
+            // came back 0 or 〇 (「0CR」, and0utput): a zero that opens a word
+            // before a capital, or stands between two letters, is the letter.
+            // Before a small letter it may be a number's unit (0mm).
+            const bool in_word = cx.has_next && ((Letter(prev) && Letter(cx.next)) ||
+                                                 (!Letter(prev) && !Digit(prev) && Capital(cx.next)));
+            if (path && !latin_line && (mask & CAT_KANJI) && Checkchar2OneOf(c, {0x30, 0x824F, 0x815A}) && in_word)
+                c = AllowedLetter('O', c, mask);
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
             // 5. Vertical lines.
@@ -706,11 +714,12 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // The same stroke opening an English word in Japanese text (IT,
             // 「Image」, Internet after a kana or a bracket) came back as the
             // long vowel mark at 12 points and l at 10: after no letter, digit
-            // or katakana, a long stroke before a letter or a slash (I/O) is I (a capital opens
-            // the words a Japanese column sets in Latin). At a word's end after
-            // a small letter (Email, Excel before a kana) it came back as the
-            // hyphen: there it is l. A column's ASCII hyphen stands flat, short
-            // along the column, and a long vowel mark follows katakana.
+            // or katakana, a long stroke before a letter or a slash (I/O) is
+            // I, but for an l the classifier saw before a vowel (login). At a
+            // word's end after a small letter (Email, Excel before a kana) it
+            // came back as the hyphen: there it is l. A column's ASCII hyphen
+            // stands flat, short along the column, and a long vowel mark
+            // follows katakana.
             if (path && m.hr >= 0.6f && Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x815B, 0x815D, 0x828C, 0x8162})) {
                 const bool word_start = !Letter(prev) && !Digit(prev) && !KatakanaContext(prev) && prev != 0x815B &&
                                         prev != 0x2E27 && cx.has_next &&

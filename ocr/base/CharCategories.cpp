@@ -168,7 +168,8 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
     }
     // Letters and zeros the classifier took for digits or marks inside an
     // English word of a Japanese column: ０ or 〇 opening a word before a
-    // letter (「ＯＣＲ」), between two letters (ａｎｄＯｕｔｐｕｔ) or after a
+    // capital (「ＯＣＲ」; before a small letter it may be a number's unit,
+    // ０ｍｍ), between two letters (ａｎｄＯｕｔｐｕｔ) or after a
     // letter's slash (Ｉ／Ｏ) is the letter O; ６ and ９ between two letters
     // are Ｇ and ｇ (Ｕｓｅｒ Ｇｕｉｄｅ, Ｉｍａｇｅ), 皿 or 〃 between two
     // letters is ｍ (Ｉｍａｇｅ, Ｅｍａｉｌ), † after a small letter ｔ (a
@@ -179,11 +180,17 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
     const auto prev_of = [&](int i) { return space(code(i - 1)) ? code(i - 2) : code(i - 1); };
     const auto next_of = [&](int i) { return space(code(i + 1)) ? code(i + 2) : code(i + 1); };
     const auto digit_like = [](uint16_t c) { return FullDigit(c) || c == 0x815A; };
+    // The letters drawn alike in both cases (c o s v w x z), whose case is the
+    // height rule's below.
+    const auto alike = [](uint16_t c) {
+        const uint16_t u = FullLower(c) ? static_cast<uint16_t>(c - 0x21) : c;
+        return u == 0x8262 || u == 0x826E || u == 0x8272 || u == 0x8275 || u == 0x8276 || u == 0x8277 || u == 0x8279;
+    };
     for (int i = 0; i < count; ++i) {
         const uint16_t c = code(i), p = prev_of(i), n = next_of(i);
         const bool between = FullLetter(p) && FullLetter(n);
         if ((c == 0x824F || c == 0x815A) && !digit_like(p) && !digit_like(n) &&
-            (between || (!FullLetter(p) && FullLetter(n)) ||
+            (between || (!FullLetter(p) && (FullUpper(n) || alike(n))) ||
              (p == 0x815E && FullLetter(code(i - 2)) && !FullLetter(n))))
             chars[i].candidates[0].code = 0x826E;
         else if (between && c == 0x8255)
@@ -229,10 +236,6 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
     // The reference is the median of the column result's other tall letters,
     // else 0.82 of its kanji's; under 0.82 of it the letter is small, from 0.9
     // the capital, between the two the classifier's reading stands.
-    const auto alike = [](uint16_t c) {
-        const uint16_t u = FullLower(c) ? static_cast<uint16_t>(c - 0x21) : c;
-        return u == 0x8262 || u == 0x826E || u == 0x8272 || u == 0x8275 || u == 0x8276 || u == 0x8277 || u == 0x8279;
-    };
     const auto tall = [&](uint16_t c) {
         if (FullUpper(c)) return !alike(c) && c != 0x8269 && c != 0x8270;  // Ｊ and Ｑ reach below
         return c == 0x8282 || c == 0x8284 || c == 0x8288 || c == 0x828B || c == 0x828C;  // ｂ ｄ ｈ ｋ ｌ

@@ -2042,6 +2042,10 @@ TEST_F(OcrTextPages, CapitalIOpeningEnglishWordsOfJapaneseLines) {
                     {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 10.0},
                      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0},
                      {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
+    // So did the O opening a word before a capital, as 0 or 〇.
+    ExpectLineMarks(x, {"社内では「OCR」と呼んでいます"}, "O0〇",
+                    {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10.0},
+                     {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 10.0}});
 }
 
 // Every flat bar gives the classifier the same features, and the bar row
