@@ -601,6 +601,17 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 const float ink = Ratio(static_cast<float>(x2 - x1 + 1), static_cast<float>(size));
                 c = LineNumberBars(c, prev, cx, mask, ink, m.wr);
             }
+            const bool latin_line = work && work->global && overhang_split_applies(work->global->category_word);
+            // The O of an English word in a Japanese line came back 0 or 〇
+            // (「0CR」, and0utput): a zero that opens a word before a capital,
+            // or stands between two letters, is the letter. Before a small
+            // letter it may be a number's unit (0mm). The zeros of an amount
+            // after its comma (298,000, the next code the classifier's O) are
+            // the rule's below.
+            const bool in_word = cx.has_next && ((Letter(prev) && Letter(cx.next)) ||
+                                                 (!Letter(prev) && !Digit(prev) && Capital(cx.next)));
+            if (path && !latin_line && (mask & CAT_KANJI) && Checkchar2OneOf(c, {0x30, 0x824F, 0x815A}) && in_word)
+                c = AllowedLetter('O', c, mask);
             // The 0 of a mincho is as oval as its O, and the row makes 0 of
             // a ring after a digit alone: the first 0 after the comma or
             // point of a number (298,000, 132,027) came back O at 12 points,
@@ -610,7 +621,6 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // leave it to the case pass, which weighs a number's figures by
             // their heights (the old-style zeros of a book face).
             const auto ring = [](uint16_t k) { return Checkchar2OneOf(k, {0x4F, 0x6F, 0x826E, 0x828F}); };
-            const bool latin_line = work && work->global && overhang_split_applies(work->global->category_word);
             // So is a ring after an opening bracket before a digit: the 0 that
             // opens a telephone number in brackets (（0120-345-678）) came back O
             // in 14 gothics at 10-12 points.
@@ -620,14 +630,6 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (path && !latin_line && ring(c) && (after_comma || after_bracket) &&
                 (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
                 c = c < 0x80 ? uint16_t{0x30} : uint16_t{0x824F};
-            // The other way round, the O of an English word in a Japanese line
-            // came back 0 or 〇 (「0CR」, and0utput): a zero that opens a word
-            // before a capital, or stands between two letters, is the letter.
-            // Before a small letter it may be a number's unit (0mm).
-            const bool in_word = cx.has_next && ((Letter(prev) && Letter(cx.next)) ||
-                                                 (!Letter(prev) && !Digit(prev) && Capital(cx.next)));
-            if (path && !latin_line && (mask & CAT_KANJI) && Checkchar2OneOf(c, {0x30, 0x824F, 0x815A}) && in_word)
-                c = AllowedLetter('O', c, mask);
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
             // 5. Vertical lines.
