@@ -507,7 +507,7 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     // (： as ・・ or ．．). The colon and semicolon take the factor of ！, and
     // so does the column form of … (0x2E2D), three dots along the column:
     // without it the six dots of …… came cheaper as three colons.
-    if (ColumnKanaWithItsSoundMark(h, line, sorted, count))
+    if (t <= d * 1.2 && ColumnKanaWithItsSoundMark(h, line, sorted, count))
         v = h.score;
     else if (InTable(c, kSplitStrokeCodesV))
         v = PathSearchScale(v, 0.8);
