@@ -105,6 +105,10 @@ bool FullSmall(uint16_t c) { return Checkchar2In(c, 0x8281, 0x829A); }
 bool Digit(uint16_t c) { return Checkchar2In(c, '0', '9') || FullDigit(c); }
 bool Letter(uint16_t c) { return Checkchar2In(c, 0x41, 0x7A) || FullLetter(c); }
 bool SmallLetter(uint16_t c) { return Checkchar2In(c, 0x61, 0x7A) || FullSmall(c); }
+bool SmallVowel(uint16_t c) {
+    const uint16_t a = FullSmall(c) ? static_cast<uint16_t>(c - 0x8281 + 'a') : c;
+    return Checkchar2OneOf(a, {'a', 'e', 'i', 'o', 'u', 'y'});
+}
 bool VoicedHalf(uint16_t c) { return checkchar_is_voiced_half_kana(c) != 0; }
 
 // A neighbour whose ink sits in the middle of its cell: a letter or digit
@@ -227,6 +231,11 @@ uint16_t StrokeAmongLetters(uint16_t c, uint16_t prev, const Context& cx, float 
         if (Capital(next) || (Capital(prev) && !Letter(next) && !Digit(next))) return AllowedLetter('I', c, mask);
         if (Capital(prev) && SmallLetter(next)) return AllowedLetter('l', c, mask);
         if (bar && !Letter(prev) && SmallLetter(next)) return AllowedLetter('I', c, mask);
+        // No English word opens with l before a consonant (Image, Internet,
+        // Input read lmage, lnternet) or a slash (I/O): a stroke that opens a
+        // word there is I. Before a vowel l stands (link, login).
+        const bool consonant = SmallLetter(next) && !SmallVowel(next);
+        if (!Letter(prev) && (consonant || Checkchar2OneOf(next, {0x2F, 0x815E}))) return AllowedLetter('I', c, mask);
         return c;
     }
     if (c == 0x81C9 || c == 0x81BE) {
@@ -592,6 +601,17 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 const float ink = Ratio(static_cast<float>(x2 - x1 + 1), static_cast<float>(size));
                 c = LineNumberBars(c, prev, cx, mask, ink, m.wr);
             }
+            const bool latin_line = work && work->global && overhang_split_applies(work->global->category_word);
+            // The O of an English word in a Japanese line came back 0 or 〇
+            // (「0CR」, and0utput): a zero that opens a word before a capital,
+            // or stands between two letters, is the letter. Before a small
+            // letter it may be a number's unit (0mm). The zeros of an amount
+            // after its comma (298,000, the next code the classifier's O) are
+            // the rule's below.
+            const bool in_word = cx.has_next && ((Letter(prev) && Letter(cx.next)) ||
+                                                 (!Letter(prev) && !Digit(prev) && Capital(cx.next)));
+            if (path && !latin_line && (mask & CAT_KANJI) && Checkchar2OneOf(c, {0x30, 0x824F, 0x815A}) && in_word)
+                c = AllowedLetter('O', c, mask);
             // The 0 of a mincho is as oval as its O, and the row makes 0 of
             // a ring after a digit alone: the first 0 after the comma or
             // point of a number (298,000, 132,027) came back O at 12 points,
@@ -601,7 +621,6 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             // leave it to the case pass, which weighs a number's figures by
             // their heights (the old-style zeros of a book face).
             const auto ring = [](uint16_t k) { return Checkchar2OneOf(k, {0x4F, 0x6F, 0x826E, 0x828F}); };
-            const bool latin_line = work && work->global && overhang_split_applies(work->global->category_word);
             // So is a ring after an opening bracket before a digit: the 0 that
             // opens a telephone number in brackets (（0120-345-678）) came back O
             // in 14 gothics at 10-12 points.
@@ -694,6 +713,24 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (path && Checkchar2OneOf(c, {0x2E27, 0x2E29}) && m.hr >= 0.6f && Capital(prev) && cx.has_next &&
                 Capital(cx.next))
                 c = AllowedLetter('I', c, mask);
+            // The same stroke opening an English word in Japanese text (IT,
+            // 「Image」, Internet after a kana or a bracket) came back as the
+            // long vowel mark at 12 points and l at 10: after no letter, digit
+            // or katakana, a long stroke before a letter or a slash (I/O) is
+            // I, but for an l the classifier saw before a vowel (login). At a
+            // word's end after a small letter (Email, Excel before a kana) it
+            // came back as the hyphen: there it is l. A column's ASCII hyphen
+            // stands flat, short along the column, and a long vowel mark
+            // follows katakana.
+            if (path && m.hr >= 0.6f && Checkchar2OneOf(c, {0x2E27, 0x2E29, 0x815B, 0x815D, 0x828C, 0x8162})) {
+                const bool word_start = !Letter(prev) && !Digit(prev) && !KatakanaContext(prev) && prev != 0x815B &&
+                                        prev != 0x2E27 && cx.has_next &&
+                                        (Letter(cx.next) || cx.next == 0x2F || cx.next == 0x815E);
+                if (word_start && !(c == 0x828C && SmallVowel(cx.next)))
+                    c = AllowedLetter('I', c, mask);
+                else if (SmallLetter(prev) && c != 0x828C && !(cx.has_next && Digit(cx.next)))
+                    c = AllowedLetter('l', c, mask);
+            }
             // A column's upright Latin letters are the letters of a line to
             // the classifier: Ｉ of ＴＩＦＦ came back ｌ and Ｕ of ＵＳＢ ∪.
             // The letters beside them decide as in lines (the full-width

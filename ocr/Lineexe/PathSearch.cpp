@@ -477,6 +477,36 @@ bool KanaWithItsSoundMarkPiece(const CutHypothesis& h, const TextLineNode& line,
            2 * b.x >= 2 * a.x + a.width;
 }
 
+// The reading of the hypothesis over boxes first..last, if there is one.
+uint16_t SpanReading(const CutHypothesis* sorted, int count, int first, int last) {
+    const CutHypothesis* end = sorted + count;
+    for (const CutHypothesis* s = std::lower_bound(
+             sorted, end, first, [](const CutHypothesis& x, int f) { return x.first < f; });
+         s != end && s->first == first; ++s)
+        if (s->last == last) return FirstCode(*s);
+    return CODE_NONE;
+}
+
+// The same in a column, where the loose mark stands above its kana and comes
+// first: a merge read as a voiced kana whose first box is a small piece in
+// the column's right half and whose other boxes read the kana without its
+// mark (or with it). Konatu draws ご's mark apart and こ in two strokes, so the
+// mark read alone and the two strokes as こ came cheaper than the three boxes
+// as ご (¨こ, ”こ): in a column such a merge costs as one box.
+bool ColumnKanaWithItsSoundMark(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                                int count) {
+    if (!sorted || line.dir != kVerticalLine || h.first < 0 || h.last <= h.first || h.last > h.first + 2 ||
+        !line.chars || h.last >= line.count)
+        return false;
+    const uint16_t c = FirstCode(h);
+    if (!VoicedKana(c)) return false;
+    const uint16_t kana = SpanReading(sorted, count, h.first + 1, h.last);
+    if (kana != c && kana != c - 1 && kana != c - 2) return false;
+    const int d = line.x2 - line.x1 + 1;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.first + 1];
+    return 3 * a.width <= d && 3 * a.height <= d && 2 * a.x + a.width >= line.x1 + line.x2 && a.y < b.y;
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -561,7 +591,9 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     // (： as ・・ or ．．). The colon and semicolon take the factor of ！, and
     // so does the column form of … (0x2E2D), three dots along the column:
     // without it the six dots of …… came cheaper as three colons.
-    if (InTable(c, kSplitStrokeCodesV))
+    if (t <= d * 1.2 && ColumnKanaWithItsSoundMark(h, line, sorted, count))
+        v = h.score;
+    else if (InTable(c, kSplitStrokeCodesV))
         v = PathSearchScale(v, 0.8);
     else if (c == 0x8149 || c == 0x8370 || c == 0x8146 || c == 0x8147 || c == 0x2E2D)
         v = PathSearchScale(v, 0.6);
@@ -654,3 +686,4 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
     }
     return head;
 }
+

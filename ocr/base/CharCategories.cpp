@@ -166,6 +166,46 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
                 chars[i].candidates[0].code = 0x824F;
         }
     }
+    // Letters and zeros the classifier took for digits or marks inside an
+    // English word of a Japanese column: ０ or 〇 opening a word before a
+    // capital (「ＯＣＲ」; before a small letter it may be a number's unit,
+    // ０ｍｍ), between two letters (ａｎｄＯｕｔｐｕｔ) or after a
+    // letter's slash (Ｉ／Ｏ) is the letter O; ６ and ９ between two letters
+    // are Ｇ and ｇ (Ｕｓｅｒ Ｇｕｉｄｅ, Ｉｍａｇｅ), 皿 or 〃 between two
+    // letters is ｍ (Ｉｍａｇｅ, Ｅｍａｉｌ), † after a small letter ｔ (a
+    // marker face's Ｉｎｔｅｒｎｅｔ), ∥ or ¶ opening a word before a small
+    // letter Ｗ (Ｗｉｎｄｏｗｓ), and ⊂ beside a letter Ｃ (a gothic's round C;
+    // its case is the height rule's below). Neighbours skip one space of the
+    // word gaps step.
+    const auto prev_of = [&](int i) { return space(code(i - 1)) ? code(i - 2) : code(i - 1); };
+    const auto next_of = [&](int i) { return space(code(i + 1)) ? code(i + 2) : code(i + 1); };
+    const auto digit_like = [](uint16_t c) { return FullDigit(c) || c == 0x815A; };
+    // The letters drawn alike in both cases (c o s v w x z), whose case is the
+    // height rule's below.
+    const auto alike = [](uint16_t c) {
+        const uint16_t u = FullLower(c) ? static_cast<uint16_t>(c - 0x21) : c;
+        return u == 0x8262 || u == 0x826E || u == 0x8272 || u == 0x8275 || u == 0x8276 || u == 0x8277 || u == 0x8279;
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint16_t c = code(i), p = prev_of(i), n = next_of(i);
+        const bool between = FullLetter(p) && FullLetter(n);
+        if ((c == 0x824F || c == 0x815A) && !digit_like(p) && !digit_like(n) &&
+            (between || (!FullLetter(p) && (FullUpper(n) || alike(n))) ||
+             (p == 0x815E && FullLetter(code(i - 2)) && !FullLetter(n))))
+            chars[i].candidates[0].code = 0x826E;
+        else if (between && c == 0x8255)
+            chars[i].candidates[0].code = 0x8266;
+        else if (between && c == 0x8258)
+            chars[i].candidates[0].code = 0x8287;
+        else if (between && (c == 0x8E4D || c == 0x8156))
+            chars[i].candidates[0].code = 0x828D;
+        else if (c == 0x81F5 && FullLower(p))
+            chars[i].candidates[0].code = 0x8294;
+        else if ((c == 0x8161 || c == 0x81F7) && !FullLetter(p) && !digit_like(p) && FullLower(n))
+            chars[i].candidates[0].code = 0x8276;
+        else if (c == 0x81BC && (FullLetter(p) || FullLetter(n)))
+            chars[i].candidates[0].code = 0x8262;
+    }
     // Within a word of letters, a capital of the letters drawn alike in both
     // cases (c o s v w x z) between small letters is the small one
     // (ｅＸａｍｐｌｅ). A column's letters stand a cell apart, and the word gaps
@@ -185,6 +225,57 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
                 if (c == alike) chars[k].candidates[0].code = static_cast<uint16_t>(c + 0x21);
         }
         i = end;
+    }
+    // The case of the letters drawn alike in both cases (c o s v w x z). A
+    // column sets each letter upright in its cell, so no baseline tells the
+    // case, and the classifier took a small one for the capital after a
+    // small letter as readily as before one (Ｗｉｎｄｏｗｓ read ＷｉｎｄＯＷＳ,
+    // ＥＸｃｅｌ, ＵＳｅｒ). The ink's length along the column does: a small
+    // one stands at the x-height, 0.6-0.75 of the capitals and ascenders
+    // (those of the other letters), which stand at 0.75-0.85 of the kanji.
+    // The reference is the median of the column result's other tall letters,
+    // else 0.82 of its kanji's; under 0.82 of it the letter is small, from 0.9
+    // the capital, between the two the classifier's reading stands.
+    const auto tall = [&](uint16_t c) {
+        if (FullUpper(c)) return !alike(c) && c != 0x8269 && c != 0x8270;  // Ｊ and Ｑ reach below
+        return c == 0x8282 || c == 0x8284 || c == 0x8288 || c == 0x828B || c == 0x828C;  // ｂ ｄ ｈ ｋ ｌ
+    };
+    const auto kanji = [](uint16_t c) { return c >= 0x889F && c <= 0xEAA4; };
+    constexpr int kMaxLength = 256;
+    uint16_t tall_lengths[kMaxLength] = {}, kanji_lengths[kMaxLength] = {};
+    int tall_count = 0, kanji_count = 0, alike_count = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint16_t c = code(i);
+        const int length = chars[i].box.y2 - chars[i].box.y1 + 1;
+        if (length <= 0 || length >= kMaxLength) continue;
+        if (tall(c)) {
+            ++tall_lengths[length];
+            ++tall_count;
+        } else if (kanji(c)) {
+            ++kanji_lengths[length];
+            ++kanji_count;
+        } else if (alike(c)) {
+            ++alike_count;
+        }
+    }
+    const auto median = [&](const uint16_t* lengths, int n) {
+        for (int l = 0, seen = 0; l < kMaxLength; ++l)
+            if ((seen += lengths[l]) * 2 >= n) return l;
+        return 0;
+    };
+    int reference = 0;
+    if (tall_count >= 3)
+        reference = 100 * median(tall_lengths, tall_count);
+    else if (kanji_count >= 3)
+        reference = 82 * median(kanji_lengths, kanji_count);
+    for (int i = 0; alike_count && reference > 0 && i < count; ++i) {
+        const uint16_t c = code(i);
+        if (!alike(c) || !(FullLetter(prev_of(i)) || FullLetter(next_of(i)))) continue;
+        const int length = 100 * (chars[i].box.y2 - chars[i].box.y1 + 1);
+        if (FullUpper(c) && length < 82 * reference / 100)
+            chars[i].candidates[0].code = static_cast<uint16_t>(c + 0x21);
+        else if (FullLower(c) && length >= 90 * reference / 100)
+            chars[i].candidates[0].code = static_cast<uint16_t>(c - 0x21);
     }
 }
 

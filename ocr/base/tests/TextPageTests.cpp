@@ -2023,6 +2023,28 @@ TEST_F(OcrTextPages, HyphensZerosCommasAndCrossesOfAColumnsLatinAndNumbers) {
                       {"午後５時３０分まで", "電話０３－４５２１まで", "価格は３８５，０００円"});
 }
 
+// English words in a Japanese column: each letter stands upright in its
+// cell, so no baseline tells the case (Ｗｉｎｄｏｗｓ read ＷｉｎｄＯＷＳ,
+// ＵＳｅｒ, ＥＸｃｅｌ), the I opening a word came back as the long vowel mark
+// or ｌ and the l ending one as the hyphen, and O, m and W beside letters as
+// ０ or 〇, 皿 and ∥.
+TEST_F(OcrTextPages, EnglishWordsOfJapaneseColumns) {
+    ExpectColumnMarks(x,
+                      {"Windowsでも動きます", "Codecで書き出せる", "社内では「OCR」と呼ぶ", "詳しくはUser Guideを",
+                       "EmailとExcel用の表", "担当のIT部門による", "次の版ではInternetに", "第3章「Input and Output」",
+                       "I/Oの設定もある"},
+                      "ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ"
+                      "０〇ー‐皿〃∥",
+                      {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0},
+                       {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 10.0}},
+                      {"Ｗｉｎｄｏｗｓでも動きます", "Ｃｏｄｅｃで書き出せる", "社内では「ＯＣＲ」と呼ぶ",
+                       "詳しくはＵｓｅｒ Ｇｕｉｄｅを", "ＥｍａｉｌとＥｘｃｅｌ用の表", "担当のＩＴ部門による",
+                       "次の版ではＩｎｔｅｒｎｅｔに", "第３章「Ｉｎｐｕｔ ａｎｄ Ｏｕｔｐｕｔ」", "Ｉ／Ｏの設定もある"});
+}
+
 // Draws the texts as lines in each face and size and asks that every line
 // gives back, in order, the characters of `marks` its text holds.
 void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
@@ -2034,6 +2056,30 @@ void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std:
             if (std::find(wanted.begin(), wanted.end(), v) != wanted.end()) out.push_back(v);
         return out;
     });
+}
+
+// Konatu draws the sound mark of ご apart from its kana and こ in two
+// strokes: the column read the mark alone and the strokes as こ (¨こ, ”こ).
+TEST_F(OcrTextPages, LooseSoundMarkOfAColumnsKana) {
+    ExpectColumnMarks(x, {"点検を行います。ご都合が悪い場合は", "総務課の山田までご連絡ください"}, "ごこ¨”゛",
+                      {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
+}
+
+// The I that opens an English word in a Japanese line came back l before
+// the small letters (lmage, lnternet) and before a slash (l/O); no English
+// word opens with l before a consonant or a slash. Before a vowel l stands.
+TEST_F(OcrTextPages, CapitalIOpeningEnglishWordsOfJapaneseLines) {
+    ExpectLineMarks(x, {"正式な名前は「Image Reader」です", "次の版ではInternetに接続します", "第3章「Input」とI/Oの設定",
+                        "画面のlinkから入ります"},
+                    "Il|｜",
+                    {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 10.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0},
+                     {"/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf", 12.0}});
+    // So did the O opening a word before a capital, as 0 or 〇.
+    ExpectLineMarks(x, {"社内では「OCR」と呼んでいます"}, "O0〇",
+                    {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 10.0},
+                     {"/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf", 10.0}});
 }
 
 // Every flat bar gives the classifier the same features, and the bar row
