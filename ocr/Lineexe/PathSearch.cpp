@@ -477,16 +477,6 @@ bool KanaWithItsSoundMarkPiece(const CutHypothesis& h, const TextLineNode& line,
            2 * b.x >= 2 * a.x + a.width;
 }
 
-// The reading of the hypothesis over boxes first..last, if there is one.
-uint16_t SpanReading(const CutHypothesis* sorted, int count, int first, int last) {
-    const CutHypothesis* end = sorted + count;
-    for (const CutHypothesis* s = std::lower_bound(
-             sorted, end, first, [](const CutHypothesis& x, int f) { return x.first < f; });
-         s != end && s->first == first; ++s)
-        if (s->last == last) return FirstCode(*s);
-    return CODE_NONE;
-}
-
 // The same in a column, where the loose mark stands above its kana and comes
 // first: a merge read as a voiced kana whose first box is a small piece in
 // the column's right half and whose other boxes read the kana without its
