@@ -80,7 +80,14 @@ int LabelBoxes(const OcrBitImage& image, LabelRect** boxes, uint16_t* count) {
 // The first byte of p[0, n) that is not 0xFF (a channel of a white pixel)
 // in *first and one past the last in *end; false when all are.
 bool NotWhite(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
+    // Whole blocks of 32 bytes first, then words, then bytes.
+    const auto block = [p](int64_t at) {
+        uint64_t w[4];
+        std::memcpy(w, p + at, 32);
+        return (w[0] & w[1] & w[2] & w[3]) == ~uint64_t{0};
+    };
     int64_t a = 0;
+    while (a + 32 <= n && block(a)) a += 32;
     for (uint64_t w = 0; a + 8 <= n; a += 8) {
         std::memcpy(&w, p + a, 8);
         if (w != ~uint64_t{0}) break;
@@ -88,6 +95,7 @@ bool NotWhite(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
     while (a < n && p[a] == 0xFF) ++a;
     if (a == n) return false;
     int64_t b = n;
+    while (b - 32 >= a && block(b - 32)) b -= 32;
     for (uint64_t w = 0; b - 8 >= a; b -= 8) {
         std::memcpy(&w, p + b - 8, 8);
         if (w != ~uint64_t{0}) break;
@@ -311,7 +319,12 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
             const uint8_t* above = row(y - 1);
             const uint8_t* here = row(y);
             const uint8_t* below = row(y + 1);
-            for (int i = 1; i + 2 < rw; ++i) {
+            // Both samples of a pair are ink on this row: only the pairs
+            // within its span of non-white pixels are looked at.
+            int64_t a = 0, b = 0;
+            if (!NotWhite(here, 3 * static_cast<int64_t>(width), &a, &b)) continue;
+            const int i_to = static_cast<int>((b - 1) / 3) / scale;
+            for (int i = std::max(1, static_cast<int>(a / 3) / scale); i + 2 < rw && i <= i_to; ++i) {
                 const int x = i * scale;
                 if (x + 2 * scale >= width) break;
                 if (paper(here + 3 * x) || paper(here + 3 * (x + scale))) continue;
