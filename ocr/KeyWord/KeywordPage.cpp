@@ -134,6 +134,27 @@ struct HalvedPages {
     static bool paper(const uint8_t* px) { return px[0] + px[1] + px[2] >= 383; }
 };
 
+// The non-white span of every row of a page, read once for both letter-gap
+// steps (the page does not change between them): row y's is at 2y, 2y + 1,
+// the first < 0 for a white row. Null without memory: each row is then
+// read as it is asked for.
+int64_t* page_row_spans(const HalvedPages& v) {
+    auto* spans = static_cast<int64_t*>(OCR_MALLOC(sizeof(int64_t) * 2 * static_cast<size_t>(std::max(v.rows, 1))));
+    if (!spans) return nullptr;
+    for (int y = 0; y < v.rows; ++y)
+        if (!NotWhite(v.row(y), 3 * static_cast<int64_t>(v.width), &spans[2 * y], &spans[2 * y + 1])) spans[2 * y] = -1;
+    return spans;
+}
+
+// Row y's non-white span, from `spans` when there are.
+bool row_span(const HalvedPages& v, const int64_t* spans, int y, int64_t* first, int64_t* end) {
+    if (!spans) return NotWhite(v.row(y), 3 * static_cast<int64_t>(v.width), first, end);
+    if (spans[2 * y] < 0) return false;
+    *first = spans[2 * y];
+    *end = spans[2 * y + 1];
+    return true;
+}
+
 // Two letters with a column of paper between them a pixel wide, one letter
 // reaching it on some rows and the other on other rows (the bar of a 4 and
 // the foot of the 2 after it, a 0's side and the next 2's foot in a narrow
@@ -155,7 +176,7 @@ struct HalvedPages {
 // on either side of such a column, and the recogniser read "TA" as a kanji
 // (TAX not found); ink on the same side after eight quiet rows starts a run
 // of its own, as before.
-void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
+void keep_letter_gap_columns(const void* page, int scale, void* reduced, const int64_t* spans) {
     const HalvedPages v(page, reduced);
     const int32_t width = v.width, rw = v.rw, rh = v.rh;
     const int rows = v.rows;
@@ -203,7 +224,7 @@ void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
         // paper with no ink beside them.
         int lo = pairs + 1, hi = 0;
         int64_t a = 0, b = 0;
-        if (NotWhite(here, 3 * static_cast<int64_t>(width), &a, &b)) {
+        if (row_span(v, spans, y, &a, &b)) {
             lo = std::max(1, static_cast<int>(a / 3) / scale - 1);
             hi = std::min(pairs, static_cast<int>((b - 1) / 3) / scale);
         }
@@ -295,6 +316,7 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
     // inside a character (between a ring and a stroke within it) meets ink
     // again within about half a letter's height at 10 points.
     const int reach = 8 * scale;
+    int64_t* spans = page_row_spans(v);
     auto clear_column = [&](int x, int from, int to) {
         if (from < 0 || to >= rows) return false;
         for (int y = from; y <= to; ++y)
@@ -322,7 +344,7 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
             // Both samples of a pair are ink on this row: only the pairs
             // within its span of non-white pixels are looked at.
             int64_t a = 0, b = 0;
-            if (!NotWhite(here, 3 * static_cast<int64_t>(width), &a, &b)) continue;
+            if (!row_span(v, spans, y, &a, &b)) continue;
             const int i_to = static_cast<int>((b - 1) / 3) / scale;
             for (int i = std::max(1, static_cast<int>(a / 3) / scale); i + 2 < rw && i <= i_to; ++i) {
                 const int x = i * scale;
@@ -349,7 +371,8 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
             }
         }
     }
-    keep_letter_gap_columns(page, scale, reduced);
+    keep_letter_gap_columns(page, scale, reduced, spans);
+    OCR_FREE(spans);
 }
 
 // The text image of the reduced page interpolates between the samples,

@@ -43,8 +43,17 @@ bool coverage_from_bits(const uint8_t* bits, int bw, int bh, int stride, int w, 
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
             int n = 0;
-            // A cell starting at or past the image's right edge has no bits.
-            for (int dy = 0; dy < 3 && 3 * i < bw; ++dy) {
+            // A cell starting at or past the image's right edge has no bits,
+            // nor one whose bytes are all white.
+            bool ink = false;
+            if (3 * i < bw) {
+                const int b0 = (3 * i) >> 3, b1 = std::min(3 * i + 2, bw - 1) >> 3;
+                for (int dy = 0; dy < 3 && 3 * j + dy < bh && !ink; ++dy) {
+                    const uint8_t* row = bits + static_cast<size_t>(3 * j + dy) * stride;
+                    ink = (row[b0] | row[b1]) != 0;
+                }
+            }
+            for (int dy = 0; dy < 3 && ink; ++dy) {
                 const int y = 3 * j + dy;
                 if (y >= bh) break;
                 const uint8_t* row = bits + static_cast<size_t>(y) * stride;

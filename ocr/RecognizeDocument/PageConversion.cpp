@@ -219,6 +219,13 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
     const int64_t out_stride = bmi_stride(reduced);
     uint8_t* out = bmi_bits(reduced);
     const int64_t down = top_down ? p.stride : -p.stride;
+    // Each page row's non-white span, read once (a row serves the samples'
+    // rows on either side of it); without memory each is read as asked.
+    auto* spans = static_cast<int64_t*>(OCR_MALLOC(sizeof(int64_t) * 2 * static_cast<size_t>(std::max(p.rows, 1))));
+    if (spans)
+        for (int q = 0; q < p.rows; ++q)
+            if (!not_white(p.row(q), 3 * static_cast<int64_t>(width), &spans[2 * q], &spans[2 * q + 1]))
+                spans[2 * q] = -1;
     for (int j = 0; j < rh; ++j) {
         const int y = j * scale;
         uint8_t* d = out + j * out_stride;
@@ -230,7 +237,12 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
         int64_t lo = -1, hi = -1;
         for (int q = std::max(0, y - scale); q <= std::min(p.rows - 1, y + scale); ++q) {
             int64_t a = 0, b = 0;
-            if (!not_white(p.row(q), 3 * static_cast<int64_t>(width), &a, &b)) continue;
+            if (spans) {
+                if (spans[2 * q] < 0) continue;
+                a = spans[2 * q], b = spans[2 * q + 1];
+            } else if (!not_white(p.row(q), 3 * static_cast<int64_t>(width), &a, &b)) {
+                continue;
+            }
             lo = lo < 0 ? a / 3 : std::min(lo, a / 3);
             hi = std::max(hi, (b - 1) / 3);
         }
@@ -272,6 +284,7 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
             if (best) std::memcpy(d + 3 * i, best, 3);
         }
     }
+    OCR_FREE(spans);
 }
 
 }  // namespace
