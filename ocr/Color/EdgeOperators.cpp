@@ -102,12 +102,40 @@ struct AxisDifference {
     }
 };
 
-// One interior row of an operator.
+// Pixels from..to - 1 of an interior row of an operator.
 template <class Op>
-inline void edge_row(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out, int width) {
-    for (int x = 1; x + 1 < width; ++x) {
+inline void edge_span(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out, int from, int to) {
+    for (int x = from; x < to; ++x) {
         const Neighbours n{up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x], mid[x + 1], down[x - 1], down[x], down[x + 1]};
         out[x] = Op::value(n);
+    }
+}
+
+// One interior row of an operator. Eight pixels whose neighbours are all
+// white (the paper of most of a page) take the operator's value of a white
+// neighbourhood without being worked out one by one.
+template <class Op>
+inline void edge_row(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* out, int width) {
+    const uint8_t paper = Op::value(Neighbours{255, 255, 255, 255, 255, 255, 255, 255, 255});
+    const auto word = [](const uint8_t* p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    // Pixels x..x + 7 read bytes x - 1..x + 8 of the three rows.
+    const auto white = [&](int x) {
+        return (word(up + x - 1) & word(up + x + 1) & word(mid + x - 1) & word(mid + x + 1) & word(down + x - 1) &
+                word(down + x + 1)) == ~uint64_t{0};
+    };
+    const int end = width - 1;
+    int x = 1;
+    while (x < end) {
+        const int blank = x;
+        while (x + 8 <= end && white(x)) x += 8;
+        if (x > blank) std::memset(out + blank, paper, static_cast<size_t>(x - blank));
+        const int ink = x;
+        while (x < end && !(x + 8 <= end && white(x))) x = std::min(x + 8, end);
+        edge_span<Op>(up, mid, down, out, ink, x);
     }
 }
 

@@ -80,7 +80,14 @@ int LabelBoxes(const OcrBitImage& image, LabelRect** boxes, uint16_t* count) {
 // The first byte of p[0, n) that is not 0xFF (a channel of a white pixel)
 // in *first and one past the last in *end; false when all are.
 bool NotWhite(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
+    // Whole blocks of 32 bytes first, then words, then bytes.
+    const auto block = [p](int64_t at) {
+        uint64_t w[4];
+        std::memcpy(w, p + at, 32);
+        return (w[0] & w[1] & w[2] & w[3]) == ~uint64_t{0};
+    };
     int64_t a = 0;
+    while (a + 32 <= n && block(a)) a += 32;
     for (uint64_t w = 0; a + 8 <= n; a += 8) {
         std::memcpy(&w, p + a, 8);
         if (w != ~uint64_t{0}) break;
@@ -88,6 +95,7 @@ bool NotWhite(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
     while (a < n && p[a] == 0xFF) ++a;
     if (a == n) return false;
     int64_t b = n;
+    while (b - 32 >= a && block(b - 32)) b -= 32;
     for (uint64_t w = 0; b - 8 >= a; b -= 8) {
         std::memcpy(&w, p + b - 8, 8);
         if (w != ~uint64_t{0}) break;
@@ -126,6 +134,27 @@ struct HalvedPages {
     static bool paper(const uint8_t* px) { return px[0] + px[1] + px[2] >= 383; }
 };
 
+// The non-white span of every row of a page, read once for both letter-gap
+// steps (the page does not change between them): row y's is at 2y, 2y + 1,
+// the first < 0 for a white row. Null without memory: each row is then
+// read as it is asked for.
+int64_t* page_row_spans(const HalvedPages& v) {
+    auto* spans = static_cast<int64_t*>(OCR_MALLOC(sizeof(int64_t) * 2 * static_cast<size_t>(std::max(v.rows, 1))));
+    if (!spans) return nullptr;
+    for (int y = 0; y < v.rows; ++y)
+        if (!NotWhite(v.row(y), 3 * static_cast<int64_t>(v.width), &spans[2 * y], &spans[2 * y + 1])) spans[2 * y] = -1;
+    return spans;
+}
+
+// Row y's non-white span, from `spans` when there are.
+bool row_span(const HalvedPages& v, const int64_t* spans, int y, int64_t* first, int64_t* end) {
+    if (!spans) return NotWhite(v.row(y), 3 * static_cast<int64_t>(v.width), first, end);
+    if (spans[2 * y] < 0) return false;
+    *first = spans[2 * y];
+    *end = spans[2 * y + 1];
+    return true;
+}
+
 // Two letters with a column of paper between them a pixel wide, one letter
 // reaching it on some rows and the other on other rows (the bar of a 4 and
 // the foot of the 2 after it, a 0's side and the next 2's foot in a narrow
@@ -147,7 +176,7 @@ struct HalvedPages {
 // on either side of such a column, and the recogniser read "TA" as a kanji
 // (TAX not found); ink on the same side after eight quiet rows starts a run
 // of its own, as before.
-void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
+void keep_letter_gap_columns(const void* page, int scale, void* reduced, const int64_t* spans) {
     const HalvedPages v(page, reduced);
     const int32_t width = v.width, rw = v.rw, rh = v.rh;
     const int rows = v.rows;
@@ -195,7 +224,7 @@ void keep_letter_gap_columns(const void* page, int scale, void* reduced) {
         // paper with no ink beside them.
         int lo = pairs + 1, hi = 0;
         int64_t a = 0, b = 0;
-        if (NotWhite(here, 3 * static_cast<int64_t>(width), &a, &b)) {
+        if (row_span(v, spans, y, &a, &b)) {
             lo = std::max(1, static_cast<int>(a / 3) / scale - 1);
             hi = std::min(pairs, static_cast<int>((b - 1) / 3) / scale);
         }
@@ -287,6 +316,7 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
     // inside a character (between a ring and a stroke within it) meets ink
     // again within about half a letter's height at 10 points.
     const int reach = 8 * scale;
+    int64_t* spans = page_row_spans(v);
     auto clear_column = [&](int x, int from, int to) {
         if (from < 0 || to >= rows) return false;
         for (int y = from; y <= to; ++y)
@@ -311,7 +341,12 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
             const uint8_t* above = row(y - 1);
             const uint8_t* here = row(y);
             const uint8_t* below = row(y + 1);
-            for (int i = 1; i + 2 < rw; ++i) {
+            // Both samples of a pair are ink on this row: only the pairs
+            // within its span of non-white pixels are looked at.
+            int64_t a = 0, b = 0;
+            if (!row_span(v, spans, y, &a, &b)) continue;
+            const int i_to = static_cast<int>((b - 1) / 3) / scale;
+            for (int i = std::max(1, static_cast<int>(a / 3) / scale); i + 2 < rw && i <= i_to; ++i) {
                 const int x = i * scale;
                 if (x + 2 * scale >= width) break;
                 if (paper(here + 3 * x) || paper(here + 3 * (x + scale))) continue;
@@ -336,7 +371,8 @@ void keep_letter_gaps(const void* page, int scale, void* reduced) {
             }
         }
     }
-    keep_letter_gap_columns(page, scale, reduced);
+    keep_letter_gap_columns(page, scale, reduced, spans);
+    OCR_FREE(spans);
 }
 
 // The text image of the reduced page interpolates between the samples,

@@ -43,7 +43,17 @@ bool coverage_from_bits(const uint8_t* bits, int bw, int bh, int stride, int w, 
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
             int n = 0;
-            for (int dy = 0; dy < 3; ++dy) {
+            // A cell starting at or past the image's right edge has no bits,
+            // nor one whose bytes are all white.
+            bool ink = false;
+            if (3 * i < bw) {
+                const int b0 = (3 * i) >> 3, b1 = std::min(3 * i + 2, bw - 1) >> 3;
+                for (int dy = 0; dy < 3 && 3 * j + dy < bh && !ink; ++dy) {
+                    const uint8_t* row = bits + static_cast<size_t>(3 * j + dy) * stride;
+                    ink = (row[b0] | row[b1]) != 0;
+                }
+            }
+            for (int dy = 0; dy < 3 && ink; ++dy) {
                 const int y = 3 * j + dy;
                 if (y >= bh) break;
                 const uint8_t* row = bits + static_cast<size_t>(y) * stride;
@@ -65,8 +75,23 @@ void smooth_coverage(const float* in, int w, int h, float* out) {
     double k[5][5];
     for (int a = 0; a < 5; ++a)
         for (int b = 0; b < 5; ++b) k[a][b] = kU[a] * kU[b];
+    // Which columns have coverage in the five rows about the output row: a
+    // pixel whose taps are all 0 is 0 (the sum of zero terms), and most of
+    // a crop is paper. Without the buffer every pixel is summed.
+    auto* ink = w > 0 ? static_cast<uint8_t*>(OCR_MALLOC(static_cast<size_t>(w) + 4)) : nullptr;
     for (int y = 0; y < h; ++y) {
+        if (ink) {
+            std::memset(ink, 0, static_cast<size_t>(w) + 4);
+            for (int yy = std::max(0, y - 2); yy <= std::min(h - 1, y + 2); ++yy) {
+                const float* row = in + static_cast<size_t>(yy) * w;
+                for (int x = 0; x < w; ++x) ink[x + 2] |= row[x] != 0.0f;
+            }
+        }
         for (int x = 0; x < w; ++x) {
+            if (ink && !(ink[x] | ink[x + 1] | ink[x + 2] | ink[x + 3] | ink[x + 4])) {
+                out[static_cast<size_t>(y) * w + x] = 0.0f;
+                continue;
+            }
             float sum = 0.0f;
             for (int a = 0; a < 5; ++a) {
                 const int yy = y + a - 2;
@@ -80,6 +105,7 @@ void smooth_coverage(const float* in, int w, int h, float* out) {
             out[static_cast<size_t>(y) * w + x] = sum;
         }
     }
+    OCR_FREE(ink);
 }
 
 uint8_t clamp_byte(float v) {

@@ -489,6 +489,16 @@ void for_each_square_rows(const uint8_t* bits, int64_t stride, const OcrBox& reg
     const int x1 = region.x1, x2 = region.x2, y1 = region.y1, y2 = region.y2;
     const int b1 = x1 >> 3, b2 = x2 >> 3;
     std::memset(run, 0, static_cast<size_t>(x2 - x1 + 1));
+    const uint8_t white[3] = {255, 255, 255};
+    const unsigned white_grey = grey_at<Bytes>(white);
+    const bool white_in = white_grey >= low && white_grey < high;
+    const auto all_white = [](const uint8_t* q) {
+        uint64_t w[Bytes];
+        std::memcpy(w, q, 8 * Bytes);
+        uint64_t all = ~uint64_t{0};
+        for (const uint64_t v : w) all &= v;
+        return all == ~uint64_t{0};
+    };
     for (int y = y1; y <= y2; ++y) {
         // run: the pixels in range down to this row in each column, up to
         // `side`; across: the columns side by side with `side`, so a square
@@ -497,6 +507,14 @@ void for_each_square_rows(const uint8_t* bits, int64_t stride, const OcrBox& reg
         bool any = false;
         int across = 0;
         for (int x = x1; x <= x2; ++x, p += Bytes) {
+            // Eight white pixels out of the range end every column's run
+            // and the squares across.
+            if (!white_in && x + 8 <= x2 + 1 && all_white(p)) {
+                std::memset(run + (x - x1), 0, 8);
+                across = 0;
+                x += 7, p += 7 * Bytes;
+                continue;
+            }
             uint8_t& r = run[x - x1];
             const unsigned v = grey_at<Bytes>(p);
             r = v >= low && v < high ? static_cast<uint8_t>(r < side ? r + 1 : side) : 0;

@@ -178,6 +178,35 @@ struct PageRows {
     }
 };
 
+// The first byte of p[0, n) that is not 0xFF (a channel of a white pixel)
+// in *first and one past the last in *end; false when all are.
+bool not_white(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
+    // Whole blocks of 32 bytes first, then words, then bytes.
+    const auto block = [p](int64_t at) {
+        uint64_t w[4];
+        std::memcpy(w, p + at, 32);
+        return (w[0] & w[1] & w[2] & w[3]) == ~uint64_t{0};
+    };
+    int64_t a = 0;
+    while (a + 32 <= n && block(a)) a += 32;
+    for (uint64_t w = 0; a + 8 <= n; a += 8) {
+        std::memcpy(&w, p + a, 8);
+        if (w != ~uint64_t{0}) break;
+    }
+    while (a < n && p[a] == 0xFF) ++a;
+    if (a == n) return false;
+    int64_t b = n;
+    while (b - 32 >= a && block(b - 32)) b -= 32;
+    for (uint64_t w = 0; b - 8 >= a; b -= 8) {
+        std::memcpy(&w, p + b - 8, 8);
+        if (w != ~uint64_t{0}) break;
+    }
+    while (b > a && p[b - 1] == 0xFF) --b;
+    *first = a;
+    *end = b;
+    return true;
+}
+
 void keep_skipped_strokes(const void* page, int scale, void* reduced) {
     int32_t width = 0, height = 0, rw = 0, rh = 0;
     std::memcpy(&width, static_cast<const uint8_t*>(page) + 4, 4);
@@ -189,11 +218,51 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
     const PageRows p{bmi_bits(page), bmi_stride(page), width, top_down ? -height : height, scale, top_down};
     const int64_t out_stride = bmi_stride(reduced);
     uint8_t* out = bmi_bits(reduced);
+    const int64_t down = top_down ? p.stride : -p.stride;
+    // Each page row's non-white span, read once (a row serves the samples'
+    // rows on either side of it); without memory each is read as asked.
+    auto* spans = static_cast<int64_t*>(OCR_MALLOC(sizeof(int64_t) * 2 * static_cast<size_t>(std::max(p.rows, 1))));
+    if (spans)
+        for (int q = 0; q < p.rows; ++q)
+            if (!not_white(p.row(q), 3 * static_cast<int64_t>(width), &spans[2 * q], &spans[2 * q + 1]))
+                spans[2 * q] = -1;
     for (int j = 0; j < rh; ++j) {
         const int y = j * scale;
         uint8_t* d = out + j * out_stride;
-        for (int i = 0; i < rw; ++i) {
+        // Every rule below takes a pixel darker than the sample: one skipped
+        // after it along its row or down its column, or both samples beside
+        // it on either side. The page rows those lie on (a sample's distance
+        // above to one below) bound the columns worth asking about; where
+        // they are all white no sample changes.
+        int64_t lo = -1, hi = -1;
+        for (int q = std::max(0, y - scale); q <= std::min(p.rows - 1, y + scale); ++q) {
+            int64_t a = 0, b = 0;
+            if (spans) {
+                if (spans[2 * q] < 0) continue;
+                a = spans[2 * q], b = spans[2 * q + 1];
+            } else if (!not_white(p.row(q), 3 * static_cast<int64_t>(width), &a, &b)) {
+                continue;
+            }
+            lo = lo < 0 ? a / 3 : std::min(lo, a / 3);
+            hi = std::max(hi, (b - 1) / 3);
+        }
+        if (lo < 0) continue;
+        const int i_from = static_cast<int>(std::max<int64_t>(0, (lo - scale) / scale));
+        const int i_to = static_cast<int>(std::min<int64_t>(rw - 1, (hi + scale) / scale + 1));
+        for (int i = i_from; i <= i_to; ++i) {
             const int x = i * scale;
+            {
+                const uint8_t* s = p.row(y) + 3 * x;
+                const int ds = PageRows::dark(s);
+                bool darker = false;
+                for (int k = 1; k < scale && x + k < width && !darker; ++k) darker = PageRows::dark(s + 3 * k) < ds;
+                for (int k = 1; k < scale && y + k < p.rows && !darker; ++k) darker = PageRows::dark(s + k * down) < ds;
+                if (!darker && x - scale >= 0 && x + scale < width)
+                    darker = std::max(PageRows::dark(s - 3 * scale), PageRows::dark(s + 3 * scale)) < ds;
+                if (!darker && y - scale >= 0 && y + scale < p.rows)
+                    darker = std::max(PageRows::dark(s - scale * down), PageRows::dark(s + scale * down)) < ds;
+                if (!darker) continue;
+            }
             const uint8_t* best = nullptr;
             // A bar: skipped down from this sample and from a sample beside it.
             if (const uint8_t* b = p.skipped(x, y, true); b && (p.skipped(x - scale, y, true) || p.skipped(x + scale, y, true)))
@@ -215,6 +284,7 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
             if (best) std::memcpy(d + 3 * i, best, 3);
         }
     }
+    OCR_FREE(spans);
 }
 
 }  // namespace

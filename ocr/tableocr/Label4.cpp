@@ -385,7 +385,7 @@ struct State {
         tracked_free(row, kUnit, __LINE__);
         tracked_free(runTotals, kUnit, __LINE__);
         if (comps) {
-            for (int i = 0; i < kLimit; ++i) tracked_free(comps[i].runs, kUnit, __LINE__);
+            for (int i = 0; i < next; ++i) tracked_free(comps[i].runs, kUnit, __LINE__);
             tracked_free(comps, kUnit, __LINE__);
         }
         tracked_free(bands, kUnit, __LINE__);
@@ -450,6 +450,7 @@ struct State {
             if (w.parent < 0) {
                 if (next >= kLimit) return kClabelNone;
                 ClabelComponent& c = comps[next];
+                std::memset(&c, 0, sizeof(c));
                 c.label = static_cast<uint16_t>(next + 1);
                 c.xmin = w.x1, c.ymin = w.y1, c.xmax = w.x2, c.ymax = w.y2;
                 runTotals[next] = w.runCount;
@@ -506,7 +507,9 @@ int clabel4_label(ClabelComponent** labels, uint16_t* count, const uint8_t* imag
     const int bytes = (width + 7) / 8;
     if (bytes <= 0 || height <= 0) return kClabelNone;
     State st;
-    st.comps = static_cast<ClabelComponent*>(tracked_calloc(kLimit, sizeof(ClabelComponent), kUnit, __LINE__));
+    // Components are cleared as they are made; only the first `next` are
+    // ever read or released.
+    st.comps = static_cast<ClabelComponent*>(tracked_malloc(sizeof(ClabelComponent) * kLimit, kUnit, __LINE__));
     if (!st.comps) return kClabelNoMemory;
     st.runTotals = static_cast<int*>(tracked_malloc(sizeof(int) * kLimit, kUnit, __LINE__));
     st.workingCapacity = bytes * 4 + 2 * kLimit;

@@ -21,6 +21,12 @@ struct TrackedBlock {
         p = OCR_CALLOC(count ? count : 1, sizeof(T));
         return static_cast<T*>(p);
     }
+    // Uninitialised, for work areas whose users write before they read.
+    template <class T>
+    T* Malloc(size_t count) {
+        p = OCR_MALLOC((count ? count : 1) * sizeof(T));
+        return static_cast<T*>(p);
+    }
 };
 
 template <int Count>
@@ -37,6 +43,13 @@ struct TrackedBlocks {
     template <class T>
     T* Calloc(size_t count) {
         void* b = OCR_CALLOC(count ? count : 1, sizeof(T));
+        if (b) p[n++] = b;
+        return static_cast<T*>(b);
+    }
+    // Uninitialised, for work areas whose users write before they read.
+    template <class T>
+    T* Malloc(size_t count) {
+        void* b = OCR_MALLOC((count ? count : 1) * sizeof(T));
         if (b) p[n++] = b;
         return static_cast<T*>(b);
     }

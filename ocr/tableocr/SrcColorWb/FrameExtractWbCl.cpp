@@ -141,7 +141,7 @@ int SEL_fr_hyou_WbCl(const uint8_t* reference, uint8_t* working, int* labelCount
     };
     const int lineOnly = mode == 1 ? 1 : 0;
     // Set-up: the noise removal's buffers and the page values.
-    auto* labelWork = labelBlock.Alloc<int32_t>(wbcl::kNoiseLabelWords);
+    auto* labelWork = labelBlock.Malloc<int32_t>(wbcl::kNoiseLabelWords);  // the labellers' work, not cleared
     auto* rowBuffer = rowBlock.Alloc<int32_t>(static_cast<size_t>((g_tablePage.fullWidth + 7) / 8) * 16 + 16);
     if (!labelWork || !rowBuffer) return fail(10);
     g_tablePage.labelWidth = width;

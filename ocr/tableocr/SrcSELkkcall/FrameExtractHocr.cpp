@@ -164,7 +164,7 @@ int SEL_fr_hyou_hocr(const uint8_t* reference, uint8_t* working, int* labelCount
     const int srcWidth = g_tablePage.fullWidth, srcHeight = g_tablePage.fullHeight;
     const int srcBits = (srcWidth + 7) / 8 * 8, srcRowBytes = srcBits / 8;
     Block workBlock, rowBlock, row2Block, profileBlock, boxBlock;
-    void* labelWork = workBlock.Alloc<uint8_t>(kLabelWorkBytes);
+    void* labelWork = workBlock.Malloc<uint8_t>(kLabelWorkBytes);  // the labellers' work, not cleared
     auto* rows = rowBlock.Alloc<int32_t>(2 * static_cast<size_t>(srcBits) + 16);
     auto* rows2 = row2Block.Alloc<int32_t>(2 * static_cast<size_t>(srcBits) + 16);
     const size_t profileWords = static_cast<size_t>(std::max({width, height, srcWidth, srcHeight})) + 8;

@@ -153,7 +153,7 @@ int ResolutionClass(int r) {
 
 // Labels the whole page into a new exact-size table; the count, -1 on failure.
 int LabelPage(Blocks& b, const uint8_t* page, int width, int height, int rowBytes, LblRect** out) {
-    void* work = b.Calloc<uint8_t>(kLabelWorkBytes);
+    void* work = b.Malloc<uint8_t>(kLabelWorkBytes);  // the labeller's, not cleared
     auto* boxes = b.Calloc<LblRect>(kPageLabelCapacity);
     auto* rows = b.Calloc<int32_t>(static_cast<size_t>(rowBytes) * 64 / 4 + 16);
     if (!work || !boxes || !rows) return -1;
@@ -280,8 +280,9 @@ uint16_t RunPage(const KkPageRequest* request, KkPageResult* result, int32_t* ch
     auto* nest = b.Calloc<LblNest>(m);
     auto* mapBuf = b.Calloc<int32_t>(kLblMapEntries);
     auto* rowBuf = b.Calloc<int32_t>(kLblRowEntries);
-    void* labelWork = b.Calloc<uint8_t>(kLabelWorkBytes);
-    auto* workBoxes = b.Calloc<LblRect>(kLblWorkBoxes);
+    // The labellers write these before reading them: not cleared.
+    void* labelWork = b.Malloc<uint8_t>(kLabelWorkBytes);
+    auto* workBoxes = b.Malloc<LblRect>(kLblWorkBoxes);
     auto* regions = b.Calloc<LblRegion>(kLblRegionEntries);
     auto* cross = b.Calloc<int32_t>(m);
     auto* inside = b.Calloc<int32_t>(m);

@@ -417,7 +417,7 @@ int32_t RecogNoLineForm(const KkPageRequest* page, NoLineForm* result, const NoL
         return rc;
     };
     const int labelBits = (width + 7) / 8 * 8;
-    void* work = OCR_CALLOC(kLabelWorkBytes, 1);
+    void* work = OCR_MALLOC(kLabelWorkBytes);  // the labeller's, not cleared
     auto* labels = static_cast<LblRect*>(OCR_CALLOC(kPageLabelCapacity, sizeof(LblRect)));
     auto* rowBuffer = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(labelBits / 8) * 64 / 4 + 16, 4));
     const auto freeLabelling = [&] {

@@ -44,7 +44,7 @@ int TensenMain(const uint8_t* grey, int width, int height, ColorTateLine** tateO
     select_tuning_set(1);
     const int rowBytes = (width + 7) / 8;
     auto* bits = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(rowBytes) * height + 1, 1));
-    void* work = OCR_CALLOC(kLabelWorkBytes, 1);
+    void* work = OCR_MALLOC(kLabelWorkBytes);  // the labeller's, not cleared
     auto* labels = static_cast<LblRect*>(OCR_CALLOC(kPageLabelCapacity, sizeof(LblRect)));
     auto* runs = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(64) * rowBytes + 64, 1));
     int* index = nullptr;

@@ -208,7 +208,7 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     };
     const int f = g_tablePage.stretch;
     // Set-up: the cell labelling buffers, the page values, the noise-free page.
-    w.cellLabel = w.cellLabelBlock.Alloc<int32_t>(kCellLabelWords);
+    w.cellLabel = w.cellLabelBlock.Malloc<int32_t>(kCellLabelWords);  // the labellers' work, not cleared
     w.rowBuffer = w.rowBlock.Alloc<int32_t>(static_cast<size_t>((g_tablePage.fullWidth + 7) / 8) * 16 + 16);
     if (!w.cellLabel || !w.rowBuffer) return fail(10);
     g_tablePage.labelWidth = width;

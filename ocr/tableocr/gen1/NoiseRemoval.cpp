@@ -85,8 +85,9 @@ int DelNoise(uint8_t* page, int tateCount, int yokoCount, const TateLine* tate, 
              uint8_t** noiseFree, int resolution, int32_t* labelWork, int32_t* rowBuffer) {
     const int fw = g_tablePage.fullWidth, fh = g_tablePage.fullHeight, f = g_tablePage.stretch;
     const size_t stride = static_cast<size_t>((fw + 7) / 8);
-    // Room for the most labels the labeller can return, and its entry 0.
-    auto* labels = static_cast<LblRect*>(tracked_calloc(kPageLabelCapacity + 4, sizeof(LblRect), kNoiseUnit, __LINE__));
+    // Room for the most labels the labeller can return, and its entry 0
+    // (it writes the entries it returns: not cleared).
+    auto* labels = static_cast<LblRect*>(tracked_malloc((kPageLabelCapacity + 4) * sizeof(LblRect), kNoiseUnit, __LINE__));
     if (!labels) return 10;
     int count = 0;
     if (lbefs_xy2(page, rowBuffer, labelWork, (fw + 7) / 8 * 8, 0, 0, fw - 1, fh - 1, &count, &labels) < 0) {

@@ -107,8 +107,10 @@ int SEL_kk_getdata(const uint8_t* reference, uint8_t* working, uint8_t* image, i
         nest = b.Calloc<LblNest>(m);
         int32_t* mapBuf = b.Calloc<int32_t>(kLblMapEntries);
         int32_t* rowBuf = b.Calloc<int32_t>(kLblRowEntries);
-        void* labelWork = b.Calloc<uint8_t>(kLabelWorkBytes);
-        LblRect* workBoxes = b.Calloc<LblRect>(kLblWorkBoxes);
+        // The labellers write the work area and the boxes they return before
+        // reading them: neither is cleared.
+        void* labelWork = b.Malloc<uint8_t>(kLabelWorkBytes);
+        LblRect* workBoxes = b.Malloc<LblRect>(kLblWorkBoxes);
         LblRegion* regions = b.Calloc<LblRegion>(kLblRegionEntries);
         int32_t* cross = b.Calloc<int32_t>(m);
         int32_t* inside = b.Calloc<int32_t>(m);
