@@ -680,11 +680,14 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
         "Questions about this letter may be sent to the accounts desk, quoting the customer number K-77215 and the date of the",
         "invoice. We thank you for your order and look forward to working with you again in the coming year."};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 10, hooks, kLatinSymbols);
-    // The liberation2 release at 12 pt joins an i to the l after it at
-    // their feet, one box read l well ("Aprl", "whle"): a box read as a
-    // letter of one stem that holds a joint is cut.
+    // The liberation2 release at 12 pt joins an i or an l to the l after it
+    // at their feet, one box read l or the full-width 1 well ("Aprl",
+    // "whle", "rolers"): a box read as a letter of one stem that holds a
+    // joint is cut.
     ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 12,
-                     {"after 12 April a late fee is added", "towards you while the paper turns"}, kLatin);
+                     {"after 12 April a late fee is added", "towards you while the paper turns",
+                      "do not pull the rollers and call us"},
+                     kLatin);
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
