@@ -536,6 +536,19 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             if (TallAsXHeightLetter(singles[k], b, xheight) ||
                 DotOverStem(singles[k], image, image_width, image_height, u))
                 return true;
+            // A box read as a letter of one stem (l, I, 1, of either width)
+            // that holds a joint is two stems joined at their serifs:
+            // Liberation Serif's "il" and "ll" at 12 pt touch at their feet
+            // and read l or the full-width 1 well enough ("Aprl", "whle",
+            // "rolers"). One stem's serifs reach the sides of its box, so a
+            // lone l, I or 1 has no joint.
+            if (const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
+                c == 'l' || c == 'I' || c == '1' || c == 0x828C || c == 0x8268 || c == 0x8250) {
+                int x1, y1, x2, y2;
+                if (!clip(b, &x1, &y1, &x2, &y2)) return false;
+                Projection(image, stride, x1, y1, x2, y2, counts, runs);
+                return FindCuts(counts, runs, x2 - x1 + 1, margin, cuts) > 0;
+            }
             // Read at half the threshold or worse (such letters read right
             // score 390-900 in the serif faces): an h, H, n or m holding an
             // i's dot below its topmost ink (l or f joined to the i at their

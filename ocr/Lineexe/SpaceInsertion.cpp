@@ -239,7 +239,9 @@ bool IsJ(uint16_t code) { return code == 'j' || code == 'J' || code == 0x8269 ||
 // mark read first with a J among its candidates counts too (Eurofurence's J
 // reads as the half-width corner bracket until the language step). A face
 // whose J stands on the baseline, or a j with no letter after it within
-// its word (the line's word-gap threshold), is measured as any letter; so
+// its word (the line's word-gap threshold, the gap counted box to box as the
+// threshold counts it: Gentium's "jams" at 12 pt, 7 against 7), is measured
+// as any letter; so
 // is a J after a digit before an o, a digit misread: EB Garamond's
 // old-style 5 and 0 read J and o ("3,250" read "3,2Jo"). An initial's full
 // stop stands on the baseline as a letter does, and its J is measured
@@ -252,7 +254,7 @@ bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
     bool j = IsJ(code);
     if (!j && !is_latin_letter(code) && !IsDigit(code))
         for (const auto& k : c.r.candidates) j = j || IsJ(k.code);
-    if (!j || !(is_latin_letter(after) || after == '.') || next.r.box.x1 - c.r.box.x2 > word_gap) return false;
+    if (!j || !(is_latin_letter(after) || after == '.') || next.r.box.x1 - c.r.box.x2 - 1 > word_gap) return false;
     if (IsDigit(line[i - 1].r.candidates[0].code) && (after == 'o' || after == 'O' || after == '.')) return false;
     return c.r.box.y2 - next.r.box.y2 > half_unit / 8;
 }
@@ -419,11 +421,24 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // to a half of a word gap (EB Garamond at 12 pt: "of the" 6 pixels
         // box to box, words 11-13, the threshold 9), while within a word
         // the next letter lies under it (gaps of 2 pixels and less). There
-        // half the threshold and an eighth of the half unit make the space.
+        // half the threshold and an eighth of the half unit make the space,
+        // each reached as well as passed: Cardo's "of pages" at 10 pt, 3
+        // pixels on a line of descenders whose half unit is 24, or against
+        // a threshold of 8 (within a word its hook lies over the next letter).
         // A dollar sign after the hook starts a word as a letter does ("of
         // $1,284": Junicode and Accanthis 8-10 pixels box to box, the
         // threshold 10-14); no word ends in "f$".
         const bool after_f = hooked_f && a == 'f' && (is_latin_letter(b) || IsDigit(b) || b == '$');
+        // In a face whose f does not hook over the next letter its arm still
+        // reaches past the stem, and the gap after it is the word gap less
+        // the arm: a sans's "of the" or "if that" 9 pixels box to box where
+        // the line's threshold came out at 10-11 (Open Sans at 10 pt, its
+        // other word gaps 12-17; Cantarell's "of 1.5%" 7 against 9), while
+        // within a word the next letter meets the arm (gaps of 4 pixels and
+        // less in the 25 such faces measured, under a quarter of the half
+        // unit). Past that quarter, three quarters of the threshold make the
+        // space.
+        const bool after_f_arm = !hooked_f && a == 'f' && (is_latin_letter(b) || IsDigit(b) || b == '$');
         // Before a j or J whose tail hooks under the letter before it the gap
         // runs from the end of the tail, which takes a third to two thirds
         // of a word gap (Cardo at 12 pt: "in June" 6 pixels box to box, the
@@ -447,9 +462,10 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         const bool hooked_j_gap = from_letters && letter_gap != INT_MIN
                                       ? 4 * (gap - letter_gap) > word_gap - letter_gap
                                       : (IsDigit(a) ? 2 : 3) * (gap + 1) > word_gap;
-        const bool word_gap_class = after_f    ? 2 * (gap + 1) > word_gap && gap > unit / 8
-                                    : before_j ? hooked_j_gap && gap >= unit / 8
-                                               : gap + 1 > word_gap && gap > unit / 4;
+        const bool word_gap_class = after_f       ? 2 * (gap + 1) >= word_gap && gap >= unit / 8
+                                    : after_f_arm ? 4 * (gap + 1) > 3 * word_gap && gap > unit / 4
+                                    : before_j    ? hooked_j_gap && gap >= unit / 8
+                                                  : gap + 1 > word_gap && gap > unit / 4;
         if (letter && i > 0 && !numeric && out.size() == before && word_class && word_gap_class)
             out.push_back(Special(kOcrCodeSpaceHalf));
         // Beside a symbol a gap in the line's class of letter gaps is no

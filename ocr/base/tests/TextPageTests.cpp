@@ -353,6 +353,31 @@ TEST_F(OcrTextPages, WordSpacesAfterAHookedFAreKept) {
                                   "the balance of $1,016.20 before the transfer"});
 }
 
+// A sans's f does not hook over the next letter, but its arm still reaches
+// past the stem: box to box "of the" and "if that" were 9 pixels where the
+// line's word-gap threshold, raised by its wide word gaps, came out at 10-11
+// (Open Sans at 10 pt), and Cantarell's "of 1.5%" 7 against 9. A hooked f's
+// gap of an eighth of the half unit (Cardo's "of pages" on a line of
+// descenders) and the gap after a hooked j measured as the threshold
+// measures it (Gentium's "page jams" at 12 pt) are word spaces too.
+TEST_F(OcrTextPages, WordSpacesAfterAnFsArmAreKept) {
+    ExpectWordsOfEachLineInFaces(
+        x,
+        {"/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf",
+         "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf"},
+        {"separation pad, update the firmware to version 4.7.2 and measure the colour of the white reference. Call us on",
+         "0161 496 0821 if that time does not suit you.", "after 12 April a late fee of 1.5% a month is added."});
+    const PageDrawer cardo("/usr/share/fonts/truetype/cardo/Cardo104s.ttf");
+    const PageDrawer gentium("/usr/share/fonts/truetype/gentium/Gentium-R.ttf");
+    ASSERT_TRUE(cardo.ok() && gentium.ok());
+    ExpectWordsOfEachLine(x, cardo, {"The counter keeps the number of pages since the last cleaning;",
+                           "The office staff keeps the number of pages since the first cleaning;"}, kLatinSymbols,
+                          {10.0});
+    ExpectWordsOfEachLine(x, gentium,
+                          {"If a page jams, open the front cover, take the sheet out gently and close the cover again."},
+                          kLatinSymbols, {12.0});
+}
+
 // A j, and the J of an old-style or informal face, hooks its tail under the
 // letter before it: box to box the word space before it is a third to a
 // half of a word gap and fell among the letter gaps ("inJune", "tookjust";
@@ -655,6 +680,14 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
         "Questions about this letter may be sent to the accounts desk, quoting the customer number K-77215 and the date of the",
         "invoice. We thank you for your order and look forward to working with you again in the coming year."};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 10, hooks, kLatinSymbols);
+    // The liberation2 release at 12 pt joins an i or an l to the l after it
+    // at their feet, one box read l or the full-width 1 well ("Aprl",
+    // "whle", "rolers"): a box read as a letter of one stem that holds a
+    // joint is cut.
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 12,
+                     {"after 12 April a late fee is added", "towards you while the paper turns",
+                      "do not pull the rollers and call us"},
+                     kLatin);
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
