@@ -1376,6 +1376,19 @@ TEST_F(DocumentTable, AShortColumnLineReadAtItsMiddleTakesTheRulesColumnThere) {
     ExpectReadWhole(tabletest::FormKind::Merged, 19811);
 }
 
+// Skewed merged forms in the flow's window, a line's end a labelling pixel
+// off the slope the other lines of its direction share: the left frame
+// line of merged 25211 (colour, 300 dpi, skewed 0.06 degree) read from a
+// column right of its rule at the top to one left at the bottom, where the
+// other column lines lean a column right (the top-left merged cell's left
+// side 2.2 pixels off, 55 of 56); a row rule's piece beside a merged cell
+// in 21378 (1 bit, 200 dpi), its end at the merged cell a row high where a
+// word's letters' feet join it, leaning 12 rows over 596 columns where the
+// whole rules lean 18 over 1026 (19 of 21).
+TEST_F(DocumentTable, ALinesEndOffItsNeighboursSlopeIsHeldToIt) {
+    for (const unsigned seed : {25211u, 21378u}) ExpectReadWhole(tabletest::FormKind::Merged, seed);
+}
+
 // A row rule's piece beside a merged cell at 200 dpi with a word standing on
 // it (merged 6370, colour) in the flow's window: where the rule steps a row,
 // the row above it is the letters' feet, the slant check's trace began

@@ -282,6 +282,10 @@ int SEL_fr_hyou_WbCl(const uint8_t* reference, uint8_t* working, int* labelCount
         if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, tate, tateRunCount, tateRuns)) return fail(rc);
         rank_yoko_lines(yokoCount, yoko);
         rank_tate_lines(tateCount, tate);
+        // Added to the line refinement, as in the first generation's frame
+        // extraction: each direction's line ends held to the slope its long
+        // lines share (tbl_hold_line_slopes).
+        tbl_hold_line_slopes(yokoCount, yoko, tateCount, tate, img);
         // Added to the default flags, as in the first generation's frame
         // extraction for a table found for its cells: the vertical lines are
         // completed from the horizontal ones although the default flags

@@ -510,6 +510,9 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         if (int rc = SEL_TATE_TOUGOU_HM(cand, tateCount, w.tate, tateRunCount, w.tateRuns)) return fail(rc);
         sel_clean_yoko_lines(yokoCount, w.yoko);
         rank_tate_lines(tateCount, w.tate);
+        // Added to the line refinement: the ends of each direction's lines
+        // held to the slope their long lines share (tbl_hold_line_slopes).
+        tbl_hold_line_slopes(yokoCount, w.yoko, tateCount, w.tate, img);
         // Added to the default flags: a table found for its cells (mode 0,
         // TableMain's call) completes its vertical lines from the horizontal
         // ones even though the default flags switch the completion off.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -1429,4 +1430,195 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
         }
     }
     return 0;
+}
+
+namespace {
+
+// The rule of a line read along it, for the common slope: the good places
+// (a black span across the line at its row, no wider than the rule's most
+// common span and one row, its middle within one and a half rows of the
+// line) summed for a fit of the middles over the places.
+struct RuleAlong {
+    int a0 = 0, a1 = 0;   // the line's ends along it
+    int32_t* e0 = nullptr;  // its rows (columns) at them
+    int32_t* e1 = nullptr;
+    int count = 0;          // good places
+    double sa = 0, sc = 0, saa = 0, sac = 0;  // sums of place (from a0), middle
+    double slope = 0;       // the middles' own slope
+    int mode = 0;           // the most common span
+    bool ok = false;        // enough good places, a rule of under four rows
+};
+
+// The widest span a place is read to; wider is a crossing line or a word.
+constexpr int kAlongSpan = 24;
+
+// The row (column) at place i of a line from row e0 rising `rise` over
+// `length` places, rounded to the nearest.
+inline int RowAlong(int e0, int rise, int i, int length) {
+    if (length == 0) return e0;
+    const int num = rise * i;
+    return e0 + (num >= 0 ? (2 * num + length) / (2 * length) : -((length - 2 * num) / (2 * length)));
+}
+
+// Whether place i of line r reads its rule: a span no wider than the
+// rule's most common one and a row, its middle within one and a half rows of
+// the line.
+bool GoodPlace(const RuleAlong& r, const std::vector<int32_t>& first, const std::vector<int32_t>& last, int i) {
+    if (first[i] < 0 || last[i] - first[i] + 1 > r.mode + 1) return false;
+    const int length = r.a1 - r.a0, rise = *r.e1 - *r.e0;
+    const double c = (first[i] + last[i]) / 2.0;
+    const double y = *r.e0 + (length == 0 ? 0.0 : static_cast<double>(rise) * i / length);
+    return std::fabs(c - y) <= 1.5;
+}
+
+// Reads line `r` along its length: first and last receive each place's
+// span (first -1: no black at the line's row or next to it; a span wider
+// than kAlongSpan counts as wide), the places that do not read the rule
+// (GoodPlace) left as -1 once the most common span is known, and the
+// good places summed. pixel(along, across) reads the page.
+template <class Pixel>
+void ReadRuleAlong(RuleAlong& r, Pixel pixel, std::vector<int32_t>& first, std::vector<int32_t>& last) {
+    const int length = r.a1 - r.a0, e0 = *r.e0, rise = *r.e1 - e0;
+    r.count = 0, r.sa = r.sc = r.saa = r.sac = 0, r.ok = false;
+    first.assign(static_cast<size_t>(length) + 1, -1);
+    last.assign(static_cast<size_t>(length) + 1, -1);
+    int spans[kAlongSpan + 2] = {};
+    for (int i = 0; i <= length; ++i) {
+        const int a = r.a0 + i, y = RowAlong(e0, rise, i, length);
+        int s = -1;
+        for (const int d : {0, -1, 1})
+            if (pixel(a, y + d)) {
+                s = y + d;
+                break;
+            }
+        if (s < 0) continue;
+        int lo = s, hi = s;
+        while (hi - lo < kAlongSpan && pixel(a, lo - 1)) --lo;
+        while (hi - lo < kAlongSpan && pixel(a, hi + 1)) ++hi;
+        first[i] = lo, last[i] = hi;
+        ++spans[std::min(hi - lo + 1, kAlongSpan + 1)];
+    }
+    int mode = 1;
+    for (int k = 2; k <= kAlongSpan; ++k)
+        if (spans[k] > spans[mode]) mode = k;
+    r.mode = mode;
+    // A thick rule's ends keep the nearest row of their reading (RuleEnds),
+    // not the span's rounding this step gives; it is left out.
+    if (mode >= 4) return;
+    for (int i = 0; i <= length; ++i) {
+        if (!GoodPlace(r, first, last, i)) {
+            first[i] = -1;
+            continue;
+        }
+        const double c = (first[i] + last[i]) / 2.0;
+        ++r.count;
+        r.sa += i, r.sc += c, r.saa += static_cast<double>(i) * i, r.sac += i * c;
+    }
+    const double n = r.count, det = n * r.saa - r.sa * r.sa;
+    r.ok = r.count >= 20 && 2 * r.count >= length + 1 && det > 0;
+    if (r.ok) r.slope = (n * r.sac - r.sa * r.sc) / det;
+}
+
+// Reads every line of one direction along it (ReadRuleAlong) and adds the
+// slopes of its long lines (half its longest line and more) to `skews`, as
+// the page's skew: a row rule's slope, a column line's against it (the
+// page turned, a column line leans the other way).
+template <class Pixel>
+void ReadLongLines(std::vector<RuleAlong>& lines, Pixel pixel, double sign, std::vector<double>& skews,
+                   std::vector<int32_t>& first, std::vector<int32_t>& last) {
+    int longest = 0;
+    for (RuleAlong& r : lines) {
+        ReadRuleAlong(r, pixel, first, last);
+        if (r.ok) longest = std::max(longest, r.a1 - r.a0);
+    }
+    for (const RuleAlong& r : lines)
+        if (r.ok && 2 * (r.a1 - r.a0) >= longest) skews.push_back(sign * r.slope);
+}
+
+// Holds the lines read to the common slope s (see tbl_hold_line_slopes).
+// pixel(along, across) reads the page.
+template <class Pixel>
+int HoldToCommonSlope(std::vector<RuleAlong>& lines, double s, Pixel pixel, std::vector<int32_t>& first,
+                      std::vector<int32_t>& last) {
+    const auto span = [](double x) { return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1; };
+    int moved = 0;
+    for (RuleAlong& r : lines) {
+        if (!r.ok) continue;
+        const int length = r.a1 - r.a0;
+        // The rule's middle along the common slope, and how closely the
+        // good places follow it (a rule that bends, or one read with a
+        // word's strokes over a long stretch, is left as it is).
+        const double b = (r.sc - s * r.sa) / r.count;
+        const double dev = (*r.e1 - *r.e0) - s * length;
+        if (std::fabs(dev) < 0.5) continue;
+        ReadRuleAlong(r, pixel, first, last);
+        double spread = 0;
+        for (int i = 0; i <= length; ++i)
+            if (first[i] >= 0) spread += std::fabs((first[i] + last[i]) / 2.0 - (b + s * i));
+        if (spread > 0.5 * r.count) continue;
+        // Each end lying more than three quarters of a row off the rule's
+        // middle there (its row read a quarter row below it, as the
+        // library's rows are) takes the rule's row, one row from its own,
+        // where the line so moved lies on the rule's black at half the good
+        // places of the eighth of the line at that end and more (a place at
+        // the very end may be a crossing line's corner pixel alone).
+        const auto onInk = [&](int from, int step, int n0, int n1) {
+            int good = 0, hit = 0;
+            for (int i = from, k = 0; k <= std::min(length, std::max(8, length / 8)); i += step, ++k) {
+                if (first[i] < 0) continue;
+                const int row = RowAlong(n0, n1 - n0, i, length);
+                ++good;
+                hit += first[i] <= row && row <= last[i];
+            }
+            return good > 0 && 2 * hit >= good;
+        };
+        const double x0 = b, x1 = b + s * length;
+        const int t0 = span(x0), t1 = span(x1);
+        int n0 = *r.e0, n1 = *r.e1;
+        if (std::abs(t0 - n0) == 1 && std::fabs(n0 + 0.25 - x0) > 0.75 && onInk(0, 1, t0, n1)) n0 = t0;
+        if (std::abs(t1 - n1) == 1 && std::fabs(n1 + 0.25 - x1) > 0.75 && onInk(length, -1, n0, t1)) n1 = t1;
+        if (std::fabs((n1 - n0) - s * length) >= std::fabs(dev)) continue;
+        moved += (n0 != *r.e0) + (n1 != *r.e1);
+        *r.e0 = n0, *r.e1 = n1;
+    }
+    return moved;
+}
+
+}  // namespace
+
+int tbl_hold_line_slopes(int yokoCount, YokoLine* yoko, int tateCount, TateLine* tate, const TraceImage& page) {
+    std::vector<RuleAlong> rows, columns;
+    for (int i = 0; i < yokoCount; ++i) {
+        YokoLine& l = yoko[i];
+        if (l.deleted == -1 || l.kind != 0 || l.hollow == 2 || l.xe <= l.xs) continue;
+        RuleAlong r;
+        r.a0 = l.xs, r.a1 = l.xe, r.e0 = &l.yStart, r.e1 = &l.yEnd;
+        rows.push_back(r);
+    }
+    for (int i = 0; i < tateCount; ++i) {
+        TateLine& l = tate[i];
+        if (l.deleted == -1 || l.kind != 0 || l.hollow == 2 || l.bottom <= l.top) continue;
+        RuleAlong r;
+        r.a0 = l.top, r.a1 = l.bottom, r.e0 = &l.xTop, r.e1 = &l.xBottom;
+        columns.push_back(r);
+    }
+    const auto rowPixel = [&](int x, int y) { return PagePixel(page, x, y); };
+    const auto columnPixel = [&](int y, int x) { return PagePixel(page, x, y); };
+    // The page's skew: the median over the long lines of both directions,
+    // of three lines at least. A thin rule's middle moves in half rows, and
+    // on a page skewed less than a row over a rule's length it may not move
+    // at all: the column lines of a grid at 300 dpi skewed 0.06 degree read
+    // no slope, where its row rules read it (the frame line's top end a
+    // labelling pixel right of its rule, its bottom end a pixel left, the
+    // first column's cells 2.2 pixels off). Both directions together give
+    // the skew their better readings agree on.
+    std::vector<int32_t> first, last;
+    std::vector<double> skews;
+    ReadLongLines(rows, rowPixel, 1.0, skews, first, last);
+    ReadLongLines(columns, columnPixel, -1.0, skews, first, last);
+    if (skews.size() < 3) return 0;
+    std::nth_element(skews.begin(), skews.begin() + static_cast<long>(skews.size() / 2), skews.end());
+    const double skew = skews[skews.size() / 2];
+    return HoldToCommonSlope(rows, skew, rowPixel, first, last) +
+           HoldToCommonSlope(columns, -skew, columnPixel, first, last);
 }

@@ -62,3 +62,13 @@ int tbl_snap_hollow_v(int count, TateLine* lines, int cellCount, const CellWork*
 // rounded entries back by the corner size. With the labelling page, each
 // end pulled back takes the rule's middle there as its row (column).
 int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const TraceImage* page = nullptr);
+
+// Holds the ends of the plain lines of one direction to the slope their
+// long lines share. Each line's rule is read along its whole length on the
+// labelling page (the black span across it at every place, places widened
+// by a crossing line or a word left out); the long lines' readings give the
+// common slope, and a line whose ends rise a row and more off that slope
+// over its length, and whose rule lies along the common slope, takes the
+// row its rule gives at an end that lies more than three quarters of a row
+// off it, one row from where it was. Returns the number of ends moved.
+int tbl_hold_line_slopes(int yokoCount, YokoLine* yoko, int tateCount, TateLine* tate, const TraceImage& page);

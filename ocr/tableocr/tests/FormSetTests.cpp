@@ -558,6 +558,17 @@ TEST(FormSet, AShortColumnLineReadTurnedAtItsPlacesKeepsItsEnds) {
         {{FormKind::Merged, 4409, 0}, {FormKind::Merged, 2303, 0}, {FormKind::Merged, 12743, 0}});
 }
 
+TEST(FormSet, ALinesEndARowOffItsNeighboursSlopeIsHeldToIt) {
+    // Skewed merged forms at 300 dpi: a line lies within a labelling pixel
+    // of its rule along its length, but one end was read a pixel off, its
+    // slope unlike the other lines', which carry the page's skew: a row
+    // rule's left end a row high where its neighbours lean 22 rows and it
+    // 24 (merged 45405 in grey: the first column's cells on either side of
+    // it 2.1 pixels off, 54 of 56), a column line's bottom end a column
+    // right (25601 in colour: 20 of 21).
+    ExpectCellsOnTheirRules({{FormKind::Merged, 45405, 0}, {FormKind::Merged, 25601, 0}});
+}
+
 TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
     // Merged forms at 200 dpi: a row rule drawn over one cell beside a 2 x 2
     // merged cell, a word standing on its first columns. The letters' run
