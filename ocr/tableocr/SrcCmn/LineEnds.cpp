@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 void extend_yoko_line_ends(int count, YokoLine* lines, const TableBox& box, int* lengthSum, int* riseSum,
                            const TraceImage& img) {
@@ -95,9 +96,59 @@ void cut_tate_line_into_runs(const TateLine& line, TateRun* runs, int* runCount,
     }
 }
 
+namespace {
+
+// A long line's end read on the full-resolution page: the outermost ink
+// pixel of the rows about the line's end (on a skewed page the rule steps a
+// row now and then, and the row holding its tip may hold only a few pixels
+// of it), the rule's rows in the column two labelling pixels inward from it,
+// and their middle. A pixel whose ink does not run on inward for two
+// labelling pixels, in its own row or the rows next to it, is a speck (the
+// noise of a scan beside the rule's end) and not read. False where nothing
+// is read.
+struct PageEnd {
+    double column, row;
+    int rows;
+};
+
+bool read_page_end(const YokoLine& l, int side, const uint8_t* page, int f, PageEnd* end) {
+    const int W = g_tablePage.fullWidth, H = g_tablePage.fullHeight;
+    const size_t stride = static_cast<size_t>((W + 7) / 8);
+    const int x = side ? l.xe : l.xs, y = side ? l.yEnd : l.yStart;
+    const int y0 = std::max(0, f * (y - 2)), y1 = std::min(H - 1, f * (y + 3) - 1);
+    // The columns searched: two labelling pixels either side of the end.
+    const int near = std::max(0, f * (x - 2)), far = std::min(W - 1, f * (x + 3) - 1);
+    const int step = side ? -1 : 1, from = side ? far : near, to = side ? near : far;
+    const auto ink = [&](int r, int c) {
+        return r >= 0 && r < H && c >= 0 && c < W &&
+               (page[stride * static_cast<size_t>(r) + static_cast<size_t>(c >> 3)] & (0x80 >> (c & 7)));
+    };
+    int outer = -1;
+    for (int r = y0; r <= y1; ++r) {
+        int c = from;
+        while (c != to + step && !ink(r, c)) c += step;
+        if (c == to + step || (outer >= 0 && (side ? c <= outer : c >= outer))) continue;
+        bool joined = true;
+        for (int k = 1; k <= 2 * f && joined; ++k)
+            joined = ink(r - 1, c + step * k) || ink(r, c + step * k) || ink(r + 1, c + step * k);
+        if (joined) outer = c;
+    }
+    if (outer < 0) return false;
+    const int inward = outer + step * 2 * f;
+    int rows = 0;
+    long sumRow = 0;
+    for (int r = y0; r <= y1; ++r)
+        if (ink(r, inward)) sumRow += r, ++rows;
+    if (rows == 0) return false;
+    *end = PageEnd{double(outer), double(sumRow) / rows, rows};
+    return true;
+}
+
+}  // namespace
+
 void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
                            int* tateCount, int* runCount, int runHeight, bool alongEnds, int rightInset,
-                           double leftInset) {
+                           double leftInset, const uint8_t* page) {
     const int W = static_cast<int>(0.9 * (box.x2 - box.x1)), T = g_tablePage.gapTol;
     int n = 0, sumL = 0, sumR = 0, first = -1, last = -1;
     // The long lines in the order of their rank. A dropped line (a piece
@@ -124,35 +175,83 @@ void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCo
             if (std::abs(tate[i].left - x) <= T || std::abs(tate[i].right - x) <= T) return true;
         return false;
     };
+    const bool leftMissing = !covered(L), rightMissing = !covered(R);
+    if (!leftMissing && !rightMissing) return;
+    // With a full-resolution page the ends are read on it: a labelling
+    // pixel holds two page pixels at 300 dpi, and the ends read in whole
+    // labelling pixels put a border up to two page pixels off the rows'
+    // ends on a skewed page. A rule runs half its thickness past the
+    // border's middle (the drawn corner closes there), so each end gives
+    // the border's middle at half its rule's rows inside its first or last
+    // ink, in page pixels; a side where fewer than three ends read keeps
+    // the labelling ends.
+    const int f = std::max(1, g_tablePage.stretch);
+    std::vector<PageEnd> ends;
+    bool onPage[2] = {false, false};
+    if (alongEnds && page && g_tablePage.fullWidth > 0 && g_tablePage.fullHeight > 0) {
+        ends.assign(2 * static_cast<size_t>(yokoCount), PageEnd{0.0, 0.0, 0});
+        for (int side = 0; side < 2; ++side) {
+            int read = 0;
+            for (int i = 0; i < yokoCount; ++i) {
+                const YokoLine& l = yoko[i];
+                if (l.number < 0 || l.number >= yokoCount || !longLine(l)) continue;
+                PageEnd& e = ends[2 * static_cast<size_t>(i) + side];
+                if (!read_page_end(l, side, page, f, &e)) continue;
+                e.column += side ? -e.rows / 2.0 : e.rows / 2.0;
+                ++read;
+            }
+            onPage[side] = read >= 3;
+        }
+    }
     // On a skewed page the ends of the lines lie on a slanted column, and a
     // border at the column of their mean misses the rows at either end by
     // the skew. With alongEnds the border follows the straight fit of the
     // end columns against the rows at those ends instead; the end that lies
-    // farthest off the fit is left out while it is more than a pixel off
-    // and three ends remain (a rule that came back short, or a line that
-    // ran into a word).
+    // farthest off the fit is left out while it is more than a labelling
+    // pixel off and three ends remain (a rule that came back short, or a
+    // line that ran into a word). Read on the page, the fit is in page
+    // pixels.
     double fit[2][2] = {{double(L), 0.0}, {double(R), 0.0}};
     if (alongEnds)
         for (int side = 0; side < 2; ++side) {
             bool out[kMaxTableLines] = {};
-            for (int kept = n;; --kept) {
-                double sy = 0, syy = 0, sx = 0, sxy = 0;
-                for (int i = 0; i < yokoCount; ++i) {
-                    const YokoLine& l = yoko[i];
-                    if (out[i] || l.number < 0 || l.number >= yokoCount || !longLine(l)) continue;
-                    const double x = side ? l.xe : l.xs, y = side ? l.yEnd : l.yStart;
-                    sy += y, syy += y * y, sx += x, sxy += x * y;
+            const bool full = onPage[side];
+            const auto use = [&](int i) {
+                const YokoLine& l = yoko[i];
+                if (out[i] || l.number < 0 || l.number >= yokoCount || !longLine(l)) return false;
+                return !full || ends[2 * static_cast<size_t>(i) + side].rows > 0;
+            };
+            const auto endOf = [&](int i, double* x, double* y) {
+                const YokoLine& l = yoko[i];
+                if (full) {
+                    const PageEnd& e = ends[2 * static_cast<size_t>(i) + side];
+                    *x = e.column, *y = e.row;
+                } else {
+                    *x = side ? l.xe : l.xs, *y = side ? l.yEnd : l.yStart;
                 }
+            };
+            const double tolerance = full ? f : 1.0;
+            for (;;) {
+                double sy = 0, syy = 0, sx = 0, sxy = 0;
+                int kept = 0;
+                for (int i = 0; i < yokoCount; ++i) {
+                    if (!use(i)) continue;
+                    double x, y;
+                    endOf(i, &x, &y);
+                    sy += y, syy += y * y, sx += x, sxy += x * y, ++kept;
+                }
+                if (kept == 0) break;
                 const double d = kept * syy - sy * sy;
                 const double slope = d > 0 ? (kept * sxy - sx * sy) / d : 0.0;
                 fit[side][0] = (sx - slope * sy) / kept, fit[side][1] = slope;
                 if (kept <= 3) break;
                 int worst = -1;
-                double off = 1.0;
+                double off = tolerance;
                 for (int i = 0; i < yokoCount; ++i) {
-                    const YokoLine& l = yoko[i];
-                    if (out[i] || l.number < 0 || l.number >= yokoCount || !longLine(l)) continue;
-                    const double e = std::fabs((side ? l.xe : l.xs) - fit[side][0] - slope * (side ? l.yEnd : l.yStart));
+                    if (!use(i)) continue;
+                    double x, y;
+                    endOf(i, &x, &y);
+                    const double e = std::fabs(x - fit[side][0] - slope * y);
                     if (e > off) off = e, worst = i;
                 }
                 if (worst < 0) break;
@@ -162,8 +261,16 @@ void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCo
     // The middle column of a border line at a row: leftInset and
     // rightInset pixels inside the lines' ends. Along the ends the left
     // inset is added before the fit is rounded, so that half a pixel
-    // places the border on the nearer of two labelling pixels.
+    // places the border on the nearer of two labelling pixels. Read on the
+    // page, the fit gives the middle itself, in page pixels: a line's
+    // middle is rounded down to a labelling pixel everywhere else, a
+    // quarter pixel short of it on average, and the border takes the
+    // labelling pixel nearest its middle read the same way.
     const auto middle = [&](int side, int row) {
+        if (onPage[side]) {
+            const double at = fit[side][0] + fit[side][1] * (f * row + (f - 1) / 2.0);
+            return static_cast<int>(std::lround((at - (f - 1) / 2.0) / f - 0.25));
+        }
         const double at = fit[side][0] + fit[side][1] * row;
         if (side) return static_cast<int>(alongEnds ? std::lround(at) : at) - rightInset;
         return alongEnds ? static_cast<int>(std::lround(at + leftInset))
@@ -200,7 +307,6 @@ void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCo
             cut_tate_line_into_runs(piece, runs, runCount, runHeight);
         }
     };
-    const bool leftMissing = !covered(L), rightMissing = !covered(R);
     if (leftMissing) add(0);
     if (rightMissing) add(1);
 }

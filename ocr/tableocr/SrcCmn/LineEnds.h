@@ -29,10 +29,12 @@ void fix_dotted_tate_ends(int count, TateLine* lines, const TraceImage& img);
 // their ends, so that it slants with them. rightInset, leftInset: the
 // labelling pixels the right and left borders' middles lie inside the
 // lines' ends (with alongEnds the left one added to the fit before it is
-// rounded, so that it may be half a pixel; else taken whole).
+// rounded, so that it may be half a pixel; else taken whole). page: the
+// full-resolution page; given, with alongEnds, the ends are read on it and
+// the borders' middles lie half a rule inside them (the insets unused).
 void add_border_tate_lines(const TableBox& box, const YokoLine* yoko, int yokoCount, TateLine* tate, TateRun* runs,
                            int* tateCount, int* runCount, int runHeight, bool alongEnds = false, int rightInset = 1,
-                           double leftInset = 1.0);
+                           double leftInset = 1.0, const uint8_t* page = nullptr);
 // Cuts a vertical line into runs of runHeight rows from its top.
 void cut_tate_line_into_runs(const TateLine& line, TateRun* runs, int* runCount, int runHeight);
 

@@ -527,27 +527,17 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         // drawn end, and the rounded-corner completion traced arcs from its
         // ends across the white beside them to a word or a rule, moving its
         // ends and columns off the rows' ends.
-        // On a page of 250 dpi or less the left border's middle lies on
-        // the rows' first labelling pixel, not a pixel inside it as on the
-        // right. The rules there are a labelling pixel thick, so the side a
-        // frame rule would have (half a rule inside the rows' ends) lies in
-        // the rows' end labelling pixel or the one inside it, about equally;
-        // a line's middle is rounded down to a labelling pixel everywhere
-        // else, and so the border takes the lower of the two on both sides.
-        // A pixel inside on the left put the first column's side 1 to 2
-        // page pixels inside the drawn one (1.5 on average, past 2 on a
-        // skewed page), where the other lines' sides lie on their rules. At
-        // 300 dpi, the grey path's reduced copy of such a page included, the
-        // borders stay where the step puts them: the rules there are
-        // thicker, and the sides read on them lie on them; but the left
-        // border there takes the fit of the ends plus half a labelling
-        // pixel, rounded, not the rounded fit plus one. A row's end column
-        // is its first ink pixel rounded down to a labelling pixel, and a
-        // cell's side is read at a labelling pixel's page centre plus a
-        // quarter: a border a whole pixel inside the fit put the first
-        // column's side a page pixel inside the drawn one on average, and
-        // past two pixels on a skewed page where the fit's fraction
-        // rounded up (the right border's pixel inside is no such bias).
+        // The borders' ends are read on the full-resolution page, not the
+        // labelling one: a row's end rounded to a labelling pixel (two page
+        // pixels at 300 dpi and 200) placed the first column's left side, on
+        // a skewed page, up to two page pixels and more off the drawn one,
+        // inside or outside by where the fit's fraction fell, and the right
+        // border the same. Each rule runs half its thickness past the
+        // border's middle, which the fit of those ends gives in page pixels
+        // (add_border_tate_lines). Where a side's ends cannot be read so, the
+        // labelling ends are used as before: on a page of 250 dpi or less
+        // the left border's middle on the rows' first labelling pixel, at
+        // 300 dpi the fit of the ends plus half a labelling pixel, rounded.
         // The lines-only reading (mode 1, the second generation's fallback)
         // completes them too: the second generation builds its cells
         // between two column lines as well, and a frameless form read
@@ -555,7 +545,7 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         if (!g_tableMode.tateCompletion) {
             const int dpi = g_tablePage.pageResolution;
             add_border_tate_lines(box, w.yoko, yokoCount, w.tate, w.tateRuns, &tateCount, &tateRunCount, T20, true, 1,
-                                  dpi > 0 && dpi <= 250 ? 0.0 : 0.5);
+                                  dpi > 0 && dpi <= 250 ? 0.0 : 0.5, reference);
             rank_tate_lines(tateCount, w.tate);
         }
 

@@ -407,6 +407,26 @@ TEST(FormSet, AFramelessTablesLeftBorderLiesOnTheRowsEndsAt300Dpi) {
                              {FormKind::Frameless, 11457, 0}});
 }
 
+TEST(FormSet, AFramelessTablesBordersAreReadOnThePageAtItsOwnResolution) {
+    // Skewed frameless forms. The borders were fitted to the rows' ends
+    // read in labelling pixels, two page pixels each: a side lay up to 2.5
+    // page pixels off the drawn one where the fit's fraction fell badly, at
+    // 300 dpi the first column's sides of the top rows outside and the
+    // bottom one's inside, numbered as two columns (frameless 5721 and 9373:
+    // 20 of 25 and 11 of 15 cells), at 200 dpi a left side outside (2284,
+    // 3092: 19 of 20, 8 of 9) or a right one inside (2682: 11 of 12). The
+    // ends are now read on the page itself. Frameless 18402 (200 dpi, one
+    // bit) has specks of scan noise a few pixels beside two rules' ends:
+    // read as those rules' ends they pulled the left border 4 pixels out
+    // at the bottom rows (21 of 25); a speck is not read as an end.
+    ExpectCellsOnTheirRules({{FormKind::Frameless, 5721, 0},
+                             {FormKind::Frameless, 9373, 0},
+                             {FormKind::Frameless, 2284, 0},
+                             {FormKind::Frameless, 3092, 0},
+                             {FormKind::Frameless, 2682, 0},
+                             {FormKind::Frameless, 18402, 0}});
+}
+
 TEST(FormSet, AThickRulesEndPastAFrameLineTakesItsMiddleNotTheTip) {
     // Skewed thick forms at 300 dpi: a row line's end trace runs on past
     // the frame line it crosses onto a tip one row high, and the rule runs
