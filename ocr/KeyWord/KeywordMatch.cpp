@@ -561,21 +561,25 @@ namespace {
 // The characters of the page standing between two characters of a line:
 // right of the first, left of the second, and overlapping both vertically.
 // With `width`, their summed width too.
-int32_t CharsBetween(const DocumentStructure* doc, int32_t a, int32_t b, int32_t* width = nullptr) {
+int32_t CharsBetween(const DocumentStructure* doc, int32_t a, int32_t b, int32_t* width = nullptr,
+                     int32_t* span = nullptr) {
     const OcrBox& A = MatchBox(doc, a);
     const OcrBox& B = MatchBox(doc, b);
-    int32_t n = 0, w = 0;
+    int32_t n = 0, w = 0, left = 0, right = -1;
     for (uint32_t i = 0; i < doc->char_count; ++i) {
         const DocChar* ch = doc->chars[i];
         if (!ch || static_cast<int32_t>(i) == a || static_cast<int32_t>(i) == b) continue;
         const OcrBox& c = ch->box;
         const int32_t mid = (c.x1 + c.x2) / 2;
         if (mid > A.x2 && mid < B.x1 && c.y2 >= A.y1 && c.y1 <= A.y2 && c.y2 >= B.y1 && c.y1 <= B.y2) {
+            left = n ? std::min<int32_t>(left, c.x1) : c.x1;
+            right = std::max<int32_t>(right, c.x2);
             ++n;
             w += c.x2 - c.x1 + 1;
         }
     }
     if (width) *width = w;
+    if (span) *span = n ? right - left + 1 : 0;
     return n;
 }
 
@@ -868,7 +872,14 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
             // letters 53 high), "L": TEL's "T?L" took the total on a list
             // that prints no TEL. A label's own misread letter, or two of
             // its letters read as one (DATE's "AT" a kanji no wider than
-            // two of its D), stays.
+            // two of its D), stays. Where they are more than the letters
+            // missing (a letter read in pieces), the pieces of one letter
+            // span no more than its place, measured from the first piece's
+            // left edge to the last one's right: in DkgHandwriting at 10
+            // points the invoice's "TOTAL" reads "T", "D" for its O, one
+            // character for "TA", "L" (the four 39-41 pixels wide), and the
+            // two middle ones, 79 pixels across, gave TEL's "T?L" the total
+            // of an invoice that prints no TEL.
             int32_t widest = 0;
             for (int32_t c = first; c <= last; ++c)
                 if (const int32_t m = p.chars[c].matched_index[o]; m >= 0)
@@ -878,9 +889,9 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 if (m < 0) continue;
                 if (prev >= 0 && c - prev > 1) {
                     const int32_t a = p.chars[prev].matched_index[o];
-                    int32_t width = 0;
-                    const int32_t between = CharsBetween(doc, a, m, &width);
-                    apart = between > 0 && between <= c - prev - 1 && width > (c - prev - 1) * widest + height / 10;
+                    int32_t width = 0, span = 0;
+                    const int32_t between = CharsBetween(doc, a, m, &width, &span);
+                    apart = between > 0 && (between <= c - prev - 1 ? width : span) > (c - prev - 1) * widest + height / 10;
                 }
                 prev = c;
             }
