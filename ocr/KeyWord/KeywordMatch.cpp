@@ -1015,6 +1015,43 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
 // the key a delivery note never prints took the "g" read as 8 on the line
 // below. A label read in capitals, or one whose letter reads small first
 // with no letter beside it, stays.
+namespace {
+
+bool IsHiragana(uint16_t code) { return code >= 0x829F && code <= 0x82F1; }
+bool IsKanji(uint16_t code) { return code >= 0x889F && code < 0xF040; }
+
+}  // namespace
+
+// A Japanese label of kanji matched in part, its last characters missing,
+// with a hiragana standing against its last matched character that does not
+// read as the missing one, is a word of a sentence: kanji are followed by
+// their kana there ("注文いたします", "ご注文いただいた3点"), while a label's
+// own misread characters are kanji read poorly. The item words took "注文"
+// of such a sentence for 注文番号 read in part, and the figure later in the
+// sentence became the order number of a form that prints none. A departure
+// from the matching's minimum share, as the other rejections are.
+void reject_partial_labels_before_kana(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                                       int32_t resolution) {
+    const int32_t tolerance = resolution * 20 / 400;
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        if (!EveryCode(p, IsKanji)) continue;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] <= 0 || p.scores[o] >= p.char_count) continue;
+            int32_t last = -1;
+            for (int32_t c = 0; c < p.char_count; ++c)
+                if (p.chars[c].matched_index[o] >= 0) last = c;
+            if (last < 0 || last + 1 >= p.char_count) continue;
+            const int32_t m = p.chars[last].matched_index[o];
+            const int32_t height = MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1;
+            int32_t gap = 0;
+            const int32_t n = Neighbour(doc, m, false, tolerance, &gap);
+            if (n < 0 || gap > height / 2) continue;
+            if (IsHiragana(doc->chars[n]->result[0]) && !ReadsAs(doc->chars[n], p.chars[last + 1].code)) p.scores[o] = 0;
+        }
+    }
+}
+
 void reject_whole_labels_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                                       int32_t resolution) {
     const int32_t tolerance = resolution * 20 / 400;
