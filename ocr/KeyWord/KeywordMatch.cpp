@@ -561,21 +561,25 @@ namespace {
 // The characters of the page standing between two characters of a line:
 // right of the first, left of the second, and overlapping both vertically.
 // With `width`, their summed width too.
-int32_t CharsBetween(const DocumentStructure* doc, int32_t a, int32_t b, int32_t* width = nullptr) {
+int32_t CharsBetween(const DocumentStructure* doc, int32_t a, int32_t b, int32_t* width = nullptr,
+                     int32_t* span = nullptr) {
     const OcrBox& A = MatchBox(doc, a);
     const OcrBox& B = MatchBox(doc, b);
-    int32_t n = 0, w = 0;
+    int32_t n = 0, w = 0, left = 0, right = -1;
     for (uint32_t i = 0; i < doc->char_count; ++i) {
         const DocChar* ch = doc->chars[i];
         if (!ch || static_cast<int32_t>(i) == a || static_cast<int32_t>(i) == b) continue;
         const OcrBox& c = ch->box;
         const int32_t mid = (c.x1 + c.x2) / 2;
         if (mid > A.x2 && mid < B.x1 && c.y2 >= A.y1 && c.y1 <= A.y2 && c.y2 >= B.y1 && c.y1 <= B.y2) {
+            left = n ? std::min<int32_t>(left, c.x1) : c.x1;
+            right = std::max<int32_t>(right, c.x2);
             ++n;
             w += c.x2 - c.x1 + 1;
         }
     }
     if (width) *width = w;
+    if (span) *span = n ? right - left + 1 : 0;
     return n;
 }
 
@@ -868,7 +872,14 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
             // letters 53 high), "L": TEL's "T?L" took the total on a list
             // that prints no TEL. A label's own misread letter, or two of
             // its letters read as one (DATE's "AT" a kanji no wider than
-            // two of its D), stays.
+            // two of its D), stays. Where they are more than the letters
+            // missing (a letter read in pieces), the pieces of one letter
+            // span no more than its place, measured from the first piece's
+            // left edge to the last one's right: in DkgHandwriting at 10
+            // points the invoice's "TOTAL" reads "T", "D" for its O, one
+            // character for "TA", "L" (the four 39-41 pixels wide), and the
+            // two middle ones, 79 pixels across, gave TEL's "T?L" the total
+            // of an invoice that prints no TEL.
             int32_t widest = 0;
             for (int32_t c = first; c <= last; ++c)
                 if (const int32_t m = p.chars[c].matched_index[o]; m >= 0)
@@ -878,9 +889,9 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 if (m < 0) continue;
                 if (prev >= 0 && c - prev > 1) {
                     const int32_t a = p.chars[prev].matched_index[o];
-                    int32_t width = 0;
-                    const int32_t between = CharsBetween(doc, a, m, &width);
-                    apart = between > 0 && between <= c - prev - 1 && width > (c - prev - 1) * widest + height / 10;
+                    int32_t width = 0, span = 0;
+                    const int32_t between = CharsBetween(doc, a, m, &width, &span);
+                    apart = between > 0 && (between <= c - prev - 1 ? width : span) > (c - prev - 1) * widest + height / 10;
                 }
                 prev = c;
             }
@@ -1004,6 +1015,43 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
 // the key a delivery note never prints took the "g" read as 8 on the line
 // below. A label read in capitals, or one whose letter reads small first
 // with no letter beside it, stays.
+namespace {
+
+bool IsHiragana(uint16_t code) { return code >= 0x829F && code <= 0x82F1; }
+bool IsKanji(uint16_t code) { return code >= 0x889F && code < 0xF040; }
+
+}  // namespace
+
+// A Japanese label of kanji matched in part, its last characters missing,
+// with a hiragana standing against its last matched character that does not
+// read as the missing one, is a word of a sentence: kanji are followed by
+// their kana there ("注文いたします", "ご注文いただいた3点"), while a label's
+// own misread characters are kanji read poorly. The item words took "注文"
+// of such a sentence for 注文番号 read in part, and the figure later in the
+// sentence became the order number of a form that prints none. A departure
+// from the matching's minimum share, as the other rejections are.
+void reject_partial_labels_before_kana(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                                       int32_t resolution) {
+    const int32_t tolerance = resolution * 20 / 400;
+    for (int32_t k = 0; k < count; ++k) {
+        KeywordPattern& p = patterns[k];
+        if (!EveryCode(p, IsKanji)) continue;
+        for (int32_t o = 0; o < p.occurrence_count; ++o) {
+            if (p.scores[o] <= 0 || p.scores[o] >= p.char_count) continue;
+            int32_t last = -1;
+            for (int32_t c = 0; c < p.char_count; ++c)
+                if (p.chars[c].matched_index[o] >= 0) last = c;
+            if (last < 0 || last + 1 >= p.char_count) continue;
+            const int32_t m = p.chars[last].matched_index[o];
+            const int32_t height = MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1;
+            int32_t gap = 0;
+            const int32_t n = Neighbour(doc, m, false, tolerance, &gap);
+            if (n < 0 || gap > height / 2) continue;
+            if (IsHiragana(doc->chars[n]->result[0]) && !ReadsAs(doc->chars[n], p.chars[last + 1].code)) p.scores[o] = 0;
+        }
+    }
+}
+
 void reject_whole_labels_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                                       int32_t resolution) {
     const int32_t tolerance = resolution * 20 / 400;

@@ -19,6 +19,8 @@
 // FIELDCOMPARE_KEYS=1 prints per layout, key by key, the fields lost (no
 // value found), read wrong, found off their place, the left-out fields
 // filled and the keys filled that the layout never prints.
+// FIELDCOMPARE_FILLS=1 prints only the left-out fields filled and the keys
+// filled that the layout never prints, each with its layout and seed.
 // FIELDCOMPARE_LAYOUTS=8,9 measures only the layouts of those indices (in
 // the order of fieldtest::Layout).
 // FIELDCOMPARE_TIGHTEN=N (tuning only, default off) draws every Latin
@@ -130,6 +132,19 @@ void PrintKeyBreakdown(const std::string& log) {
                     key.c_str(), m.lost, m.wrong, m.offPlace, m.filled, m.undrawnFilled);
 }
 
+// The log's fills alone: a field the seed left out, or a key the layout
+// never prints, given a value (a neighbour's, as a rule).
+void PrintFills(const char* layout, const std::string& log) {
+    std::istringstream in(log);
+    std::string seed;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("seed ", 0) == 0)
+            seed = line;
+        else if (line.find(" left out, filled with ") != std::string::npos)
+            std::printf("%s %s:%s\n", layout, seed.c_str(), line.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +153,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s DIC_DIR JAPANESE_FACE LATIN_FACE POINTS FIRST_SEED COUNT [keyword|tree1|tree2|both]\n"
                      "  FIELDCOMPARE_LOG=1 every field missed; FIELDCOMPARE_KEYS=1 misses key by key;\n"
+                     "  FIELDCOMPARE_FILLS=1 only the left-out and undrawn keys filled;\n"
                      "  FIELDCOMPARE_LAYOUTS=I,J,... only the layouts of those indices;\n"
                      "  FIELDCOMPARE_TIGHTEN=N (tuning) each Latin advance drawn N pixels shorter\n",
                      argv[0]);
@@ -331,6 +347,7 @@ int main(int argc, char** argv) {
                         s.read, s.placed, s.leftEmpty, s.leftOut, s.undrawnEmpty, s.undrawn);
         if (std::getenv("FIELDCOMPARE_LOG")) std::printf("%s", log.c_str());
         if (std::getenv("FIELDCOMPARE_KEYS")) PrintKeyBreakdown(log);
+        if (std::getenv("FIELDCOMPARE_FILLS")) PrintFills(fieldtest::LayoutName(layout), log);
         all.Add(s);
         allBefore.Add(sBefore);
     }

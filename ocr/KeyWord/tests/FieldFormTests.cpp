@@ -1501,22 +1501,27 @@ TEST_F(FieldForms, ADigitOneReadAsASmallLFillsNoLabelTheFormNeverPrints) {
 // character and its "ls" reads as one kanji, then "E", then "L": TEL's "T?L",
 // an empty place of two letters between, took the quantity beside it. In
 // DkgHandwriting Bold at 10 points the list's "TOTAL" reads "T", one kanji
-// wider than the T for "OTA", "L": TEL's "T?L" took the total. The list
-// never prints TEL.
+// wider than the T for "OTA", "L": TEL's "T?L" took the total. In
+// DkgHandwriting at 10 points the invoice's "TOTAL" reads "T", "D", one
+// character for "TA", "L": the two between span two letters, and TEL's
+// "T?L" took the total. Neither form prints TEL.
 TEST_F(FieldForms, AWordsLostLettersLeaveTooMuchRoomForALabelsMissingOne) {
     const struct {
         const char* face;
+        Layout layout;
         int seed;
     } cases[] = {
-        {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf", 3},
-        {"/usr/share/fonts/truetype/fifthhorseman/dkgBd.ttf", 1},
+        {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf", Layout::ListEn, 3},
+        {"/usr/share/fonts/truetype/fifthhorseman/dkgBd.ttf", Layout::ListEn, 1},
+        {"/usr/share/fonts/truetype/fifthhorseman/dkg.ttf", Layout::InvoiceEn, 11},
     };
     for (const auto& c : cases) {
         const ocrtest::PageDrawer en(c.face);
         ASSERT_TRUE(en.ok()) << c.face;
-        const FieldForm form = fieldtest::MakeFieldForm(Layout::ListEn, c.seed, en, 10, 300);
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, 10, 300);
         ASSERT_FALSE(form.fields[static_cast<size_t>(Key::Tel)].drawable) << c.face;
-        ExpectField(form, Key::Tel, std::string("list, seed ") + std::to_string(c.seed) + ", " + c.face);
+        ExpectField(form, Key::Tel,
+                    std::string(fieldtest::LayoutName(c.layout)) + ", seed " + std::to_string(c.seed) + ", " + c.face);
     }
 }
 

@@ -714,4 +714,39 @@ TEST_F(FieldFormTrees2, AWordReadAgainIsNotCutDownToAPieceOfItself) {
     ExpectEveryField(marker, fieldtest::Layout::CardJa, 18, 12, fieldtest::Key::Tel);
 }
 
+// A sentence under the closing line of the Japanese order form of seed 9 in Klee One at 10
+// points, which leaves out its order number: "ご注文いただいた3点". Its "注文"
+// matched 注文番号 in part, and the count later in the sentence became the
+// order number. A label of kanji read in part with a hiragana after its
+// last matched character is a word of the sentence: ORDER stays empty, and
+// every drawn field comes back.
+TEST_F(FieldFormTrees2, AWordOfASentenceIsNoLabelReadInPart) {
+    const ocrtest::PageDrawer klee("/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf");
+    ASSERT_TRUE(klee.ok());
+    FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::OrderCellsJa, 9, klee, 10, 300);
+    ASSERT_FALSE(form.fields[static_cast<size_t>(fieldtest::Key::Order)].present);
+    // The sentence goes a line below the form's last ink, its closing line.
+    const auto row_inked = [&](int y) {
+        const auto row = form.page.bits.begin() + static_cast<std::ptrdiff_t>(y) * form.page.row_bytes;
+        return std::any_of(row, row + form.page.row_bytes, [](uint8_t b) { return b != 0; });
+    };
+    int bottom = form.page.height - 1;
+    while (bottom > 0 && !row_inked(bottom)) --bottom;
+    const std::vector<ocrtest::InkBox> ink = klee.Put(form.page, 150, bottom + 60, U"ご注文いただいた3点", 10);
+    ASSERT_FALSE(ink.empty());
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    RecognisedForm page(std::move(form));
+    ASSERT_EQ(page.segmented, 0u);
+    const SecondGenerationTree made(page, params);
+    ASSERT_NE(made.tree(), nullptr);
+    std::string log;
+    const FieldScore s =
+        fieldtest::ScoreTree(page.form, made.tree(), [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+    EXPECT_EQ(s.right, s.fields) << log;
+    EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+    EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
+}
+
 }  // namespace
