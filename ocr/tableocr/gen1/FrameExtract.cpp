@@ -341,6 +341,10 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         }
         return false;
     };
+    // The rows of the masks the last candidate may have marked (the masks
+    // start cleared); their rows are laid out as the mask steps lay them.
+    const size_t maskStride = static_cast<size_t>((width + 7) / 8);
+    int maskRowFirst = 0, maskRowLast = -1;
     for (int k = 1; k <= *labelCount + gridCount; ++k) {
         const bool fromDots = k > *labelCount;
         const LblRect cand = fromDots ? grids[k - *labelCount - 1] : labels[k];
@@ -382,8 +386,26 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         std::memset(w.yoko, 0, sizeof(YokoLine) * (kMaxTableLines + 1));
         std::memset(w.tate, 0, sizeof(TateLine) * (kMaxTableLines + 1));
         std::memset(w.cells, 0, sizeof(CellWork) * (kMaxTableCells + 1));
-        std::memset(w.hmask, 0, w.pageBytes);
-        std::memset(w.vmask, 0, w.pageBytes);
+        // The masks are cleared over the rows the last candidate's members
+        // could mark: their rows, and below them the vertical mask's last
+        // window (a band length) and a row more.
+        if (maskRowLast >= maskRowFirst) {
+            const size_t from = maskStride * static_cast<size_t>(maskRowFirst);
+            const size_t to = std::min(w.pageBytes, maskStride * static_cast<size_t>(maskRowLast + 1));
+            if (to > from) {
+                std::memset(w.hmask + from, 0, to - from);
+                std::memset(w.vmask + from, 0, to - from);
+            }
+        }
+        maskRowFirst = height;
+        maskRowLast = -1;
+        for (int m = 0; m < memberCount; ++m) {
+            const LblRect& l = labels[w.members[m]];
+            maskRowFirst = std::min(maskRowFirst, static_cast<int>(l.y1));
+            maskRowLast = std::max(maskRowLast, static_cast<int>(l.y2) + T20 + 1);
+        }
+        maskRowFirst = std::max(maskRowFirst, 0);
+        maskRowLast = std::min(maskRowLast, height - 1);
         int yokoRunCount = 0, tateRunCount = 0, yokoCount = 0, tateCount = 0, cellCount = 0;
         const TableBox box{cand.x1, cand.y1, cand.x2, cand.y2};
         if (SEL_mask_new(w.members, memberCount, labels, T20, w.noiseFree, w.hmask, width, source, w.s1, w.s2,
