@@ -463,7 +463,7 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
                                       ? 4 * (gap - letter_gap) > word_gap - letter_gap
                                       : (IsDigit(a) ? 2 : 3) * (gap + 1) > word_gap;
         const bool word_gap_class = after_f       ? 2 * (gap + 1) >= word_gap && gap >= unit / 8
-                                    : after_f_arm ? 4 * (gap + 1) > 3 * word_gap && gap > unit / 4
+                                    : after_f_arm ? 4LL * (gap + 1) > 3LL * word_gap && gap > unit / 4
                                     : before_j    ? hooked_j_gap && gap >= unit / 8
                                                   : gap + 1 > word_gap && gap > unit / 4;
         if (letter && i > 0 && !numeric && out.size() == before && word_class && word_gap_class)
