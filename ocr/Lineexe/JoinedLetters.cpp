@@ -549,21 +549,6 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
                 Projection(image, stride, x1, y1, x2, y2, counts, runs);
                 return FindCuts(counts, runs, x2 - x1 + 1, margin, cuts) > 0;
             }
-            // A box read m whose joint is a single pixel across is an r whose
-            // arm touches the next letter's serif ("ru", "rn" of a book face:
-            // FreeSerif at 10 and 12 pt, Cardo at 10 pt read "Febmary",
-            // "tuming"). An m's arches are a stroke thick where they join its
-            // stems, two pixels across or more.
-            if (const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
-                c == 'm' || c == 0x828D) {
-                int x1, y1, x2, y2;
-                if (!clip(b, &x1, &y1, &x2, &y2)) return false;
-                Projection(image, stride, x1, y1, x2, y2, counts, runs);
-                const int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
-                for (int i = 0; i < n; ++i)
-                    if (counts[cuts[i]] <= 1) return true;
-                return false;
-            }
             // Read at half the threshold or worse (such letters read right
             // score 390-900 in the serif faces): an h, H, n or m holding an
             // i's dot below its topmost ink (l or f joined to the i at their
