@@ -170,7 +170,7 @@ bool MergeTakesAPoint(const CutHypothesis& h, const TextLineNode& line, const Cu
 bool MergeReadAsInfinity(const CutHypothesis& h) { return FirstCode(h) == 0x8187 && h.last > h.first; }
 
 // A merge of two boxes read m whose first box alone reads r and whose second
-// alone reads n, with a white column between them: "rn" set close. The r's
+// alone reads n, their boxes apart or abutting: "rn" set close. The r's
 // arm reads poorly alone (Roboto at 12 pt r at 940, n at 477, the merge m at
 // 615; EB Garamond at 10 pt r at 1054, the merge at 863; Roboto Slab and
 // Century Catalogue alike), so the merge was the cheaper path ("joumey",
