@@ -1175,6 +1175,10 @@ TEST_F(OcrTextPages, RAndNSetCloseAreNoM) {
                  {"/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 12},
                  {"/usr/share/fonts/truetype/fonts-century-catalogue/Century-Catalogue.ttf", 12}};
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+    // FreeSerif's r at 10 pt ends its arm in the column before the n's serif
+    // begins: two components whose boxes abut, with no white column between.
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10,
+                     {"towards you while the rollers are still turning. The"}, kLatinSymbols);
 }
 
 // Two round letters side by side read as one mark (an infinity sign, made a
