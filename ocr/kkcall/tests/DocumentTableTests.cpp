@@ -1384,9 +1384,15 @@ TEST_F(DocumentTable, AShortColumnLineReadAtItsMiddleTakesTheRulesColumnThere) {
 // side 2.2 pixels off, 55 of 56); a row rule's piece beside a merged cell
 // in 21378 (1 bit, 200 dpi), its end at the merged cell a row high where a
 // word's letters' feet join it, leaning 12 rows over 596 columns where the
-// whole rules lean 18 over 1026 (19 of 21).
+// whole rules lean 18 over 1026 (19 of 21). Thick grids in 1 bit at 300
+// dpi: column lines' ends 0.6 to 0.75 of a column off their rule's middle
+// (not its nearest column), the lines leaning a column more over the
+// table's height than the page, the last column's cells 2.0 pixels off at
+// the first row (thick 12361, the top ends: 47 of 48) or the last (3031,
+// the right frame line's two ends: 27 of 28).
 TEST_F(DocumentTable, ALinesEndOffItsNeighboursSlopeIsHeldToIt) {
     for (const unsigned seed : {25211u, 21378u}) ExpectReadWhole(tabletest::FormKind::Merged, seed);
+    for (const unsigned seed : {12361u, 3031u}) ExpectReadWhole(tabletest::FormKind::Thick, seed);
 }
 
 // A row rule's piece beside a merged cell at 200 dpi with a word standing on

@@ -1446,7 +1446,8 @@ struct RuleAlong {
     double sa = 0, sc = 0, saa = 0, sac = 0;  // sums of place (from a0), middle
     double slope = 0;       // the middles' own slope
     int mode = 0;           // the most common span
-    bool ok = false;        // enough good places, a rule of under four rows
+    bool ok = false;        // enough good places
+    bool thick = false;     // a rule four rows thick and more
 };
 
 // The widest span a place is read to; wider is a crossing line or a word.
@@ -1503,8 +1504,9 @@ void ReadRuleAlong(RuleAlong& r, Pixel pixel, std::vector<int32_t>& first, std::
         if (spans[k] > spans[mode]) mode = k;
     r.mode = mode;
     // A thick rule's ends keep the nearest row of their reading (RuleEnds),
-    // not the span's rounding this step gives; it is left out.
-    if (mode >= 4) return;
+    // not the span's rounding; it is held by its own rounding (see
+    // HoldToCommonSlope).
+    r.thick = mode >= 4;
     for (int i = 0; i <= length; ++i) {
         if (!GoodPlace(r, first, last, i)) {
             first[i] = -1;
@@ -1522,28 +1524,31 @@ void ReadRuleAlong(RuleAlong& r, Pixel pixel, std::vector<int32_t>& first, std::
 // Reads every line of one direction along it (ReadRuleAlong) and adds the
 // slopes of its long lines (half its longest line and more) to `skews`, as
 // the page's skew: a row rule's slope, a column line's against it (the
-// page turned, a column line leans the other way).
+// page turned, a column line leans the other way). The thick rules' go to
+// `thickSkews`, long against the longest thick line.
 template <class Pixel>
 void ReadLongLines(std::vector<RuleAlong>& lines, Pixel pixel, double sign, std::vector<double>& skews,
-                   std::vector<int32_t>& first, std::vector<int32_t>& last) {
-    int longest = 0;
+                   std::vector<double>& thickSkews, std::vector<int32_t>& first, std::vector<int32_t>& last) {
+    int longest = 0, longestThick = 0;
     for (RuleAlong& r : lines) {
         ReadRuleAlong(r, pixel, first, last);
-        if (r.ok) longest = std::max(longest, r.a1 - r.a0);
+        int& l = r.thick ? longestThick : longest;
+        if (r.ok) l = std::max(l, r.a1 - r.a0);
     }
     for (const RuleAlong& r : lines)
-        if (r.ok && 2 * (r.a1 - r.a0) >= longest) skews.push_back(sign * r.slope);
+        if (r.ok && 2 * (r.a1 - r.a0) >= (r.thick ? longestThick : longest))
+            (r.thick ? thickSkews : skews).push_back(sign * r.slope);
 }
 
 // Holds the lines read to the common slope s (see tbl_hold_line_slopes).
 // pixel(along, across) reads the page.
 template <class Pixel>
-int HoldToCommonSlope(std::vector<RuleAlong>& lines, double s, Pixel pixel, std::vector<int32_t>& first,
-                      std::vector<int32_t>& last) {
+int HoldToCommonSlope(std::vector<RuleAlong>& lines, double s, bool thick, Pixel pixel,
+                      std::vector<int32_t>& first, std::vector<int32_t>& last) {
     const auto span = [](double x) { return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1; };
     int moved = 0;
     for (RuleAlong& r : lines) {
-        if (!r.ok) continue;
+        if (!r.ok || r.thick != thick) continue;
         const int length = r.a1 - r.a0;
         // The rule's middle along the common slope, and how closely the
         // good places follow it (a rule that bends, or one read with a
@@ -1551,6 +1556,9 @@ int HoldToCommonSlope(std::vector<RuleAlong>& lines, double s, Pixel pixel, std:
         const double b = (r.sc - s * r.sa) / r.count;
         const double dev = (*r.e1 - *r.e0) - s * length;
         if (std::fabs(dev) < 0.5) continue;
+        // A thick rule follows the skew along its length within half a
+        // row, only its ends off it.
+        if (r.thick && std::fabs(r.slope - s) * length > 0.5) continue;
         ReadRuleAlong(r, pixel, first, last);
         double spread = 0;
         for (int i = 0; i <= length; ++i)
@@ -1572,11 +1580,15 @@ int HoldToCommonSlope(std::vector<RuleAlong>& lines, double s, Pixel pixel, std:
             }
             return good > 0 && 2 * hit >= good;
         };
-        const double x0 = b, x1 = b + s * length;
-        const int t0 = span(x0), t1 = span(x1);
+        // A thick rule's end is the nearest row to its middle (RuleEnds):
+        // it is read there, moves where it lies more than 0.6 of a row off
+        // (plainly not the nearest row), and takes the nearest row.
+        const double x0 = b, x1 = b + s * length, below = r.thick ? 0.0 : 0.25, off = r.thick ? 0.6 : 0.75;
+        const int t0 = r.thick ? static_cast<int>(std::lround(x0)) : span(x0);
+        const int t1 = r.thick ? static_cast<int>(std::lround(x1)) : span(x1);
         int n0 = *r.e0, n1 = *r.e1;
-        if (std::abs(t0 - n0) == 1 && std::fabs(n0 + 0.25 - x0) > 0.75 && onInk(0, 1, t0, n1)) n0 = t0;
-        if (std::abs(t1 - n1) == 1 && std::fabs(n1 + 0.25 - x1) > 0.75 && onInk(length, -1, n0, t1)) n1 = t1;
+        if (std::abs(t0 - n0) == 1 && std::fabs(n0 + below - x0) > off && onInk(0, 1, t0, n1)) n0 = t0;
+        if (std::abs(t1 - n1) == 1 && std::fabs(n1 + below - x1) > off && onInk(length, -1, n0, t1)) n1 = t1;
         if (std::fabs((n1 - n0) - s * length) >= std::fabs(dev)) continue;
         moved += (n0 != *r.e0) + (n1 != *r.e1);
         *r.e0 = n0, *r.e1 = n1;
@@ -1613,12 +1625,27 @@ int tbl_hold_line_slopes(int yokoCount, YokoLine* yoko, int tateCount, TateLine*
     // first column's cells 2.2 pixels off). Both directions together give
     // the skew their better readings agree on.
     std::vector<int32_t> first, last;
-    std::vector<double> skews;
-    ReadLongLines(rows, rowPixel, 1.0, skews, first, last);
-    ReadLongLines(columns, columnPixel, -1.0, skews, first, last);
-    if (skews.size() < 3) return 0;
-    std::nth_element(skews.begin(), skews.begin() + static_cast<long>(skews.size() / 2), skews.end());
-    const double skew = skews[skews.size() / 2];
-    return HoldToCommonSlope(rows, skew, rowPixel, first, last) +
-           HoldToCommonSlope(columns, -skew, columnPixel, first, last);
+    std::vector<double> skews, thickSkews;
+    ReadLongLines(rows, rowPixel, 1.0, skews, thickSkews, first, last);
+    ReadLongLines(columns, columnPixel, -1.0, skews, thickSkews, first, last);
+    // The thick rules are held to the skew of the long thick lines, the
+    // thin ones to that of the long thin lines: on a thick grid the thin
+    // lines are short pieces (a word's underline, a rule inside a cell)
+    // whose slopes are not the page's.
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    int moved = 0;
+    if (skews.size() >= 3) {
+        const double skew = median(skews);
+        moved += HoldToCommonSlope(rows, skew, false, rowPixel, first, last) +
+                 HoldToCommonSlope(columns, -skew, false, columnPixel, first, last);
+    }
+    if (thickSkews.size() >= 3) {
+        const double skew = median(thickSkews);
+        moved += HoldToCommonSlope(rows, skew, true, rowPixel, first, last) +
+                 HoldToCommonSlope(columns, -skew, true, columnPixel, first, last);
+    }
+    return moved;
 }

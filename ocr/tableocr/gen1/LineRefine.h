@@ -70,5 +70,8 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
 // common slope, and a line whose ends rise a row and more off that slope
 // over its length, and whose rule lies along the common slope, takes the
 // row its rule gives at an end that lies more than three quarters of a row
-// off it, one row from where it was. Returns the number of ends moved.
+// off it, one row from where it was. Rules four rows thick and more are
+// held apart, to the slope of the long thick lines: such a rule whose
+// places follow that slope takes the nearest row at an end more than 0.6
+// of a row off its middle. Returns the number of ends moved.
 int tbl_hold_line_slopes(int yokoCount, YokoLine* yoko, int tateCount, TateLine* tate, const TraceImage& page);
