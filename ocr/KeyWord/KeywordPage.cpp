@@ -77,35 +77,6 @@ int LabelBoxes(const OcrBitImage& image, LabelRect** boxes, uint16_t* count) {
     return 0;
 }
 
-// The first byte of p[0, n) that is not 0xFF (a channel of a white pixel)
-// in *first and one past the last in *end; false when all are.
-bool NotWhite(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
-    // Whole blocks of 32 bytes first, then words, then bytes.
-    const auto block = [p](int64_t at) {
-        uint64_t w[4];
-        std::memcpy(w, p + at, 32);
-        return (w[0] & w[1] & w[2] & w[3]) == ~uint64_t{0};
-    };
-    int64_t a = 0;
-    while (a + 32 <= n && block(a)) a += 32;
-    for (uint64_t w = 0; a + 8 <= n; a += 8) {
-        std::memcpy(&w, p + a, 8);
-        if (w != ~uint64_t{0}) break;
-    }
-    while (a < n && p[a] == 0xFF) ++a;
-    if (a == n) return false;
-    int64_t b = n;
-    while (b - 32 >= a && block(b - 32)) b -= 32;
-    for (uint64_t w = 0; b - 8 >= a; b -= 8) {
-        std::memcpy(&w, p + b - 8, 8);
-        if (w != ~uint64_t{0}) break;
-    }
-    while (b > a && p[b - 1] == 0xFF) --b;
-    *first = a;
-    *end = b;
-    return true;
-}
-
 // A 24-bit page and its reduced page as the letter-gap steps read them: the
 // sizes from their bitmap headers (the reduced page's rows unsigned), the
 // page's rows from the top whichever way it is stored, and a pixel's paper.
@@ -142,13 +113,13 @@ int64_t* page_row_spans(const HalvedPages& v) {
     auto* spans = static_cast<int64_t*>(OCR_MALLOC(sizeof(int64_t) * 2 * static_cast<size_t>(std::max(v.rows, 1))));
     if (!spans) return nullptr;
     for (int y = 0; y < v.rows; ++y)
-        if (!NotWhite(v.row(y), 3 * static_cast<int64_t>(v.width), &spans[2 * y], &spans[2 * y + 1])) spans[2 * y] = -1;
+        if (!non_white_span(v.row(y), 3 * static_cast<int64_t>(v.width), &spans[2 * y], &spans[2 * y + 1])) spans[2 * y] = -1;
     return spans;
 }
 
 // Row y's non-white span, from `spans` when there are.
 bool row_span(const HalvedPages& v, const int64_t* spans, int y, int64_t* first, int64_t* end) {
-    if (!spans) return NotWhite(v.row(y), 3 * static_cast<int64_t>(v.width), first, end);
+    if (!spans) return non_white_span(v.row(y), 3 * static_cast<int64_t>(v.width), first, end);
     if (spans[2 * y] < 0) return false;
     *first = spans[2 * y];
     *end = spans[2 * y + 1];
@@ -230,7 +201,7 @@ void keep_letter_gap_columns(const void* page, int scale, void* reduced, const i
         }
         if (sampled) {
             const uint8_t* r = out + j * out_stride;
-            if (NotWhite(r, 3 * static_cast<int64_t>(rw), &a, &b)) {
+            if (non_white_span(r, 3 * static_cast<int64_t>(rw), &a, &b)) {
                 const int ia = static_cast<int>(a / 3), ib = static_cast<int>((b - 1) / 3);
                 std::memset(ink, 0, static_cast<size_t>(rw));
                 for (int i = ia; i <= ib; ++i) ink[i] = !paper(r + 3 * i);

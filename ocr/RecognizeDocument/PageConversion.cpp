@@ -178,34 +178,6 @@ struct PageRows {
     }
 };
 
-// The first byte of p[0, n) that is not 0xFF (a channel of a white pixel)
-// in *first and one past the last in *end; false when all are.
-bool not_white(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
-    // Whole blocks of 32 bytes first, then words, then bytes.
-    const auto block = [p](int64_t at) {
-        uint64_t w[4];
-        std::memcpy(w, p + at, 32);
-        return (w[0] & w[1] & w[2] & w[3]) == ~uint64_t{0};
-    };
-    int64_t a = 0;
-    while (a + 32 <= n && block(a)) a += 32;
-    for (uint64_t w = 0; a + 8 <= n; a += 8) {
-        std::memcpy(&w, p + a, 8);
-        if (w != ~uint64_t{0}) break;
-    }
-    while (a < n && p[a] == 0xFF) ++a;
-    if (a == n) return false;
-    int64_t b = n;
-    while (b - 32 >= a && block(b - 32)) b -= 32;
-    for (uint64_t w = 0; b - 8 >= a; b -= 8) {
-        std::memcpy(&w, p + b - 8, 8);
-        if (w != ~uint64_t{0}) break;
-    }
-    while (b > a && p[b - 1] == 0xFF) --b;
-    *first = a;
-    *end = b;
-    return true;
-}
 
 void keep_skipped_strokes(const void* page, int scale, void* reduced) {
     int32_t width = 0, height = 0, rw = 0, rh = 0;
@@ -224,7 +196,7 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
     auto* spans = static_cast<int64_t*>(OCR_MALLOC(sizeof(int64_t) * 2 * static_cast<size_t>(std::max(p.rows, 1))));
     if (spans)
         for (int q = 0; q < p.rows; ++q)
-            if (!not_white(p.row(q), 3 * static_cast<int64_t>(width), &spans[2 * q], &spans[2 * q + 1]))
+            if (!non_white_span(p.row(q), 3 * static_cast<int64_t>(width), &spans[2 * q], &spans[2 * q + 1]))
                 spans[2 * q] = -1;
     for (int j = 0; j < rh; ++j) {
         const int y = j * scale;
@@ -240,7 +212,7 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
             if (spans) {
                 if (spans[2 * q] < 0) continue;
                 a = spans[2 * q], b = spans[2 * q + 1];
-            } else if (!not_white(p.row(q), 3 * static_cast<int64_t>(width), &a, &b)) {
+            } else if (!non_white_span(p.row(q), 3 * static_cast<int64_t>(width), &a, &b)) {
                 continue;
             }
             lo = lo < 0 ? a / 3 : std::min(lo, a / 3);
@@ -288,6 +260,35 @@ void keep_skipped_strokes(const void* page, int scale, void* reduced) {
 }
 
 }  // namespace
+
+// The first byte of p[0, n) that is not 0xFF (a channel of a white pixel)
+// in *first and one past the last in *end; false when all are.
+bool non_white_span(const uint8_t* p, int64_t n, int64_t* first, int64_t* end) {
+    // Whole blocks of 32 bytes first, then words, then bytes.
+    const auto block = [p](int64_t at) {
+        uint64_t w[4];
+        std::memcpy(w, p + at, 32);
+        return (w[0] & w[1] & w[2] & w[3]) == ~uint64_t{0};
+    };
+    int64_t a = 0;
+    while (a + 32 <= n && block(a)) a += 32;
+    for (uint64_t w = 0; a + 8 <= n; a += 8) {
+        std::memcpy(&w, p + a, 8);
+        if (w != ~uint64_t{0}) break;
+    }
+    while (a < n && p[a] == 0xFF) ++a;
+    if (a == n) return false;
+    int64_t b = n;
+    while (b - 32 >= a && block(b - 32)) b -= 32;
+    for (uint64_t w = 0; b - 8 >= a; b -= 8) {
+        std::memcpy(&w, p + b - 8, 8);
+        if (w != ~uint64_t{0}) break;
+    }
+    while (b > a && p[b - 1] == 0xFF) --b;
+    *first = a;
+    *end = b;
+    return true;
+}
 
 void* recognize_document_convert_dib(const void* dib, int scale) {
     if (!dib) return nullptr;

@@ -10,6 +10,10 @@
 
 struct DocumentImage;
 
+// The first byte of p[0, n) that is not 0xFF (a channel of a white pixel)
+// in *first and one past the last in *end; false when all are.
+bool non_white_span(const uint8_t* p, int64_t n, int64_t* first, int64_t* end);
+
 // A new copy of the DIB reduced by scale (nearest sampling, a colour page's
 // strokes one pixel thick between the samples kept; a plain copy at scale
 // 1), its rows stored from the top as the text-image conversion reads them;
