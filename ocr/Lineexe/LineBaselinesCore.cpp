@@ -441,6 +441,21 @@ uint16_t allowed_letter(uint32_t mask, uint16_t letter, uint16_t code) {
     return (mask & (letter >= 'a' ? CAT_HALF_LOWER : CAT_HALF_UPPER)) ? letter : code;
 }
 
+// Box k reaches below the foot of the box before or after it in its word
+// (a gap under the word-gap threshold) by a quarter of the x-height
+// threshold t.
+bool DescendsBelowANeighbour(const TextLineNode& line, int k, int t, int word_gap) {
+    const CharBoxNode& c = line.chars[k];
+    const int foot = c.y + c.height;
+    for (const int n : {k - 1, k + 1}) {
+        if (n < 0 || n >= line.count) continue;
+        const CharBoxNode& o = line.chars[n];
+        const int gap = n < k ? c.x - (o.x + o.width) : o.x - (c.x + c.width);
+        if (gap < word_gap && (foot - (o.y + o.height)) * 4 >= t) return true;
+    }
+    return false;
+}
+
 bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
 
 // A 0, a bar | or a capital I read among letters. The classifier cannot
@@ -469,9 +484,11 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 //   is g (the single-storey g of the monospaced faces: "desi9ned",
 //   "followin9"; "9am" and "9th" keep their digit at the word's start), and
 //   so is a 9 with a letter beside it that reaches below the baseline by a
-//   fifth of its height or more, its part above no taller than the x-height
-//   threshold (`above`, -1 without a baseline): a g's tail, where a 9 stands
-//   on the baseline at a digit's height. Such a g may start its word
+//   fifth of its height or more (or below a neighbour's foot), its part
+//   above no taller than 1.2 times the x-height threshold (`above`, -1
+//   without a baseline): a g's tail, where a 9 stands on the baseline at a
+//   digit's height. A 9, 3 or 8 so with an l read 1 or another such g beside
+//   it is g too ("91ass", "su99est"). Such a g may start its word
 //   ("9ive", "9et") or follow an r whose margin in a monospaced cell passes
 //   the word-gap threshold ("pro9ram");
 // - a 1 between small letters is the first i or l of its candidates
@@ -564,8 +581,6 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             }
         }
     }
-    if ((nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code)))
-        return code;
     const uint16_t before = letter_at(nb), after = letter_at(na);
     auto allowed = [&](uint16_t letter) {
         return (mask & (letter >= 'a' ? CAT_HALF_LOWER : CAT_HALF_UPPER)) ? letter : code;
@@ -601,6 +616,56 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
                 return static_cast<int>(list[j].dist) * 100 <= static_cast<int>(list[0].dist) * percent;
         return false;
     };
+    // A g's bowl over its tail: the box's part above the baseline no taller
+    // than the x-height threshold, a round bowl's overshoot allowed (up to
+    // 1.2 times it), and the box reaching below the baseline by a fifth of
+    // its height or below the foot of a box beside it in its word by a
+    // quarter of the threshold. A line of many g read as digits has its
+    // baseline fitted through their tails as through a digit's foot
+    // (Comfortaa at 10 pt: nine g in a line of 60 boxes set it 2 pixels
+    // low, the g's tail 6 pixels of 32 below it), where its neighbours'
+    // feet stay on the baseline.
+    const bool g_tail = above > 0 && above * 5 <= t * 6 &&
+                        ((c.height - above) * 5 >= c.height || DescendsBelowANeighbour(line, k, t, word_gap));
+    // Another g of the word read as the same digit: a box of the code read
+    // here, of this box's height and top within a pixel (the tailed box
+    // itself; a lining figure stands taller, on the baseline).
+    auto g_twin = [&](int n) {
+        if (n < 0 || !g_tail || line.cands[n].pairs[0].code != code) return false;
+        const CharBoxNode& o = line.chars[n];
+        return std::abs(o.y - c.y) <= 1 && std::abs(o.height - c.height) <= 1;
+    };
+    // A g of a rounded or geometric face reads 9, 3 or 8 (its bowl over a
+    // tail), and the letter beside it may read as a digit too: the l of
+    // "glass" as 1 ("91ass", "31ass"), the second g of "gg" as the same
+    // digit. The digit beside it kept both. Neither is a figure: the g's box
+    // has the tail above, where a lining figure stands on the baseline at a
+    // digit's height; an l read 1 beside it stands above the g's top by a
+    // quarter of the threshold, where an old-style 1 beside an old-style 9
+    // is of the x-height as well; the other g is of the g's height and top.
+    // Only with a small letter after the g and l ("glass") or before them
+    // ("ugly"), or before the two g ("egg", "logged": old-style figures
+    // misread as letters stand before a number's 99, "I99os"), and no other
+    // digit in the word.
+    if ((code == '9' || code == '3' || code == '8') && na >= 0 && g_tail) {
+        const uint16_t next = line.cands[na].pairs[0].code;
+        const CharBoxNode& n = line.chars[na];
+        const bool l_stroke = next == '1' && n.height > t && 4 * (c.y - n.y) >= t;
+        const bool twin = g_twin(na);
+        const int far = in_word(2);
+        const bool letters = twin ? small(nb) : small(far) || small(nb);
+        bool digits = false;
+        for (int side = -1; side <= 1 && !digits; side += 2)
+            for (int m = side;; m += side) {
+                const int w = in_word(m);
+                if (w < 0) break;
+                if (w != na && !g_twin(w) && HalfDigit(line.cands[w].pairs[0].code)) digits = true;
+            }
+        if ((l_stroke || twin) && letters && !digits)
+            return (mask & CAT_HALF_LOWER) ? uint16_t{'g'} : code;
+    }
+    if ((nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code)))
+        return code;
     switch (code) {
         case 'I':
             // Within a word, after a small letter or between a capital and a
@@ -705,8 +770,10 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
                     if (HalfDigit(d) && d != '1' && d != '9') return code;
                 }
             if (small(nb) && end) return allowed('g');
-            const bool tail = above > 0 && above <= t && (c.height - above) * 5 >= c.height;
-            return tail && (before || after) ? allowed('g') : code;
+            // The tail as above (the bowl's overshoot allowed: Comfortaa at
+            // 10 pt stands the g of "gauge" 26 pixels above a baseline fitted
+            // low, against a threshold of 24: "9auge").
+            return g_tail && (before || after) ? allowed('g') : code;
         }
         case '3':
         case '8': {
@@ -722,8 +789,10 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // 9's rule above takes it (Eurofurence at 11 pt: "meetin8",
             // "outstandin8.", g nowhere close among the candidates), in a
             // word without another digit (old-style figures: "Q-3391" read
-            // "Qr3 391").
-            const bool tail = above > 0 && above * 5 <= t * 6 && (c.height - above) * 5 >= c.height;
+            // "Qr3 391"); after one small letter that starts the word too
+            // (Eurofurence at 12 pt: "93 k3"), where no capital stands before
+            // it ("Qr3").
+            const bool tail = g_tail;
             bool end = na < 0;
             if (!end && !after) {
                 const uint16_t n = line.cands[na].pairs[0].code;
@@ -731,16 +800,23 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
                       n == '\'' || n == '"';
             }
             // A word with another digit in it is a number of old-style
-            // figures, whose 3 reaches below the baseline too ("3o3").
+            // figures, whose 3 reaches below the baseline too ("3o3"); the
+            // word's other g read so are none ("3ivin3", "lu33a3e").
             bool digits = false;
             for (int side = -1; side <= 1 && !digits; side += 2)
                 for (int m = side;; m += side) {
                     const int n = in_word(m);
                     if (n < 0) break;
-                    if (HalfDigit(line.cands[n].pairs[0].code)) digits = true;
+                    if (!g_twin(n) && HalfDigit(line.cands[n].pairs[0].code)) digits = true;
                 }
-            return tail && ((before && after) || (small(nb) && small(in_word(-2)) && end && !digits) ||
-                            ((before || after) && near_candidate('g', 130)))
+            // And one at a word's start before three small letters and no
+            // digit (Eurofurence at 12 pt: "3ently", g nowhere among the
+            // candidates), where an old-style 3 before small letters is of
+            // an ordinal or a unit ("3rd", "3am", "3kg").
+            const auto small_or_g = [&](int n) { return small(n) || g_twin(n); };
+            const bool leads = !before && small(na) && small_or_g(in_word(2)) && small_or_g(in_word(3));
+            return tail && ((before && after) || (small(nb) && (small(in_word(-2)) || in_word(-2) < 0) && end && !digits) ||
+                            (leads && !digits) || ((before || after) && near_candidate('g', 130)))
                        ? allowed('g')
                        : code;
         }
@@ -1049,21 +1125,6 @@ bool LatinBaselineOfAnyDistance(const Rules& r, const TextLineNode& line, LineBa
 bool AmongLaterCandidates(const CandidatePair* list, uint16_t half, uint16_t full) {
     for (int j = 1; j < kLineCandidates && list[j].code; ++j)
         if (list[j].code == half || list[j].code == full) return true;
-    return false;
-}
-
-// Box k reaches below the foot of the box before or after it in its word
-// (a gap under the word-gap threshold) by a quarter of the x-height
-// threshold t.
-bool DescendsBelowANeighbour(const TextLineNode& line, int k, int t, int word_gap) {
-    const CharBoxNode& c = line.chars[k];
-    const int foot = c.y + c.height;
-    for (const int n : {k - 1, k + 1}) {
-        if (n < 0 || n >= line.count) continue;
-        const CharBoxNode& o = line.chars[n];
-        const int gap = n < k ? c.x - (o.x + o.width) : o.x - (c.x + c.width);
-        if (gap < word_gap && (foot - (o.y + o.height)) * 4 >= t) return true;
-    }
     return false;
 }
 

@@ -1084,6 +1084,13 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     // 8's close candidates; a number keeps its 8.
     const std::vector<std::string> word_end_gs = {"the next meeting will take place on 8 November",
                                                   "continuing our work during our visit in 2028"};
+    // A g beside an l read 1 or another g read as its digit ("91ass",
+    // "su99ested"), at a word's start ("3ently") or after one small letter
+    // ("k3"); a line of many g read as digits has its baseline fitted low.
+    // The numbers keep their digits.
+    const std::vector<std::string> gls = {"the glass of the scanner and an ugly mark in English",
+                                          "she suggested the bigger luggage and logged the eggs",
+                                          "gently giving 93 kg in 2023 to ISO 9001, No. 39 at $1,939.83"};
     const std::vector<std::string> marker_as = {"a map of the area and a data rate",
                                                 "the total amount as agreed on our order",
                                                 "Q1 2026 quota for Oslo, Page 2"};
@@ -1100,6 +1107,10 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
         {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 12, &word_end_gs},
         {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 12, &ys},
         {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12, &marker_as},
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 10, &gls},
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &gls},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 10, &gls},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 12, &gls},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
