@@ -889,6 +889,13 @@ bool CrossedStemReading(uint16_t c) {
     return c == 0x81F5 || c == 0x81AA || c == '|' || code == 'f' || code == 'T' || code == 'l' || code == 'I';
 }
 
+// Readings of a plain stroke (l, I, 1 of either width, a bar) that a narrow
+// face's f takes.
+bool StrokeReading(uint16_t c) {
+    const uint16_t code = HalfWidth(c);
+    return c == '|' || code == 'l' || code == 'I' || code == '1';
+}
+
 }  // namespace
 
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
@@ -899,7 +906,8 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
     uint16_t cover[kMaxBoxWidth];
     for (int h = 0; h < count; ++h) {
         CutHypothesis& p = singles[h];
-        if (!p.cands || !CrossedStemReading(p.cands[0].code)) continue;
+        if (!p.cands || (!CrossedStemReading(p.cands[0].code) && !StrokeReading(p.cands[0].code))) continue;
+        const bool stroke = StrokeReading(p.cands[0].code);
         const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
         const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
         const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
@@ -946,6 +954,26 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
         // and below it nothing lies left of it (a foot may curve right).
         const int above = bar_top, below = ht - 1 - bar_bottom;
         if (above * 20 < ht * 3 || below * 2 < above * 3) continue;
+        if (stroke) {
+            // Read as a stroke, it is f where its top hooks over to the
+            // right of the stem and nothing lies left of the stem but the
+            // bar (a 1's flag leans left), the stem running on alone below
+            // the bar: a narrow sans's f, its arm and bar two or three
+            // pixels past the stem, reads 1, l, I or a bar with no f among
+            // the classifier's candidates (Liberation Sans Narrow at 12 pt:
+            // "ollice", "01", "lirst").
+            bool hook = false, alone = true;
+            for (int y = 0; y < ht && alone; ++y) {
+                if (lo[y] < 0 || (y >= bar_top && y <= bar_bottom)) continue;
+                alone = lo[y] >= sl - slack && (y < bar_top || hi[y] <= sr + slack);
+                if (y < bar_top && hi[y] - sr >= reach) hook = true;
+            }
+            if (hook && alone) {
+                const uint16_t read = p.cands[0].code;
+                PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8286 : 'f');
+            }
+            continue;
+        }
         bool plain = true;
         for (int y = 0; y < ht && plain; ++y) {
             if (lo[y] < 0) continue;

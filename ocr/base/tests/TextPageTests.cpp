@@ -1329,6 +1329,17 @@ TEST_F(OcrTextPages, CrossedStemsOfInformalFacesAreTs) {
                          kLatinSymbols);
 }
 
+// A narrow sans's f at 12 pt is a stem whose arm and bar reach two or three
+// pixels past it: it read 1, l or a bar, with no f among the classifier's
+// candidates ("ollice", "01", "lirst"). Its top hooks over to the right, as
+// no l, I or 1 does; those keep their readings.
+TEST_F(OcrTextPages, NarrowFsAreNoStrokes) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf", 12,
+                     {"the office of the first feeder, after a fee of 1.5% a month",
+                      "Ilford filed 11 of 17 forms; 1,111 lines in all"},
+                     kLatinSymbols);
+}
+
 // A full stop between digits or after a word: a merge of the stop with the
 // digit or letter beside it read as that digit nearly as close as the digit
 // alone, and the stop's own distance is high, so the merge won ("8450",
