@@ -971,8 +971,10 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
             if (hook && alone) {
                 const uint16_t read = p.cands[0].code;
                 PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8286 : 'f');
+                continue;
             }
-            continue;
+            // Else a stroke read l, I or a bar is weighed as a t below.
+            if (!CrossedStemReading(p.cands[0].code)) continue;
         }
         bool plain = true;
         for (int y = 0; y < ht && plain; ++y) {
