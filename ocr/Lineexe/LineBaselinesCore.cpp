@@ -1445,7 +1445,16 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
         return number_mark ? 5 : 0;
     };
     const int own = kind(k);
-    if (own < 1 || own == 4 || own == 5) return 0;
+    // A 9 read right reaching below the baseline from the x-height is such
+    // a figure too, kept a digit where its word is one of figures: the g
+    // rules of LetterAmongLetters took it for g before the old-style 0 and
+    // 1 after it were read as digits (EB Garamond: "ISO 9001" read "g001").
+    const bool old_style_nine = own == 4 && line.cands[k].pairs[0].code == '9' && [&] {
+        const CharBoxNode& box = line.chars[k];
+        const int up = height_above_baseline(box, b.slope, b.bottom_intercept);
+        return up > 0 && up <= t + std::max(1, t / 10) && low(up) && (box.height - up) * 6 >= box.height;
+    }();
+    if (own < 1 || (own == 4 && !old_style_nine) || own == 5) return 0;
     int evidence = 0;  // short strokes, descending figures and digits besides box k
     int rings = 0;
     for (int step = -1; step <= 1; step += 2)

@@ -1267,6 +1267,9 @@ TEST_F(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
     ExpectLatinLines(x, garamond.c_str(), 10, {invoice, pages, costs}, kLatinSymbols);
     ExpectLatinLines(x, garamond.c_str(), 12, {pages, costs}, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf", 12, {costs}, kLatinSymbols);
+    // A 9 before old-style 0s and 1s read o and I was taken for a g ("g001").
+    const std::string audit = "The ISO 9001 audit of 2026 found 91 faults in the 3,190 pages.";
+    for (double points : {10.0, 12.0}) ExpectLatinLines(x, garamond.c_str(), points, {audit}, kLatinSymbols);
 }
 
 // A monospaced face sets each letter in its own cell; two boxes a cell
