@@ -1396,7 +1396,8 @@ uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t
 // which reaches a sixth of its height below it is 5 or 9:
 // the J alone too ("J pm": a capital J rises to the capitals, a j has its
 // dot), the g, whose shape is the letter's as much as the 9's ("go"), only
-// beside a short stroke, a digit or such a J. A word of letters is left.
+// beside a short stroke, a digit or such a J. A 9 read so, its place the
+// g's, is kept 9 in such a word. A word of letters is left.
 // Returns the digit, or 0 where the rule does not apply. Latin lines only,
 // as the rules of LetterAmongLetters.
 uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word_gap, const StrokeHeights& s,
