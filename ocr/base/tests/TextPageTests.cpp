@@ -1179,6 +1179,15 @@ TEST_F(OcrTextPages, RAndNSetCloseAreNoM) {
     // begins: two components whose boxes abut, with no white column between.
     ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10,
                      {"towards you while the rollers are still turning. The"}, kLatinSymbols);
+    // The r's arm touches the next letter's top serif, so "ru" and "rn" are
+    // one component read m about as well as the face's own m; the m's of the
+    // last line stay m.
+    const std::vector<std::string> joined = {"The longest batch, on 21 February, held 1,906 sheets",
+                                             "the payment of the commerce fee and the number of them"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 12,
+                     {joined[0], "while the rollers are still turning. The counter", joined[1]}, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10, joined, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 9, joined, kLatinSymbols);
 }
 
 // Two round letters side by side read as one mark (an infinity sign, made a
