@@ -1188,6 +1188,18 @@ TEST_F(OcrTextPages, RAndNSetCloseAreNoM) {
                      {joined[0], "while the rollers are still turning. The counter", joined[1]}, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10, joined, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 9, joined, kLatinSymbols);
+    // A face's own m has no drop: a serif face's arch rises in ink from the
+    // first stem to its shoulder, a sans face's thins from a thick join and
+    // thickens again.
+    for (const char* face : {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                             "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                             "/usr/share/fonts/truetype/gentium/Gentium-R.ttf",
+                             "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+                             "/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf",
+                             "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf",
+                             "/usr/share/fonts/truetype/fonts-century-catalogue/Century-Catalogue.ttf"})
+        for (const double points : {10.0, 12.0}) ExpectLatinLines(x, face, points, {joined[1]}, kLatinSymbols);
 }
 
 // Two round letters side by side read as one mark (an infinity sign, made a
