@@ -1188,6 +1188,12 @@ TEST_F(OcrTextPages, RAndNSetCloseAreNoM) {
                      {joined[0], "while the rollers are still turning. The counter", joined[1]}, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10, joined, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 9, joined, kLatinSymbols);
+    // Cut so, Cardo's r reads poorly alone at 10 pt (1,675) and the u after
+    // it reads 1,247, more together than the merge read m (1,414).
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10,
+                     {"tqNRhPXC XV Mh 1135 iUfO JBjnT iK 19 ykWjwruNQ 5 EI ttyE",
+                      "EoUICgyfZ 85921 CyBpEnu swiphGX yL 8 63 0 741712 rucOnFx JlTtlB"},
+                     kLatinSymbols);
     // A face's own m has no drop: a serif face's arch rises in ink from the
     // first stem to its shoulder, a sans face's thins from a thick join and
     // thickens again.
