@@ -450,6 +450,56 @@ int AddDotCut(int dot, int w, int margin, int n, int16_t* cuts) {
     return n + 1;
 }
 
+// The joint (the column relative to the box) of an r whose arm touches the
+// next letter's top serif, a box read m: "rn" and "ru" joined so in book
+// serif faces (FreeSerif at 12 pt, Cardo at 10 pt: "Febmary", "tuming").
+// The box stands on three stems (runs of columns inked in every row of its
+// middle third), as an m does. An m's arch between its first two stems
+// rises in ink over the box's upper half from where it leaves the first
+// stem to its shoulder, or from a thick join thins and thickens again into
+// the shoulder (the sans faces). The r's arm ends in a drop short of the
+// next stem: a column of the upper half holding at least two pixels more
+// than some column on either side of it between the stems, the thinnest
+// column after it the joint. -1 when the box has no such drop. `counts` (at
+// least w entries) is scratch.
+int ArmDropJoint(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, uint16_t* counts) {
+    const int w = x2 - x1 + 1, bh = y2 - y1 + 1;
+    if (bh < 9 || w < 9) return -1;
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    // The stems: three runs of columns inked through the middle third.
+    int stem[3][2], stems = 0;
+    bool in_stem = false;
+    for (int i = 0; i < w; ++i) {
+        bool full = true;
+        for (int y = y1 + bh / 3; y <= y1 + 2 * bh / 3 && full; ++y) full = bit(x1 + i, y);
+        if (full && !in_stem) {
+            if (stems == 3) return -1;
+            stem[stems][0] = i, ++stems;
+        }
+        if (full) stem[stems - 1][1] = i;
+        in_stem = full;
+    }
+    if (stems != 3) return -1;
+    const int a = stem[0][1] + 1, b = stem[1][0] - 1;
+    if (b - a < 2) return -1;
+    for (int i = a; i <= b; ++i) {
+        counts[i] = 0;
+        for (int y = y1; y < y1 + bh / 2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
+    }
+    // The drop: a column with a column two pixels thinner before it (from
+    // the first stem on) and after it (up to the second stem).
+    int least_before = counts[a];
+    for (int p = a + 1; p < b; ++p) {
+        least_before = std::min<int>(least_before, counts[p - 1]);
+        if (least_before + 2 > counts[p]) continue;
+        int joint = p + 1;
+        for (int j = p + 2; j <= b; ++j)
+            if (counts[j] < counts[joint]) joint = j;
+        if (counts[joint] + 2 <= counts[p]) return joint;
+    }
+    return -1;
+}
+
 }  // namespace
 
 JoinedLettersBefore::~JoinedLettersBefore() {
@@ -502,7 +552,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
                ReadAsLetter(singles[k - 1]) && singles[k - 1].score >= kJoinedLettersPoorScore &&
                PartedInk(line->chars[k - 1], line->chars[k], image, image_width, image_height);
     };
-    auto selected = [&](int k) {
+    auto selected_as_joined = [&](int k) {
         const CharBoxNode& b = line->chars[k];
         if (b.width <= 2 * margin || b.height * 3 <= u) return false;
         // An f whose hook reaches over the next box, holding the dot of the
@@ -573,6 +623,20 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         const bool wide = 2 * b.width > 3 * b.height;
         return beside_letter && (ReadAsLetter(singles[k]) || wide);
     };
+    // A box read well as m (either width) that no rule above cuts is cut at
+    // the joint after an r's arm (ArmDropJoint) when it has one: the r's arm
+    // touching the next letter's top serif makes "rn" or "ru" one component
+    // that reads m about as well as a face's own m. Such a box is cut there
+    // alone, so the n or u after the r stays whole. -1 for other boxes.
+    auto arm_joint = [&](int k) {
+        const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
+        int x1, y1, x2, y2;
+        if (letters_only || (c != 'm' && c != 0x828D) || singles[k].score >= kJoinedLettersPoorScore ||
+            selected_as_joined(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2))
+            return -1;
+        return ArmDropJoint(image, stride, x1, y1, x2, y2, counts);
+    };
+    auto selected = [&](int k) { return selected_as_joined(k) || arm_joint(k) >= 0; };
     // First pass: how many pieces the line gains, and the boxes that are cut
     // (those before `stop`) so that the line keeps within its capacity: its
     // boxes are its single hypotheses, which may not pass the hypothesis
@@ -582,6 +646,14 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     for (int k = 0; k < count; ++k) {
         int x1, y1, x2, y2;
         if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
+        if (arm_joint(k) >= 0) {
+            if (added + 1 > room) {
+                stop = k;
+                break;
+            }
+            ++added;
+            continue;
+        }
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
         int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
         if (n == 0 && parted(k))
@@ -617,7 +689,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         const CharBoxNode& b = line->chars[k];
         const int16_t own = pieces->piece_of ? pieces->piece_of[k] : int16_t{-1};
         int x1, y1, x2, y2, n = 0;
-        if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
+        if (const int joint = k < stop ? arm_joint(k) : -1; joint >= 0 && clip(b, &x1, &y1, &x2, &y2)) {
+            cuts[0] = static_cast<int16_t>(joint);
+            n = 1;
+        } else if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
             Projection(image, stride, x1, y1, x2, y2, counts, runs);
             n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
             if (n == 0 && parted(k))

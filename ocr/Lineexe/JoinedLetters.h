@@ -45,7 +45,11 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // read after a small letter (serif letters joined at their feet). There a
 // box is also cut before the dot of an i whose stem is one run with the
 // letter before it, and a box read h, H, n or m without a joint is cut above
-// its feet. A box read f that reaches over the next box is not cut.
+// its feet. A box read f that reaches over the next box is not cut. A box
+// read m (either width) on three stems whose ink over its upper half, between
+// the first two stems, holds a drop (a column two pixels fuller than a
+// column on either side of it) is cut once, at the thinnest column after the
+// drop: an r's arm touching the top serif of the n or u after it.
 // With `letters_only` (a line read with Japanese scripts beside Latin
 // letters) only boxes whose first candidate is a Latin letter, half-width or
 // full-width (the Japanese categories read a Latin capital as either), and

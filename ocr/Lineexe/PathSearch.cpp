@@ -170,7 +170,7 @@ bool MergeTakesAPoint(const CutHypothesis& h, const TextLineNode& line, const Cu
 bool MergeReadAsInfinity(const CutHypothesis& h) { return FirstCode(h) == 0x8187 && h.last > h.first; }
 
 // A merge of two boxes read m whose first box alone reads r and whose second
-// alone reads n, their boxes apart or abutting: "rn" set close. The r's
+// alone reads n or u, their boxes apart or abutting: "rn" set close. The r's
 // arm reads poorly alone (Roboto at 12 pt r at 940, n at 477, the merge m at
 // 615; EB Garamond at 10 pt r at 1054, the merge at 863; Roboto Slab and
 // Century Catalogue alike), so the merge was the cheaper path ("joumey",
@@ -178,15 +178,18 @@ bool MergeReadAsInfinity(const CutHypothesis& h) { return FirstCode(h) == 0x8187
 // stems stand in one component with no white column between them. The r's
 // arm may end in the column before the n's serif begins, two components
 // whose boxes abut (FreeSerif at 10 pt, "tuming"), and that is no m either.
-// Such a merge costs three times in Latin lines, as a merge wider than the
-// line is high does.
+// So is a merge whose second box alone reads u: an r joined to the u after
+// it, cut at the joint by the joined-letters step, whose r reads poorly
+// with its arm's end cut off (Cardo at 10 pt: r at 1,675, u at 1,247, the
+// merge m at 1,414; "Jm" for "Jru"). Such a merge costs three times in
+// Latin lines, as a merge wider than the line is high does.
 bool MergeOfRAndN(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count) {
     if (!sorted || h.last != h.first + 1 || h.first < 0 || !line.chars || h.last >= line.count) return false;
     if (FirstCode(h) != 0x006D && FirstCode(h) != 0x828D) return false;
     const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
     if (b.x < a.x + a.width) return false;
     const uint16_t r = AloneReading(sorted, count, h.first), n = AloneReading(sorted, count, h.last);
-    return (r == 0x0072 || r == 0x8292) && (n == 0x006E || n == 0x828E);
+    return (r == 0x0072 || r == 0x8292) && (n == 0x006E || n == 0x828E || n == 0x0075 || n == 0x8295);
 }
 
 // The cell width of a horizontal line set in a monospaced face, twice over,

@@ -1190,6 +1190,33 @@ TEST_F(OcrTextPages, RAndNSetCloseAreNoM) {
     // begins: two components whose boxes abut, with no white column between.
     ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10,
                      {"towards you while the rollers are still turning. The"}, kLatinSymbols);
+    // The r's arm touches the next letter's top serif, so "ru" and "rn" are
+    // one component read m about as well as the face's own m; the m's of the
+    // last line stay m.
+    const std::vector<std::string> joined = {"The longest batch, on 21 February, held 1,906 sheets",
+                                             "the payment of the commerce fee and the number of them"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 12,
+                     {joined[0], "while the rollers are still turning. The counter", joined[1]}, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10, joined, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 9, joined, kLatinSymbols);
+    // Cut so, Cardo's r reads poorly alone at 10 pt (1,675) and the u after
+    // it reads 1,247, more together than the merge read m (1,414).
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10,
+                     {"tqNRhPXC XV Mh 1135 iUfO JBjnT iK 19 ykWjwruNQ 5 EI ttyE",
+                      "EoUICgyfZ 85921 CyBpEnu swiphGX yL 8 63 0 741712 rucOnFx JlTtlB"},
+                     kLatinSymbols);
+    // A face's own m has no drop: a serif face's arch rises in ink from the
+    // first stem to its shoulder, a sans face's thins from a thick join and
+    // thickens again.
+    for (const char* face : {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                             "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                             "/usr/share/fonts/truetype/gentium/Gentium-R.ttf",
+                             "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf",
+                             "/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf",
+                             "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf",
+                             "/usr/share/fonts/truetype/fonts-century-catalogue/Century-Catalogue.ttf"})
+        for (const double points : {10.0, 12.0}) ExpectLatinLines(x, face, points, {joined[1]}, kLatinSymbols);
 }
 
 // Two round letters side by side read as one mark (an infinity sign, made a
