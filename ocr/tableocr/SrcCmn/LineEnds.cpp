@@ -8,6 +8,36 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+bool Black(const TraceImage& img, int x, int y) {
+    const int h = img.height > 0 ? img.height : g_tablePage.labelHeight;
+    if (x < 0 || y < 0 || y >= h || x >= img.rowBytes * 8) return false;
+    return (img.bits[static_cast<size_t>(img.rowBytes) * y + (x >> 3)] >> (7 - (x & 7))) & 1;
+}
+
+// Traces a yoko line on from its end (x, row) towards limit. The run's own
+// trace stopped at the run's end, and where its last step went up at a
+// fork (the trace's row white there with black above and below it) on to a
+// word's stroke standing on the rule, the end lies on the stroke: traced
+// afresh from there, the line went no further, and the rule's piece
+// between it and the frame line was lost (a word on a bottom rule beside
+// the corner at 200 dpi: the bottom-left cell not closed). A trace that
+// makes no step from such an end is taken again from the fork's lower
+// branch, as the trace goes back to a fork at a dead end.
+void TraceYokoEnd(int x, int row, int limit, int dir, const YokoLine& l, int gap, const TraceImage& img, int* endX,
+                  int* endRow) {
+    trace_yoko(x, limit, row, l.top, l.bottom, endX, endRow, dir, gap, img);
+    if (*endX != x || x == limit || row + 2 > l.bottom) return;
+    const bool fork = Black(img, x - dir, row + 1) && !Black(img, x, row + 1) && Black(img, x, row + 2);
+    if (!fork) return;
+    int lowerX = x, lowerRow = row + 2;
+    trace_yoko(x, limit, row + 2, l.top, l.bottom, &lowerX, &lowerRow, dir, gap, img);
+    if (lowerX != x) *endX = lowerX, *endRow = lowerRow;
+}
+
+}  // namespace
+
 void extend_yoko_line_ends(int count, YokoLine* lines, const TableBox& box, int* lengthSum, int* riseSum,
                            const TraceImage& img) {
     const int gap = g_tablePage.gapTol2;
@@ -16,11 +46,11 @@ void extend_yoko_line_ends(int count, YokoLine* lines, const TableBox& box, int*
         YokoLine& l = lines[i];
         if (l.deleted == -1) continue;
         int x = l.rightReach, row = l.yEnd;
-        trace_yoko(l.rightReach, box.x2, l.yEnd, l.top, l.bottom, &x, &row, 1, gap, img);
+        TraceYokoEnd(l.rightReach, l.yEnd, box.x2, 1, l, gap, img, &x, &row);
         l.xe = l.rightReach = x;
         l.yEnd = row;
         x = l.leftReach, row = l.yStart;
-        trace_yoko(l.leftReach, box.x1, l.yStart, l.top, l.bottom, &x, &row, -1, gap, img);
+        TraceYokoEnd(l.leftReach, l.yStart, box.x1, -1, l, gap, img, &x, &row);
         l.xs = l.leftReach = x;
         l.yStart = row;
         length += l.rightReach - l.leftReach;

@@ -178,7 +178,9 @@ TEST(FormSet, TheLinesOfASubTableEndAtItsFrame) {
 // second set, TableMain2 in its own ruled-line mode (3), called as the
 // engine's colour-document step calls it: the colour page as a DIB for the
 // grey and colour pages, the one-bit cut-out alone for the others.
-CellScore TableMainScore(const FormSetPage& p, bool second = false) {
+// The cells of TableMain (TableMain2 when second) on the table's box with a
+// margin, or on the whole page as the document flow hands it over first.
+CellScore TableMainScore(const FormSetPage& p, bool second = false, bool wholePage = false) {
     using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
                                     int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t,
                                     int32_t);
@@ -197,8 +199,9 @@ CellScore TableMainScore(const FormSetPage& p, bool second = false) {
     const auto freeAll = reinterpret_cast<FreeHyouAllFn>(plat::GetProcAddress(lib, "FreeHYOUALL"));
     const auto freeGrid = reinterpret_cast<FreeGridFn>(plat::GetProcAddress(lib, "FreeGrid"));
     const int dpi = p.page.style.dpi, m = dpi / 30;
-    const CutOut cut = CutRegion(PageBits(p.page), static_cast<int>(p.x0) - m, static_cast<int>(p.y0) - m,
-                                 static_cast<int>(p.x1) + m, static_cast<int>(p.y1) + m);
+    const CutOut cut = wholePage ? CutRegion(PageBits(p.page), 0, 0, p.page.w - 1, p.page.h - 1)
+                                 : CutRegion(PageBits(p.page), static_cast<int>(p.x0) - m, static_cast<int>(p.y0) - m,
+                                             static_cast<int>(p.x1) + m, static_cast<int>(p.y1) + m);
     std::vector<uint8_t> working = cut.bits.px;
     HyouResultSet set{};
     GridInfo grid{};
@@ -227,17 +230,19 @@ CellScore TableMainScore(const FormSetPage& p, bool second = false) {
 }
 
 // Each page's cells through TableMain: at most `misses` truth cells missed
-// and at most as many cells found beyond the truth.
+// and at most as many cells found beyond the truth; on the whole page where
+// wholePage is set.
 struct ExpectedPage {
     FormKind kind;
     unsigned seed;
     int misses;
+    bool wholePage = false;
 };
 
 void ExpectCellsOnTheirRules(const std::vector<ExpectedPage>& pages) {
     for (const ExpectedPage& c : pages) {
         const FormSetPage p = MakeFormSetPage(c.kind, c.seed);
-        const CellScore s = TableMainScore(p);
+        const CellScore s = TableMainScore(p, false, c.wholePage);
         const std::string page =
             std::string(FormKindName(c.kind)) + " " + std::to_string(c.seed) + " at " + std::to_string(p.page.style.dpi);
         EXPECT_GE(s.matched, s.truth - c.misses) << page;
@@ -615,6 +620,17 @@ TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
                              {FormKind::Merged, 27480, 0},
                              {FormKind::Merged, 16872, 0},
                              {FormKind::Merged, 31268, 0}});
+}
+
+TEST(FormSet, AWordOnTheBottomRuleAtTheCornerLeavesTheRuleToTheFrame) {
+    // A merged form at 200 dpi in colour (merged 32584), read on the whole
+    // page as the document flow reads it: a word stands on the bottom rule
+    // from a few pixels right of the frame line, the rule a labelling row
+    // thick there. The first run's end trace stepped up at its last column
+    // on to a letter's stem, and the line's end trace, begun afresh there,
+    // went no further: the bottom rule began inside the first column, and
+    // the bottom-left cell was not closed (19 of 20).
+    ExpectCellsOnTheirRules({{FormKind::Merged, 32584, 0, true}});
 }
 
 TEST(FormSet, ADoubleRuleUnderAWordFillingItsGapIsChainedWhole) {
