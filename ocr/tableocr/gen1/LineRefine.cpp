@@ -337,7 +337,8 @@ bool FitRuleMiddles(int a, double m, int b, double om, int span, int c0, int c1,
                 if (first < 0) first = c;
                 last = c;
             }
-        if (first < 0 || last - first + 1 > span || (first == c0 && pixel(i, c0 - 1)) || (last == c1 && pixel(i, c1 + 1)))
+        if (first < 0 || last - first + 1 > span || (first == c0 && pixel(i, c0 - 1)) ||
+            (last == c1 && pixel(i, c1 + 1)))
             continue;
         const double c = (first + last) / 2.0;
         if (std::fabs(c - (m + rise * (i - a))) > 1.0) continue;
