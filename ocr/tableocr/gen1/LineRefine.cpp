@@ -317,6 +317,40 @@ bool MeanRuleMiddle(const RulePlace& r, int at, int size, int inward, int other,
     return true;
 }
 
+// The rule's middle along a line as a straight fit: over the places from
+// a to b (the two places read near its ends, m and om their middles), those
+// whole in the box across (c0 to c1), no wider than `span`, with a middle
+// within a row of the line through the two places, are fitted by least
+// squares; *base and *slope give the middle at place 0 and its rise per
+// place. False where fewer than half the places, or fewer than 20, are good.
+template <class Pixel>
+bool FitRuleMiddles(int a, double m, int b, double om, int span, int c0, int c1, Pixel pixel, double* base,
+                    double* slope) {
+    if (b == a) return false;
+    const int lo = std::min(a, b), hi = std::max(a, b);
+    const double rise = (om - m) / (b - a);
+    double n = 0, sa = 0, sc = 0, saa = 0, sac = 0;
+    for (int i = lo; i <= hi; ++i) {
+        int first = -1, last = -1;
+        for (int c = c0; c <= c1; ++c)
+            if (pixel(i, c)) {
+                if (first < 0) first = c;
+                last = c;
+            }
+        if (first < 0 || last - first + 1 > span || (first == c0 && pixel(i, c0 - 1)) ||
+            (last == c1 && pixel(i, c1 + 1)))
+            continue;
+        const double c = (first + last) / 2.0;
+        if (std::fabs(c - (m + rise * (i - a))) > 1.0) continue;
+        n += 1, sa += i, sc += c, saa += static_cast<double>(i) * i, sac += i * c;
+    }
+    const double det = n * saa - sa * sa;
+    if (n < 20 || 2 * n < hi - lo + 1 || det <= 0) return false;
+    *slope = (n * sac - sa * sc) / det;
+    *base = (sc - *slope * sa) / n;
+    return true;
+}
+
 // Whether an arc traced from an end of horizontal line `self` (from column
 // `start` on row `y` to (xo, yo)) reaches another horizontal line lying
 // beyond the line's own rows on the arc's side, over the arc's columns. A
@@ -1392,6 +1426,27 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
                 const double x = other && oa != a ? along(m, a, om, oa, end) : m + slope * (end - a);
                 return std::fabs(x - (std::min(v, v + inside) + 0.75)) < 0.1 ? v + inside : v;
             };
+            // On a skewed page a thin rule steps a row every so many places,
+            // and each place's mean middle is that of the one step it lies
+            // on, up to half a row off the rule's; the slope between the two
+            // places carries that on to the ends: the right frame line of a
+            // grid skewed 0.63 degree at 300 dpi read 767.5 and 770.5 at its
+            // places, where the fit of its middles between them gives 767.15
+            // and 770.88, and its bottom end was carried to 770.7 and rounded
+            // down to 770, a column inside the rule (rounded 43263: the
+            // bottom-right cell's right side 2.1 pixels in). Where the two
+            // places' middles lie two rows apart and more, the rule steps
+            // twice between them at least, and the middles of the places
+            // between them, fitted along the line, give both places' middles.
+            // Over fewer steps the fit follows the one step, steeper than the
+            // rule, and overshoots at the ends (a page skewed 0.03 degree,
+            // rounded 3373: a frame line's end a column off, two cells lost);
+            // there the places' own means are kept.
+            double fitBase = 0, fitSlope = 0;
+            if (read0 && read1 && std::max(r0.span, r1.span) <= 3 && std::fabs(m1 - m0) >= 2.0 &&
+                FitRuleMiddles(static_cast<int>(std::lround(p0)), m0, static_cast<int>(std::lround(p1)), m1,
+                               std::max(r0.span, r1.span) + 1, c0, c1, pixel, &fitBase, &fitSlope))
+                m0 = fitBase + fitSlope * p0, m1 = fitBase + fitSlope * p1;
             if (first && read0) {
                 const int v = carried(r0, m0, p0, read1, m1, p1, a0);
                 if (!keeps(v, *across0, expected0, r0, r1)) *across0 = atBound(v, *across0, m0, p0, read1, m1, p1, a0);

@@ -834,11 +834,18 @@ TEST(FormSet, ARoundedFramesPulledBackEndsLieOnTheirRulesOnASkewedPage) {
     // place up to the corner size inward, which on a skewed page lies a
     // column off the end's; the corner cells came out 2.1-2.2 pixels off on
     // the frame side. Rounded 15 and 137 lose two cells that way, 161 one,
-    // and merged 19 (a table also taken for rounded) one.
+    // and merged 19 (a table also taken for rounded) one. Carried from the
+    // means of the two places, each a step of the rule's half a row off it,
+    // the right frame line's bottom end of rounded 43263 (skewed 0.63
+    // degree) came out a column inside its rule: the bottom-right cell's
+    // right side 2.1 pixels in. Rounded 3373 (0.03 degree) is the page whose
+    // rule steps once, where a fit of the middles overshoots at the ends.
     ExpectCellsOnTheirRules({{FormKind::Rounded, 15, 0},
                              {FormKind::Rounded, 137, 0},
                              {FormKind::Rounded, 161, 0},
-                             {FormKind::Merged, 19, 0}});
+                             {FormKind::Merged, 19, 0},
+                             {FormKind::Rounded, 43263, 0},
+                             {FormKind::Rounded, 3373, 0}});
 }
 
 TEST(FormSet, AShortSkewedRulesEndsKeepTheirOwnMiddles) {
