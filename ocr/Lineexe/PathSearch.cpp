@@ -296,7 +296,7 @@ bool RadicalPiece(uint16_t r, const CharBoxNode& box, const TextLineNode& line) 
         r == '>')
         return false;
     if ((r == ',' || r == '.') && 5 * (box.y + box.height - line.y1) > 4 * line_h) return false;
-    return HalfWidthPiece(r) || InTable(r, kStrokeReadings);
+    return HalfWidthPiece(r) || InTable(r, kStrokeReadings) || r == 0x818C;
 }
 // Box k (when it is one of the line's) is narrow, at most 0.4 of the line,
 // and within a fifth of the line of `edge` (its right edge before it, its
@@ -365,14 +365,43 @@ bool RadicalPieceBeforeTheRest(const CutHypothesis& h, const TextLineNode& line,
     return h.last == h.first + 1 && w <= line_h;
 }
 bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
-                       bool* stroke_first) {
+                       bool* stroke_first, bool* as_one = nullptr);
+// The hypothesis of exactly boxes first..last, or null.
+const CutHypothesis* SpanHypothesis(const CutHypothesis* sorted, int count, int first, int last) {
+    const CutHypothesis* end = sorted + count;
+    for (const CutHypothesis* s =
+             std::lower_bound(sorted, end, first, [](const CutHypothesis& x, int f) { return x.first < f; });
+         s != end && s->first == first; ++s)
+        if (s->last == last) return s;
+    return nullptr;
+}
+// A radical's piece before a rest of two boxes that reads the same kanji and
+// is itself a kanji of parts apart (the left dot of 忄 read ' and its stroke
+// | apart before 令: Konatu's 怜 at 10 pt, Yusei Magic's 怪 at 12): the rest
+// costs as one box, so the whole costs as one box too, with the rest's
+// factor; at twice its distance the dot and the rest came cheaper.
+bool PieceBeforeARestOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                                  int count, bool* stroke_first) {
+    if (h.last != h.first + 2 || SpanReading(sorted, count, h.first + 1, h.last) != FirstCode(h)) return false;
+    const CutHypothesis* rest = SpanHypothesis(sorted, count, h.first + 1, h.last);
+    bool stroke = false;
+    if (!rest || !KanjiOfPartsApart(*rest, line, sorted, count, &stroke)) return false;
+    *stroke_first = stroke;
+    return true;
+}
+bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
+                       bool* stroke_first, bool* as_one) {
     if (!sorted || line.dir != kHorizontalLine || h.last < h.first + 1 || h.last > h.first + 2 || h.first < 0 ||
         !line.chars || h.last >= line.count)
         return false;
     const int full_h = line.y2 - line.y1 + 1, full_w = h.x2 - h.x1 + 1;
     if (Kanji(FirstCode(h)) && full_w <= full_h && 10 * full_w >= 7 * full_h && KanjiWithItsKnifeApart(h, line, sorted, count))
         return true;
-    if (h.last != h.first + 1) return RadicalPieceBeforeTheRest(h, line, sorted, count);
+    if (h.last != h.first + 1) {
+        if (!RadicalPieceBeforeTheRest(h, line, sorted, count)) return false;
+        if (as_one && PieceBeforeARestOfPartsApart(h, line, sorted, count, stroke_first)) *as_one = true;
+        return true;
+    }
     const uint16_t c = FirstCode(h);
     if (!Kanji(c)) return false;
     const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
@@ -556,8 +585,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = PathSearchScale(h.score, 0.8);
         else if (!LatinLine(work) && KanaWithItsSoundMarkPiece(h, line, sorted, count))
             v = h.score;
-        else if (bool stroke = false; !LatinLine(work) && KanjiOfPartsApart(h, line, sorted, count, &stroke))
-            v = stroke ? PathSearchScale(h.score, 0.8) : (h.last - h.first) * h.score;
+        else if (bool stroke = false, one = false; !LatinLine(work) && KanjiOfPartsApart(h, line, sorted, count, &stroke, &one))
+            v = stroke ? PathSearchScale(h.score, 0.8) : one ? h.score : (h.last - h.first) * h.score;
         else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work) ||
                  LatinPercentMerge(h, work))
             v = PathSearchScale(v, 0.8);
