@@ -321,7 +321,8 @@ bool KanjiWithItsKnifeApart(const CutHypothesis& h, const TextLineNode& line, co
     const auto hook = [&](uint16_t r) { return RadicalPiece(r, c, line) || r == 0x8176 || r == 0x00A3; };
     return Kanji(r0) && RadicalPiece(r1, b, line) && hook(r2) &&
            !(h.last + 1 < line.count && AlphaNumeric(AloneReading(sorted, count, h.last + 1))) &&
-           !CloseNarrowBox(line, h.last + 1, c.x + c.width, false);
+           !(CloseNarrowBox(line, h.last + 1, c.x + c.width, false) &&
+             RadicalPiece(AloneReading(sorted, count, h.last + 1), line.chars[h.last + 1], line));
 }
 // The reading of boxes first..last as one: the first code of the hypothesis
 // of exactly that span.
@@ -332,6 +333,17 @@ uint16_t SpanReading(const CutHypothesis* sorted, int count, int first, int last
          s != end && s->first == first; ++s)
         if (s->last == last) return FirstCode(*s);
     return CODE_NONE;
+}
+bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
+                       bool* stroke_first, bool* as_one = nullptr);
+// The hypothesis of exactly boxes first..last, or null.
+const CutHypothesis* SpanHypothesis(const CutHypothesis* sorted, int count, int first, int last) {
+    const CutHypothesis* end = sorted + count;
+    for (const CutHypothesis* s =
+             std::lower_bound(sorted, end, first, [](const CutHypothesis& x, int f) { return x.first < f; });
+         s != end && s->first == first; ++s)
+        if (s->last == last) return s;
+    return nullptr;
 }
 // A radical's piece standing apart before the rest of its kanji, the rest one
 // box or two: the left dot of 忄 read ' (Yusei Magic's 憤 at 12 pt), the 口
@@ -361,19 +373,15 @@ bool RadicalPieceBeforeTheRest(const CutHypothesis& h, const TextLineNode& line,
     if (!Kanji(rest)) return false;
     const auto alnum = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
     if (alnum(h.first - 1) || alnum(h.last + 1)) return false;
-    if (rest == c) return 20 * w <= 23 * line_h;
-    return h.last == h.first + 1 && w <= line_h;
-}
-bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
-                       bool* stroke_first, bool* as_one = nullptr);
-// The hypothesis of exactly boxes first..last, or null.
-const CutHypothesis* SpanHypothesis(const CutHypothesis* sorted, int count, int first, int last) {
-    const CutHypothesis* end = sorted + count;
-    for (const CutHypothesis* s =
-             std::lower_bound(sorted, end, first, [](const CutHypothesis& x, int f) { return x.first < f; });
-         s != end && s->first == first; ++s)
-        if (s->last == last) return s;
-    return nullptr;
+    if (rest == c || 20 * w > 23 * line_h) return 20 * w <= 23 * line_h;
+    if (h.last == h.first + 1) return w <= line_h;
+    // A rest of two boxes that read another kanji is taken where it is a
+    // kanji of a stroke apart itself: the two strokes of 亻 apart before
+    // the rest of 候 (M PLUS 1 Thin at 10 pt: ｜, a hairline ｜ and 三, the
+    // hairline and 三 read 匡, the merge 39 pixels wide in a line 38 high).
+    const CutHypothesis* r = SpanHypothesis(sorted, count, h.first + 1, h.last);
+    bool stroke = false;
+    return r && KanjiOfPartsApart(*r, line, sorted, count, &stroke) && stroke;
 }
 // A radical's piece before a rest of two boxes that reads the same kanji and
 // is itself a kanji of parts apart (the left dot of 忄 read ' and its stroke
