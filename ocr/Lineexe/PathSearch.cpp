@@ -322,7 +322,38 @@ bool KanjiWithItsKnifeApart(const CutHypothesis& h, const TextLineNode& line, co
     return Kanji(r0) && RadicalPiece(r1, b, line) && hook(r2) &&
            !(h.last + 1 < line.count && AlphaNumeric(AloneReading(sorted, count, h.last + 1))) &&
            !(CloseNarrowBox(line, h.last + 1, c.x + c.width, false) &&
-             RadicalPiece(AloneReading(sorted, count, h.last + 1), line.chars[h.last + 1], line));
+             InTable(AloneReading(sorted, count, h.last + 1), kStrokeReadings));
+}
+// A kanji of four boxes, 0.7-1.0 of the line's height wide, each box less
+// than a fifth of the line from the next: the three strokes of 忄 apart
+// before the rest (M PLUS 1 Thin's 怪 at 12 pt read '|'呈, Yusei Magic's 慨
+// '|'既), or the rest before the three strokes of 川 (M PLUS 1 Thin's 馴 at
+// 12 pt read 馬|||). The three strokes read alone as radical pieces and the
+// fourth box as a kanji; a letter or digit beside it, a stroke close before
+// 忄 or after 川 (another character's) keeps the boxes apart. A kanji beside
+// a character of three strokes (川) is wider than the line is high.
+bool KanjiOfThreeStrokesApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                              int count) {
+    if (h.last != h.first + 3 || !Kanji(FirstCode(h))) return false;
+    const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
+    if (w > line_h || 10 * w < 7 * line_h) return false;
+    for (int k = h.first; k < h.last; ++k)
+        if (5 * (line.chars[k + 1].x - (line.chars[k].x + line.chars[k].width)) >= line_h) return false;
+    const auto alnum = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
+    if (alnum(h.first - 1) || alnum(h.last + 1)) return false;
+    const auto pieces = [&](int from) {
+        for (int k = from; k < from + 3; ++k)
+            if (!RadicalPiece(AloneReading(sorted, count, k), line.chars[k], line)) return false;
+        return true;
+    };
+    const auto stroke = [&](int k, int edge, bool before) {
+        return CloseNarrowBox(line, k, edge, before) && InTable(AloneReading(sorted, count, k), kStrokeReadings);
+    };
+    const CharBoxNode &a = line.chars[h.first], &z = line.chars[h.last];
+    if (Kanji(AloneReading(sorted, count, h.last)) && pieces(h.first)) return !stroke(h.first - 1, a.x, true);
+    if (Kanji(AloneReading(sorted, count, h.first)) && pieces(h.first + 1))
+        return !stroke(h.last + 1, z.x + z.width, false);
+    return false;
 }
 // The reading of boxes first..last as one: the first code of the hypothesis
 // of exactly that span.
@@ -399,9 +430,10 @@ bool PieceBeforeARestOfPartsApart(const CutHypothesis& h, const TextLineNode& li
 }
 bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
                        bool* stroke_first, bool* as_one) {
-    if (!sorted || line.dir != kHorizontalLine || h.last < h.first + 1 || h.last > h.first + 2 || h.first < 0 ||
+    if (!sorted || line.dir != kHorizontalLine || h.last < h.first + 1 || h.last > h.first + 3 || h.first < 0 ||
         !line.chars || h.last >= line.count)
         return false;
+    if (h.last == h.first + 3) return KanjiOfThreeStrokesApart(h, line, sorted, count);
     const int full_h = line.y2 - line.y1 + 1, full_w = h.x2 - h.x1 + 1;
     if (Kanji(FirstCode(h)) && full_w <= full_h && 10 * full_w >= 7 * full_h && KanjiWithItsKnifeApart(h, line, sorted, count))
         return true;
@@ -594,7 +626,7 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
         else if (!LatinLine(work) && KanaWithItsSoundMarkPiece(h, line, sorted, count))
             v = h.score;
         else if (bool stroke = false, one = false; !LatinLine(work) && KanjiOfPartsApart(h, line, sorted, count, &stroke, &one))
-            v = stroke ? PathSearchScale(h.score, 0.8) : one ? h.score : (h.last - h.first) * h.score;
+            v = stroke ? PathSearchScale(h.score, 0.8) : one ? h.score : std::min(h.last - h.first, 2) * h.score;
         else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work) ||
                  LatinPercentMerge(h, work))
             v = PathSearchScale(v, 0.8);
