@@ -324,19 +324,20 @@ bool KanjiWithItsKnifeApart(const CutHypothesis& h, const TextLineNode& line, co
            !(CloseNarrowBox(line, h.last + 1, c.x + c.width, false) &&
              InTable(AloneReading(sorted, count, h.last + 1), kStrokeReadings));
 }
-// A kanji of four boxes, 0.7-1.0 of the line's height wide, each box less
+// A kanji of four boxes, 0.7-1.15 of the line's height wide, each box less
 // than a fifth of the line from the next: the three strokes of 忄 apart
 // before the rest (M PLUS 1 Thin's 怪 at 12 pt read '|'呈, Yusei Magic's 慨
 // '|'既), or the rest before the three strokes of 川 (M PLUS 1 Thin's 馴 at
 // 12 pt read 馬|||). The three strokes read alone as radical pieces and the
 // fourth box as a kanji; a letter or digit beside it, a stroke close before
 // 忄 or after 川 (another character's) keeps the boxes apart. A kanji beside
-// a character of three strokes (川) is wider than the line is high.
+// a character of three strokes (川) is wider than the line is high by far;
+// the thin face's 怪 is 46 pixels wide in a line 45 high.
 bool KanjiOfThreeStrokesApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
                               int count) {
     if (h.last != h.first + 3 || !Kanji(FirstCode(h))) return false;
     const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
-    if (w > line_h || 10 * w < 7 * line_h) return false;
+    if (20 * w > 23 * line_h || 10 * w < 7 * line_h) return false;
     for (int k = h.first; k < h.last; ++k)
         if (5 * (line.chars[k + 1].x - (line.chars[k].x + line.chars[k].width)) >= line_h) return false;
     const auto alnum = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
@@ -443,12 +444,17 @@ bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const C
         return true;
     }
     const uint16_t c = FirstCode(h);
-    if (!Kanji(c)) return false;
+    // The merge of 八's two strokes may read as the katakana ハ first (the
+    // post checks choose between them): Yusei Magic's 八 at 12 pt read /¥,
+    // the merge ﾊ at 706 against / at 655 and ¥ at 329.
+    const bool ha = c == 0x00CA || c == 0x836E;
+    if (!Kanji(c) && !ha) return false;
     const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
-    if (w > line_h || 10 * w < 7 * line_h) return RadicalPieceBeforeTheRest(h, line, sorted, count);
+    if (w > line_h || 10 * w < 7 * line_h) return !ha && RadicalPieceBeforeTheRest(h, line, sorted, count);
     const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
     if (5 * (b.x - (a.x + a.width)) >= line_h) return false;
     const uint16_t ra = AloneReading(sorted, count, h.first), rb = AloneReading(sorted, count, h.last);
+    if (ha) return HalfWidthPiece(ra) && HalfWidthPiece(rb);
     const auto latin = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
     *stroke_first = InTable(ra, kStrokeReadings) && ra != '1' && ra != 0x8250 && 5 * a.width <= 2 * line_h && 2 * a.height >= line_h &&
                     !InTable(rb, kStrokeReadings) && !latin(h.first - 1) && !AlphaNumeric(rb);
