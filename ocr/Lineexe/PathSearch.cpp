@@ -461,6 +461,41 @@ bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const C
     return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb)) || RadicalPieceBeforeTheRest(h, line, sorted, count);
 }
 
+// 川 in three boxes, each read alone as a stroke (Yusei Magic at 12 pt: III,
+// the merge 川 at 559 against the strokes at 572, 354 and 275; M PLUS 1 Thin:
+// |||, its strokes up to 0.39 of the line apart): a merge of three boxes
+// read 川, 0.7-1.15 of the line's height wide, each box at most 0.4 of the
+// line wide and at least half as tall, read as a stroke (the first also as a
+// corner bracket, its foot bent) but not as the digit 1, less than 0.4 of
+// the line apart, costs as one box in a line that is not Latin. Its middle
+// stroke is at least a tenth shorter than the outer two; three strokes of
+// one height (III, lll) and a letter or digit beside the merge keep the
+// boxes apart.
+bool RiverOfThreeStrokes(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count) {
+    if (!sorted || line.dir != kHorizontalLine || h.last != h.first + 2 || h.first < 0 || !line.chars ||
+        h.last >= line.count || FirstCode(h) != 0x90EC)
+        return false;
+    const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
+    if (20 * w > 23 * line_h || 10 * w < 7 * line_h) return false;
+    for (int k = h.first; k <= h.last; ++k) {
+        const CharBoxNode& b = line.chars[k];
+        const uint16_t r = AloneReading(sorted, count, k);
+        if (5 * b.width > 2 * line_h || 2 * b.height < line_h || r == '1' || r == 0x8250) return false;
+        if (!InTable(r, kStrokeReadings) && !(k == h.first && (r == 0x00A3 || r == 0x8176))) return false;
+        if (k < h.last && 5 * (line.chars[k + 1].x - (b.x + b.width)) >= 2 * line_h) return false;
+    }
+    const CharBoxNode &a = line.chars[h.first], &m = line.chars[h.first + 1], &z = line.chars[h.last];
+    if (10 * m.height > 9 * a.height || 10 * m.height > 9 * z.height) return false;
+    // A short stroke read 1 is a kana's (the right stroke of い before 川,
+    // 23 pixels of a line 43 high); a digit 1 stands taller.
+    const auto alnum = [&](int k) {
+        if (k < 0 || k >= line.count) return false;
+        const uint16_t r = AloneReading(sorted, count, k);
+        return AlphaNumeric(r) && !(r == '1' && 5 * line.chars[k].height < 3 * line_h);
+    };
+    return !alnum(h.first - 1) && !alnum(h.last + 1);
+}
+
 // A merge of two boxes or more whose first and last boxes read alone as
 // letters of more than one stroke, read itself as a mark: two letters set
 // close, since the pieces of a mark (the strokes of a quote, the rings and
@@ -630,6 +665,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
         else if (!LatinLine(work) && KanaOfAStrokeApart(h, line, sorted, count))
             v = PathSearchScale(h.score, 0.8);
         else if (!LatinLine(work) && KanaWithItsSoundMarkPiece(h, line, sorted, count))
+            v = h.score;
+        else if (!LatinLine(work) && RiverOfThreeStrokes(h, line, sorted, count))
             v = h.score;
         else if (bool stroke = false, one = false; !LatinLine(work) && KanjiOfPartsApart(h, line, sorted, count, &stroke, &one))
             v = stroke ? PathSearchScale(h.score, 0.8) : one ? h.score : std::min(h.last - h.first, 2) * h.score;
