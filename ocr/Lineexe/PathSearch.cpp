@@ -403,8 +403,11 @@ bool RadicalPieceBeforeTheRest(const CutHypothesis& h, const TextLineNode& line,
     }
     const uint16_t rest = SpanReading(sorted, count, h.first + 1, h.last);
     if (!Kanji(rest)) return false;
+    // A letter or digit after the merge counts where the rest reads another
+    // kanji alone; where it reads that kanji already, the merge takes only
+    // the piece (Konatu's 慎 before a kanji whose left part reads H).
     const auto alnum = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
-    if (alnum(h.first - 1) || alnum(h.last + 1)) return false;
+    if (alnum(h.first - 1) || (rest != c && alnum(h.last + 1))) return false;
     if (rest == c || 20 * w > 23 * line_h) return 20 * w <= 23 * line_h;
     if (h.last == h.first + 1) return w <= line_h;
     // A rest of two boxes that read another kanji is taken where it is a

@@ -1495,12 +1495,12 @@ TEST_F(OcrTextPages, RadicalPiecesApartAreOneKanji) {
 }
 
 // A thin or handwriting-like face parts a radical into several boxes: the
-// dot of 忄 read as a prime before a stroke and the rest (慎, 怜, 惨), the two
-// strokes of 亻 before the rest of 候, 刂 apart before a kanji whose left part
-// stands apart too (創 before 肥), 忄 and 川 in three strokes (怪, 馴, 川 read
-// III), 八 in two read /¥. Each is one character (the reading as long as
-// the text); a face that keeps 川, 小 and a number's 1 and l whole keeps
-// them so.
+// dot of 忄 read as a prime before a stroke and the rest (慎, 怜, 惨; 慎
+// before 時, whose 日 reads H), the two strokes of 亻 before the rest of 候,
+// 刂 apart before a kanji whose left part stands apart too (創 before 肥), 忄
+// and 川 in three strokes (怪, 馴, 川 read III), 八 in two read /¥. Each is
+// one character (the reading as long as the text); a face that keeps 川, 小
+// and a number's 1 and l whole keeps them so.
 TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
     const std::string konatu = "/usr/share/fonts/truetype/konatu/Konatu.ttf";
     const std::string yusei = "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf";
@@ -1512,7 +1512,7 @@ TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
         std::vector<std::string> text;
         const char* kanji;  // kanji read among the lines
     } cases[] = {{&konatu, 10, {dots}, "慎怜惨慢"},
-                 {&konatu, 12, {dots, "品川と小川のいい川", "旧川崎市の州と順", "4月1日にl1と11を"}, "慎怜惨慢川州"},
+                 {&konatu, 12, {dots, "汲慎時帽", "品川と小川のいい川", "旧川崎市の州と順", "4月1日にl1と11を"}, "慎怜惨慢川州"},
                  {&yusei, 12, {dots, "合わせて二十八名で、", "品川と小川のいい川"}, "怜惨慢川"},
                  {&thin, 10, {"鈴候会", "聡怪刺"}, "候怪"},
                  {&thin, 12, {"相創肥", "聡怪刺", "訟馴混"}, "創肥怪馴"}};
