@@ -286,9 +286,10 @@ bool HalfWidthPiece(uint16_t c) {
 }
 bool Kanji(uint16_t c) { return c >= 0x889F && c <= 0xEAA1; }
 bool VoicedKana(uint16_t c);
-// A piece of a radical read alone: a stroke (not the digit 1), a quote, a
-// half-width katakana, at most 0.4 of the line wide; no bracket, and no
-// comma or point at the line's foot, which a word sets after a kanji.
+// A piece of a radical read alone: a stroke (not the digit 1), a quote or a
+// prime (Konatu's dot of 忄 at 12 pt reads ′), a half-width katakana, at
+// most 0.4 of the line wide; no bracket, and no comma or point at the
+// line's foot, which a word sets after a kanji.
 bool RadicalPiece(uint16_t r, const CharBoxNode& box, const TextLineNode& line) {
     const int line_h = line.y2 - line.y1 + 1;
     if (5 * box.width > 2 * line_h) return false;
@@ -330,9 +331,10 @@ bool KanjiWithItsKnifeApart(const CutHypothesis& h, const TextLineNode& line, co
 // '|'既), or the rest before the three strokes of 川 (M PLUS 1 Thin's 馴 at
 // 12 pt read 馬|||). The three strokes read alone as radical pieces and the
 // fourth box as a kanji; a letter or digit beside it, a stroke close before
-// 忄 or after 川 (another character's) keeps the boxes apart. A kanji beside
-// a character of three strokes (川) is wider than the line is high by far;
-// the thin face's 怪 is 46 pixels wide in a line 45 high.
+// 忄 or after 川 (another character's) keeps the boxes apart. Such a merge
+// costs its distance twice (the pieces came cheaper at four times). A kanji
+// beside a character of three strokes (川) is wider than the line is high by
+// far; the thin face's 怪 is 46 pixels wide in a line 45 high.
 bool KanjiOfThreeStrokesApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
                               int count) {
     if (h.last != h.first + 3 || !Kanji(FirstCode(h))) return false;
