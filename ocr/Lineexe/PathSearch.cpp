@@ -289,9 +289,10 @@ bool HalfWidthPiece(uint16_t c) {
 }
 bool Kanji(uint16_t c) { return c >= 0x889F && c <= 0xEAA1; }
 bool VoicedKana(uint16_t c);
-// A piece of a radical read alone: a stroke (not the digit 1), a quote, a
-// half-width katakana, at most 0.4 of the line wide; no bracket, and no
-// comma or point at the line's foot, which a word sets after a kanji.
+// A piece of a radical read alone: a stroke (not the digit 1), a quote or a
+// prime (Konatu's dot of 忄 at 12 pt reads ′), a half-width katakana, at
+// most 0.4 of the line wide; no bracket, and no comma or point at the
+// line's foot, which a word sets after a kanji.
 bool RadicalPiece(uint16_t r, const CharBoxNode& box, const TextLineNode& line) {
     const int line_h = line.y2 - line.y1 + 1;
     if (5 * box.width > 2 * line_h) return false;
@@ -299,7 +300,7 @@ bool RadicalPiece(uint16_t r, const CharBoxNode& box, const TextLineNode& line) 
         r == '>')
         return false;
     if ((r == ',' || r == '.') && 5 * (box.y + box.height - line.y1) > 4 * line_h) return false;
-    return HalfWidthPiece(r) || InTable(r, kStrokeReadings);
+    return HalfWidthPiece(r) || InTable(r, kStrokeReadings) || r == 0x818C;
 }
 // Box k (when it is one of the line's) is narrow, at most 0.4 of the line,
 // and within a fifth of the line of `edge` (its right edge before it, its
@@ -324,7 +325,41 @@ bool KanjiWithItsKnifeApart(const CutHypothesis& h, const TextLineNode& line, co
     const auto hook = [&](uint16_t r) { return RadicalPiece(r, c, line) || r == 0x8176 || r == 0x00A3; };
     return Kanji(r0) && RadicalPiece(r1, b, line) && hook(r2) &&
            !(h.last + 1 < line.count && AlphaNumeric(AloneReading(sorted, count, h.last + 1))) &&
-           !CloseNarrowBox(line, h.last + 1, c.x + c.width, false);
+           !(CloseNarrowBox(line, h.last + 1, c.x + c.width, false) &&
+             InTable(AloneReading(sorted, count, h.last + 1), kStrokeReadings));
+}
+// A kanji of four boxes, 0.7-1.15 of the line's height wide, each box less
+// than a fifth of the line from the next: the three strokes of 忄 apart
+// before the rest (M PLUS 1 Thin's 怪 at 12 pt read '|'呈, Yusei Magic's 慨
+// '|'既), or the rest before the three strokes of 川 (M PLUS 1 Thin's 馴 at
+// 12 pt read 馬|||). The three strokes read alone as radical pieces and the
+// fourth box as a kanji; a letter or digit beside it, a stroke close before
+// 忄 or after 川 (another character's) keeps the boxes apart. Such a merge
+// costs its distance twice (the pieces came cheaper at four times). A kanji
+// beside a character of three strokes (川) is wider than the line is high by
+// far; the thin face's 怪 is 46 pixels wide in a line 45 high.
+bool KanjiOfThreeStrokesApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                              int count) {
+    if (h.last != h.first + 3 || !Kanji(FirstCode(h))) return false;
+    const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
+    if (20 * w > 23 * line_h || 10 * w < 7 * line_h) return false;
+    for (int k = h.first; k < h.last; ++k)
+        if (5 * (line.chars[k + 1].x - (line.chars[k].x + line.chars[k].width)) >= line_h) return false;
+    const auto alnum = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
+    if (alnum(h.first - 1) || alnum(h.last + 1)) return false;
+    const auto pieces = [&](int from) {
+        for (int k = from; k < from + 3; ++k)
+            if (!RadicalPiece(AloneReading(sorted, count, k), line.chars[k], line)) return false;
+        return true;
+    };
+    const auto stroke = [&](int k, int edge, bool before) {
+        return CloseNarrowBox(line, k, edge, before) && InTable(AloneReading(sorted, count, k), kStrokeReadings);
+    };
+    const CharBoxNode &a = line.chars[h.first], &z = line.chars[h.last];
+    if (Kanji(AloneReading(sorted, count, h.last)) && pieces(h.first)) return !stroke(h.first - 1, a.x, true);
+    if (Kanji(AloneReading(sorted, count, h.first)) && pieces(h.first + 1))
+        return !stroke(h.last + 1, z.x + z.width, false);
+    return false;
 }
 // The reading of boxes first..last as one: the first code of the hypothesis
 // of exactly that span.
@@ -335,6 +370,17 @@ uint16_t SpanReading(const CutHypothesis* sorted, int count, int first, int last
          s != end && s->first == first; ++s)
         if (s->last == last) return FirstCode(*s);
     return CODE_NONE;
+}
+bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
+                       bool* stroke_first, bool* as_one = nullptr);
+// The hypothesis of exactly boxes first..last, or null.
+const CutHypothesis* SpanHypothesis(const CutHypothesis* sorted, int count, int first, int last) {
+    const CutHypothesis* end = sorted + count;
+    for (const CutHypothesis* s =
+             std::lower_bound(sorted, end, first, [](const CutHypothesis& x, int f) { return x.first < f; });
+         s != end && s->first == first; ++s)
+        if (s->last == last) return s;
+    return nullptr;
 }
 // A radical's piece standing apart before the rest of its kanji, the rest one
 // box or two: the left dot of 忄 read ' (Yusei Magic's 憤 at 12 pt), the 口
@@ -362,31 +408,100 @@ bool RadicalPieceBeforeTheRest(const CutHypothesis& h, const TextLineNode& line,
     }
     const uint16_t rest = SpanReading(sorted, count, h.first + 1, h.last);
     if (!Kanji(rest)) return false;
+    // A letter or digit after the merge counts where the rest reads another
+    // kanji alone; where it reads that kanji already, the merge takes only
+    // the piece (Konatu's 慎 before a kanji whose left part reads H).
     const auto alnum = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
-    if (alnum(h.first - 1) || alnum(h.last + 1)) return false;
-    if (rest == c) return 20 * w <= 23 * line_h;
-    return h.last == h.first + 1 && w <= line_h;
+    if (alnum(h.first - 1) || (rest != c && alnum(h.last + 1))) return false;
+    if (rest == c || 20 * w > 23 * line_h) return 20 * w <= 23 * line_h;
+    if (h.last == h.first + 1) return w <= line_h;
+    // A rest of two boxes that read another kanji is taken where it is a
+    // kanji of a stroke apart itself: the two strokes of 亻 apart before
+    // the rest of 候 (M PLUS 1 Thin at 10 pt: ｜, a hairline ｜ and 三, the
+    // hairline and 三 read 匡, the merge 39 pixels wide in a line 38 high).
+    const CutHypothesis* r = SpanHypothesis(sorted, count, h.first + 1, h.last);
+    bool stroke = false;
+    return r && KanjiOfPartsApart(*r, line, sorted, count, &stroke) && stroke;
+}
+// A radical's piece before a rest of two boxes that reads the same kanji and
+// is itself a kanji of parts apart (the left dot of 忄 read ' and its stroke
+// | apart before 令: Konatu's 怜 at 10 pt, Yusei Magic's 怪 at 12): the rest
+// costs as one box, so the whole costs as one box too, with the rest's
+// factor; at twice its distance the dot and the rest came cheaper.
+bool PieceBeforeARestOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                                  int count, bool* stroke_first) {
+    if (h.last != h.first + 2 || SpanReading(sorted, count, h.first + 1, h.last) != FirstCode(h)) return false;
+    const CutHypothesis* rest = SpanHypothesis(sorted, count, h.first + 1, h.last);
+    bool stroke = false;
+    if (!rest || !KanjiOfPartsApart(*rest, line, sorted, count, &stroke)) return false;
+    *stroke_first = stroke;
+    return true;
 }
 bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count,
-                       bool* stroke_first) {
-    if (!sorted || line.dir != kHorizontalLine || h.last < h.first + 1 || h.last > h.first + 2 || h.first < 0 ||
+                       bool* stroke_first, bool* as_one) {
+    if (!sorted || line.dir != kHorizontalLine || h.last < h.first + 1 || h.last > h.first + 3 || h.first < 0 ||
         !line.chars || h.last >= line.count)
         return false;
+    if (h.last == h.first + 3) return KanjiOfThreeStrokesApart(h, line, sorted, count);
     const int full_h = line.y2 - line.y1 + 1, full_w = h.x2 - h.x1 + 1;
     if (Kanji(FirstCode(h)) && full_w <= full_h && 10 * full_w >= 7 * full_h && KanjiWithItsKnifeApart(h, line, sorted, count))
         return true;
-    if (h.last != h.first + 1) return RadicalPieceBeforeTheRest(h, line, sorted, count);
+    if (h.last != h.first + 1) {
+        if (!RadicalPieceBeforeTheRest(h, line, sorted, count)) return false;
+        if (as_one && PieceBeforeARestOfPartsApart(h, line, sorted, count, stroke_first)) *as_one = true;
+        return true;
+    }
     const uint16_t c = FirstCode(h);
-    if (!Kanji(c)) return false;
+    // The merge of 八's two strokes may read as the katakana ハ first (the
+    // post checks choose between them): Yusei Magic's 八 at 12 pt read /¥,
+    // the merge ﾊ at 706 against / at 655 and ¥ at 329.
+    const bool ha = c == 0x00CA || c == 0x836E;
+    if (!Kanji(c) && !ha) return false;
     const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
-    if (w > line_h || 10 * w < 7 * line_h) return RadicalPieceBeforeTheRest(h, line, sorted, count);
+    if (w > line_h || 10 * w < 7 * line_h) return !ha && RadicalPieceBeforeTheRest(h, line, sorted, count);
     const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
     if (5 * (b.x - (a.x + a.width)) >= line_h) return false;
     const uint16_t ra = AloneReading(sorted, count, h.first), rb = AloneReading(sorted, count, h.last);
+    if (ha) return HalfWidthPiece(ra) && HalfWidthPiece(rb);
     const auto latin = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
     *stroke_first = InTable(ra, kStrokeReadings) && ra != '1' && ra != 0x8250 && 5 * a.width <= 2 * line_h && 2 * a.height >= line_h &&
                     !InTable(rb, kStrokeReadings) && !latin(h.first - 1) && !AlphaNumeric(rb);
     return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb)) || RadicalPieceBeforeTheRest(h, line, sorted, count);
+}
+
+// 川 in three boxes, each read alone as a stroke (Yusei Magic at 12 pt: III,
+// the merge 川 at 559 against the strokes at 572, 354 and 275; M PLUS 1 Thin:
+// |||, its strokes up to 0.39 of the line apart): a merge of three boxes
+// read 川, 0.7-1.15 of the line's height wide, each box at most 0.4 of the
+// line wide and at least half as tall, read as a stroke (the first also as a
+// corner bracket, its foot bent) but not as the digit 1, less than 0.4 of
+// the line apart, costs as one box in a line that is not Latin. Its middle
+// stroke is at least a tenth shorter than the outer two; three strokes of
+// one height (III, lll) and a letter or digit beside the merge keep the
+// boxes apart.
+bool RiverOfThreeStrokes(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count) {
+    if (!sorted || line.dir != kHorizontalLine || h.last != h.first + 2 || h.first < 0 || !line.chars ||
+        h.last >= line.count || FirstCode(h) != 0x90EC)
+        return false;
+    const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
+    if (20 * w > 23 * line_h || 10 * w < 7 * line_h) return false;
+    for (int k = h.first; k <= h.last; ++k) {
+        const CharBoxNode& b = line.chars[k];
+        const uint16_t r = AloneReading(sorted, count, k);
+        if (5 * b.width > 2 * line_h || 2 * b.height < line_h || r == '1' || r == 0x8250) return false;
+        if (!InTable(r, kStrokeReadings) && !(k == h.first && (r == 0x00A3 || r == 0x8176))) return false;
+        if (k < h.last && 5 * (line.chars[k + 1].x - (b.x + b.width)) >= 2 * line_h) return false;
+    }
+    const CharBoxNode &a = line.chars[h.first], &m = line.chars[h.first + 1], &z = line.chars[h.last];
+    if (10 * m.height > 9 * a.height || 10 * m.height > 9 * z.height) return false;
+    // A short stroke read 1 is a kana's (the right stroke of い before 川,
+    // 23 pixels of a line 43 high); a digit 1 stands taller.
+    const auto alnum = [&](int k) {
+        if (k < 0 || k >= line.count) return false;
+        const uint16_t r = AloneReading(sorted, count, k);
+        return AlphaNumeric(r) && !(r == '1' && 5 * line.chars[k].height < 3 * line_h);
+    };
+    return !alnum(h.first - 1) && !alnum(h.last + 1);
 }
 
 // A merge of two boxes or more whose first and last boxes read alone as
@@ -559,8 +674,10 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
             v = PathSearchScale(h.score, 0.8);
         else if (!LatinLine(work) && KanaWithItsSoundMarkPiece(h, line, sorted, count))
             v = h.score;
-        else if (bool stroke = false; !LatinLine(work) && KanjiOfPartsApart(h, line, sorted, count, &stroke))
-            v = stroke ? PathSearchScale(h.score, 0.8) : (h.last - h.first) * h.score;
+        else if (!LatinLine(work) && RiverOfThreeStrokes(h, line, sorted, count))
+            v = h.score;
+        else if (bool stroke = false, one = false; !LatinLine(work) && KanjiOfPartsApart(h, line, sorted, count, &stroke, &one))
+            v = stroke ? PathSearchScale(h.score, 0.8) : one ? h.score : std::min(h.last - h.first, 2) * h.score;
         else if ((InTable(c, kSplitStrokeCodes) && !TallQuoteMerge(h, line)) || LatinDoubleQuote(h, line, work) ||
                  LatinPercentMerge(h, work))
             v = PathSearchScale(v, 0.8);

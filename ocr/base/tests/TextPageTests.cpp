@@ -1546,6 +1546,43 @@ TEST_F(OcrTextPages, RadicalPiecesApartAreOneKanji) {
     }
 }
 
+// A thin or handwriting-like face parts a radical into several boxes: the
+// dot of 忄 read as a prime before a stroke and the rest (慎, 怜, 惨; 慎
+// before 時, whose 日 reads H), the two strokes of 亻 before the rest of 候,
+// 刂 apart before a kanji whose left part stands apart too (創 before 肥), 忄
+// and 川 in three strokes (怪, 馴, 川 read III), 八 in two read /¥. Each is
+// one character (the reading as long as the text); a face that keeps 川, 小
+// and a number's 1 and l whole keeps them so.
+TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
+    const std::string konatu = "/usr/share/fonts/truetype/konatu/Konatu.ttf";
+    const std::string yusei = "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf";
+    const std::string thin = "/usr/share/fonts/opentype/mplus/Mplus1-Thin.otf";
+    const std::string dots = "汲慎熊怜平怜帳惨誼慢扉怜";
+    const struct {
+        const std::string* face;
+        double points;
+        std::vector<std::string> text;
+        const char* kanji;  // kanji read among the lines
+    } cases[] = {{&konatu, 10, {dots}, "慎怜惨慢"},
+                 {&konatu, 12, {dots, "汲慎時帽", "品川と小川のいい川", "旧川崎市の州と順", "4月1日にl1と11を"}, "慎怜惨慢川州"},
+                 {&yusei, 12, {dots, "合わせて二十八名で、", "品川と小川のいい川"}, "怜惨慢川"},
+                 {&thin, 10, {"鈴候会", "聡怪刺"}, "候怪"},
+                 {&thin, 12, {"相創肥", "聡怪刺", "訟馴混"}, "創肥怪馴"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
+        const PageDrawer drawer(*c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, c.text, c.points), kCategory, c.text.size(), &read));
+        std::vector<uint16_t> all;
+        for (size_t l = 0; l < read.size(); ++l) {
+            EXPECT_EQ(read[l].size(), Codes(c.text[l]).size()) << c.text[l];
+            for (const ReadChar& r : read[l]) all.push_back(r.code);
+        }
+        for (uint16_t k : Codes(c.kanji)) EXPECT_NE(std::find(all.begin(), all.end(), k), all.end()) << std::hex << k;
+    }
+}
+
 // A kanji whose parts stand apart at the larger sizes was cut into two boxes
 // read as a stroke and a kanji or as half-width katakana and marks: 旧 as
 // ｜日, 外 as ﾀﾄ, 八 as ﾉ\. A digit before a kanji stays apart (4月1日).
