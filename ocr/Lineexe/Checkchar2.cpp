@@ -464,7 +464,16 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // which stands for 一 or a number's minus there (：〇一二〇 read ：◯ー二〇,
     // 一〇〇－〇〇〇五): the classifier's code for the bar after it is no
     // numeral. A Ｏ after a letter keeps its letter (ＰＯ－１２).
+    // The handwriting-like faces draw 〇 as a loose round ring, which the
+    // classifier holds nearer the circle or the letter O than 〇 (〇 at 1.5
+    // times ○'s distance in Konatu, at 1.8-2.2 times Ｏ's in Yusei Magic),
+    // so 二〇二六 and 二〇〇 came back with ○ or Ｏ in lines and columns. Beside
+    // a numeral of two or more strokes (一 may be a bar or a long vowel
+    // mark) no circle or letter stands in prose, so 〇 may lie further
+    // behind there, within 2.5 times, as for 八 above.
     const bool letter_o = c == 0x826E && (kind == 2 || (mask & CAT_KANJI));
+    const auto firm_numeral = [](uint16_t k) { return KanjiNumeral(k) && k != 0x88EA; };
+    const bool firm_beside = firm_numeral(prev) || (cx.has_next && firm_numeral(cx.next));
     const bool column_zeros = kind == 2 && path && cx.has_next && Circle(cx.next) &&
                               Checkchar2OneOf(prev, {0x8141, 0x8143, 0x2E21, 0x2E23, 0x2E28, 0x817C});
     const bool bar_next = path && cx.has_next && (c != 0x826E || !Letter(prev)) &&
@@ -473,7 +482,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros || bar_next)) {
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == 0x815A) {
-                if (list[i].dist <= (letter_o ? 1.5 : 1.3) * list[0].dist) {
+                if (list[i].dist <= (firm_beside ? 2.5 : letter_o ? 1.5 : 1.3) * list[0].dist) {
                     c = 0x815A;
                     final_step = true;
                 }

@@ -2128,6 +2128,18 @@ TEST_F(OcrTextPages, LooseSoundMarkOfAColumnsKana) {
                        {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
 }
 
+// The handwriting-like faces draw 〇 as a loose ring, which came back as the
+// circle ○ or the letter Ｏ between kanji numerals, in lines and columns.
+TEST_F(OcrTextPages, LooseRingOfTheKanjiZeroBesideNumerals) {
+    const std::vector<std::string> text = {"二〇二六年三月十四日に開かれました", "解像度は二〇〇から六〇〇まで変えられます"};
+    ExpectLineMarks(x, text, "〇○◯ＯO",
+                    {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+    ExpectColumnMarks(x, text, "〇○◯ＯO",
+                      {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+}
+
 // The I that opens an English word in a Japanese line came back l before
 // the small letters (lmage, lnternet) and before a slash (l/O); no English
 // word opens with l before a consonant or a slash. Before a vowel l stands.
