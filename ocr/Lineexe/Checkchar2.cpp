@@ -512,6 +512,12 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             return false;
         };
         const auto close_behind = [&](uint16_t code) { return within(code, 1.3); };
+        // A column sets ー as an upright stroke, which the classifier may
+        // read first as ｌ, Ｉ or a bar (、ロー read 口ｌ): before one, a 口
+        // after no kanji opens a katakana word as before ー itself.
+        const auto column_stroke = [](uint16_t k) {
+            return Checkchar2OneOf(k, {0x828C, 0x8268, 0x8162, 0x6C, 0x49, 0x7C});
+        };
         // 力 and カ the same way: the カ that opens a katakana word after a
         // colon or a comma (品名：カラー, 、カスタマー) came back as 力. A
         // kanji word hardly begins 力 before a katakana or a long vowel
@@ -523,8 +529,19 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                    KatakanaContext(cx.next) && !Kanji(prev)) {
             if (within(0x834A, 1.5)) c = 0x834A;
         } else if (c == 0x8CFB && list[0].code == 0x8CFB && (mask & CAT_FULL_KATAKANA) && cx.has_next &&
-                   (KatakanaContext(cx.next) || Checkchar2OneOf(cx.next, {0x82D6, 0x82D7, 0x82D8})) && !Kanji(prev)) {
+                   (KatakanaContext(cx.next) || Checkchar2OneOf(cx.next, {0x82D6, 0x82D7, 0x82D8}) ||
+                    (kind == 2 && column_stroke(cx.next))) &&
+                   !Kanji(prev)) {
             if (within(0x838D, 1.5)) c = 0x838D;
+        } else if (c == 0x838D && list[0].code == 0x838D && (mask & CAT_KANJI) && Kanji(prev) && cx.has_next &&
+                   (Hiragana(cx.next) || Checkchar2OneOf(cx.next, {0x8377, 0x8378, 0x8379})) && close_behind(0x8CFB)) {
+            // The other way, the kanji 口 closing a word after a kanji and
+            // before a particle (窓口へ, 入口で) came back ロ, 口 within 1.02-1.03
+            // of its distance: a lone ロ hardly stands between a kanji and a
+            // hiragana. The classifier may put the katakana twin first for
+            // the へ, べ or ぺ after it.
+            c = 0x8CFB;
+            final_step = true;
         } else if (kind == 2 && c == 0x8347 && list[0].code == 0x8347 && (mask & CAT_KANJI) && cx.has_next &&
                    Kanji(cx.next) && !KatakanaContext(prev) &&
                    checkchar_small_kana_by_extent(c, column_extent()) == c && close_behind(0x8D48)) {
@@ -536,7 +553,20 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     if (!final_step) {
         // 2. A square between katakana or before kanji.
         if (path && c == 0x81A0) {
-            if (Katakana(prev) || HalfKana(prev) || (cx.has_next && (Katakana(cx.next) || HalfKana(cx.next))))
+            // After a kanji and before a particle it is the kanji 口 closing
+            // the word (窓口へ read 窓□へ, or 窓□ヘ with the katakana twin).
+            // Before a long vowel mark it is ロ as before a katakana, and in
+            // a column before the upright stroke ー is read as (ｌ, Ｉ, a
+            // bar): no box to tick stands there (、ロー read □ー in VL Gothic
+            // and Konatu at 12 pt, □ｌ in VL Gothic at 10).
+            const bool particle_next =
+                cx.has_next && (Hiragana(cx.next) || Checkchar2OneOf(cx.next, {0x8377, 0x8378, 0x8379}));
+            const bool kana_next =
+                cx.has_next && (Katakana(cx.next) || HalfKana(cx.next) || cx.next == 0x815B || cx.next == 0x2E27 ||
+                                (kind == 2 && Checkchar2OneOf(cx.next, {0x828C, 0x8268, 0x8162, 0x6C, 0x49, 0x7C})));
+            if (Kanji(prev) && particle_next)
+                c = 0x8CFB;
+            else if (Katakana(prev) || HalfKana(prev) || kana_next)
                 c = 0x838D;
             else if (cx.has_next && Kanji(cx.next))
                 c = 0x8CFB;

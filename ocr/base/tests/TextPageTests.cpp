@@ -2140,6 +2140,24 @@ TEST_F(OcrTextPages, LooseRingOfTheKanjiZeroBesideNumerals) {
                        {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
 }
 
+// The katakana ロ opening a word after a comma came back as 口 or the square □
+// before the long vowel mark, which a column sets as an upright stroke read
+// ｌ (、ローラー); the kanji 口 closing a word before a particle came back ロ
+// or □ (窓口へ).
+TEST_F(OcrTextPages, KatakanaRoAndTheKanjiMouthByTheirNeighbours) {
+    const std::vector<std::string> text = {"機械の中で引っかかると、ローラーが傷つきます", "お客様窓口へお電話ください"};
+    ExpectColumnMarks(x, text, "ロ口□ーｌlへヘ",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
+    ExpectLineMarks(x, {"お客様窓口へお電話ください"}, "ロ口□へヘ",
+                    {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 12.0},
+                     {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 10.0}});
+}
+
 // The I that opens an English word in a Japanese line came back l before
 // the small letters (lmage, lnternet) and before a slash (l/O); no English
 // word opens with l before a consonant or a slash. Before a vowel l stands.
