@@ -843,22 +843,27 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // across the middle of the long stroke (rows in a line, columns in a
     // column, the arm left out) a double bracket has two runs of ink. A
     // double bracket with its single twin behind it within twice its
-    // distance and one run there is the single one.
+    // distance and one run there is the single one. A brush face's column
+    // 「 matched no single bracket of the classifier's at all (Yusei Magic
+    // at 12 pt: 『 first at a poor distance, 「 not among the candidates):
+    // with the twin missing, exactly one run in every row or column there
+    // makes it single.
     if (image && Checkchar2OneOf(c, {0x8177, 0x8178, 0x2E41, 0x2E42})) {
         const uint16_t single = static_cast<uint16_t>(c - 2);
-        bool behind = false;
+        bool behind = false, listed = false;
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == single || (kind == 1 && list[i].code == (c == 0x8177 ? 0xA2 : 0xA3))) {
                 behind = list[i].dist <= 2 * list[0].dist;
+                listed = true;
                 break;
             }
         const int w = x2 - x1 + 1, h = y2 - y1 + 1;
         const int along = kind == 2 ? w : h;
-        if (behind && along >= 8) {
+        if ((behind || !listed) && along >= 8) {
             const int from = along * 7 / 20, to = along - 1 - along * 7 / 20;
             const int runs = kind == 2 ? Runs(image, image_width, x1 + from, y1, x1 + to, y2)
                                        : RowRuns(image, image_width, x1, y1 + from, x2, y1 + to);
-            if (2 * runs < 3 * (to - from + 1)) c = single;
+            if (behind ? 2 * runs < 3 * (to - from + 1) : runs == to - from + 1) c = single;
         }
     }
     // Kanji under the gate 門 whose inner part a heavy face fills: 問 came

@@ -2158,6 +2158,13 @@ TEST_F(OcrTextPages, KatakanaRoAndTheKanjiMouthByTheirNeighbours) {
                      {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 10.0}});
 }
 
+// A brush face's single corner bracket in a column matched no single one of
+// the classifier's and came back 『; a double one keeps its two strokes.
+TEST_F(OcrTextPages, ColumnCornerBracketOfABrushFace) {
+    ExpectColumnMarks(x, {"私たちは「新しいスキャナーの使い方」という", "参加者からは「ちょっと難しそう」という声", "『月刊スキャナ』を読みました"},
+                      "「」『』", {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+}
+
 // The I that opens an English word in a Japanese line came back l before
 // the small letters (lmage, lnternet) and before a slash (l/O); no English
 // word opens with l before a consonant or a slash. Before a vowel l stands.
