@@ -97,6 +97,8 @@ bool YoonBefore(uint16_t c, bool katakana) {
     return Checkchar2OneOf(c, {0x82AB, 0x82AC, 0x82B5, 0x82B6, 0x82BF, 0x82C0, 0x82C9, 0x82D0, 0x82D1, 0x82D2, 0x82DD,
                                0x82E8});
 }
+// The codes a column's upright ー may be read as first: ｌ Ｉ ｜ l I |.
+bool UprightStroke(uint16_t c) { return Checkchar2OneOf(c, {0x828C, 0x8268, 0x8162, 0x6C, 0x49, 0x7C}); }
 // The rings a column's 〇 reads as: ○ ◯ Ｏ and 〇 itself.
 bool Circle(uint16_t c) { return Checkchar2OneOf(c, {0x819B, 0x81FC, 0x826E, 0x815A}); }
 bool FullDigit(uint16_t c) { return Checkchar2In(c, 0x824F, 0x8258); }
@@ -515,9 +517,6 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         // A column sets ー as an upright stroke, which the classifier may
         // read first as ｌ, Ｉ or a bar (、ロー read 口ｌ): before one, a 口
         // after no kanji opens a katakana word as before ー itself.
-        const auto column_stroke = [](uint16_t k) {
-            return Checkchar2OneOf(k, {0x828C, 0x8268, 0x8162, 0x6C, 0x49, 0x7C});
-        };
         // 力 and カ the same way: the カ that opens a katakana word after a
         // colon or a comma (品名：カラー, 、カスタマー) came back as 力. A
         // kanji word hardly begins 力 before a katakana or a long vowel
@@ -530,7 +529,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (within(0x834A, 1.5)) c = 0x834A;
         } else if (c == 0x8CFB && list[0].code == 0x8CFB && (mask & CAT_FULL_KATAKANA) && cx.has_next &&
                    (KatakanaContext(cx.next) || Checkchar2OneOf(cx.next, {0x82D6, 0x82D7, 0x82D8}) ||
-                    (kind == 2 && column_stroke(cx.next))) &&
+                    (kind == 2 && UprightStroke(cx.next))) &&
                    !Kanji(prev)) {
             if (within(0x838D, 1.5)) c = 0x838D;
         } else if (c == 0x838D && list[0].code == 0x838D && (mask & CAT_KANJI) && Kanji(prev) && cx.has_next &&
@@ -563,7 +562,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 cx.has_next && (Hiragana(cx.next) || Checkchar2OneOf(cx.next, {0x8377, 0x8378, 0x8379}));
             const bool kana_next =
                 cx.has_next && (Katakana(cx.next) || HalfKana(cx.next) || cx.next == 0x815B || cx.next == 0x2E27 ||
-                                (kind == 2 && Checkchar2OneOf(cx.next, {0x828C, 0x8268, 0x8162, 0x6C, 0x49, 0x7C})));
+                                (kind == 2 && UprightStroke(cx.next)));
             if (Kanji(prev) && particle_next)
                 c = 0x8CFB;
             else if (Katakana(prev) || HalfKana(prev) || kana_next)

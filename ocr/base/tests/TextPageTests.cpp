@@ -2161,7 +2161,9 @@ TEST_F(OcrTextPages, KatakanaRoAndTheKanjiMouthByTheirNeighbours) {
 // A brush face's single corner bracket in a column matched no single one of
 // the classifier's and came back 『; a double one keeps its two strokes.
 TEST_F(OcrTextPages, ColumnCornerBracketOfABrushFace) {
-    ExpectColumnMarks(x, {"私たちは「新しいスキャナーの使い方」という", "参加者からは「ちょっと難しそう」という声", "『月刊スキャナ』を読みました"},
+    ExpectColumnMarks(x,
+                      {"私たちは「新しいスキャナーの使い方」という", "参加者からは「ちょっと難しそう」という声",
+                       "『月刊スキャナ』を読みました"},
                       "「」『』", {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
 }
 
