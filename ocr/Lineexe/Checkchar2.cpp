@@ -97,6 +97,8 @@ bool YoonBefore(uint16_t c, bool katakana) {
     return Checkchar2OneOf(c, {0x82AB, 0x82AC, 0x82B5, 0x82B6, 0x82BF, 0x82C0, 0x82C9, 0x82D0, 0x82D1, 0x82D2, 0x82DD,
                                0x82E8});
 }
+// The codes a column's upright ー may be read as first: ｌ Ｉ ｜ l I |.
+bool UprightStroke(uint16_t c) { return Checkchar2OneOf(c, {0x828C, 0x8268, 0x8162, 0x6C, 0x49, 0x7C}); }
 // The rings a column's 〇 reads as: ○ ◯ Ｏ and 〇 itself.
 bool Circle(uint16_t c) { return Checkchar2OneOf(c, {0x819B, 0x81FC, 0x826E, 0x815A}); }
 bool FullDigit(uint16_t c) { return Checkchar2In(c, 0x824F, 0x8258); }
@@ -464,7 +466,16 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // which stands for 一 or a number's minus there (：〇一二〇 read ：◯ー二〇,
     // 一〇〇－〇〇〇五): the classifier's code for the bar after it is no
     // numeral. A Ｏ after a letter keeps its letter (ＰＯ－１２).
+    // The handwriting-like faces draw 〇 as a loose round ring, which the
+    // classifier holds nearer the circle or the letter O than 〇 (〇 at 1.5
+    // times ○'s distance in Konatu, at 1.8-2.2 times Ｏ's in Yusei Magic),
+    // so 二〇二六 and 二〇〇 came back with ○ or Ｏ in lines and columns. Beside
+    // a numeral of two or more strokes (一 may be a bar or a long vowel
+    // mark) no circle or letter stands in prose, so 〇 may lie further
+    // behind there, within 2.5 times, as for 八 above.
     const bool letter_o = c == 0x826E && (kind == 2 || (mask & CAT_KANJI));
+    const auto firm_numeral = [](uint16_t k) { return KanjiNumeral(k) && k != 0x88EA; };
+    const bool firm_beside = firm_numeral(prev) || (cx.has_next && firm_numeral(cx.next));
     const bool column_zeros = kind == 2 && path && cx.has_next && Circle(cx.next) &&
                               Checkchar2OneOf(prev, {0x8141, 0x8143, 0x2E21, 0x2E23, 0x2E28, 0x817C});
     const bool bar_next = path && cx.has_next && (c != 0x826E || !Letter(prev)) &&
@@ -473,7 +484,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
         (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros || bar_next)) {
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == 0x815A) {
-                if (list[i].dist <= (letter_o ? 1.5 : 1.3) * list[0].dist) {
+                if (list[i].dist <= (firm_beside ? 2.5 : letter_o ? 1.5 : 1.3) * list[0].dist) {
                     c = 0x815A;
                     final_step = true;
                 }
@@ -503,6 +514,9 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             return false;
         };
         const auto close_behind = [&](uint16_t code) { return within(code, 1.3); };
+        // A column sets ー as an upright stroke, which the classifier may
+        // read first as ｌ, Ｉ or a bar (、ロー read 口ｌ): before one, a 口
+        // after no kanji opens a katakana word as before ー itself.
         // 力 and カ the same way: the カ that opens a katakana word after a
         // colon or a comma (品名：カラー, 、カスタマー) came back as 力. A
         // kanji word hardly begins 力 before a katakana or a long vowel
@@ -514,8 +528,19 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                    KatakanaContext(cx.next) && !Kanji(prev)) {
             if (within(0x834A, 1.5)) c = 0x834A;
         } else if (c == 0x8CFB && list[0].code == 0x8CFB && (mask & CAT_FULL_KATAKANA) && cx.has_next &&
-                   (KatakanaContext(cx.next) || Checkchar2OneOf(cx.next, {0x82D6, 0x82D7, 0x82D8})) && !Kanji(prev)) {
+                   (KatakanaContext(cx.next) || Checkchar2OneOf(cx.next, {0x82D6, 0x82D7, 0x82D8}) ||
+                    (kind == 2 && UprightStroke(cx.next))) &&
+                   !Kanji(prev)) {
             if (within(0x838D, 1.5)) c = 0x838D;
+        } else if (c == 0x838D && list[0].code == 0x838D && (mask & CAT_KANJI) && Kanji(prev) && cx.has_next &&
+                   (Hiragana(cx.next) || Checkchar2OneOf(cx.next, {0x8377, 0x8378, 0x8379})) && close_behind(0x8CFB)) {
+            // The other way, the kanji 口 closing a word after a kanji and
+            // before a particle (窓口へ, 入口で) came back ロ, 口 within 1.02-1.03
+            // of its distance: a lone ロ hardly stands between a kanji and a
+            // hiragana. The classifier may put the katakana twin first for
+            // the へ, べ or ぺ after it.
+            c = 0x8CFB;
+            final_step = true;
         } else if (kind == 2 && c == 0x8347 && list[0].code == 0x8347 && (mask & CAT_KANJI) && cx.has_next &&
                    Kanji(cx.next) && !KatakanaContext(prev) &&
                    checkchar_small_kana_by_extent(c, column_extent()) == c && close_behind(0x8D48)) {
@@ -527,7 +552,20 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     if (!final_step) {
         // 2. A square between katakana or before kanji.
         if (path && c == 0x81A0) {
-            if (Katakana(prev) || HalfKana(prev) || (cx.has_next && (Katakana(cx.next) || HalfKana(cx.next))))
+            // After a kanji and before a particle it is the kanji 口 closing
+            // the word (窓口へ read 窓□へ, or 窓□ヘ with the katakana twin).
+            // Before a long vowel mark it is ロ as before a katakana, and in
+            // a column before the upright stroke ー is read as (ｌ, Ｉ, a
+            // bar): no box to tick stands there (、ロー read □ー in VL Gothic
+            // and Konatu at 12 pt, □ｌ in VL Gothic at 10).
+            const bool particle_next =
+                cx.has_next && (Hiragana(cx.next) || Checkchar2OneOf(cx.next, {0x8377, 0x8378, 0x8379}));
+            const bool kana_next =
+                cx.has_next && (Katakana(cx.next) || HalfKana(cx.next) || cx.next == 0x815B || cx.next == 0x2E27 ||
+                                (kind == 2 && UprightStroke(cx.next)));
+            if (Kanji(prev) && particle_next)
+                c = 0x8CFB;
+            else if (Katakana(prev) || HalfKana(prev) || kana_next)
                 c = 0x838D;
             else if (cx.has_next && Kanji(cx.next))
                 c = 0x8CFB;
@@ -804,22 +842,27 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // across the middle of the long stroke (rows in a line, columns in a
     // column, the arm left out) a double bracket has two runs of ink. A
     // double bracket with its single twin behind it within twice its
-    // distance and one run there is the single one.
+    // distance and one run there is the single one. A brush face's column
+    // 「 matched no single bracket of the classifier's at all (Yusei Magic
+    // at 12 pt: 『 first at a poor distance, 「 not among the candidates):
+    // with the twin missing, exactly one run in every row or column there
+    // makes it single.
     if (image && Checkchar2OneOf(c, {0x8177, 0x8178, 0x2E41, 0x2E42})) {
         const uint16_t single = static_cast<uint16_t>(c - 2);
-        bool behind = false;
+        bool behind = false, listed = false;
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == single || (kind == 1 && list[i].code == (c == 0x8177 ? 0xA2 : 0xA3))) {
                 behind = list[i].dist <= 2 * list[0].dist;
+                listed = true;
                 break;
             }
         const int w = x2 - x1 + 1, h = y2 - y1 + 1;
         const int along = kind == 2 ? w : h;
-        if (behind && along >= 8) {
+        if ((behind || !listed) && along >= 8) {
             const int from = along * 7 / 20, to = along - 1 - along * 7 / 20;
             const int runs = kind == 2 ? Runs(image, image_width, x1 + from, y1, x1 + to, y2)
                                        : RowRuns(image, image_width, x1, y1 + from, x2, y1 + to);
-            if (2 * runs < 3 * (to - from + 1)) c = single;
+            if (behind ? 2 * runs < 3 * (to - from + 1) : runs == to - from + 1) c = single;
         }
     }
     // Kanji under the gate 門 whose inner part a heavy face fills: 問 came

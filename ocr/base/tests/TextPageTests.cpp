@@ -2192,6 +2192,45 @@ TEST_F(OcrTextPages, LooseSoundMarkOfAColumnsKana) {
                        {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
 }
 
+// The handwriting-like faces draw 〇 as a loose ring, which came back as the
+// circle ○ or the letter Ｏ between kanji numerals, in lines and columns.
+TEST_F(OcrTextPages, LooseRingOfTheKanjiZeroBesideNumerals) {
+    const std::vector<std::string> text = {"二〇二六年三月十四日に開かれました", "解像度は二〇〇から六〇〇まで変えられます"};
+    ExpectLineMarks(x, text, "〇○◯ＯO",
+                    {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+    ExpectColumnMarks(x, text, "〇○◯ＯO",
+                      {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+}
+
+// The katakana ロ opening a word after a comma came back as 口 or the square □
+// before the long vowel mark, which a column sets as an upright stroke read
+// ｌ (、ローラー); the kanji 口 closing a word before a particle came back ロ
+// or □ (窓口へ).
+TEST_F(OcrTextPages, KatakanaRoAndTheKanjiMouthByTheirNeighbours) {
+    const std::vector<std::string> text = {"機械の中で引っかかると、ローラーが傷つきます", "お客様窓口へお電話ください"};
+    ExpectColumnMarks(x, text, "ロ口□ーｌlへヘ",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/konatu/Konatu.ttf", 12.0}});
+    ExpectLineMarks(x, {"お客様窓口へお電話ください"}, "ロ口□へヘ",
+                    {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 12.0},
+                     {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 10.0}});
+}
+
+// A brush face's single corner bracket in a column matched no single one of
+// the classifier's and came back 『; a double one keeps its two strokes.
+TEST_F(OcrTextPages, ColumnCornerBracketOfABrushFace) {
+    ExpectColumnMarks(x,
+                      {"私たちは「新しいスキャナーの使い方」という", "参加者からは「ちょっと難しそう」という声",
+                       "『月刊スキャナ』を読みました"},
+                      "「」『』", {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0}});
+}
+
 // The I that opens an English word in a Japanese line came back l before
 // the small letters (lmage, lnternet) and before a slash (l/O); no English
 // word opens with l before a consonant or a slash. Before a vowel l stands.
