@@ -1028,26 +1028,31 @@ bool IsKanji(uint16_t code) { return code >= 0x889F && code < 0xF040; }
 // their kana there ("注文いたします", "ご注文いただいた3点"), while a label's
 // own misread characters are kanji read poorly. The item words took "注文"
 // of such a sentence for 注文番号 read in part, and the figure later in the
-// sentence became the order number of a form that prints none. A departure
-// from the matching's minimum share, as the other rejections are.
-void reject_partial_labels_before_kana(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
-                                       int32_t resolution) {
+// sentence became the order number of a form that prints none. A label
+// matched whole with a hiragana against its last character is a word of a
+// sentence too ("注文番号のない3点"): a label is followed by its colon, a
+// space or its value, not by a particle. A departure from the matching's
+// minimum share, as the other rejections are.
+void reject_labels_before_kana(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                               int32_t resolution) {
     const int32_t tolerance = resolution * 20 / 400;
     for (int32_t k = 0; k < count; ++k) {
         KeywordPattern& p = patterns[k];
         if (!EveryCode(p, IsKanji)) continue;
         for (int32_t o = 0; o < p.occurrence_count; ++o) {
-            if (p.scores[o] <= 0 || p.scores[o] >= p.char_count) continue;
+            if (p.scores[o] <= 0) continue;
             int32_t last = -1;
             for (int32_t c = 0; c < p.char_count; ++c)
                 if (p.chars[c].matched_index[o] >= 0) last = c;
-            if (last < 0 || last + 1 >= p.char_count) continue;
+            if (last < 0) continue;
             const int32_t m = p.chars[last].matched_index[o];
             const int32_t height = MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1;
             int32_t gap = 0;
             const int32_t n = Neighbour(doc, m, false, tolerance, &gap);
-            if (n < 0 || gap > height / 2) continue;
-            if (IsHiragana(doc->chars[n]->result[0]) && !ReadsAs(doc->chars[n], p.chars[last + 1].code)) p.scores[o] = 0;
+            if (n < 0 || gap > height / 2 || !IsHiragana(doc->chars[n]->result[0])) continue;
+            if (last + 1 < p.char_count ? !ReadsAs(doc->chars[n], p.chars[last + 1].code)
+                                        : p.scores[o] >= p.char_count)
+                p.scores[o] = 0;
         }
     }
 }
