@@ -843,23 +843,20 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 prev = c;
             }
             apart = apart || unplaced >= 2;
-            // A label read in part rests on letters: two of its matched
-            // letters at least must read first as something other than a
-            // kana or kanji. In a bold handwriting face the invoice's TOTAL
-            // read as three characters, "Ｔ", a kanji for its O and a
-            // katakana "ル" for its "TAL" (the Ｌ its third reading): TEL's
-            // "T?L" stood on the T alone, passed every rule on the letters'
-            // places, and took the total for a TEL the invoice never prints.
-            // A label whose letters read so poorly is not told from another
-            // word read so. A departure from the matching's minimum share,
-            // as the other rejections are.
-            int32_t read_as_letters = 0;
-            for (int32_t c = first; c <= last && !apart; ++c)
-                if (const int32_t m = p.chars[c].matched_index[o]; m >= 0) {
-                    const uint16_t read = doc->chars[m]->result[0];
-                    read_as_letters += !is_hiragana_code(read) && !is_katakana_code(read) && !is_kanji_code(read);
-                }
-            apart = apart || read_as_letters < 2;
+            // The letter after a missing one, ending the match, must read
+            // first as something other than a kana or kanji. In a bold
+            // handwriting face the invoice's TOTAL read as three characters,
+            // "Ｔ", a kanji for its O and a katakana "ル" for its "TAL" (the
+            // Ｌ its third reading): TEL's "T?L" passed every rule on the
+            // letters' places and took the total for a TEL the invoice never
+            // prints. A label's own end letter after its lost one reads as
+            // a letter first; one read as a kana is another word's letters
+            // run together. A departure from the matching's minimum share, as
+            // the other rejections are.
+            if (!apart && last > first && p.chars[last - 1].matched_index[o] < 0) {
+                const uint16_t read = doc->chars[p.chars[last].matched_index[o]]->result[0];
+                apart = is_hiragana_code(read) || is_katakana_code(read) || is_kanji_code(read);
+            }
             // An empty place holds no more letters than the label misses there:
             // between two matched letters with no character between them, a
             // room wider than a letter height and a letter's spacing for each

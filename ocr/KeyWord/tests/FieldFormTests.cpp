@@ -1525,13 +1525,13 @@ TEST_F(FieldForms, AWordsLostLettersLeaveTooMuchRoomForALabelsMissingOne) {
     }
 }
 
-// A label read in part rests on two letters read first as letters. In
-// DkgHandwriting Bold the English invoice's "TOTAL" reads as three
-// characters: at 10 points (seed 222) "Ｔ", a kanji, and a katakana "ル" for
-// "TAL" whose third reading is "Ｌ"; at 12 (seed 87) a sign whose fourth
-// reading is "Ｔ", a hiragana, "I", and "ル" again. TEL's "T?L" took the
-// total on an invoice that prints no TEL.
-TEST_F(FieldForms, ALabelReadInPartRestsOnTwoLettersReadAsLetters) {
+// The end letter after a label's lost one reads as a letter first. In
+// DkgHandwriting Bold the English invoice's "TOTAL" reads as three or four
+// characters ending in a katakana "ル" for its "TAL" or "AL", the Ｌ a later
+// reading: at 10 points (seed 222) "Ｔ" and a kanji before it, at 12 (seed
+// 87) a sign whose fourth reading is "Ｔ", a hiragana and "I". TEL's "T?L"
+// took the total on an invoice that prints no TEL.
+TEST_F(FieldForms, ALabelsEndLetterAfterItsLostOneReadsAsALetterFirst) {
     const ocrtest::PageDrawer en("/usr/share/fonts/truetype/fifthhorseman/dkgBd.ttf");
     ASSERT_TRUE(en.ok());
     for (const auto& [seed, points] : {std::pair{222, 10}, std::pair{87, 12}}) {
