@@ -1101,38 +1101,6 @@ void reject_whole_labels_inside_words(const DocumentStructure* doc, KeywordPatte
     }
 }
 
-// A label of capitals matched whole as the last word of a heading: a word
-// before it on its line, as near as the heading's words stand (a letter's
-// height), and nothing after it on the line. "PURCHASE ORDER", the English
-// order form's title, held ORDER whole, and where the form leaves its order
-// number out and the TOTAL label of the table's first row was not read, the
-// first tree gave the order number the total standing under the title. A
-// label is followed by its colon or its value on its line, or, with its
-// value below, stands alone at its line's start; a label after other words
-// with its value beside it ("GRAND TOTAL 1,234") stays. A departure from the
-// item search's steps, as the rejections before it.
-void reject_labels_closing_headings(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
-                                    int32_t resolution) {
-    const int32_t tolerance = resolution * 20 / 400;
-    for (int32_t k = 0; k < count; ++k) {
-        KeywordPattern& p = patterns[k];
-        if (p.char_count < 2 || !EveryCode(p, IsCapital)) continue;
-        for (int32_t o = 0; o < p.occurrence_count; ++o) {
-            if (p.scores[o] < p.char_count) continue;
-            const int32_t first = p.chars[0].matched_index[o], last = p.chars[p.char_count - 1].matched_index[o];
-            if (first < 0 || last < 0) continue;
-            int32_t height = 0;
-            for (int32_t c = 0; c < p.char_count; ++c)
-                if (const int32_t m = p.chars[c].matched_index[o]; m >= 0)
-                    height = std::max(height, MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1);
-            int32_t gap = 0;
-            const int32_t before = Neighbour(doc, first, true, tolerance, &gap);
-            if (before < 0 || gap > height) continue;
-            if (Neighbour(doc, last, false, tolerance, &gap) < 0) p.scores[o] = 0;
-        }
-    }
-}
-
 // Two keywords' labels cannot be printed on the same characters: where a
 // partial occurrence of one keyword ("TE" of TEL, or "T" and "L" of
 // "TOTAL") uses a character of a better occurrence of another keyword, the

@@ -50,11 +50,6 @@ void reject_labels_before_kana(const DocumentStructure* doc, KeywordPattern* pat
 // character, as near as a word's letters stand.
 void reject_whole_labels_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                                       int32_t resolution);
-// Whole occurrences of a label of capitals that close a heading: a word
-// before them on their line, at a letter's height or nearer, and nothing
-// after them there.
-void reject_labels_closing_headings(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
-                                    int32_t resolution);
 // Partial occurrences of one keyword's labels that use a character of a
 // better occurrence of another keyword's label (whole, or with more of its
 // characters matched, or as many and a larger share); the better match

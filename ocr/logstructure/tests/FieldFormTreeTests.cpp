@@ -296,28 +296,6 @@ TEST_F(FieldFormTrees, ASumsCommaReadAsANineGivesALeftOutOrderNumberNoValue) {
     }
 }
 
-// The English order form of seed 338 in DkgHandwriting at 10 points leaves
-// out its order number, and the TOTAL label of the table's first row is not
-// read: the title's ORDER, the last word of "PURCHASE ORDER" with nothing
-// after it on its line, gave the order number the total "40097" standing
-// under it. A label closing a heading is no label: ORDER stays empty (the
-// fields drawn are read poorly in that face and are not asked for here).
-TEST_F(FieldFormTrees, ALabelClosingAHeadingGivesALeftOutOrderNumberNoValue) {
-    const TreeEntries& e = *entries_;
-    const ocrtest::PageDrawer hand("/usr/share/fonts/truetype/fifthhorseman/dkg.ttf");
-    ASSERT_TRUE(hand.ok());
-    fieldtest::FirstGenerationDefinition def;
-    const fieldtest::FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::OrderCellsEn, 338, hand, 10, 300);
-    ASSERT_FALSE(form.fields[static_cast<size_t>(fieldtest::Key::Order)].present);
-    FormRead read(e, form);
-    fieldtest::FieldScore score;
-    std::string log;
-    ASSERT_TRUE(read.ReadScore(form, def, 6, &score, &log));
-    EXPECT_EQ(fieldtest::NodeText(fieldtest::DataNode(read.Tree(), fieldtest::FirstGenerationDefinition::DataId(fieldtest::Key::Order))), "");
-    EXPECT_EQ(score.leftEmpty, score.leftOut) << log;
-    EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
-}
-
 // A sum in a ruled cell whose first digit is a 1 standing before a comma
 // ("1,185"), drawn at 10 points in IPA Gothic: its 1 is 8 pixels wide and
 // stood on a line of its own, which the block making dropped, so the total
