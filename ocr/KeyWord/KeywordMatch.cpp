@@ -1045,10 +1045,13 @@ bool IsKanji(uint16_t code) { return code >= 0x889F && code < 0xF040; }
 // sentence became the order number of a form that prints none. A label
 // matched whole with a hiragana against its last character is a word of a
 // sentence too ("注文番号のない3点"): a label is followed by its colon, a
-// space or its value, not by a particle. A departure from the matching's
-// minimum share, as the other rejections are.
+// space or its value, not by a particle. That one is asked for the labels
+// of the trees' flows only (`whole`): the words that tell a form from its
+// database entry stand in sentences ("以上" of "以上の通り注文いたします。").
+// A departure from the matching's minimum share, as the other rejections
+// are.
 void reject_labels_before_kana(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
-                               int32_t resolution) {
+                               int32_t resolution, bool whole) {
     const int32_t tolerance = resolution * 20 / 400;
     for (int32_t k = 0; k < count; ++k) {
         KeywordPattern& p = patterns[k];
@@ -1065,7 +1068,7 @@ void reject_labels_before_kana(const DocumentStructure* doc, KeywordPattern* pat
             const int32_t n = Neighbour(doc, m, false, tolerance, &gap);
             if (n < 0 || gap > height / 2 || !IsHiragana(doc->chars[n]->result[0])) continue;
             if (last + 1 < p.char_count ? !ReadsAs(doc->chars[n], p.chars[last + 1].code)
-                                        : p.scores[o] >= p.char_count)
+                                        : whole && p.scores[o] >= p.char_count)
                 p.scores[o] = 0;
         }
     }
