@@ -310,17 +310,6 @@ int main(int argc, char** argv) {
                 ++pages;
                 if (rc != 0) std::fprintf(stderr, "%s seed %u: the %s run answered %#x\n", fieldtest::LayoutName(layout), seed, mode.c_str(), rc);
                 log += "seed " + std::to_string(seed) + "\n";
-                if (std::getenv("FIELDCOMPARE_DUMP") && tree)
-                    for (int32_t i = 0; i < tree->node_count; ++i) {
-                        const LogicalNode* nd = tree->nodes[i];
-                        for (uint32_t c = 0; nd && c < nd->candidate_count; ++c)
-                            for (uint32_t q = 0; nd->candidates[c] && q < nd->candidates[c]->count; ++q) {
-                                const LogicalString* ls = nd->candidates[c]->strings[q];
-                                std::printf("DUMP node %d id %d kind %u cand %u: box %d,%d-%d,%d text [%s] kw [%s]\n", i,
-                                            nd->meta_node_id, nd->kind, c, ls->box.x1, ls->box.y1, ls->box.x2,
-                                            ls->box.y2, ls->text ? ls->text : "", ls->keyword ? ls->keyword : "");
-                            }
-                    }
                 s.Add(fieldtest::ScoreTree(form, rc == 0 ? tree : nullptr, dataId, 4, &log));
                 sBefore.Add(before);
                 if (trees) freeTrees(trees, count);
