@@ -98,7 +98,7 @@ int SearchYoko(int32_t r, DocumentStructure* doc, KeywordPattern* p, const int32
     if (marks) Readmit(*p, noted, marks);
     reject_short_matches(p, 1, 1, min_permille);
     reject_whole_labels_inside_words(doc, p, 1, r);
-    reject_partial_labels_before_kana(doc, p, 1, r);
+    reject_labels_before_kana(doc, p, 1, r, kind != 0);
     if ((rc = set_keyword_area(p, 1, doc))) return rc;
     drop_duplicate_occurrences(doc, p, 1);
     return multi ? reject_crowded_matches(doc, p, 1) : extend_horizontal_occurrence_ends(p, 1, doc, blocks);

@@ -843,6 +843,20 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 prev = c;
             }
             apart = apart || unplaced >= 2;
+            // The letter after a missing one, ending the match, must read
+            // first as something other than a kana or kanji. In a bold
+            // handwriting face the invoice's TOTAL read as three characters,
+            // "Ｔ", a kanji for its O and a katakana "ル" for its "TAL" (the
+            // Ｌ its third reading): TEL's "T?L" passed every rule on the
+            // letters' places and took the total for a TEL the invoice never
+            // prints. A label's own end letter after its lost one reads as
+            // a letter first; one read as a kana is another word's letters
+            // run together. A departure from the matching's minimum share, as
+            // the other rejections are.
+            if (!apart && last > first && p.chars[last - 1].matched_index[o] < 0) {
+                const uint16_t read = doc->chars[p.chars[last].matched_index[o]]->result[0];
+                apart = is_hiragana_code(read) || is_katakana_code(read) || is_kanji_code(read);
+            }
             // An empty place holds no more letters than the label misses there:
             // between two matched letters with no character between them, a
             // room wider than a letter height and a letter's spacing for each
@@ -1028,26 +1042,34 @@ bool IsKanji(uint16_t code) { return code >= 0x889F && code < 0xF040; }
 // their kana there ("注文いたします", "ご注文いただいた3点"), while a label's
 // own misread characters are kanji read poorly. The item words took "注文"
 // of such a sentence for 注文番号 read in part, and the figure later in the
-// sentence became the order number of a form that prints none. A departure
-// from the matching's minimum share, as the other rejections are.
-void reject_partial_labels_before_kana(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
-                                       int32_t resolution) {
+// sentence became the order number of a form that prints none. A label
+// matched whole with a hiragana against its last character is a word of a
+// sentence too ("注文番号のない3点"): a label is followed by its colon, a
+// space or its value, not by a particle. That one is asked for the labels
+// of the trees' flows only (`whole`): the words that tell a form from its
+// database entry stand in sentences ("以上" of "以上の通り注文いたします。").
+// A departure from the matching's minimum share, as the other rejections
+// are.
+void reject_labels_before_kana(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                               int32_t resolution, bool whole) {
     const int32_t tolerance = resolution * 20 / 400;
     for (int32_t k = 0; k < count; ++k) {
         KeywordPattern& p = patterns[k];
         if (!EveryCode(p, IsKanji)) continue;
         for (int32_t o = 0; o < p.occurrence_count; ++o) {
-            if (p.scores[o] <= 0 || p.scores[o] >= p.char_count) continue;
+            if (p.scores[o] <= 0) continue;
             int32_t last = -1;
             for (int32_t c = 0; c < p.char_count; ++c)
                 if (p.chars[c].matched_index[o] >= 0) last = c;
-            if (last < 0 || last + 1 >= p.char_count) continue;
+            if (last < 0) continue;
             const int32_t m = p.chars[last].matched_index[o];
             const int32_t height = MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1;
             int32_t gap = 0;
             const int32_t n = Neighbour(doc, m, false, tolerance, &gap);
-            if (n < 0 || gap > height / 2) continue;
-            if (IsHiragana(doc->chars[n]->result[0]) && !ReadsAs(doc->chars[n], p.chars[last + 1].code)) p.scores[o] = 0;
+            if (n < 0 || gap > height / 2 || !IsHiragana(doc->chars[n]->result[0])) continue;
+            if (last + 1 < p.char_count ? !ReadsAs(doc->chars[n], p.chars[last + 1].code)
+                                        : whole && p.scores[o] >= p.char_count)
+                p.scores[o] = 0;
         }
     }
 }

@@ -40,11 +40,11 @@ int set_keyword_area(KeywordPattern* patterns, int32_t count, const DocumentStru
 // of the line that gave no character.
 void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
                                   int32_t resolution);
-// Partial occurrences of a Japanese label of kanji, its last characters
-// missing, followed by a hiragana that does not read as the next one: a
-// word of a sentence.
-void reject_partial_labels_before_kana(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
-                                       int32_t resolution);
+// Occurrences of a Japanese label of kanji followed by a hiragana: matched
+// in part with its last characters missing and the hiragana not read as the
+// next one, or, with `whole`, matched whole. A word of a sentence.
+void reject_labels_before_kana(const DocumentStructure* doc, KeywordPattern* patterns, int32_t count,
+                               int32_t resolution, bool whole);
 // Whole occurrences of a label of capitals read in part as small letters
 // that stand inside another word: a letter beside the first or last
 // character, as near as a word's letters stand.

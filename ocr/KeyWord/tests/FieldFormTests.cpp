@@ -1525,6 +1525,22 @@ TEST_F(FieldForms, AWordsLostLettersLeaveTooMuchRoomForALabelsMissingOne) {
     }
 }
 
+// The end letter after a label's lost one reads as a letter first. In
+// DkgHandwriting Bold the English invoice's "TOTAL" reads as three or four
+// characters ending in a katakana "ル" for its "TAL" or "AL", the Ｌ a later
+// reading: at 10 points (seed 222) "Ｔ" and a kanji before it, at 12 (seed
+// 87) a sign whose fourth reading is "Ｔ", a hiragana and "I". TEL's "T?L"
+// took the total on an invoice that prints no TEL.
+TEST_F(FieldForms, ALabelsEndLetterAfterItsLostOneReadsAsALetterFirst) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/fifthhorseman/dkgBd.ttf");
+    ASSERT_TRUE(en.ok());
+    for (const auto& [seed, points] : {std::pair{222, 10}, std::pair{87, 12}}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::InvoiceEn, static_cast<uint32_t>(seed), en, points, 300);
+        ASSERT_FALSE(form.fields[static_cast<size_t>(Key::Tel)].drawable);
+        ExpectField(form, Key::Tel, "invoice, seed " + std::to_string(seed));
+    }
+}
+
 // A letter matched through a later candidate of a character read first as
 // another capital is that capital: in DkgHandwriting at 12 points the F of
 // the English card's "FAX" reads "F", then "T", its A as no letter, and TAX,

@@ -715,38 +715,44 @@ TEST_F(FieldFormTrees2, AWordReadAgainIsNotCutDownToAPieceOfItself) {
 }
 
 // A sentence under the closing line of the Japanese order form of seed 9 in Klee One at 10
-// points, which leaves out its order number: "ご注文いただいた3点". Its "注文"
-// matched 注文番号 in part, and the count later in the sentence became the
-// order number. A label of kanji read in part with a hiragana after its
-// last matched character is a word of the sentence: ORDER stays empty, and
-// every drawn field comes back.
-TEST_F(FieldFormTrees2, AWordOfASentenceIsNoLabelReadInPart) {
+// points, which leaves out its order number: "ご注文いただいた3点" (its "注文"
+// matched 注文番号 in part) and "注文番号のない3点" (the label whole), and
+// the count later in the sentence became the order number. A label of kanji
+// with a hiragana after its last matched character, whole or read in part,
+// is a word of the sentence: ORDER stays empty, and every drawn field comes
+// back.
+TEST_F(FieldFormTrees2, AWordOfASentenceIsNoLabel) {
     const ocrtest::PageDrawer klee("/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf");
     ASSERT_TRUE(klee.ok());
-    FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::OrderCellsJa, 9, klee, 10, 300);
-    ASSERT_FALSE(form.fields[static_cast<size_t>(fieldtest::Key::Order)].present);
-    // The sentence goes a line below the form's last ink, its closing line.
-    const auto row_inked = [&](int y) {
-        const auto row = form.page.bits.begin() + static_cast<std::ptrdiff_t>(y) * form.page.row_bytes;
-        return std::any_of(row, row + form.page.row_bytes, [](uint8_t b) { return b != 0; });
-    };
-    int bottom = form.page.height - 1;
-    while (bottom > 0 && !row_inked(bottom)) --bottom;
-    const std::vector<ocrtest::InkBox> ink = klee.Put(form.page, 150, bottom + 60, U"ご注文いただいた3点", 10);
-    ASSERT_FALSE(ink.empty());
     SecondGeneration def;
     ASSERT_EQ(def.made, 0u);
     const OcrExtendedParams params{2, 0, nullptr, def.m};
-    RecognisedForm page(std::move(form));
-    ASSERT_EQ(page.segmented, 0u);
-    const SecondGenerationTree made(page, params);
-    ASSERT_NE(made.tree(), nullptr);
-    std::string log;
-    const FieldScore s =
-        fieldtest::ScoreTree(page.form, made.tree(), [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
-    EXPECT_EQ(s.right, s.fields) << log;
-    EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
-    EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
+    const char32_t* const sentences[] = {U"ご注文いただいた3点", U"注文番号のない3点"};
+    for (int i = 0; i < 2; ++i) {
+        const char32_t* sentence = sentences[i];
+        SCOPED_TRACE(i == 0 ? "the label read in part" : "the label whole");
+        FieldForm form = fieldtest::MakeFieldForm(fieldtest::Layout::OrderCellsJa, 9, klee, 10, 300);
+        ASSERT_FALSE(form.fields[static_cast<size_t>(fieldtest::Key::Order)].present);
+        // The sentence goes a line below the form's last ink, its closing line.
+        const auto row_inked = [&](int y) {
+            const auto row = form.page.bits.begin() + static_cast<std::ptrdiff_t>(y) * form.page.row_bytes;
+            return std::any_of(row, row + form.page.row_bytes, [](uint8_t b) { return b != 0; });
+        };
+        int bottom = form.page.height - 1;
+        while (bottom > 0 && !row_inked(bottom)) --bottom;
+        const std::vector<ocrtest::InkBox> ink = klee.Put(form.page, 150, bottom + 60, sentence, 10);
+        ASSERT_FALSE(ink.empty());
+        RecognisedForm page(std::move(form));
+        ASSERT_EQ(page.segmented, 0u);
+        const SecondGenerationTree made(page, params);
+        ASSERT_NE(made.tree(), nullptr);
+        std::string log;
+        const FieldScore s =
+            fieldtest::ScoreTree(page.form, made.tree(), [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+        EXPECT_EQ(s.right, s.fields) << log;
+        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
+    }
 }
 
 }  // namespace
