@@ -1395,6 +1395,15 @@ TEST_F(DocumentTable, ALinesEndOffItsNeighboursSlopeIsHeldToIt) {
     for (const unsigned seed : {12361u, 3031u}) ExpectReadWhole(tabletest::FormKind::Thick, seed);
 }
 
+// Skewed frameless tables at 200 dpi in the flow's window (frameless 9716
+// grey, 8988 one bit), a word standing on an end of the last row rule: the
+// corner read as rounded, and the border's end was pulled back by the corner
+// size with its column kept; the cells of the last rows at that side lay 2.1
+// pixels off (39 of 40 and 20 of 21).
+TEST_F(DocumentTable, AFramelessTablesBorderIsNotPulledBackAtAWordOnTheLastRule) {
+    for (const unsigned seed : {9716u, 8988u}) ExpectReadWhole(tabletest::FormKind::Frameless, seed);
+}
+
 // A row rule's piece beside a merged cell at 200 dpi with a word standing on
 // it (merged 6370, colour) in the flow's window: where the rule steps a row,
 // the row above it is the letters' feet, the slant check's trace began

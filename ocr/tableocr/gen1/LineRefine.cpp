@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -1471,7 +1472,28 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             ends(H->xs, H->xe, H->top, H->bottom, [&](int x, int yy) { return PagePixel(*page, x, yy); }, start, end,
                  &H->yStart, &H->yEnd, H == &A ? 1 : -1);
         };
+        // A side line with no rule under it (the border a frameless table
+        // is closed with at its rows' ends) has no arc to be pulled back
+        // from. A word standing on the end of the first or last row rule
+        // cuts that rule's line short of the border, the corner reads as
+        // rounded, and the border's end was pulled back by the corner size
+        // with its column kept: its slope changed by that much over the
+        // table, and the side of the cells at that end lay 2 pixels and more
+        // off on a skewed page. The line is read every second row over its
+        // box and a column either side; a dotted line is taken as drawn.
+        const auto drawn = [&](const TateLine& V) {
+            if (!page || dotted(V.kind) || V.bottom <= V.top) return true;
+            int ink = 0, places = 0;
+            for (int y = V.top; y <= V.bottom; y += 2, ++places)
+                for (int x = V.left - 1; x <= V.right + 1; ++x)
+                    if (PagePixel(*page, x, y)) {
+                        ++ink;
+                        break;
+                    }
+            return 4 * ink >= places;
+        };
         for (TateLine* V : {&C, &D}) {
+            if (!drawn(*V)) continue;
             const bool top = V->top >= A.top, bottom = B.bottom >= V->bottom;
             if (top) V->top += w;
             if (bottom) V->bottom -= w;

@@ -432,6 +432,21 @@ TEST(FormSet, AFramelessTablesBordersAreReadOnThePageAtItsOwnResolution) {
                              {FormKind::Frameless, 18402, 0}});
 }
 
+TEST(FormSet, AFramelessTablesBorderKeepsItsEndsWhereAWordStandsOnTheLastRulesEnd) {
+    // Skewed frameless forms with a word standing on an end of the first or
+    // last row rule: that rule's line stops short of the border, the corner
+    // read as rounded, and the border's end was pulled back by the corner
+    // size with its column kept, so the border leaned more than the rows'
+    // ends and the cells at that end lay 2.1 pixels off (frameless 14998,
+    // 3116, 6774 at 200 dpi, 15749, 17591 at 300: one cell each). A border
+    // has no rule under it, and no arc to be pulled back from.
+    ExpectCellsOnTheirRules({{FormKind::Frameless, 14998, 0},
+                             {FormKind::Frameless, 3116, 0},
+                             {FormKind::Frameless, 6774, 0},
+                             {FormKind::Frameless, 15749, 0},
+                             {FormKind::Frameless, 17591, 0}});
+}
+
 TEST(FormSet, AThickRulesEndPastAFrameLineTakesItsMiddleNotTheTip) {
     // Skewed thick forms at 300 dpi: a row line's end trace runs on past
     // the frame line it crosses onto a tip one row high, and the rule runs
