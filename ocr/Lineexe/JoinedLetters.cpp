@@ -685,11 +685,12 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // a joint of its bar (or of their feet) holds one stroke: Cardo at 12 pt
     // joins "ft", "fr" and "ffi" so ("a&er", "Hom", "oHlce"). The joints
     // under the hook and above the feet are cut too.
-    // Only boxes read as a small letter, an H or a & (what such pairs read):
-    // a capital's diagonals (M, N, V) rise from the box's top as a hook does.
+    // Only boxes read as m, H or & (what such pairs read, either width): a
+    // capital's diagonals (M, N, V) rise from the box's top as a hook does,
+    // and an i's dot lies over the joints of other letters joined to it.
     auto AddCutsUnderHookOverFeet = [&](int k, int x1, int y1, int x2, int y2, int n) {
         const uint16_t c = HalfWidth(singles[k].cands ? singles[k].cands[0].code : CODE_NONE);
-        if (!((c >= 'a' && c <= 'z') || c == 'H' || c == '&')) return n;
+        if (c != 'm' && c != 'H' && c != '&') return n;
         const int foot = FeetRows(image, stride, x1, y1, x2, y2);
         if (y2 - y1 + 1 <= 2 * foot) return n;
         return AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts, y2 - foot);
@@ -747,6 +748,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         const CharBoxNode& b = line->chars[k];
         const int16_t own = pieces->piece_of ? pieces->piece_of[k] : int16_t{-1};
         int x1, y1, x2, y2, n = 0;
+        bool hooked = false;
         if (const int joint = k < stop ? arm_joint(k) : -1; joint >= 0 && clip(b, &x1, &y1, &x2, &y2)) {
             cuts[0] = static_cast<int16_t>(joint);
             n = 1;
@@ -759,7 +761,11 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
                 n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
             if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
                 n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
-            if (!letters_only) n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
+            if (!letters_only) {
+                const int before_hook = n;
+                n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
+                hooked = n > before_hook;
+            }
             if (!letters_only)
                 n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1,
                               margin, n, cuts);
@@ -779,7 +785,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             nb.x = static_cast<int16_t>(left), nb.width = static_cast<int16_t>(right - left + 1);
             int top, bottom;
             if (InkRows(image, stride, left, right, y1, y2, &top, &bottom)) {
-                if (c > 0 && !letters_only) top = BelowHookEnd(image, stride, left, right, top, y1, y2);
+                if (c > 0 && hooked) top = BelowHookEnd(image, stride, left, right, top, y1, y2);
                 nb.y = static_cast<int16_t>(top), nb.height = static_cast<int16_t>(bottom - top + 1);
             }
             if (piece_of) piece_of[made] = -1;
