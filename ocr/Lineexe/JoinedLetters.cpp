@@ -685,12 +685,12 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // a joint of its bar (or of their feet) holds one stroke: Cardo at 12 pt
     // joins "ft", "fr" and "ffi" so ("a&er", "Hom", "oHlce"). The joints
     // under the hook and above the feet are cut too.
-    // Only boxes read as m, H or & (what such pairs read, either width): a
+    // Only boxes read as H or & (what such pairs read, either width): a
     // capital's diagonals (M, N, V) rise from the box's top as a hook does,
     // and an i's dot lies over the joints of other letters joined to it.
     auto AddCutsUnderHookOverFeet = [&](int k, int x1, int y1, int x2, int y2, int n) {
         const uint16_t c = HalfWidth(singles[k].cands ? singles[k].cands[0].code : CODE_NONE);
-        if (c != 'm' && c != 'H' && c != '&') return n;
+        if (c != 'H' && c != '&') return n;
         const int foot = FeetRows(image, stride, x1, y1, x2, y2);
         if (y2 - y1 + 1 <= 2 * foot) return n;
         return AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts, y2 - foot);
