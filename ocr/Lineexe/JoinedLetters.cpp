@@ -683,9 +683,9 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     auto selected = [&](int k) { return selected_as_joined(k) || arm_joint(k) >= 0; };
     // A book serif f's hook reaches over the next letter, so no column over
     // a joint of its bar (or of their feet) holds one stroke: Cardo at 12 pt
-    // joins "ft", "fr" and "ffi" so ("a&er", "Hom", "oHlce"). The joints
+    // joins "ft" and "fr" so ("a&er", "Hom"). The joints
     // under the hook and above the feet are cut too.
-    // Only boxes read as H or & (what such pairs read, either width): a
+    // Only boxes read as H (either width) or &, what such pairs read: a
     // capital's diagonals (M, N, V) rise from the box's top as a hook does,
     // and an i's dot lies over the joints of other letters joined to it.
     auto AddCutsUnderHookOverFeet = [&](int k, int x1, int y1, int x2, int y2, int n) {
