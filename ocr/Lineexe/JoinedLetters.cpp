@@ -156,18 +156,26 @@ int FindCutsAtBarEnd(const uint8_t* image, int stride, int x1, int y1, int x2, i
 // its top quarter, in columns whose ink there is one run and which hold ink
 // in the top quarter (the hook over the joint). Into the n cuts already
 // found (`cuts`, in order), each at least `margin` from the others; the new
-// count.
+// count. With `last`, the rows below the top quarter end there (above the
+// feet of letters that meet at their foot serifs too).
 int AddCutsBelowHook(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin,
-                     uint16_t* counts, uint8_t* runs, int n, int16_t* cuts) {
-    const int bh = y2 - y1 + 1, top = y1 + bh / 4;
-    if (top >= y2) return n;
-    Projection(image, stride, x1, top, x2, y2, counts, runs);
+                     uint16_t* counts, uint8_t* runs, int n, int16_t* cuts, int last = -1) {
+    const int bh = y2 - y1 + 1, top = y1 + bh / 4, bottom = last < 0 ? y2 : last;
+    if (top >= bottom) return n;
+    Projection(image, stride, x1, top, x2, bottom, counts, runs);
     const int w = x2 - x1 + 1;
     for (int i = 0; i < w; ++i) {
         if (runs[i] != 1) continue;
         bool over = false;
         for (int y = y1; y < top && !over; ++y) over = Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + i);
         if (!over) runs[i] = 2;
+        if (!over || last < 0) continue;
+        // Above the feet the joint is a short stroke with white over it in
+        // its column, apart from the hook: the diagonal of an M or N runs on
+        // from the box's top.
+        int y = top;
+        while (y <= bottom && !Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + i)) ++y;
+        if (Bit(image + static_cast<ptrdiff_t>(y - 1) * stride, x1 + i) || 6 * counts[i] > bh) runs[i] = 2;
     }
     int16_t more[kMaxCuts];
     const int m = FindCuts(counts, runs, w, margin, more);
@@ -180,6 +188,15 @@ int AddCutsBelowHook(const uint8_t* image, int stride, int x1, int y1, int x2, i
         cuts[j] = more[k];
     }
     return n;
+}
+
+// A letter or digit of either width as its half-width code (0 for others).
+uint16_t HalfWidth(uint16_t c) {
+    if (c < 0x80) return c;
+    if (c >= 0x8281 && c <= 0x829A) return static_cast<uint16_t>('a' + (c - 0x8281));
+    if (c >= 0x8260 && c <= 0x8279) return static_cast<uint16_t>('A' + (c - 0x8260));
+    if (c >= 0x824F && c <= 0x8258) return static_cast<uint16_t>('0' + (c - 0x824F));
+    return 0;
 }
 
 // Rows of ink of columns x1..x2 within y1..y2: the first and last, or false.
@@ -500,6 +517,33 @@ int ArmDropJoint(const uint8_t* image, int stride, int x1, int y1, int x2, int y
     return -1;
 }
 
+// The first row of a cut piece (columns x1..x2, its ink from row `top`, of
+// a box of rows by1..by2) below the end of a hook that the cut took from the
+// letter before it: a book serif f's hook reaches over the next letter, and
+// where its bar or foot touches that letter the column cut gives the hook's
+// end to the piece after it (Cardo at 12 pt: "after" read "a&er", "from"
+// "Hom"). Such an end is the piece's top ink, in the box's upper third, a
+// stroke that crosses the cut column from the piece before, with blank rows
+// under it before the piece's own letter begins. `top` when there is none.
+int BelowHookEnd(const uint8_t* image, int stride, int x1, int x2, int top, int by1, int by2) {
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    auto inked = [&](int y) {
+        for (int x = x1; x <= x2; ++x)
+            if (bit(x, y)) return true;
+        return false;
+    };
+    const int third = by1 + (by2 - by1 + 1) / 3;
+    int y = top;
+    bool crosses = false;
+    for (; y <= by2 && inked(y); ++y)
+        for (int d = -1; d <= 1 && !crosses; ++d)
+            crosses = bit(x1, y) && y + d >= by1 && y + d <= by2 && bit(x1 - 1, y + d);
+    if (!crosses || y > third) return top;
+    const int blank = y;
+    while (y <= by2 && !inked(y)) ++y;
+    return y > blank && y <= by2 ? y : top;
+}
+
 }  // namespace
 
 JoinedLettersBefore::~JoinedLettersBefore() {
@@ -637,6 +681,20 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         return ArmDropJoint(image, stride, x1, y1, x2, y2, counts);
     };
     auto selected = [&](int k) { return selected_as_joined(k) || arm_joint(k) >= 0; };
+    // A book serif f's hook reaches over the next letter, so no column over
+    // a joint of its bar (or of their feet) holds one stroke: Cardo at 12 pt
+    // joins "ft" and "fr" so ("a&er", "Hom"). The joints
+    // under the hook and above the feet are cut too.
+    // Only boxes read as H (either width) or &, what such pairs read: a
+    // capital's diagonals (M, N, V) rise from the box's top as a hook does,
+    // and an i's dot lies over the joints of other letters joined to it.
+    auto AddCutsUnderHookOverFeet = [&](int k, int x1, int y1, int x2, int y2, int n) {
+        const uint16_t c = HalfWidth(singles[k].cands ? singles[k].cands[0].code : CODE_NONE);
+        if (c != 'H' && c != '&') return n;
+        const int foot = FeetRows(image, stride, x1, y1, x2, y2);
+        if (y2 - y1 + 1 <= 2 * foot) return n;
+        return AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts, y2 - foot);
+    };
     // First pass: how many pieces the line gains, and the boxes that are cut
     // (those before `stop`) so that the line keeps within its capacity: its
     // boxes are its single hypotheses, which may not pass the hypothesis
@@ -662,6 +720,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
         if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
             n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
+        if (!letters_only) n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
         if (!letters_only)
             n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
                           n, cuts);
@@ -689,6 +748,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         const CharBoxNode& b = line->chars[k];
         const int16_t own = pieces->piece_of ? pieces->piece_of[k] : int16_t{-1};
         int x1, y1, x2, y2, n = 0;
+        bool hooked = false;
         if (const int joint = k < stop ? arm_joint(k) : -1; joint >= 0 && clip(b, &x1, &y1, &x2, &y2)) {
             cuts[0] = static_cast<int16_t>(joint);
             n = 1;
@@ -701,6 +761,11 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
                 n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
             if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
                 n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
+            if (!letters_only) {
+                const int before_hook = n;
+                n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
+                hooked = n > before_hook;
+            }
             if (!letters_only)
                 n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1,
                               margin, n, cuts);
@@ -719,8 +784,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             nb = b;
             nb.x = static_cast<int16_t>(left), nb.width = static_cast<int16_t>(right - left + 1);
             int top, bottom;
-            if (InkRows(image, stride, left, right, y1, y2, &top, &bottom))
+            if (InkRows(image, stride, left, right, y1, y2, &top, &bottom)) {
+                if (c > 0 && hooked) top = BelowHookEnd(image, stride, left, right, top, y1, y2);
                 nb.y = static_cast<int16_t>(top), nb.height = static_cast<int16_t>(bottom - top + 1);
+            }
             if (piece_of) piece_of[made] = -1;
             from[made] = -1;
             ++made;
@@ -869,15 +936,6 @@ void PromoteLetter(CandidatePair* list, uint16_t code) {
     for (int j = at; j > 0; --j) list[j] = list[j - 1];
     list[0].code = code;
     list[0].dist = dist;
-}
-
-// A letter or digit of either width as its half-width code (0 for others).
-uint16_t HalfWidth(uint16_t c) {
-    if (c < 0x80) return c;
-    if (c >= 0x8281 && c <= 0x829A) return static_cast<uint16_t>('a' + (c - 0x8281));
-    if (c >= 0x8260 && c <= 0x8279) return static_cast<uint16_t>('A' + (c - 0x8260));
-    if (c >= 0x824F && c <= 0x8258) return static_cast<uint16_t>('0' + (c - 0x824F));
-    return 0;
 }
 
 }  // namespace

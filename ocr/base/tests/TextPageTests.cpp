@@ -688,6 +688,14 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                      {"after 12 April a late fee is added", "towards you while the paper turns",
                       "do not pull the rollers and call us"},
                      kLatin);
+    // Cardo's f at 12 pt hooks over the next letter while its bar (and its
+    // foot) runs into that letter: "ft" and "fr" were one box each with no
+    // column of one stroke ("a&er", "Hom", "flrst"). Its fl, m, tt, th and &
+    // stay as they are.
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 12,
+                     {"after the first visit from the front desk",
+                      "the flat little form & them"},
+                     kLatinSymbols);
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
