@@ -502,13 +502,13 @@ DocumentStructure* PageDocument(const Engine& engine, const Page& page) {
 }
 
 // Forms whose cells hold words in faces the dictionaries were not made from
-// (Nimbus Sans and Ume Gothic, held out of the OCR comparison), Latin and
+// (URW Gothic and Ume Gothic, held out of the OCR comparison), Latin and
 // Japanese in turn, scanned in grey at 300 dpi: the engine's table and
 // figure layout finds the table on the delivered page, and its table export
 // on that region reads each cell's word, at most one character of a word amiss (rejected
 // marks, such as specks beside a word, are not characters).
 TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
     if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
     const WordForms w = MakeWordForms({FormKind::Solid, FormKind::Merged, FormKind::Shaded}, 8, latin, japanese);
@@ -771,7 +771,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
     }
 }
 
-// The ruled forms with a word in each cell (as above: Nimbus Sans and Ume
+// The ruled forms with a word in each cell (as above: URW Gothic and Ume
 // Gothic in turn), scanned in grey and in black and white at 300 dpi with
 // the source's defaults for a form; the engine's own cells are checked
 // against the drawn grid, each word through the cell record it is given in.
@@ -796,7 +796,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
 // of the 1-bit reading of the scan at its own resolution where it covers the
 // grey path's table).
 TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
     if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
     const WordForms w = MakeWordForms({FormKind::Solid, FormKind::Thick, FormKind::Merged, FormKind::Shaded,
