@@ -10,12 +10,6 @@
 
 namespace {
 
-bool Black(const TraceImage& img, int x, int y) {
-    const int h = img.height > 0 ? img.height : g_tablePage.labelHeight;
-    if (x < 0 || y < 0 || y >= h || x >= img.rowBytes * 8) return false;
-    return (img.bits[static_cast<size_t>(img.rowBytes) * y + (x >> 3)] >> (7 - (x & 7))) & 1;
-}
-
 // Traces a yoko line on from its end (x, row) towards limit. The run's own
 // trace stopped at the run's end, and where its last step went up at a
 // fork (the trace's row white there with black above and below it) on to a
@@ -29,7 +23,8 @@ void TraceYokoEnd(int x, int row, int limit, int dir, const YokoLine& l, int gap
                   int* endRow) {
     trace_yoko(x, limit, row, l.top, l.bottom, endX, endRow, dir, gap, img);
     if (*endX != x || x == limit || row + 2 > l.bottom) return;
-    const bool fork = Black(img, x - dir, row + 1) && !Black(img, x, row + 1) && Black(img, x, row + 2);
+    const bool fork = trace_image_black(img, x - dir, row + 1) && !trace_image_black(img, x, row + 1) &&
+                      trace_image_black(img, x, row + 2);
     if (!fork) return;
     int lowerX = x, lowerRow = row + 2;
     trace_yoko(x, limit, row + 2, l.top, l.bottom, &lowerX, &lowerRow, dir, gap, img);

@@ -195,6 +195,8 @@ void ThinnestBand(int aFrom, int aTo, int bFrom, int bTo, bool laterOnTies, int 
 
 }  // namespace
 
+bool trace_image_black(const TraceImage& img, int x, int y) { return Black(img, ImageHeight(img), x, y); }
+
 void thinnest_row_band(int a, int colFrom, int colTo, int rowFrom, int rowTo, int* column, int* centre, int* bandTop,
                        int* bandBottom, const TraceImage& img) {
     ThinnestBand<true>(colFrom, colTo, rowFrom, rowTo, false, (colTo - colFrom + 1) / 6, column, centre, img);

@@ -26,6 +26,9 @@ struct TraceImage {
     int height;
 };
 
+// Pixel (x, y) of the image; white outside it.
+bool trace_image_black(const TraceImage& img, int x, int y);
+
 // Over the middle two thirds of the columns, the column whose black span
 // between the two rows is smallest (earlier column on ties); its centre row
 // and the band centre - 2a .. centre + 2a.
