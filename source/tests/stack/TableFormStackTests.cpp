@@ -809,10 +809,9 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
 }
 
 // The other kinds the same way (double rules, a nested sub-table, no outer
-// frame, rounded corners), their words in faces neither
-// the dictionaries were made from nor held out of the OCR comparison (P052
-// and IPAex Gothic). A nested form's outer cells are checked as a table's,
-// its host cell without a word (the sub-table stands in its middle); the
+// frame, rounded corners), their words in the same held-out faces. A
+// nested form's outer cells are checked as a table's, its host cell without
+// a word (the sub-table stands in its middle); the
 // sub-table's cells come from the document flow's nested pass over the
 // cells and count in the flow's figures, numbered among themselves. Asked
 // for as above; the table export reads a rounded corner cell without the
@@ -821,9 +820,9 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
 // within 2 pixels (the grid of the 1-bit reading at the scan's resolution).
 // Dotted and dashed grids have a test of their own (below).
 TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
-    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "P052 or IPAex Gothic is not installed";
+    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
+    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
     const WordForms w =
         MakeWordForms({FormKind::Double, FormKind::Nested, FormKind::Frameless, FormKind::Rounded}, 8, latin, japanese);
     ASSERT_GT(w.placed, 100u);
@@ -1004,7 +1003,7 @@ fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm
     return score;
 }
 
-// The dotted and dashed forms the same way (P052 and IPAex Gothic, seed 8).
+// The dotted and dashed forms the same way (the held-out faces, seed 8).
 // The layout's table steps find such a grid by its dots, and its table is
 // asked for in both records on each page with the goal of the dotted kinds,
 // 90%: in both scans the document flow's table block with the cells
@@ -1017,9 +1016,9 @@ fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm
 // back from the library as several frames of one table, joined again into
 // one table).
 TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/P052-Roman.otf");
-    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
-    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "P052 or IPAex Gothic is not installed";
+    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
+    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
     const WordForms w = MakeWordForms({FormKind::Dotted, FormKind::Dashed}, 8, latin, japanese);
     ASSERT_GT(w.placed, 50u);
     RecordGoals goals;
