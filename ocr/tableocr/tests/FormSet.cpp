@@ -51,7 +51,7 @@ int Rank(const std::vector<double>& edges, double v, double tol) {
 const char* FormKindName(FormKind k) { return kNames[static_cast<int>(k)]; }
 
 bool RuledKind(FormKind k) {
-    return k != FormKind::Dotted && k != FormKind::Dashed && k != FormKind::Rounded && k != FormKind::Frameless;
+    return k != FormKind::Dotted && k != FormKind::Rounded && k != FormKind::Frameless;
 }
 
 FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bool blockText) {

@@ -22,7 +22,8 @@ namespace tabletest {
 enum class FormKind { Solid, Thick, Double, Dotted, Dashed, Merged, Nested, Frameless, Rounded, Shaded, Diagonal, Touching };
 constexpr int kFormKindCount = 12;
 const char* FormKindName(FormKind k);
-// The kinds the goals count as ruled (the others: dotted, dashed, rounded, frameless).
+// The kinds the goals count as ruled, held to 98% of their cells (the others,
+// dotted, rounded and frameless, to 90%); a dashed grid counts as ruled.
 bool RuledKind(FormKind k);
 
 // A cell of the truth or of a result: first row and column, spans, and the

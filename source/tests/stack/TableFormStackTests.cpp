@@ -1005,16 +1005,16 @@ fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm
 
 // The dotted and dashed forms the same way (the held-out faces, seed 8).
 // The layout's table steps find such a grid by its dots, and its table is
-// asked for in both records on each page with the goal of the dotted kinds,
-// 90%: in both scans the document flow's table block with the cells
-// numbered as drawn and their words read (on grey the flow works on the
-// page at half its resolution, where a dotted rule's dots are too small for
-// a dotted line: the grid is looked for and read on the scan binarised at
-// its own resolution; in black and white the borders' dots and dashes are
-// not read as text), and one table block of the layout and the table export
-// on it, its cells numbered and their words read (a grid of dashes comes
-// back from the library as several frames of one table, joined again into
-// one table).
+// asked for in both records on each page with its kind's cell goal (98% of
+// a dashed grid's cells, 90% of a dotted one's) and 90% of the words: in
+// both scans the document flow's table block with the cells numbered as
+// drawn and their words read (on grey the flow works on the page at half
+// its resolution, where a dotted rule's dots are too small for a dotted
+// line: the grid is looked for and read on the scan binarised at its own
+// resolution; in black and white the borders' dots and dashes are not read
+// as text), and one table block of the layout and the table export on it,
+// its cells numbered and their words read (a grid of dashes comes back from
+// the library as several frames of one table, joined again into one table).
 TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
@@ -1030,9 +1030,10 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
     for (const KindRecords& k : kinds) {
         SCOPED_TRACE(std::string(k.grey ? "grey " : "black and white ") + tabletest::FormKindName(k.kind));
         EXPECT_EQ(k.docTables, 1);
-        EXPECT_GE(k.doc.numbered, k.doc.cells * 90 / 100);
+        const int goal = static_cast<int>(CellGoal(k.kind) * 100 + 0.5);
+        EXPECT_GE(k.doc.numbered, k.doc.cells * goal / 100);
         EXPECT_GE(k.doc.read, k.doc.words * 90 / 100);
-        EXPECT_GE(k.exported.numbered, k.exported.cells * 90 / 100);
+        EXPECT_GE(k.exported.numbered, k.exported.cells * goal / 100);
         EXPECT_GE(k.exported.read, k.exported.words * 90 / 100);
     }
 }
