@@ -426,6 +426,9 @@ uint16_t case_decide(int threshold, int value, uint16_t code, int letter_class, 
 
 namespace {
 
+// The half-width ideographic full stop (Shift_JIS ｡), which a rough face's
+// small o reads as.
+constexpr uint16_t kHalfWidthStop = 0xA1;
 // Marks a geometric face's o and c read as (Shift_JIS ○ ◎ ◯ 〇 ⊂).
 constexpr uint16_t kRingMark = 0x819B, kDoubleRingMark = 0x819D, kLargeRingMark = 0x81FC, kIdeographicZero = 0x815A,
                    kSubsetMark = 0x81BC;
@@ -527,8 +530,14 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if (n == k + side) return n;
         }
     };
+    // A ring of half the x-height threshold or more read as the half-width
+    // ideographic full stop counts as the o it is: a rough face's small o
+    // reads so until a later check takes it back by its letters (Breip at 10
+    // and 12 pt: "roIlers", "coIour", whose l had no letter before it and
+    // kept the I it was read as), and a full stop is a dot.
     auto letter_at = [&](int n) -> uint16_t {
         const uint16_t nc = n < 0 ? 0 : line.cands[n].pairs[0].code;
+        if (nc == kHalfWidthStop && 2 * line.chars[n].height >= t) return 'o';
         return HalfLetter(nc) ? nc : 0;
     };
     const int nb = in_word(-1), na = in_word(1);
@@ -581,7 +590,6 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             }
         }
     }
-    const uint16_t before = letter_at(nb), after = letter_at(na);
     auto allowed = [&](uint16_t letter) {
         return (mask & (letter >= 'a' ? CAT_HALF_LOWER : CAT_HALF_UPPER)) ? letter : code;
     };
@@ -603,6 +611,12 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         if (!l) return false;
         return case_pair(l) ? line.chars[n].height <= t : l >= 'a';
     };
+    const uint16_t before = letter_at(nb), after = letter_at(na);
+    // A small vowel after the box, an O or U among them where the pass will
+    // make it small by its height: a rounded bold face's o reads O until
+    // then, and the l before it, the same stroke as its I, was kept I as if
+    // no vowel followed (Quicksand Bold at 10 pt: "Iongest", "Iook").
+    const bool vowel_after = SmallVowel(after) || ((after == 'O' || after == 'U') && small(na));
     const bool small_after = after >= 'a' && after <= 'z';
     // Whether `other` is among the later candidates within `percent` of the
     // first one's distance (its first occurrence decides, in either width
@@ -676,7 +690,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // "resuIts", "JuIy", "PIease"), and no word of prose has a capital
             // there.
             if ((before >= 'a' || (before && small_after)) && near_candidate('l', 160)) return allowed('l');
-            if (before || !SmallVowel(after)) return code;
+            if (before || !vowel_after) return code;
             // A stroke taller than the line's capitals is no capital I,
             // though a pixel is too little for the strokes' height rule: a
             // bold sans draws I and l as one stroke, and the classifier

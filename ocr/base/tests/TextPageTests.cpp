@@ -924,6 +924,17 @@ TEST_F(OcrTextPages, WordInitialLsOfABoldSansOverTheCapitalsAreL) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 10, text, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf", 12, text,
                      kLatinSymbols);
+    // A rounded bold face's o reads O until the case pass makes it small by
+    // its height, and its l, the same stroke as its I, was kept I before it
+    // ("Iongest", "Iook"); a rough face's o reads as the half-width
+    // ideographic full stop there, and the l after it had no letter before
+    // it ("roIlers", "coIour").
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", 10,
+                     {"The longest batch, on 21 February, took just under two hours;",
+                      "we thank you for your order and look forward to a late visit."},
+                     kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/breip/Breip.ttf", 12,
+                     {"The feeder rollers, the colour and the longest list"}, kLatinSymbols);
 }
 
 // The x-height threshold of a line whose round small letters read less
