@@ -1190,6 +1190,13 @@ TEST_F(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
     for (const char* face : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
                              "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf"})
         ExpectLatinLines(x, face, 12, rates, kLatinSymbols);
+    // Rings within the slash's box, which the nesting makes one box: the
+    // overhang split cut it in two, read "?o" or ">o" ("1.5>o").
+    const std::vector<std::string> fee = {"a late fee of 1.5% a month is added, 20% off and 7.5% more"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Light.ttf", 10, fee, kLatinSymbols);
+    for (const char* face : {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf",
+                             "/usr/share/fonts/truetype/eurofurence/eurof35.ttf"})
+        ExpectLatinLines(x, face, 12, fee, kLatinSymbols);
 }
 
 // "rn" set close is two boxes a white column apart; the r's arm reads poorly
