@@ -1134,6 +1134,17 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
 
+// A bold rounded face's i at 12 pt has its dot on the stem's rounded top,
+// joined by a waist of 3 pixels under a dot of 7 and a stem of 6: no blank
+// row, and every i read l ("wlthln thls Involce"). Its l, I and 1 keep
+// their readings.
+TEST_F(OcrTextPages, DotsJoinedToTheirStemsByAWaistAreIs) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof75.ttf", 12,
+                     {"in the first quarter it is visible within this invoice; firmware will",
+                      "In April Hill filed 11 of 17 lists and will still call"},
+                     kLatinSymbols);
+}
+
 // A light rounded face's full stop is 3 by 4 pixels, a tenth of the
 // reference size of a line whose brackets and dollar signs reach 41 pixels:
 // it was taken for a speck too small to read ("1,31875", "96?00").
