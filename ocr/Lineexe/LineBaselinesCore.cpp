@@ -678,8 +678,30 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         if ((l_stroke || twin) && letters && !digits)
             return (mask & CAT_HALF_LOWER) ? uint16_t{'g'} : code;
     }
-    if ((nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code)))
-        return code;
+    const bool digit_beside =
+        (nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code));
+    // An ideographic zero over the x-height threshold in a run of them that
+    // a digit of its word ends, or a number's comma, full stop or colon
+    // after a digit, is a 0 of the number: a light rounded face's 0 reads 〇
+    // first (Eurofurence Light at 10 pt: 〇 at 1,439, O at 1,568, no 0 among
+    // the first), and a later step made it O ("2O26", "5O,OOO", "11:OO").
+    // A Latin line holds no kanji numeral; a word of capitals read so
+    // ("BOOK") has no digit beside its run.
+    if (code == kIdeographicZero && !either_width && c.height > t && (mask & CAT_HALF_DIGIT)) {
+        auto zero = [&](int n) {
+            return n >= 0 && line.cands[n].pairs[0].code == kIdeographicZero && line.chars[n].height > t;
+        };
+        auto digit = [&](int n) { return n >= 0 && HalfDigit(line.cands[n].pairs[0].code); };
+        for (int side = -1; side <= 1; side += 2) {
+            int m = side;
+            while (zero(in_word(m))) m += side;
+            const int n = in_word(m);
+            if (digit(n)) return '0';
+            const uint16_t mark = n < 0 ? 0 : line.cands[n].pairs[0].code;
+            if ((mark == ',' || mark == '.' || mark == ':') && digit(in_word(m + side))) return '0';
+        }
+    }
+    if (digit_beside) return code;
     switch (code) {
         case 'I':
             // Within a word, after a small letter or between a capital and a
@@ -880,8 +902,12 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // case_by_xheight).
             const uint16_t o = code == kSubsetMark ? 'c' : 'o';
             const uint16_t capital_o = static_cast<uint16_t>(o - 'a' + 'A');
+            // An ideographic zero with O or o within twice its distance: the
+            // same light face's o reads 〇 at 815, O at 1,331 (1.63), and a
+            // later step made it O whatever its height ("InvOice", "Of").
             if (!before && !after) return code;
-            if (!near_candidate(o, 160) && !near_candidate(capital_o, 160)) return code;
+            const int near = code == kIdeographicZero && !either_width ? 200 : 160;
+            if (!near_candidate(o, near) && !near_candidate(capital_o, near)) return code;
             return allowed(c.height * 5 > t * 6 ? capital_o : o);
         }
         default:

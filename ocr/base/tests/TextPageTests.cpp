@@ -1134,6 +1134,18 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
 
+// A light rounded face at 10 pt draws its o and 0 as circles the classifier
+// reads 〇 first (o at 815 with O at 1.63 times, 0 at 1,439 with O at 1.09
+// and no 0 near), and a later step made every one O: "InvOice 2O26",
+// "Office On", "5O,OOO", "11:OO".
+TEST_F(OcrTextPages, LightRoundedCirclesAreOsAndZeros) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof35.ttf", 10,
+                     {"Invoice 2026-0412 was sent to the office on 14 March 2026.",
+                      "the counter keeps the number of pages; when it reaches 50,000 the panel",
+                      "shows a short reminder. Call us between 8:30 and 11:00 on 0161 496 0821."},
+                     kLatinSymbols);
+}
+
 // A bold rounded face's i at 12 pt has its dot on the stem's rounded top,
 // joined by a waist of 3 pixels under a dot of 7 and a stem of 6: no blank
 // row, and every i read l ("wlthln thls Involce"). Its l, I and 1 keep
