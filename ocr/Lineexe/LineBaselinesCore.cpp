@@ -683,8 +683,8 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     // An ideographic zero over the x-height threshold in a run of them that
     // a digit of its word ends, or a number's comma, full stop or colon
     // after a digit, is a 0 of the number: a light rounded face's 0 reads 〇
-    // first (Eurofurence Light at 10 pt: 〇 at 1,439, O at 1,568, no 0 among
-    // the first), and a later step made it O ("2O26", "5O,OOO", "11:OO").
+    // first (Eurofurence Light at 10 pt: 〇 at 1,439, O next at 1,568), and
+    // a later step made it O ("2O26", "5O,OOO", "11:OO").
     // A Latin line holds no kanji numeral; a word of capitals read so
     // ("BOOK") has no digit beside its run.
     if (code == kIdeographicZero && !either_width && c.height > t && (mask & CAT_HALF_DIGIT)) {

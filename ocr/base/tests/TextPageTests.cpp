@@ -1135,8 +1135,8 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
 }
 
 // A light rounded face at 10 pt draws its o and 0 as circles the classifier
-// reads 〇 first (o at 815 with O at 1.63 times, 0 at 1,439 with O at 1.09
-// and no 0 near), and a later step made every one O: "InvOice 2O26",
+// reads 〇 first (o at 815 with O at 1.63 times, 0 at 1,439 with O next at
+// 1.09), and a later step made every one O: "InvOice 2O26",
 // "Office On", "5O,OOO", "11:OO".
 TEST_F(OcrTextPages, LightRoundedCirclesAreOsAndZeros) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof35.ttf", 10,
