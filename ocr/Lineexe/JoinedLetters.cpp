@@ -837,6 +837,49 @@ bool StrokeCode(uint16_t c) {
            c == 0x8268 || c == 0x8250;
 }
 
+// Whether a stroke's top is an i's dot joined to its stem by a waist: a
+// bold rounded face's dot touches the stem at 12 pt, its narrow end on the
+// stem's rounded top (Eurofurence Bold: a dot 7 pixels wide, the stem 6,
+// the rows between them 3 and 4), and the stroke read l ("wlthln"). From
+// the top: rows as wide as the stem (the stem's width the median of the
+// lower half's rows), then a row no wider than two thirds of it, within the
+// top third, then the stem as wide again to the foot, no row of it (but
+// the two at each end, rounded) under four fifths of its width. An l, a
+// serif I or a 1 with its flag never narrows under its stem's width.
+bool DotOnAWaist(const uint8_t* image, int stride, int x1, int top, int x2, int bottom) {
+    constexpr int kMaxRows = 256;
+    const int ht = bottom - top + 1, w = x2 - x1 + 1;
+    if (ht < 15 || ht > kMaxRows || w * 3 > ht) return false;
+    int16_t width[kMaxRows], sorted[kMaxRows];
+    for (int y = 0; y < ht; ++y) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(top + y) * stride;
+        int lo = -1, hi = -1;
+        for (int x = x1; x <= x2; ++x)
+            if (Bit(r, x)) {
+                if (lo < 0) lo = x;
+                hi = x;
+            }
+        width[y] = static_cast<int16_t>(lo < 0 ? 0 : hi - lo + 1);
+    }
+    const int half = ht / 2;
+    std::copy(width + half, width + ht, sorted);
+    std::nth_element(sorted, sorted + (ht - half) / 2, sorted + (ht - half));
+    const int stem = sorted[(ht - half) / 2];
+    if (stem < 3) return false;
+    int y = 0;
+    while (y < ht && width[y] < stem) ++y;
+    const int dot = y;
+    while (y < ht && width[y] * 3 > stem * 2) ++y;
+    const int waist = y;
+    if (dot >= ht || waist >= ht || waist == dot || waist * 3 > ht) return false;
+    while (y < ht && width[y] < stem) ++y;
+    const int stem_top = y;
+    if (stem_top >= ht || (ht - stem_top) < 2 * waist) return false;
+    for (int r = stem_top + 2; r < ht - 2; ++r)
+        if (width[r] * 5 < stem * 4) return false;
+    return true;
+}
+
 }  // namespace
 
 void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image, int image_width,
@@ -868,8 +911,11 @@ void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image
         while (y <= y2 && inked(y)) ++y;
         const int stem_rows = y - stem_top;
         while (y <= y2 && !inked(y)) ++y;
-        if (y <= y2 || dot_rows == 0 || gap == 0 || stem_rows == 0) continue;
-        if (dot_rows * 3 > stem_rows || gap * 2 > stem_rows || w * 3 > stem_rows) continue;
+        if (y <= y2 || dot_rows == 0) continue;
+        // No blank row: one run of inked rows, a dot on a waist or none.
+        if (gap == 0 ? !DotOnAWaist(image, stride, x1, dot_top, x2, y2)
+                     : stem_rows == 0 || dot_rows * 3 > stem_rows || gap * 2 > stem_rows || w * 3 > stem_rows)
+            continue;
         CandidatePair* list = p.cands;
         int at = HYP_CANDIDATES - 1;
         for (int j = 1; j < HYP_CANDIDATES; ++j)

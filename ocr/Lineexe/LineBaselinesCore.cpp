@@ -426,6 +426,9 @@ uint16_t case_decide(int threshold, int value, uint16_t code, int letter_class, 
 
 namespace {
 
+// The half-width ideographic full stop (Shift_JIS ｡), which a rough face's
+// small o reads as.
+constexpr uint16_t kHalfWidthStop = 0xA1;
 // Marks a geometric face's o and c read as (Shift_JIS ○ ◎ ◯ 〇 ⊂).
 constexpr uint16_t kRingMark = 0x819B, kDoubleRingMark = 0x819D, kLargeRingMark = 0x81FC, kIdeographicZero = 0x815A,
                    kSubsetMark = 0x81BC;
@@ -527,8 +530,14 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if (n == k + side) return n;
         }
     };
+    // A ring of half the x-height threshold or more read as the half-width
+    // ideographic full stop counts as the o it is: a rough face's small o
+    // reads so until a later check takes it back by its letters (Breip at 10
+    // and 12 pt: "roIlers", "coIour", whose l had no letter before it and
+    // kept the I it was read as), and a full stop is a dot.
     auto letter_at = [&](int n) -> uint16_t {
         const uint16_t nc = n < 0 ? 0 : line.cands[n].pairs[0].code;
+        if (nc == kHalfWidthStop && 2 * line.chars[n].height >= t) return 'o';
         return HalfLetter(nc) ? nc : 0;
     };
     const int nb = in_word(-1), na = in_word(1);
@@ -581,7 +590,6 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             }
         }
     }
-    const uint16_t before = letter_at(nb), after = letter_at(na);
     auto allowed = [&](uint16_t letter) {
         return (mask & (letter >= 'a' ? CAT_HALF_LOWER : CAT_HALF_UPPER)) ? letter : code;
     };
@@ -603,6 +611,12 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         if (!l) return false;
         return case_pair(l) ? line.chars[n].height <= t : l >= 'a';
     };
+    const uint16_t before = letter_at(nb), after = letter_at(na);
+    // A small vowel after the box, an O or U among them where the pass will
+    // make it small by its height: a rounded bold face's o reads O until
+    // then, and the l before it, the same stroke as its I, was kept I as if
+    // no vowel followed (Quicksand Bold at 10 pt: "Iongest", "Iook").
+    const bool vowel_after = SmallVowel(after) || ((after == 'O' || after == 'U') && small(na));
     const bool small_after = after >= 'a' && after <= 'z';
     // Whether `other` is among the later candidates within `percent` of the
     // first one's distance (its first occurrence decides, in either width
@@ -664,8 +678,30 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         if ((l_stroke || twin) && letters && !digits)
             return (mask & CAT_HALF_LOWER) ? uint16_t{'g'} : code;
     }
-    if ((nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code)))
-        return code;
+    const bool digit_beside =
+        (nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code));
+    // An ideographic zero over the x-height threshold in a run of them that
+    // a digit of its word ends, or a number's comma, full stop or colon
+    // after a digit, is a 0 of the number: a light rounded face's 0 reads 〇
+    // first (Eurofurence Light at 10 pt: 〇 at 1,439, O next at 1,568), and
+    // a later step made it O ("2O26", "5O,OOO", "11:OO").
+    // A Latin line holds no kanji numeral; a word of capitals read so
+    // ("BOOK") has no digit beside its run.
+    if (code == kIdeographicZero && !either_width && c.height > t && (mask & CAT_HALF_DIGIT)) {
+        auto zero = [&](int n) {
+            return n >= 0 && line.cands[n].pairs[0].code == kIdeographicZero && line.chars[n].height > t;
+        };
+        auto digit = [&](int n) { return n >= 0 && HalfDigit(line.cands[n].pairs[0].code); };
+        for (int side = -1; side <= 1; side += 2) {
+            int m = side;
+            while (zero(in_word(m))) m += side;
+            const int n = in_word(m);
+            if (digit(n)) return '0';
+            const uint16_t mark = n < 0 ? 0 : line.cands[n].pairs[0].code;
+            if ((mark == ',' || mark == '.' || mark == ':') && digit(in_word(m + side))) return '0';
+        }
+    }
+    if (digit_beside) return code;
     switch (code) {
         case 'I':
             // Within a word, after a small letter or between a capital and a
@@ -676,7 +712,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // "resuIts", "JuIy", "PIease"), and no word of prose has a capital
             // there.
             if ((before >= 'a' || (before && small_after)) && near_candidate('l', 160)) return allowed('l');
-            if (before || !SmallVowel(after)) return code;
+            if (before || !vowel_after) return code;
             // A stroke taller than the line's capitals is no capital I,
             // though a pixel is too little for the strokes' height rule: a
             // bold sans draws I and l as one stroke, and the classifier
@@ -866,8 +902,12 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // case_by_xheight).
             const uint16_t o = code == kSubsetMark ? 'c' : 'o';
             const uint16_t capital_o = static_cast<uint16_t>(o - 'a' + 'A');
+            // An ideographic zero with O or o within twice its distance: the
+            // same light face's o reads 〇 at 815, O at 1,331 (1.63), and a
+            // later step made it O whatever its height ("InvOice", "Of").
             if (!before && !after) return code;
-            if (!near_candidate(o, 160) && !near_candidate(capital_o, 160)) return code;
+            const int near = code == kIdeographicZero && !either_width ? 200 : 160;
+            if (!near_candidate(o, near) && !near_candidate(capital_o, near)) return code;
             return allowed(c.height * 5 > t * 6 ? capital_o : o);
         }
         default:

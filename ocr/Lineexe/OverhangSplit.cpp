@@ -101,6 +101,32 @@ int NumberComponents(Run* runs, int nr, Component* comps, int bw, int bh) {
     return n;
 }
 
+// Whether the box's three components are a percent sign: a slash over the
+// box's full height and most of its width, a ring at its top in the left
+// half and one at its foot in the right half, neither over two thirds of
+// the box's height, the upper above the lower. A rounded face's rings lie
+// within the slash's box, which the nesting made one box of the three; the
+// split stacked the lower ring on the upper one and cut the slash and upper
+// ring off it, and the two pieces read "?o" or ">o" (Comfortaa Light at
+// 10 pt, Eurofurence at 12 pt: "1.5>o"). A sign is not letters to split.
+bool PercentSign(const Component* comps, int n, int bw, int bh) {
+    if (n != 3) return false;
+    for (int s = 0; s < 3; ++s) {
+        const Component& slash = comps[s];
+        if (slash.y1 > 0 || slash.y2 < bh - 1 || 3 * (slash.x2 - slash.x1 + 1) < 2 * bw) continue;
+        const Component& a = comps[s == 0 ? 1 : 0];
+        const Component& b = comps[s == 2 ? 1 : 2];
+        const Component& upper = a.y1 <= b.y1 ? a : b;
+        const Component& lower = a.y1 <= b.y1 ? b : a;
+        const auto ring = [&](const Component& r) { return 3 * (r.y2 - r.y1 + 1) <= 2 * bh; };
+        if (!ring(upper) || !ring(lower) || upper.y2 >= lower.y1) return false;
+        const int slack = std::max(1, bh / 10);
+        return upper.y1 <= slack && lower.y2 >= bh - 1 - slack && upper.x1 + upper.x2 < bw - 1 &&
+               lower.x1 + lower.x2 > bw - 1;
+    }
+    return false;
+}
+
 // The letters of one box: its components (at most kMaxComponents) grouped
 // into letters. Returns the number of letters (0: nothing to split);
 // runs[i].comp becomes the run's component, comps[c].group its letter.
@@ -119,6 +145,7 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
         k.x1 = std::min<int>(k.x1, r.x1), k.x2 = std::max<int>(k.x2, r.x2);
         k.y1 = std::min<int>(k.y1, r.y), k.y2 = std::max<int>(k.y2, r.y);
     }
+    if (PercentSign(comps, n, bw, bh)) return 0;
     // Letters: the tall components in left-edge order; one that shares
     // less than half of its rows with the letter before it is stacked on
     // it (a part of the same letter), else it starts the next letter. The

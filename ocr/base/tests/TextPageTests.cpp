@@ -924,6 +924,17 @@ TEST_F(OcrTextPages, WordInitialLsOfABoldSansOverTheCapitalsAreL) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 10, text, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf", 12, text,
                      kLatinSymbols);
+    // A rounded bold face's o reads O until the case pass makes it small by
+    // its height, and its l, the same stroke as its I, was kept I before it
+    // ("Iongest", "Iook"); a rough face's o reads as the half-width
+    // ideographic full stop there, and the l after it had no letter before
+    // it ("roIlers", "coIour").
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", 10,
+                     {"The longest batch, on 21 February, took just under two hours;",
+                      "we thank you for your order and look forward to a late visit."},
+                     kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/breip/Breip.ttf", 12,
+                     {"The feeder rollers, the colour and the longest list"}, kLatinSymbols);
 }
 
 // The x-height threshold of a line whose round small letters read less
@@ -1123,6 +1134,29 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
 
+// A light rounded face at 10 pt draws its o and 0 as circles the classifier
+// reads 〇 first (o at 815 with O at 1.63 times, 0 at 1,439 with O next at
+// 1.09), and a later step made every one O: "InvOice 2O26",
+// "Office On", "5O,OOO", "11:OO".
+TEST_F(OcrTextPages, LightRoundedCirclesAreOsAndZeros) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof35.ttf", 10,
+                     {"Invoice 2026-0412 was sent to the office on 14 March 2026.",
+                      "the counter keeps the number of pages; when it reaches 50,000 the panel",
+                      "shows a short reminder. Call us between 8:30 and 11:00 on 0161 496 0821."},
+                     kLatinSymbols);
+}
+
+// A bold rounded face's i at 12 pt has its dot on the stem's rounded top,
+// joined by a waist of 3 pixels under a dot of 7 and a stem of 6: no blank
+// row, and every i read l ("wlthln thls Involce"). Its l, I and 1 keep
+// their readings.
+TEST_F(OcrTextPages, DotsJoinedToTheirStemsByAWaistAreIs) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof75.ttf", 12,
+                     {"in the first quarter it is visible within this invoice; firmware will",
+                      "In April Hill filed 11 of 17 lists and will still call"},
+                     kLatinSymbols);
+}
+
 // A light rounded face's full stop is 3 by 4 pixels, a tenth of the
 // reference size of a line whose brackets and dollar signs reach 41 pixels:
 // it was taken for a speck too small to read ("1,31875", "96?00").
@@ -1179,6 +1213,13 @@ TEST_F(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
     for (const char* face : {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
                              "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf"})
         ExpectLatinLines(x, face, 12, rates, kLatinSymbols);
+    // Rings within the slash's box, which the nesting makes one box: the
+    // overhang split cut it in two, read "?o" or ">o" ("1.5>o").
+    const std::vector<std::string> fee = {"a late fee of 1.5% a month is added, 20% off and 7.5% more"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Light.ttf", 10, fee, kLatinSymbols);
+    for (const char* face : {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf",
+                             "/usr/share/fonts/truetype/eurofurence/eurof35.ttf"})
+        ExpectLatinLines(x, face, 12, fee, kLatinSymbols);
 }
 
 // "rn" set close is two boxes a white column apart; the r's arm reads poorly
