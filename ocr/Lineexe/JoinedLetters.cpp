@@ -695,12 +695,50 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (y2 - y1 + 1 <= 2 * foot) return n;
         return AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts, y2 - foot);
     };
+    // The cuts of a selected box (clipped to x1..x2, y1..y2) into `cuts`, in
+    // order; `hooked` is set when the cut under a hook over the feet found
+    // one. `over_next` is set when the piece after the last cut lies over
+    // the next box's columns, above its ink: an f's hook end over the next
+    // letter, holding the dot of the i under it where hook and dot are one
+    // stroke (Junicode's "ffi" at 11 and 12 pt, read with an i too many: the
+    // piece's rows hold the i's stem too, so it read i beside the stem read
+    // 1). Such a piece is no letter of its own but the top of the next one:
+    // it goes into the next box, which is read afresh from the page (also
+    // when it was an overhang piece), unless that box is cut itself.
+    auto box_cuts = [&](int k, int x1, int y1, int x2, int y2, bool* hooked, bool* over_next) {
+        *over_next = !letters_only && k + 1 < count && line->chars[k + 1].y > y1 && !selected(k + 1);
+        Projection(image, stride, x1, y1, x2, y2, counts, runs);
+        int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        if (n == 0 && parted(k))
+            n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
+        if (!letters_only && n == 0 && TwoStems(singles[k]))
+            n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
+        if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
+            n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
+        if (!letters_only) {
+            const int before_hook = n;
+            n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
+            *hooked = n > before_hook;
+        }
+        if (!letters_only)
+            n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
+                          n, cuts);
+        if (*over_next && n > 0) {
+            const CharBoxNode& next = line->chars[k + 1];
+            const int piece = x1 + cuts[n - 1] + 1;
+            *over_next = std::abs(next.x - piece) <= margin && next.x + next.width - 1 >= x2;
+        } else {
+            *over_next = false;
+        }
+        return n;
+    };
     // First pass: how many pieces the line gains, and the boxes that are cut
     // (those before `stop`) so that the line keeps within its capacity: its
     // boxes are its single hypotheses, which may not pass the hypothesis
     // array, nor the box count its 16 bits.
     const int room = std::min(capacity, 0x7FFF) - count;
     int added = 0, stop = count;
+    bool changed = false;
     for (int k = 0; k < count; ++k) {
         int x1, y1, x2, y2;
         if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
@@ -710,27 +748,21 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
                 break;
             }
             ++added;
+            changed = true;
             continue;
         }
-        Projection(image, stride, x1, y1, x2, y2, counts, runs);
-        int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
-        if (n == 0 && parted(k))
-            n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-        if (!letters_only && n == 0 && TwoStems(singles[k]))
-            n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-        if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
-            n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
-        if (!letters_only) n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
-        if (!letters_only)
-            n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
-                          n, cuts);
+        bool hooked = false, over_next = false;
+        const int cut_at = box_cuts(k, x1, y1, x2, y2, &hooked, &over_next);
+        // A box whose one cut leaves out its last piece gains no box.
+        const int n = cut_at - (over_next ? 1 : 0);
         if (added + n > room) {
             stop = k;
             break;
         }
         added += n;
+        changed = changed || cut_at > 0;
     }
-    if (added <= 0) return REC_OK;
+    if (!changed) return REC_OK;
     const int new_count = count + added;
     auto* boxes = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(new_count), sizeof(CharBoxNode)));
     auto* from = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
@@ -744,41 +776,57 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         return REC_NO_MEMORY;
     }
     int made = 0;
+    // The ink of a piece that goes into the next box (over_next above).
+    bool grow = false;
+    int gx1 = 0, gy1 = 0, gx2 = 0;
     for (int k = 0; k < count; ++k) {
         const CharBoxNode& b = line->chars[k];
         const int16_t own = pieces->piece_of ? pieces->piece_of[k] : int16_t{-1};
         int x1, y1, x2, y2, n = 0;
-        bool hooked = false;
+        bool hooked = false, over_next = false;
         if (const int joint = k < stop ? arm_joint(k) : -1; joint >= 0 && clip(b, &x1, &y1, &x2, &y2)) {
             cuts[0] = static_cast<int16_t>(joint);
             n = 1;
         } else if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
-            Projection(image, stride, x1, y1, x2, y2, counts, runs);
-            n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
-            if (n == 0 && parted(k))
-                n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-            if (!letters_only && n == 0 && TwoStems(singles[k]))
-                n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-            if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
-                n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
-            if (!letters_only) {
-                const int before_hook = n;
-                n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
-                hooked = n > before_hook;
-            }
-            if (!letters_only)
-                n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1,
-                              margin, n, cuts);
+            n = box_cuts(k, x1, y1, x2, y2, &hooked, &over_next);
         }
         if (!n) {
             if (piece_of) piece_of[made] = own;
             from[made] = static_cast<int16_t>(k);
-            boxes[made++] = b;
+            boxes[made] = b;
+            if (grow) {
+                // The next box with the top taken from the cut box before it.
+                CharBoxNode& nb = boxes[made];
+                const int bx2 = std::max(nb.x + nb.width - 1, gx2), by2 = nb.y + nb.height - 1;
+                nb.x = static_cast<int16_t>(std::min<int>(nb.x, gx1)), nb.width = static_cast<int16_t>(bx2 - nb.x + 1);
+                nb.y = static_cast<int16_t>(std::min<int>(nb.y, gy1)), nb.height = static_cast<int16_t>(by2 - nb.y + 1);
+                from[made] = -1;
+                if (piece_of) piece_of[made] = -1;
+                grow = false;
+            }
+            ++made;
             continue;
         }
         ++*cut;
+        if (over_next) {
+            // Only a bare stem takes the piece (its dot); over other letters
+            // the piece is the hook's end alone and is left out.
+            const uint16_t next = HalfWidth(singles[k + 1].cands ? singles[k + 1].cands[0].code : CODE_NONE);
+            // The stem's box then begins at the dot: the latest first row of
+            // ink of the piece's columns above the stem, so that the hook's
+            // end over the dot is left out of it.
+            grow = next == '1' || next == 'l' || next == 'I' || next == '|';
+            gx1 = x1 + cuts[n - 1] + 1, gx2 = x2, gy1 = -1;
+            for (int x = gx1; x <= gx2 && grow; ++x)
+                for (int y = y1; y < line->chars[k + 1].y; ++y)
+                    if (Bit(image + static_cast<ptrdiff_t>(y) * stride, x)) {
+                        gy1 = std::max(gy1, y);
+                        break;
+                    }
+            grow = grow && gy1 >= 0;
+        }
         int left = x1;
-        for (int c = 0; c <= n; ++c) {
+        for (int c = 0; c <= n - (over_next ? 1 : 0); ++c) {
             const int right = c < n ? x1 + cuts[c] : x2;
             CharBoxNode& nb = boxes[made];
             nb = b;

@@ -50,6 +50,13 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // the first two stems, holds a drop (a column two pixels fuller than a
 // column on either side of it) is cut once, at the thinnest column after the
 // drop: an r's arm touching the top serif of the n or u after it.
+// Outside `letters_only`, a cut box's last piece that begins within
+// max(3, u/10) columns of the next box's left edge, ends over that box and
+// lies above its top (an f's hook end over the next letter) is no piece of
+// its own: over a box read as a bare stem (1, l, I or |, either width) it
+// is the stem's dot, and the next box takes the piece's ink into its box
+// and is read afresh from the page; over any other box it is left out. A
+// next box that is cut itself is left as it is, and so is the piece.
 // With `letters_only` (a line read with Japanese scripts beside Latin
 // letters) only boxes whose first candidate is a Latin letter, half-width or
 // full-width (the Japanese categories read a Latin capital as either), and

@@ -696,6 +696,17 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                      {"after the first visit from the front desk",
                       "the flat little form & them"},
                      kLatinSymbols);
+    // Junicode's second f of "ffi" hooks over the i: at 12 pt its hook's end
+    // and the i's dot are one stroke, and the piece cut off the ff box there
+    // held the i's stem in its rows and read i beside the stem; at 11 pt the
+    // f's own box, cut at its hook, left the hook's end over the i read i
+    // ("offiice" at both sizes). The end goes to the stem as its dot, or is
+    // left out over a letter that has its own.
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf", points,
+                         {"the office of the official is difficult and efficient",
+                          "a suffix affixed to the affidavit was affirmed in the office"},
+                         kLatin);
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
