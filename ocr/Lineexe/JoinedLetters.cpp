@@ -650,8 +650,14 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             // H after a small letter (two l joined so: "wiH" at 1,376).
             if (2 * singles[k].score < kJoinedLettersPoorScore) return false;
             const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
-            if (c == 'H' && k > 0 && singles[k - 1].cands && singles[k - 1].cands[0].code >= 'a' &&
-                singles[k - 1].cands[0].code <= 'z')
+            // The small letter before may read first in either width (the
+            // hooked f of "of" before "flax" read as the full-width f in
+            // Cardo at 10 pt), or as the capital of its shape, which its
+            // top a quarter of the H's height lower shows (Cardo at 12 pt:
+            // the s of "flags" before "flew" read S, the x of "flax" X).
+            if (const uint16_t before = k > 0 && singles[k - 1].cands ? HalfWidth(singles[k - 1].cands[0].code) : 0;
+                c == 'H' && ((before >= 'a' && before <= 'z') ||
+                             (before >= 'A' && before <= 'Z' && 4 * (line->chars[k - 1].y - b.y) >= b.height)))
                 return true;
             if (!TwoStems(singles[k])) return false;
             int x1, y1, x2, y2;

@@ -42,7 +42,10 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // letter's distance. So is a box read a, e, m, n or r more than 1.3 times as
 // tall as the line's boxes read so, and an h, H, n or m read at half the
 // threshold or worse that holds an i's dot below its topmost ink, or an H so
-// read after a small letter (serif letters joined at their feet). There a
+// read after a small letter (serif letters joined at their feet; the letter
+// before read in either width, or as a capital whose top lies a quarter of
+// the H's height or more below the H's, a small letter sharing its capital's
+// shape). There a
 // box is also cut before the dot of an i whose stem is one run with the
 // letter before it, and a box read h, H, n or m without a joint is cut above
 // its feet. A box read f that reaches over the next box is not cut. A box

@@ -696,6 +696,15 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                      {"after the first visit from the front desk",
                       "the flat little form & them"},
                      kLatinSymbols);
+    // Cardo's fl at 10 and 12 pt joins at the f's hook and at the feet, one
+    // box read H after the letter before; that letter read as the full-width
+    // f ("of flax" at 10 pt) or as the capital of its shape (the s of
+    // "flags", the x of "flax" at 12 pt) left the H uncut ("Hax", "Hew").
+    for (double points : {10.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", points,
+                         {"the fields of flax flourish in the warm month",
+                          "a flock of flags flew over the flat roof of flint"},
+                         kLatin);
     // Junicode's second f of "ffi" hooks over the i: at 12 pt its hook's end
     // and the i's dot are one stroke, and the piece cut off the ff box there
     // held the i's stem in its rows and read i beside the stem; at 11 pt the
