@@ -710,11 +710,14 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
     // held the i's stem in its rows and read i beside the stem; at 11 pt the
     // f's own box, cut at its hook, left the hook's end over the i read i
     // ("offiice" at both sizes). The end goes to the stem as its dot, or is
-    // left out over a letter that has its own.
+    // left out over a letter that has its own. At 11 pt the first f's arm
+    // ends in a drop over the second f's stem, touching it at a corner: cut
+    // at the arm, the second f kept the drop and read F ("efFort", "stafF").
     for (double points : {11.0, 12.0})
         ExpectLatinLines(x, "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf", points,
                          {"the office of the official is difficult and efficient",
-                          "a suffix affixed to the affidavit was affirmed in the office"},
+                          "a suffix affixed to the affidavit was affirmed in the office",
+                          "the staff will offer an effort to the sheriff", "a cliff of coffee cups and stiff cuffs"},
                          kLatin);
 }
 
