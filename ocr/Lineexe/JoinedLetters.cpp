@@ -745,6 +745,17 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     const int room = std::min(capacity, 0x7FFF) - count;
     int added = 0, stop = count;
     bool changed = false;
+    // The pieces cut from overhang pieces, and the room their images take
+    // (each at most its parent's).
+    int sub_pieces = 0;
+    size_t sub_bits = 0;
+    auto count_sub = [&](int k, int made_pieces) {
+        const uint16_t before = k > 0 && singles[k - 1].cands ? HalfWidth(singles[k - 1].cands[0].code) : 0;
+        if (const OverhangPiece* p = pieces->of(k); p && before == 'f') {
+            sub_pieces += made_pieces;
+            sub_bits += static_cast<size_t>(made_pieces) * static_cast<size_t>((p->width + 7) / 8) * p->height;
+        }
+    };
     for (int k = 0; k < count; ++k) {
         int x1, y1, x2, y2;
         if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
@@ -755,6 +766,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             }
             ++added;
             changed = true;
+            count_sub(k, 2);
             continue;
         }
         bool hooked = false, over_next = false;
@@ -767,6 +779,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         }
         added += n;
         changed = changed || cut_at > 0;
+        if (cut_at > 0) count_sub(k, cut_at + 1);
     }
     if (!changed) return REC_OK;
     const int new_count = count + added;
@@ -775,12 +788,77 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     int16_t* piece_of = nullptr;
     if (pieces->piece_of)
         piece_of = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
-    if (!boxes || !from || (pieces->piece_of && !piece_of)) {
+    // A piece cut from an overhang piece under the hook of an f before it
+    // is read from that piece's image, cropped to its columns: read from the
+    // page its box held the f's hook end, which the overhang split had
+    // parted from it (Cardo's "ffl" at 10 pt: the fl, read H and cut, left
+    // the middle f with the first f's hook end over it, read l). Other
+    // pieces are read from the page as before: a handwriting face's letters
+    // that overlap read as marks from their own image ("n" of Breip's "nn"
+    // read ",`"). The line's pieces grow by them; the pieces before keep
+    // their indexes.
+    auto hook_before = [&](int k, int left) {
+        const uint16_t c = k > 0 && singles[k - 1].cands ? HalfWidth(singles[k - 1].cands[0].code) : 0;
+        return c == 'f' && line->chars[k - 1].x + line->chars[k - 1].width - 1 >= left;
+    };
+    OverhangPiece* grown_pieces = nullptr;
+    uint8_t* grown_bits = nullptr;
+    size_t bits_used = 0;
+    int piece_count = pieces->count;
+    if (sub_pieces > 0) {
+        for (int i = 0; i < pieces->count; ++i) {
+            const OverhangPiece& q = pieces->pieces[i];
+            bits_used = std::max(bits_used, q.offset + static_cast<size_t>((q.width + 7) / 8) * q.height);
+        }
+        grown_pieces = static_cast<OverhangPiece*>(
+            OCR_CALLOC(static_cast<size_t>(pieces->count + sub_pieces), sizeof(OverhangPiece)));
+        grown_bits = static_cast<uint8_t*>(OCR_CALLOC(bits_used + sub_bits, 1));
+        if (grown_pieces && grown_bits) {
+            std::memcpy(grown_pieces, pieces->pieces, static_cast<size_t>(pieces->count) * sizeof(OverhangPiece));
+            std::memcpy(grown_bits, pieces->bits, bits_used);
+        }
+    }
+    if (!boxes || !from || (pieces->piece_of && !piece_of) || (sub_pieces > 0 && (!grown_pieces || !grown_bits))) {
         OCR_FREE(boxes);
         OCR_FREE(from);
         OCR_FREE(piece_of);
+        OCR_FREE(grown_pieces);
+        OCR_FREE(grown_bits);
         return REC_NO_MEMORY;
     }
+    // The part of overhang piece `parent` in page columns left..right as a
+    // new piece into `nb` (its box); -1 when it holds no ink there.
+    auto crop_piece = [&](const OverhangPiece& parent, int left, int right, CharBoxNode* nb) {
+        const int c1 = std::max(left, static_cast<int>(parent.x)) - parent.x;
+        const int c2 = std::min(right, parent.x + parent.width - 1) - parent.x;
+        if (c1 > c2) return -1;
+        const int pstride = (parent.width + 7) / 8;
+        const uint8_t* src = grown_bits + parent.offset;
+        int top = -1, bottom = -1;
+        for (int y = 0; y < parent.height; ++y)
+            for (int x = c1; x <= c2; ++x)
+                if (Bit(src + static_cast<ptrdiff_t>(y) * pstride, x)) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+        if (top < 0) return -1;
+        const int w = c2 - c1 + 1, h = bottom - top + 1, stride_out = (w + 7) / 8;
+        uint8_t* dst = grown_bits + bits_used;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = src + static_cast<ptrdiff_t>(top + y) * pstride;
+            uint8_t* out = dst + static_cast<ptrdiff_t>(y) * stride_out;
+            for (int x = 0; x < w; ++x)
+                if (Bit(row, c1 + x)) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+        OverhangPiece& q = grown_pieces[piece_count];
+        q.x = static_cast<int16_t>(parent.x + c1), q.y = static_cast<int16_t>(parent.y + top);
+        q.width = static_cast<int16_t>(w), q.height = static_cast<int16_t>(h);
+        q.offset = static_cast<uint32_t>(bits_used);
+        bits_used += static_cast<size_t>(stride_out) * h;
+        nb->x = q.x, nb->y = q.y, nb->width = q.width, nb->height = q.height;
+        return piece_count++;
+    };
     int made = 0;
     // The ink of a piece that goes into the next box (over_next above).
     bool grow = false;
@@ -837,12 +915,14 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             CharBoxNode& nb = boxes[made];
             nb = b;
             nb.x = static_cast<int16_t>(left), nb.width = static_cast<int16_t>(right - left + 1);
-            int top, bottom;
-            if (InkRows(image, stride, left, right, y1, y2, &top, &bottom)) {
+            int top, bottom, sub = -1;
+            if (own >= 0 && grown_pieces && hook_before(k, left))
+                sub = crop_piece(pieces->pieces[own], left, right, &nb);
+            if (sub < 0 && InkRows(image, stride, left, right, y1, y2, &top, &bottom)) {
                 if (c > 0 && hooked) top = BelowHookEnd(image, stride, left, right, top, y1, y2);
                 nb.y = static_cast<int16_t>(top), nb.height = static_cast<int16_t>(bottom - top + 1);
             }
-            if (piece_of) piece_of[made] = -1;
+            if (piece_of) piece_of[made] = static_cast<int16_t>(sub);
             from[made] = -1;
             ++made;
             left = right + 1;
@@ -879,6 +959,13 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         before->box_count = pieces->box_count;
         pieces->piece_of = piece_of;
         pieces->box_count = made;
+    }
+    if (grown_pieces) {
+        OCR_FREE(pieces->pieces);
+        OCR_FREE(pieces->bits);
+        pieces->pieces = grown_pieces;
+        pieces->bits = grown_bits;
+        pieces->count = piece_count;
     }
     *origin = from;
     return REC_OK;

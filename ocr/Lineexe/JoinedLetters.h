@@ -59,7 +59,11 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // its own: over a box read as a bare stem (1, l, I or |, either width) it
 // is the stem's dot, and the next box takes the piece's ink into its box
 // and is read afresh from the page; over any other box it is left out. A
-// next box that is cut itself is left as it is, and so is the piece.
+// next box that is cut itself is left as it is, and so is the piece. The
+// pieces of a box that is an overhang piece, after a box read f (either
+// width) whose box reaches into them, are read from the overhang piece's
+// image cropped to their columns (new pieces of `pieces`, appended), not
+// from the page: the page holds the f's hook end there.
 // With `letters_only` (a line read with Japanese scripts beside Latin
 // letters) only boxes whose first candidate is a Latin letter, half-width or
 // full-width (the Japanese categories read a Latin capital as either), and

@@ -705,6 +705,11 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                          {"the fields of flax flourish in the warm month",
                           "a flock of flags flew over the flat roof of flint"},
                          kLatin);
+    // Its ffl at 10 pt: the fl is one box read H, the first f apart with its
+    // hook end over it; cut, the middle f read from the page with that hook
+    // end read l ("shuflled", "muflled").
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10,
+                     {"the muffled shuffle of the affluent baffle"}, kLatin);
     // Junicode's second f of "ffi" hooks over the i: at 12 pt its hook's end
     // and the i's dot are one stroke, and the piece cut off the ff box there
     // held the i's stem in its rows and read i beside the stem; at 11 pt the
