@@ -708,9 +708,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // letter, holding the dot of the i under it where hook and dot are one
     // stroke (Junicode's "ffi" at 11 and 12 pt, read with an i too many: the
     // piece's rows hold the i's stem too, so it read i beside the stem read
-    // 1). Such a piece is no letter of its own but the top of the next one:
-    // it goes into the next box, which is read afresh from the page (also
-    // when it was an overhang piece), unless that box is cut itself.
+    // 1). Such a piece is no letter of its own: over a bare stem it is the
+    // stem's dot and goes into the stem's box, read afresh from the page
+    // (also when it was an overhang piece); over another letter it is the
+    // hook's end and is left out. A next box that is cut itself keeps it.
     auto box_cuts = [&](int k, int x1, int y1, int x2, int y2, bool* hooked, bool* over_next) {
         *over_next = !letters_only && k + 1 < count && line->chars[k + 1].y > y1 && !selected(k + 1);
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
