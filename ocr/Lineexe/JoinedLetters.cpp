@@ -650,8 +650,14 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             // H after a small letter (two l joined so: "wiH" at 1,376).
             if (2 * singles[k].score < kJoinedLettersPoorScore) return false;
             const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
-            if (c == 'H' && k > 0 && singles[k - 1].cands && singles[k - 1].cands[0].code >= 'a' &&
-                singles[k - 1].cands[0].code <= 'z')
+            // The small letter before may read first in either width (the
+            // hooked f of "of" before "flax" read as the full-width f in
+            // Cardo at 10 pt), or as the capital of its shape, which its
+            // top a quarter of the H's height lower shows (Cardo at 12 pt:
+            // the s of "flags" before "flew" read S, the x of "flax" X).
+            if (const uint16_t before = k > 0 && singles[k - 1].cands ? HalfWidth(singles[k - 1].cands[0].code) : 0;
+                c == 'H' && ((before >= 'a' && before <= 'z') ||
+                             (before >= 'A' && before <= 'Z' && 4 * (line->chars[k - 1].y - b.y) >= b.height)))
                 return true;
             if (!TwoStems(singles[k])) return false;
             int x1, y1, x2, y2;
@@ -695,12 +701,62 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (y2 - y1 + 1 <= 2 * foot) return n;
         return AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts, y2 - foot);
     };
+    // The cuts of a selected box (clipped to x1..x2, y1..y2) into `cuts`, in
+    // order; `hooked` is set when the cut under a hook over the feet found
+    // one. `over_next` is set when the piece after the last cut lies over
+    // the next box's columns, above its ink: an f's hook end over the next
+    // letter, holding the dot of the i under it where hook and dot are one
+    // stroke (Junicode's "ffi" at 11 and 12 pt, read with an i too many: the
+    // piece's rows hold the i's stem too, so it read i beside the stem read
+    // 1). Such a piece is no letter of its own: over a bare stem it is the
+    // stem's dot and goes into the stem's box, read afresh from the page
+    // (also when it was an overhang piece); over another letter it is the
+    // hook's end and is left out. A next box that is cut itself keeps it.
+    auto box_cuts = [&](int k, int x1, int y1, int x2, int y2, bool* hooked, bool* over_next) {
+        *over_next = !letters_only && k + 1 < count && line->chars[k + 1].y > y1 && !selected(k + 1);
+        Projection(image, stride, x1, y1, x2, y2, counts, runs);
+        int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        if (n == 0 && parted(k))
+            n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
+        if (!letters_only && n == 0 && TwoStems(singles[k]))
+            n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
+        if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
+            n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
+        if (!letters_only) {
+            const int before_hook = n;
+            n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
+            *hooked = n > before_hook;
+        }
+        if (!letters_only)
+            n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
+                          n, cuts);
+        if (*over_next && n > 0) {
+            const CharBoxNode& next = line->chars[k + 1];
+            const int piece = x1 + cuts[n - 1] + 1;
+            *over_next = std::abs(next.x - piece) <= margin && next.x + next.width - 1 >= x2;
+        } else {
+            *over_next = false;
+        }
+        return n;
+    };
     // First pass: how many pieces the line gains, and the boxes that are cut
     // (those before `stop`) so that the line keeps within its capacity: its
     // boxes are its single hypotheses, which may not pass the hypothesis
     // array, nor the box count its 16 bits.
     const int room = std::min(capacity, 0x7FFF) - count;
     int added = 0, stop = count;
+    bool changed = false;
+    // The pieces cut from overhang pieces, and the room their images take
+    // (each at most its parent's).
+    int sub_pieces = 0;
+    size_t sub_bits = 0;
+    auto count_sub = [&](int k, int made_pieces) {
+        const uint16_t before = k > 0 && singles[k - 1].cands ? HalfWidth(singles[k - 1].cands[0].code) : 0;
+        if (const OverhangPiece* p = pieces->of(k); p && before == 'f') {
+            sub_pieces += made_pieces;
+            sub_bits += static_cast<size_t>(made_pieces) * static_cast<size_t>((p->width + 7) / 8) * p->height;
+        }
+    };
     for (int k = 0; k < count; ++k) {
         int x1, y1, x2, y2;
         if (!selected(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2)) continue;
@@ -710,85 +766,164 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
                 break;
             }
             ++added;
+            changed = true;
+            count_sub(k, 2);
             continue;
         }
-        Projection(image, stride, x1, y1, x2, y2, counts, runs);
-        int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
-        if (n == 0 && parted(k))
-            n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-        if (!letters_only && n == 0 && TwoStems(singles[k]))
-            n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-        if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
-            n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
-        if (!letters_only) n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
-        if (!letters_only)
-            n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
-                          n, cuts);
+        bool hooked = false, over_next = false;
+        const int cut_at = box_cuts(k, x1, y1, x2, y2, &hooked, &over_next);
+        // A box whose one cut leaves out its last piece gains no box.
+        const int n = cut_at - (over_next ? 1 : 0);
         if (added + n > room) {
             stop = k;
             break;
         }
         added += n;
+        changed = changed || cut_at > 0;
+        if (cut_at > 0) count_sub(k, cut_at + 1);
     }
-    if (added <= 0) return REC_OK;
+    if (!changed) return REC_OK;
     const int new_count = count + added;
     auto* boxes = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(new_count), sizeof(CharBoxNode)));
     auto* from = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
     int16_t* piece_of = nullptr;
     if (pieces->piece_of)
         piece_of = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
-    if (!boxes || !from || (pieces->piece_of && !piece_of)) {
+    // A piece cut from an overhang piece under the hook of an f before it
+    // is read from that piece's image, cropped to its columns: read from the
+    // page its box held the f's hook end, which the overhang split had
+    // parted from it (Cardo's "ffl" at 10 pt: the fl, read H and cut, left
+    // the middle f with the first f's hook end over it, read l). Other
+    // pieces are read from the page as before: a handwriting face's letters
+    // that overlap read as marks from their own image ("n" of Breip's "nn"
+    // read ",`"). The line's pieces grow by them; the pieces before keep
+    // their indexes.
+    auto hook_before = [&](int k, int left) {
+        const uint16_t c = k > 0 && singles[k - 1].cands ? HalfWidth(singles[k - 1].cands[0].code) : 0;
+        return c == 'f' && line->chars[k - 1].x + line->chars[k - 1].width - 1 >= left;
+    };
+    OverhangPiece* grown_pieces = nullptr;
+    uint8_t* grown_bits = nullptr;
+    size_t bits_used = 0;
+    int piece_count = pieces->count;
+    if (sub_pieces > 0) {
+        for (int i = 0; i < pieces->count; ++i) {
+            const OverhangPiece& q = pieces->pieces[i];
+            bits_used = std::max(bits_used, q.offset + static_cast<size_t>((q.width + 7) / 8) * q.height);
+        }
+        grown_pieces = static_cast<OverhangPiece*>(
+            OCR_CALLOC(static_cast<size_t>(pieces->count + sub_pieces), sizeof(OverhangPiece)));
+        grown_bits = static_cast<uint8_t*>(OCR_CALLOC(bits_used + sub_bits, 1));
+        if (grown_pieces && grown_bits) {
+            std::memcpy(grown_pieces, pieces->pieces, static_cast<size_t>(pieces->count) * sizeof(OverhangPiece));
+            std::memcpy(grown_bits, pieces->bits, bits_used);
+        }
+    }
+    if (!boxes || !from || (pieces->piece_of && !piece_of) || (sub_pieces > 0 && (!grown_pieces || !grown_bits))) {
         OCR_FREE(boxes);
         OCR_FREE(from);
         OCR_FREE(piece_of);
+        OCR_FREE(grown_pieces);
+        OCR_FREE(grown_bits);
         return REC_NO_MEMORY;
     }
+    // The part of overhang piece `parent` in page columns left..right as a
+    // new piece into `nb` (its box); -1 when it holds no ink there.
+    auto crop_piece = [&](const OverhangPiece& parent, int left, int right, CharBoxNode* nb) {
+        const int c1 = std::max(left, static_cast<int>(parent.x)) - parent.x;
+        const int c2 = std::min(right, parent.x + parent.width - 1) - parent.x;
+        if (c1 > c2) return -1;
+        const int pstride = (parent.width + 7) / 8;
+        const uint8_t* src = grown_bits + parent.offset;
+        int top = -1, bottom = -1;
+        for (int y = 0; y < parent.height; ++y)
+            for (int x = c1; x <= c2; ++x)
+                if (Bit(src + static_cast<ptrdiff_t>(y) * pstride, x)) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+        if (top < 0) return -1;
+        const int w = c2 - c1 + 1, h = bottom - top + 1, stride_out = (w + 7) / 8;
+        uint8_t* dst = grown_bits + bits_used;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = src + static_cast<ptrdiff_t>(top + y) * pstride;
+            uint8_t* out = dst + static_cast<ptrdiff_t>(y) * stride_out;
+            for (int x = 0; x < w; ++x)
+                if (Bit(row, c1 + x)) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+        OverhangPiece& q = grown_pieces[piece_count];
+        q.x = static_cast<int16_t>(parent.x + c1), q.y = static_cast<int16_t>(parent.y + top);
+        q.width = static_cast<int16_t>(w), q.height = static_cast<int16_t>(h);
+        q.offset = static_cast<uint32_t>(bits_used);
+        bits_used += static_cast<size_t>(stride_out) * h;
+        nb->x = q.x, nb->y = q.y, nb->width = q.width, nb->height = q.height;
+        return piece_count++;
+    };
     int made = 0;
+    // The ink of a piece that goes into the next box (over_next above).
+    bool grow = false;
+    int gx1 = 0, gy1 = 0, gx2 = 0;
     for (int k = 0; k < count; ++k) {
         const CharBoxNode& b = line->chars[k];
         const int16_t own = pieces->piece_of ? pieces->piece_of[k] : int16_t{-1};
         int x1, y1, x2, y2, n = 0;
-        bool hooked = false;
+        bool hooked = false, over_next = false;
         if (const int joint = k < stop ? arm_joint(k) : -1; joint >= 0 && clip(b, &x1, &y1, &x2, &y2)) {
             cuts[0] = static_cast<int16_t>(joint);
             n = 1;
         } else if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
-            Projection(image, stride, x1, y1, x2, y2, counts, runs);
-            n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
-            if (n == 0 && parted(k))
-                n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-            if (!letters_only && n == 0 && TwoStems(singles[k]))
-                n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-            if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
-                n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
-            if (!letters_only) {
-                const int before_hook = n;
-                n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
-                hooked = n > before_hook;
-            }
-            if (!letters_only)
-                n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1,
-                              margin, n, cuts);
+            n = box_cuts(k, x1, y1, x2, y2, &hooked, &over_next);
         }
         if (!n) {
             if (piece_of) piece_of[made] = own;
             from[made] = static_cast<int16_t>(k);
-            boxes[made++] = b;
+            boxes[made] = b;
+            if (grow) {
+                // The next box with the top taken from the cut box before it.
+                CharBoxNode& nb = boxes[made];
+                const int bx2 = std::max(nb.x + nb.width - 1, gx2), by2 = nb.y + nb.height - 1;
+                nb.x = static_cast<int16_t>(std::min<int>(nb.x, gx1)), nb.width = static_cast<int16_t>(bx2 - nb.x + 1);
+                nb.y = static_cast<int16_t>(std::min<int>(nb.y, gy1)), nb.height = static_cast<int16_t>(by2 - nb.y + 1);
+                from[made] = -1;
+                if (piece_of) piece_of[made] = -1;
+                grow = false;
+            }
+            ++made;
             continue;
         }
         ++*cut;
+        if (over_next) {
+            // Only a bare stem takes the piece (its dot); over other letters
+            // the piece is the hook's end alone and is left out.
+            const uint16_t next = HalfWidth(singles[k + 1].cands ? singles[k + 1].cands[0].code : CODE_NONE);
+            // The stem's box then begins at the dot: the latest first row of
+            // ink of the piece's columns above the stem, so that the hook's
+            // end over the dot is left out of it.
+            grow = next == '1' || next == 'l' || next == 'I' || next == '|';
+            gx1 = x1 + cuts[n - 1] + 1, gx2 = x2, gy1 = -1;
+            for (int x = gx1; x <= gx2 && grow; ++x)
+                for (int y = y1; y < line->chars[k + 1].y; ++y)
+                    if (Bit(image + static_cast<ptrdiff_t>(y) * stride, x)) {
+                        gy1 = std::max(gy1, y);
+                        break;
+                    }
+            grow = grow && gy1 >= 0;
+        }
         int left = x1;
-        for (int c = 0; c <= n; ++c) {
+        for (int c = 0; c <= n - (over_next ? 1 : 0); ++c) {
             const int right = c < n ? x1 + cuts[c] : x2;
             CharBoxNode& nb = boxes[made];
             nb = b;
             nb.x = static_cast<int16_t>(left), nb.width = static_cast<int16_t>(right - left + 1);
-            int top, bottom;
-            if (InkRows(image, stride, left, right, y1, y2, &top, &bottom)) {
+            int top, bottom, sub = -1;
+            if (own >= 0 && grown_pieces && hook_before(k, left))
+                sub = crop_piece(pieces->pieces[own], left, right, &nb);
+            if (sub < 0 && InkRows(image, stride, left, right, y1, y2, &top, &bottom)) {
                 if (c > 0 && hooked) top = BelowHookEnd(image, stride, left, right, top, y1, y2);
                 nb.y = static_cast<int16_t>(top), nb.height = static_cast<int16_t>(bottom - top + 1);
             }
-            if (piece_of) piece_of[made] = -1;
+            if (piece_of) piece_of[made] = static_cast<int16_t>(sub);
             from[made] = -1;
             ++made;
             left = right + 1;
@@ -825,6 +960,13 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         before->box_count = pieces->box_count;
         pieces->piece_of = piece_of;
         pieces->box_count = made;
+    }
+    if (grown_pieces) {
+        OCR_FREE(pieces->pieces);
+        OCR_FREE(pieces->bits);
+        pieces->pieces = grown_pieces;
+        pieces->bits = grown_bits;
+        pieces->count = piece_count;
     }
     *origin = from;
     return REC_OK;

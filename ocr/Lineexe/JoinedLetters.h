@@ -42,7 +42,10 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // letter's distance. So is a box read a, e, m, n or r more than 1.3 times as
 // tall as the line's boxes read so, and an h, H, n or m read at half the
 // threshold or worse that holds an i's dot below its topmost ink, or an H so
-// read after a small letter (serif letters joined at their feet). There a
+// read after a small letter (serif letters joined at their feet; the letter
+// before read in either width, or as a capital whose top lies a quarter of
+// the H's height or more below the H's, a small letter sharing its capital's
+// shape). There a
 // box is also cut before the dot of an i whose stem is one run with the
 // letter before it, and a box read h, H, n or m without a joint is cut above
 // its feet. A box read f that reaches over the next box is not cut. A box
@@ -50,6 +53,17 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // the first two stems, holds a drop (a column two pixels fuller than a
 // column on either side of it) is cut once, at the thinnest column after the
 // drop: an r's arm touching the top serif of the n or u after it.
+// Outside `letters_only`, a cut box's last piece that begins within
+// max(3, u/10) columns of the next box's left edge, ends over that box and
+// lies above its top (an f's hook end over the next letter) is no piece of
+// its own: over a box read as a bare stem (1, l, I or |, either width) it
+// is the stem's dot, and the next box takes the piece's ink into its box
+// and is read afresh from the page; over any other box it is left out. A
+// next box that is cut itself is left as it is, and so is the piece. The
+// pieces of a box that is an overhang piece, after a box read f (either
+// width) whose box reaches into them, are read from the overhang piece's
+// image cropped to their columns (new pieces of `pieces`, appended), not
+// from the page: the page holds the f's hook end there.
 // With `letters_only` (a line read with Japanese scripts beside Latin
 // letters) only boxes whose first candidate is a Latin letter, half-width or
 // full-width (the Japanese categories read a Latin capital as either), and

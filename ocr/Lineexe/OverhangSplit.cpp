@@ -30,10 +30,58 @@ struct Component {
     int group;
 };
 
-// A piece: the ink of one letter group in columns x1..x2 of the box.
+// A piece: the ink of one letter group in columns x1..x2 of the box. The
+// pieces of an f cut at its arm (`arm` 1 for the f, -1 for the letter
+// after it; 0 for other pieces) part the arm's end at `arm_cut` by its
+// runs (ArmEndRuns) over rows down to `arm_last`.
 struct PieceSpan {
     int group, x1, x2;
+    int arm = 0, arm_cut = 0, arm_last = 0;
 };
+
+constexpr int kMaxArmRuns = 32;
+
+// The runs of an f's arm end past its cut column `cut` (box columns), over
+// the rows down to `last`: the runs of the group that cross the cut, and
+// those right of it that touch them from the row above (columns from the
+// cut on), when none of them touches another run of the group right of the
+// cut (the next letter's top): a book serif f's arm ends in a drop that
+// reaches over the next f's stem, which the column cut gave to the next
+// letter (Junicode's "ff" at 11 pt, the second f read F). Their indexes
+// into `out`; 0 when the end touches the next letter or there are too
+// many.
+int ArmEndRuns(const Run* runs, int nr, const Component* comps, int group, int cut, int last, int* out) {
+    int n = 0, prev_first = 0, prev_end = 0;
+    auto in_arm = [&](int i) { return std::find(out, out + n, i) != out + n; };
+    auto touch = [&](const Run& a, const Run& b) {
+        return std::min(a.x2, b.x2) >= std::max<int>({a.x1, b.x1, cut});
+    };
+    for (int i = 0; i < nr;) {
+        const int y = runs[i].y;
+        if (y > last + 1) break;
+        int end = i;
+        while (end < nr && runs[end].y == y) ++end;
+        const bool above = i > 0 && runs[i - 1].y == y - 1;
+        for (int j = i; j < end; ++j) {
+            const Run& r = runs[j];
+            if (comps[r.comp].group != group || r.x2 < cut) continue;
+            bool from_arm = r.x1 < cut && y <= last, from_other = false;
+            for (int q = above ? prev_first : prev_end; q < prev_end; ++q) {
+                const Run& a = runs[q];
+                if (comps[a.comp].group != group || a.x2 < cut || !touch(a, r)) continue;
+                (in_arm(q) ? from_arm : from_other) = true;
+            }
+            if (from_arm && (from_other || y > last)) return 0;
+            if (from_arm) {
+                if (n == kMaxArmRuns) return 0;
+                out[n++] = j;
+            }
+        }
+        prev_first = i, prev_end = end;
+        i = end;
+    }
+    return n;
+}
 
 int Find(Run* runs, int a) {
     while (runs[a].comp != a) a = runs[a].comp = runs[runs[a].comp].comp;
@@ -213,22 +261,36 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
 // gives its box within the labelled box; false when it holds no ink.
 bool Render(const Run* runs, int nr, const Component* comps, const PieceSpan& p, uint8_t* dst, int* px, int* py,
             int* pw, int* ph) {
+    // The arm's end goes whole to the f, none of it to the letter after.
+    int arm[kMaxArmRuns];
+    const int arms = p.arm ? ArmEndRuns(runs, nr, comps, p.group, p.arm_cut, p.arm_last, arm) : 0;
+    auto span = [&](int i, int* a, int* b) {
+        const Run& r = runs[i];
+        if (comps[r.comp].group != p.group) return false;
+        if (arms && std::find(arm, arm + arms, i) != arm + arms) {
+            if (p.arm < 0) return false;
+            *a = std::max<int>(r.x1, p.x1), *b = r.x2;
+            return true;
+        }
+        if (r.x2 < p.x1 || r.x1 > p.x2) return false;
+        *a = std::max<int>(r.x1, p.x1), *b = std::min<int>(r.x2, p.x2);
+        return true;
+    };
     int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
     for (int i = 0; i < nr; ++i) {
-        const Run& r = runs[i];
-        if (comps[r.comp].group != p.group || r.x2 < p.x1 || r.x1 > p.x2) continue;
-        x1 = std::min(x1, std::max<int>(r.x1, p.x1)), x2 = std::max(x2, std::min<int>(r.x2, p.x2));
-        y1 = std::min<int>(y1, r.y), y2 = std::max<int>(y2, r.y);
+        int a, b;
+        if (!span(i, &a, &b)) continue;
+        x1 = std::min(x1, a), x2 = std::max(x2, b);
+        y1 = std::min<int>(y1, runs[i].y), y2 = std::max<int>(y2, runs[i].y);
     }
     if (x2 < 0) return false;
     const int w = x2 - x1 + 1, h = y2 - y1 + 1, stride = (w + 7) / 8;
     std::memset(dst, 0, static_cast<size_t>(stride) * h);
     for (int i = 0; i < nr; ++i) {
-        const Run& r = runs[i];
-        if (comps[r.comp].group != p.group || r.x2 < p.x1 || r.x1 > p.x2) continue;
-        uint8_t* d = dst + static_cast<size_t>(r.y - y1) * stride;
-        for (int x = std::max<int>(r.x1, p.x1) - x1, e = std::min<int>(r.x2, p.x2) - x1; x <= e; ++x)
-            d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        int a, b;
+        if (!span(i, &a, &b)) continue;
+        uint8_t* d = dst + static_cast<size_t>(runs[i].y - y1) * stride;
+        for (int x = a - x1, e = b - x1; x <= e; ++x) d[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     }
     *px = x1, *py = y1, *pw = w, *ph = h;
     return true;
@@ -292,8 +354,9 @@ int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, 
             }
         }
         if (cut >= 0 && made + 2 <= kMaxPieces) {
-            out[made++] = PieceSpan{g, gx1, cut - 1};
-            out[made++] = PieceSpan{g, cut, gx2};
+            const int last = gy1 + gh / 4;
+            out[made++] = PieceSpan{g, gx1, cut - 1, 1, cut, last};
+            out[made++] = PieceSpan{g, cut, gx2, -1, cut, last};
         } else if (made < kMaxPieces) {
             out[made++] = PieceSpan{g, gx1, gx2};
         }

@@ -3,7 +3,9 @@
 // the two ink components share a box (their boxes intersect and are merged
 // into one) that no column cut separates. Such a box is replaced by one
 // piece per letter, each with an image of its own components only; an f
-// whose arm touches the next letter (one component) is cut along the arm.
+// whose arm touches the next letter (one component) is cut along the arm;
+// the arm's end past the cut (its runs over the top quarter, touching no
+// other ink past the cut but at a corner) stays with the f.
 // The hypothesis stage classifies a piece from its image and the whole from
 // the page, and the path search keeps whichever reads better.
 #pragma once

@@ -696,6 +696,34 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                      {"after the first visit from the front desk",
                       "the flat little form & them"},
                      kLatinSymbols);
+    // Cardo's fl at 10 and 12 pt joins at the f's hook and at the feet, one
+    // box read H after the letter before; that letter read as the full-width
+    // f ("of flax" at 10 pt) or as the capital of its shape (the s of
+    // "flags", the x of "flax" at 12 pt) left the H uncut ("Hax", "Hew").
+    for (double points : {10.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", points,
+                         {"the fields of flax flourish in the warm month",
+                          "a flock of flags flew over the flat roof of flint"},
+                         kLatin);
+    // Its ffl at 10 pt: the fl is one box read H, the first f apart with its
+    // hook end over it; cut, the middle f read from the page with that hook
+    // end read l ("shuflled", "muflled").
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10,
+                     {"the muffled shuffle of the affluent baffle"}, kLatin);
+    // Junicode's second f of "ffi" hooks over the i: at 12 pt its hook's end
+    // and the i's dot are one stroke, and the piece cut off the ff box there
+    // held the i's stem in its rows and read i beside the stem; at 11 pt the
+    // f's own box, cut at its hook, left the hook's end over the i read i
+    // ("offiice" at both sizes). The end goes to the stem as its dot, or is
+    // left out over a letter that has its own. At 11 pt the first f's arm
+    // ends in a drop over the second f's stem, touching it at a corner: cut
+    // at the arm, the second f kept the drop and read F ("efFort", "stafF").
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf", points,
+                         {"the office of the official is difficult and efficient",
+                          "a suffix affixed to the affidavit was affirmed in the office",
+                          "the staff will offer an effort to the sheriff", "a cliff of coffee cups and stiff cuffs"},
+                         kLatin);
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
