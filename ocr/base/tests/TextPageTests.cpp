@@ -1119,6 +1119,11 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &gls},
         {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 10, &gls},
         {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 12, &gls},
+        // At one size the a of a geometric face reads as a d of the
+        // x-height (League Spartan SemiBold at 12 pt) or as the large circle
+        // (Comfortaa Light at 14 pt): "pdy rdte", "o mop of the oreo".
+        {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-SemiBold.otf", 12, &as},
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Light.ttf", 14, &as},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
