@@ -1245,6 +1245,11 @@ TEST_F(OcrTextPages, RoundLettersSideBySideAreNoMark) {
                  {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Light.ttf", 10},
                  {"/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", 11}};
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+    // A bold geometric face's o reads alone as a double circle, "oo" merged
+    // as a diaeresis ("took" read "t"k").
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf", 11,
+                     {"sheets and took just under two hours", "the book on the door took a good hour to do"},
+                     kLatinSymbols);
 }
 
 // A light face's k at one size stands in two boxes, its stem a pixel wide
