@@ -1136,10 +1136,14 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
         if (!p.cands) continue;
         const uint16_t read = p.cands[0].code;
         const uint16_t code = HalfWidth(read);
-        // The ideographic full stops (either width), the white circle, the
-        // ideographic zero and the degree sign are rings as well.
+        // The ideographic full stops (either width), the white and the large
+        // circle, the ideographic zero and the degree sign are rings as well;
+        // so is a d of the x-height: a ring whose stem does not rise above
+        // it (League Spartan SemiBold at 12 pt reads its a d, the large
+        // circle Comfortaa Light's at 14 pt).
+        const bool stemmed = code == 'd';
         const bool round = code == 'o' || code == 'O' || code == 'Q' || read == 0xA1 || read == 0x8142 ||
-                           read == 0x819B || read == 0x815B || read == 0x818B;
+                           read == 0x819B || read == 0x81FC || read == 0x815A || read == 0x818B || stemmed;
         const bool tailed = code == 'g' || code == '9';
         if (!round && !tailed) continue;
         const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);

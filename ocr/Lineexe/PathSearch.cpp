@@ -514,7 +514,10 @@ bool RiverOfThreeStrokes(const CutHypothesis& h, const TextLineNode& line, const
 // every "co" of the page read '"'. Such a merge costs three times in Latin
 // lines, as a merge wider than the line is high does; a merge read as a
 // letter or digit (the dot and stem of an i, a W of two Vs) or as % keeps
-// its cost.
+// its cost. A ring read alone as the white, double or large circle or the
+// ideographic zero is a round letter too: a bold geometric face's o reads ◎
+// alone, and "oo" merged read as a diaeresis at 1,111 (League Spartan Bold
+// at 11 pt: "took" read "t"k").
 bool MergeOfLettersReadAsMark(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
                               int count) {
     if (!sorted || h.last <= h.first || h.first < 0 || !line.chars || h.last >= line.count) return false;
@@ -522,6 +525,7 @@ bool MergeOfLettersReadAsMark(const CutHypothesis& h, const TextLineNode& line, 
     if (c == CODE_NONE || AlphaNumeric(c) || c == 0x0025 || c == 0x8193) return false;
     const auto letter = [&](int k) {
         const uint16_t a = AloneReading(sorted, count, k);
+        if (a == 0x819B || a == 0x819D || a == 0x81FC || a == 0x815A) return true;
         return is_latin_letter(a) && !InTable(a, kStrokeReadings) && a != 'i' && a != 'j' && a != 0x8289 &&
                a != 0x828A;
     };

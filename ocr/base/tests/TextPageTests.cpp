@@ -1158,6 +1158,11 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &gls},
         {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 10, &gls},
         {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 12, &gls},
+        // At one size the a of a geometric face reads as a d of the
+        // x-height (League Spartan SemiBold at 12 pt) or as the large circle
+        // (Comfortaa Light at 14 pt): "pdy rdte", "o mop of the oreo".
+        {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-SemiBold.otf", 12, &as},
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Light.ttf", 14, &as},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
@@ -1309,6 +1314,11 @@ TEST_F(OcrTextPages, RoundLettersSideBySideAreNoMark) {
                  {"/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Light.ttf", 10},
                  {"/usr/share/fonts/truetype/adf/AccanthisADFStdNo2-Regular.otf", 11}};
     for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+    // A bold geometric face's o reads alone as a double circle, "oo" merged
+    // as a diaeresis ("took" read "t"k").
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf", 11,
+                     {"sheets and took just under two hours", "the book on the door took a good hour to do"},
+                     kLatinSymbols);
 }
 
 // A light face's k at one size stands in two boxes, its stem a pixel wide
