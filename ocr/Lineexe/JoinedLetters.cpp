@@ -586,13 +586,16 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // The parted-ink cut below asks for two letters of one component side by
     // side, narrow enough to run in a line of three Latin letters with no
     // kana or kanji as well: the bold serif T run into the E of "TEL" beside
-    // its number, or alone in a cell, read "'IE" there.
+    // its number, or alone in a cell, read "'IE" there. The letter after the
+    // poorly read one may read poorly too: the T's serif in its first
+    // columns is what spoils it (Liberation Serif Bold's "TEL" at 10 pt on
+    // the keyword page: the T at 2,036, the E 2,045, and TEL never found).
     const bool parted_line =
         latin_line || (letters_only && ReadsAsLatinWord(count, [&](int k) {
                            return singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
                        }));
     auto parted = [&](int k) {
-        return parted_line && k > 0 && singles[k].score < kJoinedLettersPoorScore && ReadAsLetter(singles[k]) &&
+        return parted_line && k > 0 && ReadAsLetter(singles[k]) &&
                ReadAsLetter(singles[k - 1]) && singles[k - 1].score >= kJoinedLettersPoorScore &&
                PartedInk(line->chars[k - 1], line->chars[k], image, image_width, image_height);
     };

@@ -1334,6 +1334,15 @@ TEST_F(FieldForms, ABoldRomanZeroKeepsItsSidesOnTheKeywordPage) {
     ExpectEveryFieldOfEach(cases);
 }
 
+// A bold serif T whose bar runs into the E after it: in Liberation Serif
+// Bold at 10 points the touching split parts the bar inside the E's box on
+// the keyword page, the T reads "'" and "I" and the E with the T's serif
+// reads poorly as well; the card's and the order form's TEL were never found.
+TEST_F(FieldForms, ABoldSerifTRunIntoItsEReadsWhereBothReadPoorly) {
+    const char* liberation = "/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf";
+    ExpectEveryFieldOfEach({{liberation, 10, Layout::CardEn, 1}, {liberation, 10, Layout::OrderCellsEn, 1}});
+}
+
 // A company name whose serif letters join at their feet: the "Ki" of
 // "Kingsbridge" in DejaVu Serif at 11 points and the "ill" of "Mills" in
 // Liberation Serif at 12 points came to the recogniser as one box each, read
