@@ -1273,6 +1273,15 @@ TEST_F(DocumentTable, AWordStandingOnTheBottomRuleAtARoundedCornerLeavesTheRules
     ExpectReadWhole(tabletest::FormKind::Rounded, 47757);
 }
 
+// A rounded frame at 300 dpi in colour skewed about a degree, read in the
+// flow's window (seed 31169): the left frame line's bottom end gave no
+// reading of its rule (the rule ran out of the line's box), and its top end
+// kept the middle read 23.5 rows below it, a column left of the rule there;
+// the first column's top three cells came out 2.2 pixels left (37 of 40).
+TEST_F(DocumentTable, ARoundedFramesPulledBackEndReadAtOneEndIsCarriedAlongTheLine) {
+    ExpectReadWhole(tabletest::FormKind::Rounded, 31169);
+}
+
 // Rounded frames at 200 dpi read in the flow's window, which starts at the
 // frame's rules: the corner size came from the corner cells' tests, below
 // the least arc size, the frame lines' ends pulled back by it still lay on
@@ -1389,10 +1398,14 @@ TEST_F(DocumentTable, AShortColumnLineReadAtItsMiddleTakesTheRulesColumnThere) {
 // (not its nearest column), the lines leaning a column more over the
 // table's height than the page, the last column's cells 2.0 pixels off at
 // the first row (thick 12361, the top ends: 47 of 48) or the last (3031,
-// the right frame line's two ends: 27 of 28).
+// the right frame line's two ends: 27 of 28). Frameless 12489 (grey, 300
+// dpi, skewed 0.8 degree): a row rule leaning within half a row of the
+// skew, its right end a row above its rule's middle (the last column's two
+// cells at it 2.1 pixels high, 10 of 12).
 TEST_F(DocumentTable, ALinesEndOffItsNeighboursSlopeIsHeldToIt) {
     for (const unsigned seed : {25211u, 21378u}) ExpectReadWhole(tabletest::FormKind::Merged, seed);
     for (const unsigned seed : {12361u, 3031u}) ExpectReadWhole(tabletest::FormKind::Thick, seed);
+    ExpectReadWhole(tabletest::FormKind::Frameless, 12489);
 }
 
 // Skewed frameless tables at 200 dpi in the flow's window (frameless 9716

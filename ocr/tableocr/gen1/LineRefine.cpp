@@ -1239,8 +1239,8 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
         // corner cell's side 2.1-2.2 pixels off at 300 dpi. So the middle is
         // read near both ends of the line (MeanRuleMiddle) and carried from
         // its place to the end along the slope between the two, as the
-        // rounded-corner completion's end check carries it; with the other
-        // end unread the place's own middle is taken, as before. The carried
+        // rounded-corner completion's end check carries it (with the other
+        // end unread, along the slope of the line's given ends). The carried
         // middle goes to the nearest half row and that is rounded down, as
         // the middle of a span is.
         // The middle at `end` of the rule through two places' middles m and om
@@ -1248,9 +1248,17 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
         const auto along = [](double m, double a, double om, double oa, int end) {
             return m + (om - m) / (oa - a) * (end - a);
         };
-        const auto carried = [&](const RulePlace& r, double m, double a, bool other, double om, double oa, int end) {
-            if (!other || oa == a) return r.centre;
-            const double x = along(m, a, om, oa, end);
+        // With the other end unread (or read at the same place), the
+        // place's middle is carried along the slope of the line's given ends
+        // (`given`). Taken as it stood, the middle read up to the corner size
+        // inward of the end was the skew's step over that distance off the
+        // end's: on a page skewed a degree at 300 dpi the left frame line's
+        // top end, read 47.5 at 23.5 rows below it, kept column 47 where the
+        // rule lies at 47.9 there (its bottom end unread: the rule ran out of
+        // the line's box at most places of that stretch), and the first
+        // column's top three cells came out 2.2 pixels left.
+        const auto carried = [&](double m, double a, bool other, double om, double oa, int end, double given) {
+            const double x = other && oa != a ? along(m, a, om, oa, end) : m + given * (end - a);
             return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1;
         };
         const auto ends = [&](int a0, int a1, int c0, int c1, auto pixel, bool first, bool second, int32_t* across0,
@@ -1448,11 +1456,11 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
                                std::max(r0.span, r1.span) + 1, c0, c1, pixel, &fitBase, &fitSlope))
                 m0 = fitBase + fitSlope * p0, m1 = fitBase + fitSlope * p1;
             if (first && read0) {
-                const int v = carried(r0, m0, p0, read1, m1, p1, a0);
+                const int v = carried(m0, p0, read1, m1, p1, a0, slope);
                 if (!keeps(v, *across0, expected0, r0, r1)) *across0 = atBound(v, *across0, m0, p0, read1, m1, p1, a0);
             }
             if (second && read1) {
-                const int v = carried(r1, m1, p1, read0, m0, p0, a1);
+                const int v = carried(m1, p1, read0, m0, p0, a1, slope);
                 if (!keeps(v, *across1, expected1, r1, r0)) *across1 = atBound(v, *across1, m1, p1, read0, m0, p0, a1);
             }
         };
@@ -1597,14 +1605,20 @@ void ReadRuleAlong(RuleAlong& r, Pixel pixel, std::vector<int32_t>& first, std::
     if (r.ok) r.slope = (n * r.sac - r.sa * r.sc) / det;
 }
 
+// A long line's slope, and its length it was read over.
+struct LineSkew {
+    double slope;
+    int length;
+};
+
 // Reads every line of one direction along it (ReadRuleAlong) and adds the
 // slopes of its long lines (half its longest line and more) to `skews`, as
 // the page's skew: a row rule's slope, a column line's against it (the
 // page turned, a column line leans the other way). The thick rules' go to
 // `thickSkews`, long against the longest thick line.
 template <class Pixel>
-void ReadLongLines(std::vector<RuleAlong>& lines, Pixel pixel, double sign, std::vector<double>& skews,
-                   std::vector<double>& thickSkews, std::vector<int32_t>& first, std::vector<int32_t>& last) {
+void ReadLongLines(std::vector<RuleAlong>& lines, Pixel pixel, double sign, std::vector<LineSkew>& skews,
+                   std::vector<LineSkew>& thickSkews, std::vector<int32_t>& first, std::vector<int32_t>& last) {
     int longest = 0, longestThick = 0;
     for (RuleAlong& r : lines) {
         ReadRuleAlong(r, pixel, first, last);
@@ -1613,7 +1627,7 @@ void ReadLongLines(std::vector<RuleAlong>& lines, Pixel pixel, double sign, std:
     }
     for (const RuleAlong& r : lines)
         if (r.ok && 2 * (r.a1 - r.a0) >= (r.thick ? longestThick : longest))
-            (r.thick ? thickSkews : skews).push_back(sign * r.slope);
+            (r.thick ? thickSkews : skews).push_back({sign * r.slope, r.a1 - r.a0});
 }
 
 // Holds the lines read to the common slope s (see tbl_hold_line_slopes).
@@ -1631,7 +1645,20 @@ int HoldToCommonSlope(std::vector<RuleAlong>& lines, double s, bool thick, Pixel
         // word's strokes over a long stretch, is left as it is).
         const double b = (r.sc - s * r.sa) / r.count;
         const double dev = (*r.e1 - *r.e0) - s * length;
-        if (std::fabs(dev) < 0.5) continue;
+        // A line that follows the skew within half a row may still lie off
+        // its rule at an end: a row rule of a grid at 300 dpi skewed 0.8
+        // degree read rows 384 to 394 where its rule's middle lies at 384.8
+        // and 395.3, the right end a row high (the last column's two cells
+        // at it 2.1 pixels off). Its ends are read as a leaning line's are,
+        // where one lies more than three quarters of a row off the rule's
+        // middle, and it stays level within three quarters of a row. A
+        // thick rule's level line is left as it was.
+        const double below = r.thick ? 0.0 : 0.25, off = r.thick ? 0.6 : 0.75;
+        const double x0 = b, x1 = b + s * length;
+        const bool level = std::fabs(dev) < 0.5;
+        if (level && (r.thick ||
+                      (std::fabs(*r.e0 + below - x0) <= off && std::fabs(*r.e1 + below - x1) <= off)))
+            continue;
         // A thick rule follows the skew along its length within half a
         // row, only its ends off it.
         if (r.thick && std::fabs(r.slope - s) * length > 0.5) continue;
@@ -1659,13 +1686,13 @@ int HoldToCommonSlope(std::vector<RuleAlong>& lines, double s, bool thick, Pixel
         // A thick rule's end is the nearest row to its middle (RuleEnds):
         // it is read there, moves where it lies more than 0.6 of a row off
         // (plainly not the nearest row), and takes the nearest row.
-        const double x0 = b, x1 = b + s * length, below = r.thick ? 0.0 : 0.25, off = r.thick ? 0.6 : 0.75;
         const int t0 = r.thick ? static_cast<int>(std::lround(x0)) : span(x0);
         const int t1 = r.thick ? static_cast<int>(std::lround(x1)) : span(x1);
         int n0 = *r.e0, n1 = *r.e1;
         if (std::abs(t0 - n0) == 1 && std::fabs(n0 + below - x0) > off && onInk(0, 1, t0, n1)) n0 = t0;
         if (std::abs(t1 - n1) == 1 && std::fabs(n1 + below - x1) > off && onInk(length, -1, n0, t1)) n1 = t1;
-        if (std::fabs((n1 - n0) - s * length) >= std::fabs(dev)) continue;
+        if (level ? std::fabs((n1 - n0) - s * length) >= 0.75 : std::fabs((n1 - n0) - s * length) >= std::fabs(dev))
+            continue;
         moved += (n0 != *r.e0) + (n1 != *r.e1);
         *r.e0 = n0, *r.e1 = n1;
     }
@@ -1701,25 +1728,50 @@ int tbl_hold_line_slopes(int yokoCount, YokoLine* yoko, int tateCount, TateLine*
     // first column's cells 2.2 pixels off). Both directions together give
     // the skew their better readings agree on.
     std::vector<int32_t> first, last;
-    std::vector<double> skews, thickSkews;
+    std::vector<LineSkew> skews, thickSkews;
     ReadLongLines(rows, rowPixel, 1.0, skews, thickSkews, first, last);
     ReadLongLines(columns, columnPixel, -1.0, skews, thickSkews, first, last);
     // The thick rules are held to the skew of the long thick lines, the
     // thin ones to that of the long thin lines: on a thick grid the thin
     // lines are short pieces (a word's underline, a rule inside a cell)
     // whose slopes are not the page's.
-    const auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return v[v.size() / 2];
+    // A thin rule's middle steps a whole row at a time where both its rows
+    // step together, and on a page skewed less than a row or two over a
+    // rule's length each long line reads the drift as one step or none, by
+    // where the rule's rows fall: the median of such readings is the
+    // commonest of them, not the skew. On a grid at 300 dpi whose rows drift
+    // half a row over their length, five of nine long lines read no slope
+    // and four a row's step, the median was none, and a row rule whose left
+    // end lay a row below its rule, two off the skew's line, was left (the
+    // first column's two cells at it 2.0 pixels off). The readings within
+    // a row and a quarter of the median over their lines' length (a step
+    // or none) are taken, and where one of them lies half a row or more off
+    // the median over its length, they read steps and the skew is their
+    // mean; where they agree closer, or fewer than three are taken, it is
+    // the median (a mean there moved a skew the lines agree on, and a
+    // rule's end at the bound between two rows went to the other).
+    const auto skewOf = [](std::vector<LineSkew>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end(),
+                         [](const LineSkew& a, const LineSkew& b) { return a.slope < b.slope; });
+        const double m = v[v.size() / 2].slope;
+        double sum = 0, apart = 0;
+        int n = 0;
+        for (const LineSkew& l : v) {
+            const double d = std::fabs(l.slope - m) * l.length;
+            if (d > 1.25) continue;
+            sum += l.slope, ++n;
+            apart = std::max(apart, d);
+        }
+        return n >= 3 && apart >= 0.5 ? sum / n : m;
     };
     int moved = 0;
     if (skews.size() >= 3) {
-        const double skew = median(skews);
+        const double skew = skewOf(skews);
         moved += HoldToCommonSlope(rows, skew, false, rowPixel, first, last) +
                  HoldToCommonSlope(columns, -skew, false, columnPixel, first, last);
     }
     if (thickSkews.size() >= 3) {
-        const double skew = median(thickSkews);
+        const double skew = skewOf(thickSkews);
         moved += HoldToCommonSlope(rows, skew, true, rowPixel, first, last) +
                  HoldToCommonSlope(columns, -skew, true, columnPixel, first, last);
     }

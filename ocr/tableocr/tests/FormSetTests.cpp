@@ -605,8 +605,13 @@ TEST(FormSet, ALinesEndARowOffItsNeighboursSlopeIsHeldToIt) {
     // rule's left end a row high where its neighbours lean 22 rows and it
     // 24 (merged 45405 in grey: the first column's cells on either side of
     // it 2.1 pixels off, 54 of 56), a column line's bottom end a column
-    // right (25601 in colour: 20 of 21).
-    ExpectCellsOnTheirRules({{FormKind::Merged, 45405, 0}, {FormKind::Merged, 25601, 0}});
+    // right (25601 in colour: 20 of 21). Frameless 12371 (colour, 300 dpi):
+    // the rows drift half a row over their length, and of the nine long
+    // lines four read the drift as a row's step and five as none; the skew
+    // taken as their median was none, and a row rule's left end a row below
+    // its rule was left (18 of 20).
+    ExpectCellsOnTheirRules(
+        {{FormKind::Merged, 45405, 0}, {FormKind::Merged, 25601, 0}, {FormKind::Frameless, 12371, 0}});
 }
 
 TEST(FormSet, AWordOnARulesPieceBesideAMergedCellLeavesThePiece) {
