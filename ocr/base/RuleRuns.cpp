@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -24,7 +25,7 @@ RuleRunsFound find_rule_runs(const uint8_t* bits, int width, int height, int row
     const int along = across_x ? width : height, across = across_x ? height : width;
     from = std::max(from, 0), to = std::min(to, along - 1);
     if (from > to || resolution <= 0) return out;
-    const double slope = a2 > a1 ? static_cast<double>(c2 - c1) / (a2 - a1) : 0.0;
+    double slope = a2 > a1 ? static_cast<double>(c2 - c1) / (a2 - a1) : 0.0;
     const int tol = static_cast<int>(weight + 0.5f) + resolution / 50;
     const auto ink = [&](int a, int c) {
         const int x = across_x ? a : c, y = across_x ? c : a;
@@ -70,18 +71,30 @@ RuleRunsFound find_rule_runs(const uint8_t* bits, int width, int height, int row
     if (3 * static_cast<int>(lengths.size()) < n) return out;
     int thickness = commonest();
     if (thickness > std::max(2, resolution / 10)) return out;
-    // The line as recorded may lie a few pixels off the rule: the course is
-    // moved onto the middle of the runs of the rule's thickness (the median
-    // offset) and the runs read again within the thickness, so that a
-    // letter's stroke ending near the rule is not taken for it.
-    std::vector<double> offsets;
-    for (int a = from; a <= to; ++a) {
-        const Span& s = spans[static_cast<size_t>(a - from)];
-        if (s.any() && s.hi - s.lo + 1 == thickness) offsets.push_back((s.lo + s.hi) / 2.0 - (c1 + slope * (a - a1)));
+    // The line as recorded may lie a few pixels off the rule and lean
+    // otherwise: the course becomes the straight line fitted to the middles
+    // of the runs of the rule's thickness, and the runs are read again along
+    // it within half the thickness, so that a letter's stroke ending near the
+    // rule is not taken for it.
+    // Fitted twice, the second time without the middles more than a pixel
+    // off the first fit (a stroke of the rule's thickness ending near it).
+    double base = 0.0;
+    for (int pass = 0; pass < 2; ++pass) {
+        double sa = 0, sc = 0, saa = 0, sac = 0;
+        int m = 0;
+        for (int a = from; a <= to; ++a) {
+            const Span& s = spans[static_cast<size_t>(a - from)];
+            if (!s.any() || s.hi - s.lo + 1 != thickness) continue;
+            const double da = a - a1, dc = (s.lo + s.hi) / 2.0 - c1;
+            if (pass && std::abs(dc - (base + slope * da)) > 1.0) continue;
+            sa += da, sc += dc, saa += da * da, sac += da * dc, ++m;
+        }
+        if (m < 2) return out;
+        const double det = m * saa - sa * sa;
+        slope = det > 0 ? (m * sac - sa * sc) / det : slope;
+        base = (sc - slope * sa) / m;
     }
-    if (offsets.empty()) return out;
-    std::nth_element(offsets.begin(), offsets.begin() + static_cast<long>(offsets.size() / 2), offsets.end());
-    read_spans(offsets[offsets.size() / 2], thickness / 2 + 1);
+    read_spans(base, thickness / 2 + 1);
     if (3 * static_cast<int>(lengths.size()) < n) return out;
     thickness = commonest();
     const auto clean = [&](int i) { return spans[static_cast<size_t>(i)].any() && spans[static_cast<size_t>(i)].hi - spans[static_cast<size_t>(i)].lo + 1 <= thickness; };
@@ -153,14 +166,6 @@ RuleRunsFound find_rule_runs(const uint8_t* bits, int width, int height, int row
     return out;
 }
 
-void clear_rule_runs(uint8_t* bits, int row_bytes, const RuleRunsFound& found) {
-    for (const RuleRun& r : found.runs)
-        for (int y = r.y1; y <= r.y2; ++y) {
-            uint8_t* row = bits + static_cast<size_t>(y) * row_bytes;
-            for (int x = r.x1; x <= r.x2; ++x) row[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
-        }
-}
-
 bool rule_runs_at_edge(const uint8_t* bits, int width, int height, int row_bytes, const OcrBox& region, int side, int ax,
                        int ay, int bx, int by, float weight, int resolution, std::vector<OcrBox>* runs, int* grow) {
     const bool rows = side < 2;
@@ -175,7 +180,26 @@ bool rule_runs_at_edge(const uint8_t* bits, int width, int height, int row_bytes
     const double at = c1 + (a2 > a1 ? static_cast<double>(c2 - c1) * (mid - a1) / (a2 - a1) : 0.0);
     const int band = static_cast<int>(weight + 0.5f) + resolution / 50;
     if (std::abs(at - edge) > 2 * band) return false;
-    const RuleRunsFound found = find_rule_runs(bits, width, height, row_bytes, ax, ay, bx, by, weight, resolution, from, to);
+    // The course as recorded, or moved to just outward of the region's edge
+    // (which lies on the rule's inner edge or inside it where the line as
+    // recorded is off the rule at the cell): the one whose rule's own runs
+    // cover more positions.
+    const auto read = [&](int shift) {
+        return rows ? find_rule_runs(bits, width, height, row_bytes, ax, ay + shift, bx, by + shift, weight, resolution, from, to)
+                    : find_rule_runs(bits, width, height, row_bytes, ax + shift, ay, bx + shift, by, weight, resolution, from, to);
+    };
+    const auto covered = [rows](const RuleRunsFound& f) {
+        int n = 0;
+        for (const RuleRun& r : f.runs) n += rows ? r.x2 - r.x1 + 1 : r.y2 - r.y1 + 1;
+        return n;
+    };
+    const int outward = side == 1 || side == 3 ? 1 : -1;
+    RuleRunsFound found = read(0);
+    const int shift = static_cast<int>(std::lround(edge + outward * (band / 2) - at));
+    if (shift) {
+        RuleRunsFound moved = read(shift);
+        if (covered(moved) > covered(found)) found = std::move(moved);
+    }
     // A stroke joined to the rule from the region's side of it.
     if (!found.found || !(side == 1 || side == 3 ? found.joined_before : found.joined_after)) return false;
     const auto add = [runs](int x1, int y1, int x2, int y2) {

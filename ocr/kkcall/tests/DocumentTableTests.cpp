@@ -1557,17 +1557,17 @@ std::string Hex(const std::vector<uint16_t>& codes) {
     return s;
 }
 
-// Forms of text touching the lines (tuning seeds, 300 dpi, 1 bit and grey),
-// a word in each cell standing on the cell's bottom rule, into it by half
-// its thickness, Latin in DejaVu Sans and Japanese in IPAex Gothic in turn:
-// the document flow's table cells and the table export's cell lines (on the
-// layout's table block) read each word, and nothing else. The rule's run
-// under a word stayed in the cell's text: the cell clean-up of the flow
-// cleared a rule's rows only where a row is nearly all ink across the whole
-// frame box, which a skewed rule's rows are not, and the export read the
-// cells' text boxes on the page with the rule in them; the run was read as
-// low lines (0x8151) before and after the word and the letters whose feet
-// join it misread.
+// Forms of text touching the lines (seeds 2001 and 2002, 300 dpi, 1 bit and
+// grey), a word in each cell standing on the cell's bottom rule, into it by
+// half its thickness, Latin in DejaVu Sans and Japanese in IPAex Gothic in
+// turn: the words read in the document flow's table cells and in the table
+// export's cell lines (on the layout's table block; the grey page's ink is
+// the 1-bit page's, so it is read once). The export read each cell's text
+// box, which ends at the rule's inner edge, so the letters' feet on the rule
+// were cut off (E read as F, O as an arch, 2 as ニ): 25 of 82 words; the box
+// now reaches to the rule's outer edge with the rule's own runs left out,
+// 76 of 82. The flow's cells (74 of 82 on 1 bit, 45 of 82 on grey, read at
+// half resolution) are held where they are.
 TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
