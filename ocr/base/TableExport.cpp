@@ -7,6 +7,7 @@
 #include "ocr/base/OptionalEngines.h"
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/ResultHandover.h"
+#include "ocr/base/RuleRuns.h"
 #include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/TableExtraction.h"
@@ -158,6 +159,39 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
             rect_offset(&box, origin_x, origin_y);
             left_out.push_back(box);
         }
+        // A text standing on one of the cell's solid rules: the box, which
+        // ends at the rule's inner edge, reaches to its outer edge, so the
+        // letters' feet on the rule are read, and the rule's own runs are
+        // left out (the letters cut at the edge were misread, E as F, O as
+        // an arch).
+        OcrBox read = line.box;
+        std::vector<OcrBox> rule_runs;
+        const int rb = static_cast<int>(page.resolution_rowbytes >> 16), page_rows = static_cast<int16_t>(page.rows & 0xFFFF);
+        const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
+        for (int side = 0; side < 4; ++side) {
+            const bool rows = side < 2;
+            const OcrBox* boxes = rows ? owner.lines1 : owner.lines2;
+            const uint32_t n = rows ? owner.lines1_count : owner.lines2_count;
+            for (uint32_t k = 0; boxes && k < n; ++k) {
+                OcrBox b = boxes[k];
+                rect_offset(&b, origin_x, origin_y);
+                int grow = 0;
+                if (!rule_runs_at_edge(page.pixels, rb * 8, page_rows, rb, line.box, side, b.x1, b.y1, b.x2, b.y2, 0.0f,
+                                       resolution, &rule_runs, &grow))
+                    continue;
+                const uint16_t g = static_cast<uint16_t>(std::max(grow, 0));
+                if (side == 0) read.y1 = std::min(read.y1, g);
+                if (side == 1) read.y2 = std::max(read.y2, g);
+                if (side == 2) read.x1 = std::min(read.x1, g);
+                if (side == 3) read.x2 = std::max(read.x2, g);
+            }
+        }
+        for (const OcrBox& r : rule_runs) {
+            const OcrBox c{std::max(r.x1, read.x1), std::max(r.y1, read.y1), std::min(r.x2, read.x2), std::min(r.y2, read.y2)};
+            if (c.x1 <= c.x2 && c.y1 <= c.y2 && left_out.size() < 0x7FFF) left_out.push_back(c);
+        }
+        region.region_start = read.x1 | static_cast<uint32_t>(read.y1) << 16;
+        region.region_end = read.x2 | static_cast<uint32_t>(read.y2) << 16;
         region.exclusions = left_out.empty() ? nullptr : left_out.data();
         region.exclusion_count = static_cast<uint32_t>(left_out.size());
         OcrTextCounts cell_counts{};

@@ -1,10 +1,11 @@
-// The DIB utilities, the debug dumps and the page-image tools on small DIBs
-// built here, whose pixels are known.
+// The DIB utilities, the debug dumps, the page-image tools and the search
+// for a rule's own runs on small images built here, whose pixels are known.
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/BitmapInfoUtil.h"
 #include "ocr/base/DebugDumps.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/PageImage.h"
+#include "ocr/base/RuleRuns.h"
 #include "ocr/base/tools/Label.h"
 #include "platform/base/Bitmap.h"
 #include "platform/testsupport/TestSupport.h"
@@ -371,6 +372,56 @@ TEST(OcrPageImage, ContainmentLists) {
         EXPECT_EQ(std::vector<int>(lists[i].members, lists[i].members + lists[i].count), want[i]) << i;
     }
     free_contain(lists, n);
+}
+
+// A rule 3 pixels thick falling 4 rows over 200 columns, recorded 2 rows
+// off; on it a letter's stem, an E's foot bar whose lowest row is the rule's
+// middle, and a cell side crossing it. The rule's own runs go, the crossing
+// side with them; the stem and the bar stay whole. Read for a region above
+// the rule (its bottom side) the strokes join it from the region's side:
+// the region reaches to the rule's outer edge and, under the strokes, the
+// rule's outer row is left out too; read for a region below it (its top
+// side) nothing joins from there and nothing is given.
+TEST(RuleRuns, ARulesOwnRunsGoAndTheStrokesJoinedToItStay) {
+    constexpr int w = 200, h = 100, rb = 32;
+    std::vector<uint8_t> bits(static_cast<size_t>(rb) * h, 0);
+    const auto set = [&](int x, int y) { bits[static_cast<size_t>(y) * rb + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    const auto get = [&](int x, int y) { return (bits[static_cast<size_t>(y) * rb + x / 8] & (0x80 >> (x % 8))) != 0; };
+    const auto middle = [](int x) { return 40 + (4 * x + 99) / 199; };
+    for (int x = 0; x < w; ++x)
+        for (int y = middle(x) - 1; y <= middle(x) + 1; ++y) set(x, y);
+    for (int x = 50; x <= 53; ++x)
+        for (int y = 20; y <= middle(x); ++y) set(x, y);  // a stem
+    for (int x = 100; x <= 120; ++x)
+        for (int y = middle(x) - 2; y <= middle(x); ++y) set(x, y);  // a foot bar
+    for (int y = 0; y < h; ++y) set(180, y), set(181, y);  // a crossing side
+    const RuleRunsFound found = find_rule_runs(bits.data(), w, h, rb, 0, 42, 199, 46, 2.0f, 300, 0, w - 1);
+    ASSERT_TRUE(found.found);
+    EXPECT_TRUE(found.joined_before);
+    EXPECT_FALSE(found.joined_after);
+    EXPECT_EQ(found.least, 39);
+    EXPECT_EQ(found.most, 45);
+    std::vector<OcrBox> above, below;
+    int grow = 0;
+    EXPECT_TRUE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 0, 199, 40}, 1, 0, 42, 199, 46, 2.0f, 300, &above, &grow));
+    EXPECT_EQ(grow, 45);
+    EXPECT_FALSE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 44, 199, 99}, 0, 0, 42, 199, 46, 2.0f, 300, &below, nullptr));
+    EXPECT_TRUE(below.empty());
+    const auto left_out = [&](int x, int y) {
+        for (const OcrBox& b : above)
+            if (x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2) return true;
+        return false;
+    };
+    EXPECT_TRUE(left_out(110, middle(110) + 1));  // the rule's outer row under the bar
+    EXPECT_FALSE(left_out(110, middle(110)));
+    for (const RuleRun& r : found.runs)
+        for (int y = r.y1; y <= r.y2; ++y)
+            for (int x = r.x1; x <= r.x2; ++x) bits[static_cast<size_t>(y) * rb + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+    for (const int x : {0, 10, 75, 150, 180, 199})
+        for (int y = 36; y <= 48; ++y) EXPECT_FALSE(get(x, y)) << x << "," << y;
+    EXPECT_FALSE(get(181, 5));
+    for (int y = 20; y <= middle(51) + 1; ++y) EXPECT_TRUE(get(51, y)) << y;
+    for (int x = 100; x <= 120; ++x) EXPECT_TRUE(get(x, middle(x) - 2) && get(x, middle(x) + 1)) << x;
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
 #include "ocr/tableocr/tests/FormSet.h"
+#include "ocr/tableocr/tests/FormWords.h"
 #include "platform/base/Text.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1499,17 +1501,7 @@ TEST_F(DocumentTable, TheDocumentFlowReadsTheWordsOfADottedOrDashedGridWithoutIt
             std::vector<std::string> put(form.truth.size());
             for (size_t i = 0; i < form.truth.size(); ++i) {
                 const std::u32string& word = words[(i * 5 + static_cast<size_t>(kind)) % 12];
-                const DrawnPage w = drawer.Draw({word}, 11, 300, false);
-                ASSERT_FALSE(w.lines.empty());
-                const InkBox& b = w.lines[0];
-                const int ww = b.x2 - b.x1 + 1, wh = b.y2 - b.y1 + 1, rb = (ww + 7) / 8;
-                std::vector<uint8_t> bits(static_cast<size_t>(rb) * wh, 0);
-                for (int y = 0; y < wh; ++y)
-                    for (int x = 0; x < ww; ++x)
-                        if (w.bits[static_cast<size_t>(b.y1 + y) * w.row_bytes + (b.x1 + x) / 8] & (0x80 >> ((b.x1 + x) % 8)))
-                            bits[static_cast<size_t>(y) * rb + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-                const std::string text(word.begin(), word.end());
-                if (tabletest::PutCellWord(form, i, text, bits.data(), ww, wh, rb)) put[i] = text;
+                if (tabletest::PutDrawnWord(form, i, word, drawer, 11)) put[i] = tabletest::Utf8(word);
             }
             const DrawnPage page = FormBits(form);
             form_.page = page;
@@ -1540,6 +1532,161 @@ TEST_F(DocumentTable, TheDocumentFlowReadsTheWordsOfADottedOrDashedGridWithoutIt
             EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
             free_(doc, nullptr);
         }
+}
+
+// The Shift_JIS code of a character (0 when CP932 has none).
+uint16_t SjisOf(char32_t u) {
+    iconv_t cd = iconv_open("CP932", "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    char in[4], out[4] = {};
+    std::memcpy(in, &u, 4);
+    char* ip = in;
+    char* op = out;
+    size_t il = 4, ol = 4;
+    uint16_t code = 0;
+    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1))
+        code = 4 - ol == 2 ? static_cast<uint16_t>(static_cast<uint8_t>(out[0]) << 8 | static_cast<uint8_t>(out[1]))
+                           : static_cast<uint8_t>(out[0]);
+    iconv_close(cd);
+    return code;
+}
+
+// The codes of a word as the engine gives them, letters and digits folded
+// to ASCII.
+std::vector<uint16_t> WordCodes(const std::u32string& word) {
+    std::vector<uint16_t> codes;
+    for (const char32_t u : word) codes.push_back(u < 0x80 ? static_cast<uint16_t>(u) : SjisOf(u));
+    return codes;
+}
+
+// Whether a code read is a character of a word: not a space, a line or cell
+// end, or a rejected speck.
+bool WordCode(uint16_t c) { return c > 0x20 && c != 0x8140 && c != kOcrCodeReject && c < 0xFFFD; }
+
+std::string Hex(const std::vector<uint16_t>& codes) {
+    std::string s;
+    char b[8];
+    for (const uint16_t c : codes) std::snprintf(b, sizeof b, " %04X", c), s += b;
+    return s;
+}
+
+// Forms of text touching the lines (seeds 2001 and 2002, 300 dpi, 1 bit and
+// grey), a word in each cell standing on the cell's bottom rule, into it by
+// half its thickness, Latin in DejaVu Sans and Japanese in IPAex Gothic in
+// turn: the words read in the document flow's table cells and in the table
+// export's cell lines (on the layout's table block; the grey page's ink is
+// the 1-bit page's, so it is read once). The export read each cell's text
+// box, which ends at the rule's inner edge, so the letters' feet on the rule
+// were cut off (E read as F, O as an arch, 2 as ニ): 25 of 82 words; the box
+// now reaches to the rule's outer edge with the rule's own runs left out,
+// 76 of 82. The flow's cells (74 of 82 on 1 bit, 45 of 82 on grey, read at
+// half resolution) are held where they are.
+TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    const auto tablefigure = engine_->Entry<LayoutFn>("yobl_ocr_tablefigure");
+    const auto free_layout = engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result");
+    const auto table = engine_->Entry<TableTextFn>("yobl_ocr_table");
+    const auto result = engine_->Entry<ResultFn>("yobl_ocr_result");
+    ASSERT_TRUE(tablefigure && free_layout && table && result);
+    size_t flow_placed = 0, flow_read = 0, export_placed = 0, export_read = 0;
+    for (const unsigned seed : {2001u, 2002u})
+        for (const int depth : {1, 8}) {
+            const std::string what = "touching " + std::to_string(seed) + " depth " + std::to_string(depth);
+            SCOPED_TRACE(what);
+            tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Touching, seed, 300, depth, false);
+            const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+            const DrawnPage page = [&] {
+                tabletest::FormSetPage mono = form;
+                mono.depth = 1;
+                return FormBits(mono);
+            }();
+            form_.page = page;
+            // The document flow on the page as drawn.
+            DocumentStructure* doc = nullptr;
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", depth == 1 ? Dib1(page) : tabletest::PageDib(form.page, 8),
+                          15, &doc),
+                      0u);
+            ASSERT_NE(doc, nullptr);
+            const Release release{free_, doc};
+            size_t placed = 0, read = 0;
+            for (size_t i = 0; i < form.truth.size(); ++i) {
+                if (put[i].empty()) continue;
+                ++placed;
+                const tabletest::FormCell& c = form.truth[i];
+                const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+                const DocNode* cell = nullptr;
+                for (const DocBlock* b : tabletest::DocumentTableBlocks(*doc))
+                    for (uint32_t k = 0; k < b->sub_node_count; ++k) {
+                        const DocNode* n = b->sub_nodes[k];
+                        if (n->flags != 0x80000000u && mx >= n->box.x1 && mx <= n->box.x2 && my >= n->box.y1 &&
+                            my <= n->box.y2)
+                            cell = n;
+                    }
+                std::vector<uint16_t> codes;
+                for (const DocChar* ch : cell ? CellChars(cell) : std::vector<const DocChar*>{})
+                    if (WordCode(ch->result[0])) codes.push_back(FoldedCode(ch));
+                const bool ok = codes == WordCodes(put[i]);
+                read += ok;
+                if (!ok) std::printf("  %s, flow: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(codes).c_str());
+            }
+            EXPECT_GT(placed, form.truth.size() * 9 / 10);
+            flow_placed += placed, flow_read += read;
+            // The table export on the table block of the table and figure
+            // layout (the grey page's ink is the 1-bit page's: it is read once).
+            if (depth != 1) continue;
+            const uint32_t end = static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16;
+            OcrBitImage image{300u | static_cast<uint32_t>(page.row_bytes) << 16, static_cast<uint32_t>(page.height),
+                              page.bits.data(), 0, end, nullptr, 0};
+            OcrLayoutResult layout{};
+            ASSERT_EQ(tablefigure(image, &layout), 0u);
+            std::vector<OcrBox> tables;
+            for (int b = 0; b < layout.block_count; ++b)
+                if (layout.blocks[b].kind == 1) tables.push_back(layout.blocks[b].box);
+            free_layout(&layout);
+            ASSERT_EQ(tables.size(), 1u);
+            image.region_start = static_cast<uint32_t>(tables[0].x1) | static_cast<uint32_t>(tables[0].y1) << 16;
+            image.region_end = static_cast<uint32_t>(tables[0].x2) | static_cast<uint32_t>(tables[0].y2) << 16;
+            OcrTextCounts counts{};
+            ASSERT_EQ(table(image, 0, 0x0201FFFF, nullptr, nullptr, &counts), 0u);
+            std::vector<OcrCharResult> chars(OcrCountChars(counts) + 1u);
+            std::vector<OcrLineResult> lines(OcrCountLines(counts) + 1u);
+            std::vector<OcrTextMark> marks(OcrCountMarks(counts) + 1u);
+            OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), lines.data(),
+                             static_cast<uint32_t>(lines.size()), marks.data(), static_cast<uint32_t>(marks.size())};
+            ASSERT_EQ(result(&set), 0u);
+            // Each cell line's codes to the drawn cell that holds its middle.
+            std::vector<std::vector<uint16_t>> text(form.truth.size());
+            for (uint32_t l = 0; l < set.line_count; ++l) {
+                const OcrLineResult& line = lines[l];
+                if (line.cell_word_a == 0xFFFF || !line.char_link) continue;
+                const double mx = (line.box.x1 + line.box.x2) / 2.0, my = (line.box.y1 + line.box.y2) / 2.0;
+                for (size_t i = 0; i < form.truth.size(); ++i) {
+                    const tabletest::FormCell& c = form.truth[i];
+                    if (mx < c.x0 || mx > c.x1 || my < c.y0 || my > c.y1) continue;
+                    for (const auto* ch = reinterpret_cast<const OcrCharResult*>(line.char_link);
+                         ch < chars.data() + set.char_count && ch->candidates[0].code != kOcrCodeCellEnd &&
+                         ch->candidates[0].code != 0xFFFE;
+                         ++ch)
+                        if (WordCode(ch->candidates[0].code)) {
+                            DocChar folded{};
+                            folded.result[0] = ch->candidates[0].code;
+                            text[i].push_back(FoldedCode(&folded));
+                        }
+                }
+            }
+            for (size_t i = 0; i < form.truth.size(); ++i) {
+                if (put[i].empty()) continue;
+                const bool ok = text[i] == WordCodes(put[i]);
+                ++export_placed, export_read += ok;
+                if (!ok) std::printf("  %s, export: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(text[i]).c_str());
+            }
+        }
+    std::printf("  flow: %zu of %zu words read; export: %zu of %zu\n", flow_read, flow_placed, export_read, export_placed);
+    EXPECT_GE(flow_read, flow_placed * 70 / 100);
+    EXPECT_GE(export_read, export_placed * 90 / 100);
 }
 
 }  // namespace

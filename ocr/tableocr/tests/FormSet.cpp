@@ -186,7 +186,11 @@ bool PutCellWord(FormSetPage& p, size_t cell, const std::string& text, const uin
     // A margin of a twentieth of an inch inside the lines.
     const int m = p.page.style.dpi / 20;
     if (w > in[2] - in[0] - 2 * m || h > in[3] - in[1] - 2 * m) return false;
-    const int x0 = (in[0] + in[2] - w) / 2, y0 = (in[1] + in[3] - h) / 2;
+    // On a form of text touching the lines the word sits on the cell's
+    // bottom line, into it by half its thickness, as the block text does.
+    const int t = p.page.style.thickness;
+    const int y0 = p.kind == FormKind::Touching ? in[3] + t + 1 + t / 2 - h : (in[1] + in[3] - h) / 2;
+    const int x0 = (in[0] + in[2] - w) / 2;
     FormPage& page = p.page;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

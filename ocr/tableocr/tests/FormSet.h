@@ -55,8 +55,9 @@ struct FormSetPage {
 // blockText false leaves the cells empty for PutCellWord.
 FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi = 0, int depth = 0, bool blockText = true);
 // Puts a word image (1-bit rows of rowBytes, most significant bit first,
-// 1 = black) in the middle of truth cell `cell`, turned with the page, and
-// records its text; false (nothing drawn) when it does not fit the cell.
+// 1 = black) in the middle of truth cell `cell` (on a touching form, on the
+// cell's bottom line), turned with the page, and records its text; false
+// (nothing drawn) when it does not fit the cell.
 bool PutCellWord(FormSetPage& p, size_t cell, const std::string& text, const uint8_t* bits, int w, int h, int rowBytes);
 
 // The page as a netpbm file: P4 (1 bit), P5 (grey) or P6 (colour).

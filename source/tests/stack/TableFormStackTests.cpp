@@ -20,6 +20,7 @@
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
+#include "ocr/tableocr/tests/FormWords.h"
 #include "ocr/KeyWord/tests/FieldForms.h"
 #include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/tests/FieldFormTrees.h"
@@ -43,6 +44,8 @@ namespace {
 using tabletest::Bitmap;
 using tabletest::FormKind;
 using tabletest::FormSetPage;
+using tabletest::HostCell;
+using tabletest::OuterCellCount;
 
 struct WordForms;
 
@@ -124,12 +127,6 @@ std::vector<tabletest::FormCell> FoundCells(const TableLibrary& lib, const Page&
 
 // The number of a form's truth cells that are its outer table's: the
 // sub-table's cells of a nested form come last.
-size_t OuterCellCount(const FormSetPage& form) {
-    size_t inner = 0;
-    for (const tabletest::FormLayout& l : form.inner) inner += l.cells.size();
-    return form.truth.size() - inner;
-}
-
 // The goal for a kind's cells: 98% on ruled tables, 90% on dotted, dashed,
 // rounded and frameless ones.
 double CellGoal(FormKind k) { return tabletest::RuledKind(k) ? 0.98 : 0.90; }
@@ -316,48 +313,13 @@ struct WordForms {
     std::vector<std::vector<std::u32string>> words;
     size_t placed = 0;
 };
-// Whether a truth cell of a nested form is an outer cell holding the
-// sub-table.
-bool HostCell(const FormSetPage& form, size_t i) {
-    const size_t outer = OuterCellCount(form);
-    if (i >= outer) return false;
-    const tabletest::FormCell& c = form.truth[i];
-    for (size_t k = outer; k < form.truth.size(); ++k) {
-        const tabletest::FormCell& n = form.truth[k];
-        const double mx = (n.x0 + n.x1) / 2, my = (n.y0 + n.y1) / 2;
-        if (mx > c.x0 && mx < c.x1 && my > c.y0 && my < c.y1) return true;
-    }
-    return false;
-}
-
 WordForms MakeWordForms(const std::vector<FormKind>& kinds, unsigned seed, const ocrtest::PageDrawer& latin,
                         const ocrtest::PageDrawer& japanese) {
-    const std::u32string latinWords[] = {U"NAME", U"CODE", U"TOTAL", U"DATE", U"PRICE", U"ITEM",
-                                          U"42",   U"2026", U"UNIT",  U"TAX",  U"NOTE",  U"FORM"};
-    const std::u32string japaneseWords[] = {U"氏名", U"住所", U"合計", U"日付", U"金額", U"品名", U"数量", U"備考"};
     WordForms out;
     for (FormKind k : kinds) {
         FormSetPage form = tabletest::MakeFormSetPage(k, seed, 300, 8, false);
-        std::vector<std::u32string> put(form.truth.size());
-        for (size_t i = 0; i < form.truth.size(); ++i) {
-            // A host cell's middle is the sub-table's: its word would stand
-            // on the sub-table's rules.
-            if (HostCell(form, i)) continue;
-            const size_t pick = i * 5 + static_cast<size_t>(k);
-            const std::u32string word = i % 2 ? japaneseWords[pick % 8] : latinWords[pick % 12];
-            const ocrtest::DrawnPage w = (i % 2 ? japanese : latin).Draw({word}, 11, 300, false);
-            if (w.lines.empty() || w.lines[0].empty()) continue;
-            const ocrtest::InkBox& b = w.lines[0];
-            const int ww = b.x2 - b.x1 + 1, wh = b.y2 - b.y1 + 1, rb = (ww + 7) / 8;
-            std::vector<uint8_t> bits(static_cast<size_t>(rb) * wh, 0);
-            for (int y = 0; y < wh; ++y)
-                for (int x = 0; x < ww; ++x) {
-                    const int px = b.x1 + x, py = b.y1 + y;
-                    if ((w.bits[static_cast<size_t>(py) * w.row_bytes + px / 8] >> (7 - px % 8)) & 1)
-                        bits[static_cast<size_t>(y) * rb + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-                }
-            if (tabletest::PutCellWord(form, i, "word", bits.data(), ww, wh, rb)) put[i] = word, ++out.placed;
-        }
+        std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+        for (const std::u32string& w : put) out.placed += !w.empty();
         out.forms.push_back(std::move(form));
         out.words.push_back(std::move(put));
     }
