@@ -1146,7 +1146,12 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
     } else if (c == 0xA4) {
         if (Letter(prev)) c = ',';
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
+        // The hairline 、 of a thin face is a straight slant, which the
+        // classifier took for ＼ first (M PLUS 1 Thin and Noto Sans CJK JP
+        // Thin at 10 and 12 pt: ＼ at 3,118, 、 at 6,149). A ＼ spans its
+        // cell; a slant under half of it in the cell's lower part is 、.
         if (hr > 0.5f) c = nw.If(CAT_FULL_SYMBOL, 0x815F);
+        else if (top > 0.4f) c = nw.If(CAT_FULL_SYMBOL, 0x8141);
     } else if (Checkchar2OneOf(c, {0x60, 0x814D, 0x8165}) && !narrow) {
         // The grave accent (either width) and the opening quote ‘ are the
         // short slanted stroke of 、 to the classifier, which put ` first for

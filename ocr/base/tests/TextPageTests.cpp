@@ -1591,6 +1591,30 @@ TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
     }
 }
 
+// The hairline 、 of a thin face is a straight slant low in its cell, which
+// the classifier took for ＼; a face of full strokes keeps it as well.
+TEST_F(OcrTextPages, HairlineCommaOfAThinFace) {
+    const std::vector<std::string> text = {"今日は、晴れです。明日は、雨、風、雪になります。"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/mplus/Mplus1-Thin.otf", 12},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-Thin.ttc@Noto Sans CJK JP", 10},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-Thin.ttc@Noto Sans CJK JP", 12},
+                 {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, c.points), kCategory, text.size(), &read));
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[0]) got.push_back(r.code);
+        EXPECT_EQ(std::count(got.begin(), got.end(), uint16_t{0x8141}), 4);
+        EXPECT_EQ(std::count(got.begin(), got.end(), uint16_t{0x815F}), 0);
+    }
+}
+
 // A kanji whose parts stand apart at the larger sizes was cut into two boxes
 // read as a stroke and a kanji or as half-width katakana and marks: 旧 as
 // ｜日, 外 as ﾀﾄ, 八 as ﾉ\. A digit before a kanji stays apart (4月1日).
