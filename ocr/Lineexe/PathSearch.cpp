@@ -617,6 +617,28 @@ bool ColumnKanaWithItsSoundMark(const CutHypothesis& h, const TextLineNode& line
     return 3 * a.width <= d && 3 * a.height <= d && 2 * a.x + a.width >= line.x1 + line.x2 && a.y < b.y;
 }
 
+// A kanji of a column whose top bar stands apart above the rest (六 in M PLUS
+// 1 Thin at 14 pt: the dot and bar one box 49 by 13, ハ 48 by 28 under it,
+// 8 pixels apart in a column 56 wide). The bar alone reads 一 closely and
+// the merge only poorly (六 at 2,306 against 一 at 362 and ハ at 2,096), so
+// the bar and the rest came cheaper. A merge of two boxes read as a kanji,
+// the first a flat bar at least half the column wide read as a bar, less
+// than a fifth of the column above the second, the two within one cell
+// (0.6-1.0 of the width along the column), costs as one box: a real 一 before
+// a character stands half a cell from it, the merge a cell and a half long.
+bool ColumnKanjiUnderItsTopBar(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                               int count) {
+    if (!sorted || line.dir != kVerticalLine || h.first < 0 || h.last != h.first + 1 || !line.chars ||
+        h.last >= line.count || !Kanji(FirstCode(h)))
+        return false;
+    const int d = line.x2 - line.x1 + 1, t = h.y2 - h.y1 + 1;
+    if (t > d || 10 * t < 6 * d) return false;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
+    if (2 * a.width < d || 4 * a.height > d || 5 * (b.y - (a.y + a.height)) >= d) return false;
+    const uint16_t r = AloneReading(sorted, count, h.first);
+    return r == 0x88EA || r == 0x2E2C || r == 0x815B || r == 0x817C || r == 0x815D || r == 0x2D;
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -703,7 +725,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     // (： as ・・ or ．．). The colon and semicolon take the factor of ！, and
     // so does the column form of … (0x2E2D), three dots along the column:
     // without it the six dots of …… came cheaper as three colons.
-    if (t <= d * 1.2 && ColumnKanaWithItsSoundMark(h, line, sorted, count))
+    if (t <= d * 1.2 &&
+        (ColumnKanaWithItsSoundMark(h, line, sorted, count) || ColumnKanjiUnderItsTopBar(h, line, sorted, count)))
         v = h.score;
     else if (InTable(c, kSplitStrokeCodesV))
         v = PathSearchScale(v, 0.8);

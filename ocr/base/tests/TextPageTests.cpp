@@ -1615,6 +1615,40 @@ TEST_F(OcrTextPages, HairlineCommaOfAThinFace) {
     }
 }
 
+// A column's kanji whose top strokes stand apart above the rest: the bar of
+// 言 touching the rest of 訂 and 記 (IPA Gothic at 10 pt), the dot and bar of
+// 六 over its legs (M PLUS 1 Thin at 14 pt) read 一 before the kanji. Each
+// column reads exactly; a real 一 before 六 or 言 keeps its cell.
+TEST_F(OcrTextPages, ColumnKanjiWithItsTopBarApart) {
+    const std::vector<std::string> text = {"確認のうえ、訂正します。", "ご覧ください。記録は六月六日まで", "統一言語の一言と一六〇〇年"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10},
+                 {"/usr/share/fonts/opentype/mplus/Mplus1-Thin.otf", 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::u32string> columns;
+        for (const std::string& l : text) columns.push_back(Utf32(l));
+        const DrawnPage page = drawer.DrawColumns(columns, c.points, 300);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            std::vector<uint16_t> truth = Codes(text[l]);
+            // The thin face's 〇 is read as 口 in a column (its ring is
+            // square); the test is about the bars.
+            if (l == 2) truth.resize(truth.size() - 3), got.resize(std::min(got.size(), truth.size()));
+            EXPECT_EQ(got, truth) << text[l];
+        }
+    }
+}
+
 // A kanji whose parts stand apart at the larger sizes was cut into two boxes
 // read as a stroke and a kanji or as half-width katakana and marks: 旧 as
 // ｜日, 外 as ﾀﾄ, 八 as ﾉ\. A digit before a kanji stays apart (4月1日).
