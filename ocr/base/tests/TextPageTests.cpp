@@ -1649,6 +1649,32 @@ TEST_F(OcrTextPages, ColumnKanjiWithItsTopBarApart) {
     }
 }
 
+// A short last column of flat kana: its tallest box, い, falls well short of
+// the column's width, and the two boxes of Klee One's さ were not merged
+// there (read 菱○い, き旨い in SemiBold) as they are in a long column. (The
+// SemiBold's stop after them reads as a degree sign, a reading of its own.)
+TEST_F(OcrTextPages, KanaInTwoBoxesAtAShortColumnsStart) {
+    const std::vector<std::string> text = {"お手数ですが総務課の山田までご連絡くだ", "さい。"};
+    for (const char* face : {"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf",
+                             "/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf"}) {
+        SCOPED_TRACE(face);
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = drawer.DrawColumns({Utf32(text[0]), Utf32(text[1])}, 12, 300);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[0]) got.push_back(r.code);
+        EXPECT_EQ(got, Codes(text[0]));
+        got.clear();
+        for (const ReadChar& r : read[1]) got.push_back(r.code);
+        got.resize(std::min<size_t>(got.size(), 2));
+        EXPECT_EQ(got, Codes("さい"));
+    }
+}
+
 // A kanji whose parts stand apart at the larger sizes was cut into two boxes
 // read as a stroke and a kanji or as half-width katakana and marks: 旧 as
 // ｜日, 外 as ﾀﾄ, 八 as ﾉ\. A digit before a kanji stays apart (4月1日).
