@@ -2312,6 +2312,12 @@ TEST_F(OcrTextPages, KatakanaRoAndTheKanjiMouthByTheirNeighbours) {
     ExpectLineMarks(x, {"お客様窓口へお電話ください"}, "ロ口□へヘ",
                     {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 12.0},
                      {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 10.0}});
+    // A line's ー before a katakana read 一 or a minus (、ローラー read 口一ラー
+    // and □－ラー); 口一 before a kanji stays.
+    ExpectLineMarks(x, {"機械の中で引っかかると、ローラーが傷つきます", "その口一杯にほおばる"}, "ロ口□ー一－",
+                    {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0},
+                     {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}});
 }
 
 // A brush face's single corner bracket in a column matched no single one of
