@@ -466,7 +466,16 @@ bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const C
     const auto latin = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
     *stroke_first = InTable(ra, kStrokeReadings) && ra != '1' && ra != 0x8250 && 5 * a.width <= 2 * line_h && 2 * a.height >= line_h &&
                     !InTable(rb, kStrokeReadings) && !latin(h.first - 1) && !AlphaNumeric(rb);
-    return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb)) || RadicalPieceBeforeTheRest(h, line, sorted, count);
+    // 阝 apart after the rest of its kanji reads as a letter or digit (M PLUS
+    // 1 Thin's 部 at 14 pt read 昔B: the merge 部 at 2,106 a box, 昔 at 2,037
+    // and B at 2,055, a pixel apart). A letter after a kanji stands a
+    // cell's margin from it, and a full kanji with it is wider than the line
+    // is high; under a tenth of the line apart, with no letter or digit on
+    // either side, they are one kanji.
+    const bool ear_apart = Kanji(ra) && PathSearchIn(rb, {'B', 'P', '3', 0x8261, 0x826F, 0x8252}) &&
+                           10 * (b.x - (a.x + a.width)) < line_h && !latin(h.first - 1) && !latin(h.last + 1);
+    return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb)) || ear_apart ||
+           RadicalPieceBeforeTheRest(h, line, sorted, count);
 }
 
 // 川 in three boxes, each read alone as a stroke (Yusei Magic at 12 pt: III,

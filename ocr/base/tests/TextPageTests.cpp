@@ -1560,7 +1560,8 @@ TEST_F(OcrTextPages, RadicalPiecesApartAreOneKanji) {
 // 刂 apart before a kanji whose left part stands apart too (創 before 肥), 忄
 // and 川 in three strokes (怪, 馴, 川 read III), 八 in two read /¥. Each is
 // one character (the reading as long as the text); a face that keeps 川, 小
-// and a number's 1 and l whole keeps them so.
+// and a number's 1 and l whole keeps them so. 阝 apart after the rest read
+// B (部 as 昔B) is one kanji too; a letter set after a kanji stays.
 TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
     const std::string konatu = "/usr/share/fonts/truetype/konatu/Konatu.ttf";
     const std::string yusei = "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf";
@@ -1575,7 +1576,8 @@ TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
                  {&konatu, 12, {dots, "汲慎時帽", "品川と小川のいい川", "旧川崎市の州と順", "4月1日にl1と11を"}, "慎怜惨慢川州"},
                  {&yusei, 12, {dots, "合わせて二十八名で、", "品川と小川のいい川"}, "怜惨慢川"},
                  {&thin, 10, {"鈴候会", "聡怪刺"}, "候怪"},
-                 {&thin, 12, {"相創肥", "聡怪刺", "訟馴混"}, "創肥怪馴"}};
+                 {&thin, 12, {"相創肥", "聡怪刺", "訟馴混"}, "創肥怪馴"},
+                 {&thin, 14, {"経理部で確認します。", "部品Bと型Pの日B会議"}, "部"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
         const PageDrawer drawer(*c.face);
