@@ -207,6 +207,7 @@ struct Context {
     int column_pitch = -1;  // in a column, half the distance between the centres of the boxes before and after
     int column_offset = 0;  // in a column, its centre's distance from the midpoint of theirs, doubled
     bool digit_at_edge = false;  // in a line, at its start or end with a half-width digit as the one neighbour
+    uint16_t after_next = 0;     // the first code of the character after the next one, 0 if none
 };
 
 // The half-width letter, or its full-width twin when only that width is
@@ -325,6 +326,13 @@ uint16_t LineNumberBars(uint16_t c, uint16_t prev, const Context& cx, uint32_t m
         ink >= 0.85f)
         return 0x88EA;
     return c;
+}
+
+// A line's ー read as the kanji 一 or a minus before a katakana (、ローラー read
+// 口一ラー in IPA Gothic at 10 pt, □－ラー in VL Gothic): the bar is the long
+// vowel mark of a katakana word, so the box before it opens the word.
+bool BarBeforeKatakana(const Context& cx) {
+    return cx.has_next && Checkchar2OneOf(cx.next, {0x88EA, 0x817C, 0x815D, 0x2D}) && Katakana(cx.after_next);
 }
 
 uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const CandidatePair* list, int kind, int n,
@@ -529,7 +537,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (within(0x834A, 1.5)) c = 0x834A;
         } else if (c == 0x8CFB && list[0].code == 0x8CFB && (mask & CAT_FULL_KATAKANA) && cx.has_next &&
                    (KatakanaContext(cx.next) || Checkchar2OneOf(cx.next, {0x82D6, 0x82D7, 0x82D8}) ||
-                    (kind == 2 && UprightStroke(cx.next))) &&
+                    (kind == 2 && UprightStroke(cx.next)) || BarBeforeKatakana(cx)) &&
                    !Kanji(prev)) {
             if (within(0x838D, 1.5)) c = 0x838D;
         } else if (c == 0x838D && list[0].code == 0x838D && (mask & CAT_KANJI) && Kanji(prev) && cx.has_next &&
@@ -562,7 +570,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 cx.has_next && (Hiragana(cx.next) || Checkchar2OneOf(cx.next, {0x8377, 0x8378, 0x8379}));
             const bool kana_next =
                 cx.has_next && (Katakana(cx.next) || HalfKana(cx.next) || cx.next == 0x815B || cx.next == 0x2E27 ||
-                                (kind == 2 && UprightStroke(cx.next)));
+                                (kind == 2 && UprightStroke(cx.next)) || (BarBeforeKatakana(cx) && !Kanji(prev)));
             if (Kanji(prev) && particle_next)
                 c = 0x8CFB;
             else if (Katakana(prev) || HalfKana(prev) || kana_next)
@@ -1146,7 +1154,12 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
     } else if (c == 0xA4) {
         if (Letter(prev)) c = ',';
     } else if (Checkchar2OneOf(c, {0x8141, 0x815F})) {
+        // The hairline 、 of a thin face is a straight slant, which the
+        // classifier took for ＼ first (M PLUS 1 Thin and Noto Sans CJK JP
+        // Thin at 10 and 12 pt: ＼ at 3,118, 、 at 6,149). A ＼ spans its
+        // cell; a slant under half of it in the cell's lower part is 、.
         if (hr > 0.5f) c = nw.If(CAT_FULL_SYMBOL, 0x815F);
+        else if (top > 0.4f) c = nw.If(CAT_FULL_SYMBOL, 0x8141);
     } else if (Checkchar2OneOf(c, {0x60, 0x814D, 0x8165}) && !narrow) {
         // The grave accent (either width) and the opening quote ‘ are the
         // short slanted stroke of 、 to the classifier, which put ` first for
@@ -1282,6 +1295,7 @@ uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const Candida
         pitch = pitch < 0 ? apart : std::min(pitch, apart);
     }
     Context cx{Prev(work), node.next != nullptr, next_code, gap, pitch};
+    if (node.next && node.next->next) cx.after_next = list[2 * kLineCandidates].code;
     if (node.prev && Kanji(Prev(work))) cx.kanji_pitch = std::abs(centre - (2 * node.prev->x + node.prev->width));
     if (node.next && Kanji(next_code)) {
         const int apart = std::abs(2 * node.next->x + node.next->width - centre);

@@ -182,6 +182,15 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
         return radicals && Right(*boxes[j - 1]) - boxes[i]->x + 1 <= a / 4 &&
                boxes[j]->x - Right(*boxes[j - 1]) - 1 <= a / 10;
     };
+    // In a column the same holds for the strokes on top of a kanji: the bar
+    // and dot of 言 or 六 stand apart above the rest (IPA Gothic's 訂 at 10
+    // pt: a bar 13 by 2 pixels touching the rest, 37 by 34), and with no
+    // merge of the two the bar read 一 before the kanji.
+    const bool caps = vertical && (work->global->category_word & CAT_KANJI) != 0;
+    auto cap_before = [&](int i, int j) {
+        return caps && Bottom(*boxes[j - 1]) - boxes[i]->y + 1 <= a / 4 &&
+               boxes[j]->y - Bottom(*boxes[j - 1]) - 1 <= a / 10;
+    };
 
     // A piece of a sound mark that stands apart from its kana (one stroke of
     // ゛ in Konatu) is a small box high beside a full-size one; in
@@ -215,7 +224,7 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
         }
         const CharBoxNode& start = *boxes[i];
         int c = start.x, d = start.y, bottom = Bottom(start), right = Right(start);
-        for (int j = i + 1; j < n && (!full[j] || radical_before(i, j)); ++j) {
+        for (int j = i + 1; j < n && (!full[j] || radical_before(i, j) || cap_before(i, j)); ++j) {
             if (singles + written >= MAX_CUT_HYPOTHESES) {
                 OCR_FREE(block);
                 *status = REC_LIMIT;

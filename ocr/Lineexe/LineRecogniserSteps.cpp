@@ -179,10 +179,19 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         }
         if (lone_mark) max_height = std::max(max_height, char_size);
         out->max_height = max_height;
+        // A column's merges reach along it as far as its characters are
+        // tall. In a short column of flat kana the tallest box falls well
+        // short of the column's width (さい。 at the end of a paragraph in
+        // Klee One at 12 pt: い 29 pixels in a column 38 wide, against 44-46
+        // in 47-48 in the long columns), and the two boxes of さ, 37 pixels
+        // along the column, did not merge as they do in a long column. Where
+        // the tallest box is under 0.85 of the width the merges take the
+        // width as the size.
+        const int merge_size = vertical && line->count > 1 && 20 * max_height < 17 * across ? across : max_height;
         int32_t merge_status = REC_OK;
         merged = singles > 0 ? kdseg_merge_hypotheses(hyps + singles, line->chars, vertical,
-                                                      static_cast<uint16_t>(max_height),
-                                                      static_cast<uint16_t>(max_height), singles, &merge_status, work)
+                                                      static_cast<uint16_t>(merge_size),
+                                                      static_cast<uint16_t>(merge_size), singles, &merge_status, work)
                              : 0;
         if (round == 1 && merge_status == REC_LIMIT) {
             // The pieces' merges would pass the hypothesis array where the

@@ -466,7 +466,16 @@ bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const C
     const auto latin = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
     *stroke_first = InTable(ra, kStrokeReadings) && ra != '1' && ra != 0x8250 && 5 * a.width <= 2 * line_h && 2 * a.height >= line_h &&
                     !InTable(rb, kStrokeReadings) && !latin(h.first - 1) && !AlphaNumeric(rb);
-    return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb)) || RadicalPieceBeforeTheRest(h, line, sorted, count);
+    // 阝 apart after the rest of its kanji reads as a letter or digit (M PLUS
+    // 1 Thin's 部 at 14 pt read 昔B: the merge 部 at 2,106 a box, 昔 at 2,037
+    // and B at 2,055, a pixel apart). A letter after a kanji stands a
+    // cell's margin from it, and a full kanji with it is wider than the line
+    // is high; under a tenth of the line apart, with no letter or digit on
+    // either side, they are one kanji.
+    const bool ear_apart = Kanji(ra) && PathSearchIn(rb, {'B', 'P', '3', 0x8261, 0x826F, 0x8252}) &&
+                           10 * (b.x - (a.x + a.width)) < line_h && !latin(h.first - 1) && !latin(h.last + 1);
+    return *stroke_first || (HalfWidthPiece(ra) && HalfWidthPiece(rb)) || ear_apart ||
+           RadicalPieceBeforeTheRest(h, line, sorted, count);
 }
 
 // 川 in three boxes, each read alone as a stroke (Yusei Magic at 12 pt: III,
@@ -621,6 +630,28 @@ bool ColumnKanaWithItsSoundMark(const CutHypothesis& h, const TextLineNode& line
     return 3 * a.width <= d && 3 * a.height <= d && 2 * a.x + a.width >= line.x1 + line.x2 && a.y < b.y;
 }
 
+// A kanji of a column whose top bar stands apart above the rest (六 in M PLUS
+// 1 Thin at 14 pt: the dot and bar one box 49 by 13, ハ 48 by 28 under it,
+// 8 pixels apart in a column 56 wide). The bar alone reads 一 closely and
+// the merge only poorly (六 at 2,306 against 一 at 362 and ハ at 2,096), so
+// the bar and the rest came cheaper. A merge of two boxes read as a kanji,
+// the first a flat bar at least half the column wide read as a bar, less
+// than a fifth of the column above the second, the two within one cell
+// (0.6-1.0 of the width along the column), costs as one box: a real 一 before
+// a character stands half a cell from it, the merge a cell and a half long.
+bool ColumnKanjiUnderItsTopBar(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
+                               int count) {
+    if (!sorted || line.dir != kVerticalLine || h.first < 0 || h.last != h.first + 1 || !line.chars ||
+        h.last >= line.count || !Kanji(FirstCode(h)))
+        return false;
+    const int d = line.x2 - line.x1 + 1, t = h.y2 - h.y1 + 1;
+    if (t > d || 10 * t < 6 * d) return false;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
+    if (2 * a.width < d || 4 * a.height > d || 5 * (b.y - (a.y + a.height)) >= d) return false;
+    const uint16_t r = AloneReading(sorted, count, h.first);
+    return r == 0x88EA || r == 0x2E2C || r == 0x815B || r == 0x817C || r == 0x815D || r == 0x2D;
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -707,7 +738,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     // (： as ・・ or ．．). The colon and semicolon take the factor of ！, and
     // so does the column form of … (0x2E2D), three dots along the column:
     // without it the six dots of …… came cheaper as three colons.
-    if (t <= d * 1.2 && ColumnKanaWithItsSoundMark(h, line, sorted, count))
+    if (t <= d * 1.2 &&
+        (ColumnKanaWithItsSoundMark(h, line, sorted, count) || ColumnKanjiUnderItsTopBar(h, line, sorted, count)))
         v = h.score;
     else if (InTable(c, kSplitStrokeCodesV))
         v = PathSearchScale(v, 0.8);

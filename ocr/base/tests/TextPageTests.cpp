@@ -1639,7 +1639,8 @@ TEST_F(OcrTextPages, RadicalPiecesApartAreOneKanji) {
 // 刂 apart before a kanji whose left part stands apart too (創 before 肥), 忄
 // and 川 in three strokes (怪, 馴, 川 read III), 八 in two read /¥. Each is
 // one character (the reading as long as the text); a face that keeps 川, 小
-// and a number's 1 and l whole keeps them so.
+// and a number's 1 and l whole keeps them so. 阝 apart after the rest read
+// B (部 as 昔B) is one kanji too; a letter set after a kanji stays.
 TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
     const std::string konatu = "/usr/share/fonts/truetype/konatu/Konatu.ttf";
     const std::string yusei = "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf";
@@ -1654,7 +1655,8 @@ TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
                  {&konatu, 12, {dots, "汲慎時帽", "品川と小川のいい川", "旧川崎市の州と順", "4月1日にl1と11を"}, "慎怜惨慢川州"},
                  {&yusei, 12, {dots, "合わせて二十八名で、", "品川と小川のいい川"}, "怜惨慢川"},
                  {&thin, 10, {"鈴候会", "聡怪刺"}, "候怪"},
-                 {&thin, 12, {"相創肥", "聡怪刺", "訟馴混"}, "創肥怪馴"}};
+                 {&thin, 12, {"相創肥", "聡怪刺", "訟馴混"}, "創肥怪馴"},
+                 {&thin, 14, {"経理部で確認します。", "部品Bと型Pの日B会議"}, "部"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
         const PageDrawer drawer(*c.face);
@@ -1667,6 +1669,90 @@ TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
             for (const ReadChar& r : read[l]) all.push_back(r.code);
         }
         for (uint16_t k : Codes(c.kanji)) EXPECT_NE(std::find(all.begin(), all.end(), k), all.end()) << std::hex << k;
+    }
+}
+
+// The hairline 、 of a thin face is a straight slant low in its cell, which
+// the classifier took for ＼; a face of full strokes keeps it as well.
+TEST_F(OcrTextPages, HairlineCommaOfAThinFace) {
+    const std::vector<std::string> text = {"今日は、晴れです。明日は、雨、風、雪になります。"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/mplus/Mplus1-Thin.otf", 12},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-Thin.ttc@Noto Sans CJK JP", 10},
+                 {"/usr/share/fonts/opentype/noto/NotoSansCJK-Thin.ttc@Noto Sans CJK JP", 12},
+                 {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, c.points), kCategory, text.size(), &read));
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[0]) got.push_back(r.code);
+        EXPECT_EQ(std::count(got.begin(), got.end(), uint16_t{0x8141}), 4);
+        EXPECT_EQ(std::count(got.begin(), got.end(), uint16_t{0x815F}), 0);
+    }
+}
+
+// A column's kanji whose top strokes stand apart above the rest: the bar of
+// 言 touching the rest of 訂 and 記 (IPA Gothic at 10 pt), the dot and bar of
+// 六 over its legs (M PLUS 1 Thin at 14 pt) read 一 before the kanji. Each
+// column reads exactly; a real 一 before 六 or 言 keeps its cell.
+TEST_F(OcrTextPages, ColumnKanjiWithItsTopBarApart) {
+    const std::vector<std::string> text = {"確認のうえ、訂正します。", "ご覧ください。記録は六月六日まで", "統一言語の一言と一六〇〇年"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10},
+                 {"/usr/share/fonts/opentype/mplus/Mplus1-Thin.otf", 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::u32string> columns;
+        for (const std::string& l : text) columns.push_back(Utf32(l));
+        const DrawnPage page = drawer.DrawColumns(columns, c.points, 300);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            std::vector<uint16_t> truth = Codes(text[l]);
+            // The thin face's 〇 is read as 口 in a column (its ring is
+            // square); the test is about the bars.
+            if (l == 2) truth.resize(truth.size() - 3), got.resize(std::min(got.size(), truth.size()));
+            EXPECT_EQ(got, truth) << text[l];
+        }
+    }
+}
+
+// A short last column of flat kana: its tallest box, い, falls well short of
+// the column's width, and the two boxes of Klee One's さ were not merged
+// there (read 菱○い, き旨い in SemiBold) as they are in a long column. (The
+// SemiBold's stop after them reads as a degree sign, a reading of its own.)
+TEST_F(OcrTextPages, KanaInTwoBoxesAtAShortColumnsStart) {
+    const std::vector<std::string> text = {"お手数ですが総務課の山田までご連絡くだ", "さい。"};
+    for (const char* face : {"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf",
+                             "/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf"}) {
+        SCOPED_TRACE(face);
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = drawer.DrawColumns({Utf32(text[0]), Utf32(text[1])}, 12, 300);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        std::vector<uint16_t> got;
+        for (const ReadChar& r : read[0]) got.push_back(r.code);
+        EXPECT_EQ(got, Codes(text[0]));
+        got.clear();
+        for (const ReadChar& r : read[1]) got.push_back(r.code);
+        got.resize(std::min<size_t>(got.size(), 2));
+        EXPECT_EQ(got, Codes("さい"));
     }
 }
 
@@ -2307,6 +2393,12 @@ TEST_F(OcrTextPages, KatakanaRoAndTheKanjiMouthByTheirNeighbours) {
     ExpectLineMarks(x, {"お客様窓口へお電話ください"}, "ロ口□へヘ",
                     {{"/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf", 12.0},
                      {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 10.0}});
+    // A line's ー before a katakana read 一 or a minus (、ローラー read 口一ラー
+    // and □－ラー); 口一 before a kanji stays.
+    ExpectLineMarks(x, {"機械の中で引っかかると、ローラーが傷つきます", "その口一杯にほおばる"}, "ロ口□ー一－",
+                    {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0},
+                     {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}});
 }
 
 // A brush face's single corner bracket in a column matched no single one of
