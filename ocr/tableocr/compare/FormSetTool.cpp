@@ -22,9 +22,13 @@
 // the second generation's table step on the first generation's lines,
 // engineCF: on its own lines as well). TABLEFORM_DPI and TABLEFORM_DEPTH
 // (1, 8 or 24) draw every page at that resolution or depth.
+// TABLEFORM_FACES="LATIN JAPANESE" (two font files) draws each cell's text
+// as words in those faces (FormWords.h, as the table stack tests do) in
+// place of the block letters; write and measure must be given the same.
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
+#include "ocr/tableocr/tests/FormWords.h"
 #include "platform/module/Module.h"
 
 #include <algorithm>
@@ -33,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,7 +146,31 @@ FormSetPage Page(FormKind k, unsigned s) {
         const char* v = std::getenv(name);
         return v ? std::atoi(v) : 0;
     };
-    return MakeFormSetPage(k, s, number("TABLEFORM_DPI"), number("TABLEFORM_DEPTH"));
+    // The faces of TABLEFORM_FACES, opened once.
+    struct Faces {
+        std::unique_ptr<ocrtest::PageDrawer> latin, japanese;
+        Faces() {
+            const char* v = std::getenv("TABLEFORM_FACES");
+            if (!v) return;
+            const std::string both = v;
+            const size_t space = both.find(' ');
+            if (space == std::string::npos) {
+                std::fprintf(stderr, "TABLEFORM_FACES: give a Latin and a Japanese font file\n");
+                std::exit(2);
+            }
+            latin = std::make_unique<ocrtest::PageDrawer>(both.substr(0, space));
+            japanese = std::make_unique<ocrtest::PageDrawer>(both.substr(space + 1));
+            if (!latin->ok() || !japanese->ok()) {
+                std::fprintf(stderr, "TABLEFORM_FACES: cannot open %s\n", v);
+                std::exit(2);
+            }
+        }
+    };
+    static const Faces faces;
+    if (!faces.latin) return MakeFormSetPage(k, s, number("TABLEFORM_DPI"), number("TABLEFORM_DEPTH"));
+    FormSetPage page = MakeFormSetPage(k, s, number("TABLEFORM_DPI"), number("TABLEFORM_DEPTH"), false);
+    PutFormWords(page, *faces.latin, *faces.japanese);
+    return page;
 }
 
 bool WriteFile(const std::string& path, const void* data, size_t size) {

@@ -22,7 +22,9 @@
 # document flow (the build's orientocr and dictionaries), the cells of every
 # table block and of the sub-tables in their cells; its seconds a page are
 # those of the flow's call, which also reads the page's text, so they are
-# not the table step's alone.
+# not the table step's alone. TABLEFORM_FACES="LATIN JAPANESE" (two font
+# files, exported) draws the cells' text as words in those faces, as the
+# table stack tests do, on both sides' pages.
 set -eu
 build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS] [main|main2|cells|engine]}
 first=${2:-1001}
@@ -41,7 +43,7 @@ trap 'rm -rf "$pages"' EXIT
 "$tool" write "$pages" all "$first" "$last"
 $pin "$tool" measure all "$first" "$last" "$export" > "$pages/library.txt"
 $pin /usr/bin/python3 "$here/ruled_baseline.py" "$pages" > "$pages/baseline.txt"
-echo "seeds $first-$last; library through $export; $(nproc) processors${cpus:+, pinned to $cpus}; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+echo "seeds $first-$last; library through $export; ${TABLEFORM_FACES:+words in $TABLEFORM_FACES; }$(nproc) processors${cpus:+, pinned to $cpus}; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
 awk '
   FNR == 1 { side++ }
   { k = $1; seen[k] = 1; t[side, k] += $5; f[side, k] += $6; m[side, k] += $7; s[side, k] += $8; n[side, k]++
