@@ -3,6 +3,7 @@
 #include "ocr/tableocr/colour/TuningSets.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -127,6 +128,28 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
         }
         return widest > 5 * std::max(narrowest, 1);
     };
+    // A short vertical run holding two dots or more over three times as tall
+    // as its middle dot is no rule either: a tall narrow letter (a "1") in
+    // the same place of the words of two rows, a row apart, chains with the
+    // dots of the dotted rules it lies between (dotted 4644 at 200 dpi:
+    // 2x2, 5x11, 2x2, 5x11 and 2x2 labelling pixels, gaps of 23 to 25), and
+    // the column split the cells of the two rows. A drawn rule's dots or
+    // dashes are alike; a crossing or a word joined to one makes it wider,
+    // and one odd piece is left to the other checks.
+    const auto Unalike = [&](int from, int to) {
+        std::array<int, 64> heights{};
+        const int n = to - from;
+        if (n >= 2 * t.countMin || n > static_cast<int>(heights.size())) return false;
+        for (int k = 0; k < n; ++k) {
+            const LblRect& r = labels[work[from + k]];
+            heights[static_cast<size_t>(k)] = Axis::A2(r) - Axis::A1(r) + 1;
+        }
+        std::nth_element(heights.begin(), heights.begin() + n / 2, heights.begin() + n);
+        const int middle = heights[static_cast<size_t>(n / 2)];
+        int tall = 0;
+        for (int k = 0; k < n; ++k) tall += heights[static_cast<size_t>(k)] > 3 * middle;
+        return tall >= 2;
+    };
     int out = 0;
     for (int s = 0; s < kept;) {
         int e = s + 1, prev = s;
@@ -143,7 +166,7 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
             prev = e;
             ++e;
         }
-        if (e - s >= t.countMin && !(std::is_same_v<Axis, Vertical> && Uneven(s, e)))
+        if (e - s >= t.countMin && !(std::is_same_v<Axis, Vertical> && (Uneven(s, e) || Unalike(s, e))))
             for (int k = s; k < e; ++k) index[out++] = work[k];
         s = e;
     }
