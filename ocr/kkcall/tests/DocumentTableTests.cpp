@@ -1152,14 +1152,20 @@ TEST_F(DocumentTable, ASkewedRulesStripInTheGreyPathsTableIsNoCellTheOneBitReadi
 // and the pieces of letters in the rows below it lined up as five dots, a
 // dotted column across three rows, and the middle row's cell was split.
 // The cells right of the split came back a column off (40 of 60, 32 of
-// 48, 30 of 56 cells, one or two found too many).
+// 48, 30 of 56 cells, one or two found too many). Dotted grids at 200 dpi
+// (4644 at 1 bit, 2012 in grey, 4174 in colour) whose words hold a "1" at
+// the same place in two or three rows: the letters chained with the dots
+// of the dotted rules around them as a column across those rows (30 of 60,
+// 18 of 24 and 36 of 54 cells, two found too many).
 TEST_F(DocumentTable, LettersOfWordsARowApartSplitNoCell) {
     for (const auto& [kind, seed] : {std::pair{tabletest::FormKind::Rounded, 3544u},
                                      std::pair{tabletest::FormKind::Rounded, 2774u},
-                                     std::pair{tabletest::FormKind::Merged, 3956u}}) {
+                                     std::pair{tabletest::FormKind::Merged, 3956u},
+                                     std::pair{tabletest::FormKind::Dotted, 4644u},
+                                     std::pair{tabletest::FormKind::Dotted, 2012u},
+                                     std::pair{tabletest::FormKind::Dotted, 4174u}}) {
         const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed);
         SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed));
-        ASSERT_NE(form.depth, 1);
         size_t tables = 0;
         const tabletest::CellScore score = FlowScore(form, &tables);
         EXPECT_EQ(tables, 1u);

@@ -127,6 +127,29 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
         }
         return widest > 5 * std::max(narrowest, 1);
     };
+    // A short vertical run holding two dots or more over three times as tall
+    // as its shortest, and one no taller than that between its ends, is no
+    // rule either: a tall narrow letter (a "1") at the same place in the
+    // words of two or three rows, a row apart, chains with the dots of the
+    // dotted rules between them (dotted 4644 at 200 dpi: 2x2, 5x11, 2x2, 5x11
+    // and 2x2 labelling pixels, gaps of 23 to 25), and the column split the
+    // cells of those rows. A drawn rule's dots or dashes are alike; a
+    // crossing or a word joined to one makes it wider, and a dash cut short
+    // at a run's end is left to the other checks.
+    const auto Unalike = [&](int from, int to) {
+        if (to - from >= 2 * t.countMin) return false;
+        const auto height = [&](int k) { return Axis::A2(labels[work[k]]) - Axis::A1(labels[work[k]]) + 1; };
+        int shortest = height(from);
+        for (int k = from + 1; k < to; ++k) shortest = std::min(shortest, height(k));
+        int tall = 0;
+        bool lowInside = false;
+        for (int k = from; k < to; ++k) {
+            const bool high = height(k) > 3 * shortest;
+            tall += high;
+            lowInside = lowInside || (!high && k > from && k + 1 < to);
+        }
+        return tall >= 2 && lowInside;
+    };
     int out = 0;
     for (int s = 0; s < kept;) {
         int e = s + 1, prev = s;
@@ -143,7 +166,7 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
             prev = e;
             ++e;
         }
-        if (e - s >= t.countMin && !(std::is_same_v<Axis, Vertical> && Uneven(s, e)))
+        if (e - s >= t.countMin && !(std::is_same_v<Axis, Vertical> && (Uneven(s, e) || Unalike(s, e))))
             for (int k = s; k < e; ++k) index[out++] = work[k];
         s = e;
     }

@@ -236,8 +236,13 @@ TEST(DottedChaining, LettersOfWordsARowApartAreNoColumn) {
     // alternate between a letter's pieces and the rows' pitch (rounded 3544
     // at 200 dpi: an 11-pixel stem, then 4, 3, 4 and 3-pixel pieces with
     // gaps of 32, 5, 30 and 5), and the column split the cell of the middle
-    // row. A short dotted column keeps its pitch, with a dot lost; a long
-    // one is not asked.
+    // row. A tall narrow letter in the words of two or three rows, a row
+    // apart, chains with the dots of the dotted rules between them (dotted
+    // 4644 at 200 dpi: 2, 11, 2, 11 and 2 pixels tall, gaps of 23 to 25;
+    // 4174: 11, 2, 11, 2, 11, 2), and the column split the cells of those
+    // rows. A short dotted column keeps its pitch, with a dot lost; dashes
+    // keep their length, with one odd piece or short ones at the ends; a
+    // long one is not asked.
     ASSERT_EQ(select_tuning_set(0), 0);
     struct Case {
         const char* name;
@@ -247,7 +252,12 @@ TEST(DottedChaining, LettersOfWordsARowApartAreNoColumn) {
     for (const Case& c : {Case{"letters a row apart", {11, 4, 3, 4, 3}, {32, 5, 30, 5}, 0},
                           Case{"short column", {3, 3, 3, 3, 3, 3}, {3, 3, 3, 3, 3}, 1},
                           Case{"a dot lost", {3, 3, 3, 3, 3, 3}, {3, 3, 9, 3, 3}, 1},
-                          Case{"ten dots, uneven", {11, 4, 3, 4, 3, 11, 4, 3, 4, 3}, {32, 5, 30, 5, 32, 5, 30, 5, 32}, 1}}) {
+                          Case{"ten dots, uneven", {11, 4, 3, 4, 3, 11, 4, 3, 4, 3}, {32, 5, 30, 5, 32, 5, 30, 5, 32}, 1},
+                          Case{"a letter in two rows between dots", {2, 11, 2, 11, 2}, {23, 23, 25, 25}, 0},
+                          Case{"dashes, a short end piece", {2, 8, 8, 8, 8}, {3, 3, 3, 3}, 1},
+                          Case{"dashes, one odd piece", {4, 4, 4, 13, 4, 4}, {3, 3, 3, 3, 3}, 1},
+                          Case{"a letter in three rows between dots", {11, 2, 11, 2, 11, 2}, {28, 16, 25, 16, 25}, 0},
+                          Case{"dashes, short end pieces", {2, 8, 8, 8, 2}, {3, 3, 3, 3}, 1}}) {
         std::vector<LblRect> labels(1);
         int y = 10;
         for (size_t k = 0; k < c.heights.size(); ++k) {
