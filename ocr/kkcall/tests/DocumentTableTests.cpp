@@ -1579,8 +1579,9 @@ std::string Hex(const std::vector<uint16_t>& codes) {
 // box, which ends at the rule's inner edge, so the letters' feet on the rule
 // were cut off (E read as F, O as an arch, 2 as ニ): 25 of 82 words; the box
 // now reaches to the rule's outer edge with the rule's own runs left out,
-// 76 of 82. The flow's cells (74 of 82 on 1 bit, 45 of 82 on grey, read at
-// half resolution) are held where they are.
+// 76 of 82. The flow's cells (75 of 82 on 1 bit, 49 of 82 on grey, read at
+// half resolution) are held where they are; the cell clean-up now takes a
+// solid rule under touching text away along its own course.
 TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
