@@ -6,6 +6,7 @@
 
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/base/OcrStatus.h"
+#include "ocr/base/RuleRuns.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 
@@ -155,6 +156,35 @@ bool on_dotted_borders(const LabelRect& c, const uint16_t* map, int w, const Dot
     return true;
 }
 
+// A solid border under (over, beside) text that touches it, taken away along
+// its own course: the rule's own runs and, under each stroke joined to it,
+// the rule's outer half are cleared from the line copy, so a skewed rule
+// (no row of it full) goes and the letters' feet on it stay. The side's
+// edge moves to the rule's outer edge. False, nothing cleared, when the
+// rule's runs are not found there.
+bool clear_rule_along(uint8_t* L, int w, int h, int rb, const DocRuledLine* b, int side, int ox, int oy, int resolution,
+                      const FrameBox& fr, FrameBox* in) {
+    if (!b || dotted_kind(b) || b->kind > 5) return false;
+    const bool across = side < 2;
+    const int from = across ? std::max(0, fr.x1) : std::max(0, fr.y1);
+    const int to = across ? std::min(w - 1, fr.x2) : std::min(h - 1, fr.y2);
+    if (to <= from) return false;
+    const RuleRunsFound f = find_rule_runs(L, w, h, rb, b->box.x1 - ox, b->box.y1 - oy, b->box.x2 - ox, b->box.y2 - oy,
+                                           b->weight, resolution, from, to);
+    if (!f.found) return false;
+    auto wipe = [&](const RuleRun& r) {
+        for (int y = std::max(0, r.y1); y <= std::min(h - 1, r.y2); ++y)
+            for (int x = std::max(0, r.x1); x <= std::min(w - 1, r.x2); ++x) clear(L, rb, x, y);
+    };
+    for (const RuleRun& r : f.runs) wipe(r);
+    for (const RuleRun& r : f.under) wipe(r);
+    if (side == 0) in->y1 = std::min(in->y1, f.least);
+    if (side == 1) in->y2 = std::max(in->y2, f.most);
+    if (side == 2) in->x1 = std::min(in->x1, f.least);
+    if (side == 3) in->x2 = std::max(in->x2, f.most);
+    return true;
+}
+
 }  // namespace remove_line_impl
 
 void add_cell_to_line(DocRuledLine* line, DocNode* node) {
@@ -273,10 +303,17 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
             counts_of(L, w, h, rb, rows, cols);
             row_limit = static_cast<int>(0.8 * (fr.x2 - fr.x1 + 1));
             col_limit = static_cast<int>(0.8 * (fr.y2 - fr.y1 + 1));
-            if (touch[0]) in.y1 = clear_line_run(L, w, h, rb, rows, row_limit, std::max(0, line_box.y1), in.y1, false);
-            if (touch[1]) in.y2 = clear_line_run(L, w, h, rb, rows, row_limit, std::min(h - 1, line_box.y2), in.y2, false);
-            if (touch[2]) in.x1 = clear_line_run(L, w, h, rb, cols, col_limit, std::max(0, line_box.x1), in.x1, true);
-            if (touch[3]) in.x2 = clear_line_run(L, w, h, rb, cols, col_limit, std::min(w - 1, line_box.x2), in.x2, true);
+            bool along[4] = {false, false, false, false};
+            // A solid rule is taken away along its course first; the rows
+            // and columns fuller than the limit only where it is not found.
+            for (int s = 0; s < 4; ++s)
+                    if (touch[s])
+                        along[s] = clear_rule_along(L, w, h, rb, borders[s], s, g->origin_x, g->origin_y, resolution, fr, &in);
+            if (along[0] || along[1] || along[2] || along[3]) counts_of(L, w, h, rb, rows, cols);
+            if (touch[0] && !along[0]) in.y1 = clear_line_run(L, w, h, rb, rows, row_limit, std::max(0, line_box.y1), in.y1, false);
+            if (touch[1] && !along[1]) in.y2 = clear_line_run(L, w, h, rb, rows, row_limit, std::min(h - 1, line_box.y2), in.y2, false);
+            if (touch[2] && !along[2]) in.x1 = clear_line_run(L, w, h, rb, cols, col_limit, std::max(0, line_box.x1), in.x1, true);
+            if (touch[3] && !along[3]) in.x2 = clear_line_run(L, w, h, rb, cols, col_limit, std::min(w - 1, line_box.x2), in.x2, true);
             for (int s = 0; s < 4; ++s)
                 if (touch[s]) add_cell_to_line(borders[s], node);
         }
