@@ -144,6 +144,8 @@ bool ShareHalfTheirHeights(const uint16_t* a, const uint16_t* b) {
     return 2 * shared >= a[3] - a[1] + 1 && 2 * shared >= b[3] - b[1] + 1;
 }
 
+int32_t TallerOf(const uint16_t* a, const uint16_t* b) { return std::max(a[3] - a[1], b[3] - b[1]) + 1; }
+
 }  // namespace
 
 void word_compat_matrix(const ExtractWordEntry* entries, const KeywordPattern* pattern, const SubKeyword* round,
@@ -162,6 +164,16 @@ void word_compat_matrix(const ExtractWordEntry* entries, const KeywordPattern* p
                     const ExtractWordEntry& B = entries[cq.candidates[round->starts[q] + b]];
                     if (B.box[0] < A.box[2]) continue;
                     if (q == p + 1 && B.box[0] - A.box[2] > adjacent_gap) continue;
+                    // A name's letters stand close: between two of them up
+                    // to three places apart lie about the letters of the
+                    // name between them, each narrower than a letter is
+                    // high, and a space (farther apart, a bold face's wide
+                    // letters add up past that measure). Letters
+                    // of a sentence's words that spell a name apart ("a",
+                    // "s" of "Please", "f", "i", "l", "d" of "find", "t",
+                    // "r", "e", "s" of "the charges" for Eastfield
+                    // Instruments) stand words apart and are no name.
+                    if (letters && q - p <= 3 && B.box[0] - A.box[2] > (q - p + 1) * TallerOf(A.box, B.box)) continue;
                     // A departure from the centres' test for a word's
                     // letters: a letter with a descender beside one with an
                     // ascender or a capital stands lower by half their

@@ -29,7 +29,9 @@ void free_sub_keyword(SubKeyword* round);
 // Fills the total x total matrix of a round (candidates numbered position
 // after position) from the entries' boxes. With `letters` (a company's name,
 // a word of letters) two entries whose boxes each share half their height
-// with the other stand on one line too, whatever their centres.
+// with the other stand on one line too, whatever their centres, and two
+// letters up to three positions apart lie at most (positions apart + 1)
+// times the taller one's height apart, as a printed name's letters do.
 void word_compat_matrix(const ExtractWordEntry* entries, const KeywordPattern* pattern, const SubKeyword* round,
                         int32_t tolerance, int32_t adjacent_gap, int32_t* matrix, bool letters = false);
 

@@ -1343,6 +1343,18 @@ TEST_F(FieldForms, ABoldSerifTRunIntoItsEReadsWhereBothReadPoorly) {
     ExpectEveryFieldOfEach({{liberation, 10, Layout::CardEn, 1}, {liberation, 10, Layout::OrderCellsEn, 1}});
 }
 
+// Letters of a sentence's words that spell a company name apart: in
+// FreeSerif Bold at 12 points "Please find the charges below." reads
+// "fiIld" and gave "asfildtres" of "EastfieldInstruments" as COMPANY, which
+// the English invoice never prints. A name's letters stand close together;
+// a bold sans face's wide letters, far apart in a long name, keep theirs
+// ("KingsbridgePaperMills" in DejaVu Sans Bold at 12 points).
+TEST_F(FieldForms, ASentencesScatteredLettersAreNoCompanyName) {
+    ExpectEveryFieldOfEach({{"/usr/share/fonts/truetype/freefont/FreeSerifBold.ttf", 12, Layout::InvoiceEn, 3}});
+    const char* dejavu_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    ExpectEveryFieldOfEach({{dejavu_bold, 12, Layout::DeliveryEn, 4}, {dejavu_bold, 12, Layout::CardEn, 4}}, true);
+}
+
 // A company name whose serif letters join at their feet: the "Ki" of
 // "Kingsbridge" in DejaVu Serif at 11 points and the "ill" of "Mills" in
 // Liberation Serif at 12 points came to the recogniser as one box each, read
