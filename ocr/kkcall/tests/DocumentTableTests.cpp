@@ -16,7 +16,6 @@
 #include "platform/base/Text.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1540,31 +1539,6 @@ TEST_F(DocumentTable, TheDocumentFlowReadsTheWordsOfADottedOrDashedGridWithoutIt
         }
 }
 
-// The Shift_JIS code of a character (0 when CP932 has none).
-uint16_t SjisOf(char32_t u) {
-    iconv_t cd = iconv_open("CP932", "UTF-32LE");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-    char in[4], out[4] = {};
-    std::memcpy(in, &u, 4);
-    char* ip = in;
-    char* op = out;
-    size_t il = 4, ol = 4;
-    uint16_t code = 0;
-    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1))
-        code = 4 - ol == 2 ? static_cast<uint16_t>(static_cast<uint8_t>(out[0]) << 8 | static_cast<uint8_t>(out[1]))
-                           : static_cast<uint8_t>(out[0]);
-    iconv_close(cd);
-    return code;
-}
-
-// The codes of a word as the engine gives them, letters and digits folded
-// to ASCII.
-std::vector<uint16_t> WordCodes(const std::u32string& word) {
-    std::vector<uint16_t> codes;
-    for (const char32_t u : word) codes.push_back(u < 0x80 ? static_cast<uint16_t>(u) : SjisOf(u));
-    return codes;
-}
-
 // Whether a code read is a character of a word: not a space, a line or cell
 // end, or a rejected speck.
 bool WordCode(uint16_t c) { return c > 0x20 && c != 0x8140 && c != kOcrCodeReject && c < 0xFFFD; }
@@ -1640,7 +1614,7 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
                 std::vector<uint16_t> codes;
                 for (const DocChar* ch : cell ? CellChars(cell) : std::vector<const DocChar*>{})
                     if (WordCode(ch->result[0])) codes.push_back(FoldedCode(ch));
-                const bool ok = codes == WordCodes(put[i]);
+                const bool ok = codes == tabletest::WordCodes(put[i]);
                 read += ok;
                 if (!ok) std::printf("  %s, flow: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(codes).c_str());
             }
@@ -1695,7 +1669,7 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
             }
             for (size_t i = 0; i < form.truth.size(); ++i) {
                 if (put[i].empty()) continue;
-                const bool ok = text[i] == WordCodes(put[i]);
+                const bool ok = text[i] == tabletest::WordCodes(put[i]);
                 ++export_placed, export_read += ok;
                 if (!ok) std::printf("  %s, export: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(text[i]).c_str());
             }

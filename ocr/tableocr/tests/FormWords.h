@@ -6,7 +6,10 @@
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/tableocr/tests/FormSet.h"
 
+#include <iconv.h>
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,30 @@ inline std::string Utf8(const std::u32string& s) {
         }
     }
     return out;
+}
+
+// The Shift_JIS code of a character (0 when CP932 has none).
+inline uint16_t SjisOf(char32_t u) {
+    iconv_t cd = iconv_open("CP932", "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    char in[4], out[4] = {};
+    std::memcpy(in, &u, 4);
+    char* ip = in;
+    char* op = out;
+    size_t il = 4, ol = 4;
+    uint16_t code = 0;
+    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1))
+        code = 4 - ol == 2 ? static_cast<uint16_t>(static_cast<uint8_t>(out[0]) << 8 | static_cast<uint8_t>(out[1]))
+                           : static_cast<uint8_t>(out[0]);
+    iconv_close(cd);
+    return code;
+}
+
+// The codes of a word as the engine gives them: ASCII, else Shift_JIS.
+inline std::vector<uint16_t> WordCodes(const std::u32string& word) {
+    std::vector<uint16_t> codes;
+    for (const char32_t u : word) codes.push_back(u < 0x80 ? static_cast<uint16_t>(u) : SjisOf(u));
+    return codes;
 }
 
 // Draws `word` in `face` at `points` and the page's resolution and puts its

@@ -26,7 +26,6 @@
 #include "ocr/logstructure/tests/FieldFormTrees.h"
 #include "platform/module/Module.h"
 
-#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -272,27 +271,9 @@ uint16_t Folded(uint16_t c) {
 // or a rejected mark (such as a speck beside a word).
 bool WordCode(uint16_t c) { return c > 0x20 && c != 0x8140 && c != kOcrCodeReject && c < 0xFFFD; }
 
-// The Shift_JIS code of a character (0 when CP932 has none).
-uint16_t SjisOf(char32_t u) {
-    iconv_t cd = iconv_open("CP932", "UTF-32LE");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-    char in[4], out[4] = {};
-    std::memcpy(in, &u, 4);
-    char* ip = in;
-    char* op = out;
-    size_t il = 4, ol = 4;
-    uint16_t code = 0;
-    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1))
-        code = 4 - ol == 2 ? static_cast<uint16_t>(static_cast<uint8_t>(out[0]) << 8 | static_cast<uint8_t>(out[1]))
-                           : static_cast<uint8_t>(out[0]);
-    iconv_close(cd);
-    return code;
-}
-
 // Whether codes read are the word, at most one character amiss.
 bool ReadAsWord(const std::u32string& word, const std::vector<uint16_t>& got) {
-    std::vector<uint16_t> want;
-    for (char32_t u : word) want.push_back(u < 0x80 ? static_cast<uint16_t>(u) : SjisOf(u));
+    const std::vector<uint16_t> want = tabletest::WordCodes(word);
     int same = 0;
     for (size_t k = 0; k < want.size() && k < got.size(); ++k) same += want[k] == got[k];
     return same + 1 >= static_cast<int>(want.size()) && got.size() <= want.size() + 1;
