@@ -1173,6 +1173,27 @@ TEST_F(DocumentTable, LettersOfWordsARowApartSplitNoCell) {
     }
 }
 
+// A dashed grid at 200 dpi in colour (dashed 2002) with a word in each cell,
+// Latin in DejaVu Sans and Japanese in IPAex Gothic: on the reduced page a
+// column through the grid met a piece of a dash of each row rule, and the
+// letters of the first two rows' words between them at that place (a dot
+// and a tall stem) chained with those pieces as a dashed column across the
+// two rows. Their cells were split and every cell right of the split came
+// back a column on (14 of 35 cells, 39 found).
+TEST_F(DocumentTable, RowRulesDashesAndLettersBetweenThemAreNoColumn) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Dashed, 2002, 0, 0, false);
+    tabletest::PutFormWords(form, latin, japanese);
+    size_t tables = 0;
+    const tabletest::CellScore score = FlowScore(form, &tables);
+    EXPECT_EQ(tables, 1u);
+    EXPECT_EQ(score.matched, score.truth);
+    EXPECT_EQ(score.found, score.truth);
+}
+
 // A thick grid at 200 dpi in grey, skewed (thick 26894): the page is not
 // reduced, and its binarisation left the 5-pixel rules thin and broken,
 // every rule across a band of the table broken at once in three places.

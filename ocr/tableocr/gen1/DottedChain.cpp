@@ -150,6 +150,29 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
         }
         return tall >= 2 && lowInside;
     };
+    // A short vertical run holding two flat dots (twice as wide as tall,
+    // four pixels wide or more) and no two others next to each other is no
+    // rule: a column through a dashed grid meets a piece of a row rule's dash
+    // at each row, and a letter of the word in each row between them chains
+    // with those pieces (dashed 2002 at 200 dpi, words in real faces: 5x2,
+    // 4x4, 4x2, 3x12 and 4x2 labelling pixels, gaps of 18 to 31), and the
+    // column split the cells of those rows. A drawn vertical rule's own dots
+    // or dashes are square or tall and follow one another; a crossing row
+    // rule makes one of them wide now and then.
+    const auto Crossed = [&](int from, int to) {
+        if (to - from >= 2 * t.countMin) return false;
+        int flat = 0;
+        bool otherBefore = false;
+        for (int k = from; k < to; ++k) {
+            const LblRect& r = labels[work[k]];
+            const int w = Axis::C2(r) - Axis::C1(r) + 1, h = Axis::A2(r) - Axis::A1(r) + 1;
+            const bool isFlat = w >= 2 * h && w >= 4;
+            if (!isFlat && otherBefore) return false;
+            otherBefore = !isFlat;
+            flat += isFlat;
+        }
+        return flat >= 2;
+    };
     int out = 0;
     for (int s = 0; s < kept;) {
         int e = s + 1, prev = s;
@@ -166,7 +189,7 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
             prev = e;
             ++e;
         }
-        if (e - s >= t.countMin && !(std::is_same_v<Axis, Vertical> && (Uneven(s, e) || Unalike(s, e))))
+        if (e - s >= t.countMin && !(std::is_same_v<Axis, Vertical> && (Uneven(s, e) || Unalike(s, e) || Crossed(s, e))))
             for (int k = s; k < e; ++k) index[out++] = work[k];
         s = e;
     }
