@@ -4,7 +4,8 @@
 # server, where the server could not be reached before any test passed: under
 # load a display server now and then is not ready, and Qt ends the program
 # when its first window test makes the application, with no test of ours
-# checked. Up to three starts; any other failure fails the run as it is.
+# checked. Up to five starts, each after a longer wait (a loaded machine
+# may take seconds to start a server); any other failure fails the run as it is.
 # Each start looks for its display from a number one higher than the last
 # (the value after -n): a server that is being stopped removes its socket
 # when it ends, and took the socket of a new server on its own number with it.
@@ -21,17 +22,17 @@ for ((i = 1; i + 1 < ${#args[@]}; i++)); do
   fi
 done
 rc=1
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4 5; do
   "${args[@]}" >"$dir/out" 2>&1
   rc=$?
   cat "$dir/out"
   if [ "$rc" -eq 0 ] || grep -q '^\[       OK \]' "$dir/out" || ! grep -q 'could not connect to display' "$dir/out"; then
     exit "$rc"
   fi
-  echo "XvfbRetry: the display server was not reached (start $attempt of 3)" >&2
+  echo "XvfbRetry: the display server was not reached (start $attempt of 5)" >&2
   if [ "$number_at" -ge 0 ]; then
     args[$number_at]=$((args[number_at] + 1))
   fi
-  sleep 1
+  sleep $((2 * attempt))
 done
 exit "$rc"
