@@ -634,6 +634,27 @@ TEST_F(DocumentTable, ADottedOrDashedGridGivesItsTableThroughTheLayoutAndTheDocu
 using TableTextFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, OcrProgressFn, OcrTextCounts*);
 using ResultFn = uint32_t (*)(OcrResultSet*);
 
+// The table export's results of an image's region (`yobl_ocr_table`, then
+// `yobl_ocr_result` into buffers one longer than the counts ask).
+struct ExportResults {
+    std::vector<OcrCharResult> chars;
+    std::vector<OcrLineResult> lines;
+    std::vector<OcrTextMark> marks;
+    OcrResultSet set{};
+};
+// 0 when both calls succeed, else the failing call's answer.
+uint32_t ReadTableExport(TableTextFn table, ResultFn result, const OcrBitImage& image, ExportResults& out) {
+    OcrTextCounts counts{};
+    if (const uint32_t rc = table(image, 0, 0x0201FFFF, nullptr, nullptr, &counts)) return rc;
+    out.chars.assign(OcrCountChars(counts) + 1u, OcrCharResult{});
+    out.lines.assign(OcrCountLines(counts) + 1u, OcrLineResult{});
+    out.marks.assign(OcrCountMarks(counts) + 1u, OcrTextMark{});
+    out.set = OcrResultSet{nullptr, 0, out.chars.data(), static_cast<uint32_t>(out.chars.size()), out.lines.data(),
+                           static_cast<uint32_t>(out.lines.size()), out.marks.data(),
+                           static_cast<uint32_t>(out.marks.size())};
+    return result(&out.set);
+}
+
 // The table export on a grid drawn all in dots or dashes (seeds 7 and 8,
 // 1 bit, the export given the drawn table's box): every drawn cell holding
 // text has a text line inside it that carries the cell's row and column as
@@ -658,14 +679,10 @@ TEST_F(DocumentTable, TheTableExportNumbersTheCellsOfADottedOrDashedGridAsDrawn)
                                  at(form.y1 + 20, page.height - 1) << 16;
             const OcrBitImage image{300u | static_cast<uint32_t>(page.row_bytes) << 16,
                                     static_cast<uint32_t>(page.height), page.bits.data(), start, end, nullptr, 0};
-            OcrTextCounts counts{};
-            ASSERT_EQ(table(image, 0, 0x0201FFFF, nullptr, nullptr, &counts), 0u);
-            std::vector<OcrCharResult> chars(OcrCountChars(counts) + 1u);
-            std::vector<OcrLineResult> lines(OcrCountLines(counts) + 1u);
-            std::vector<OcrTextMark> marks(OcrCountMarks(counts) + 1u);
-            OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), lines.data(),
-                             static_cast<uint32_t>(lines.size()), marks.data(), static_cast<uint32_t>(marks.size())};
-            ASSERT_EQ(result(&set), 0u);
+            ExportResults exported;
+            ASSERT_EQ(ReadTableExport(table, result, image, exported), 0u);
+            const OcrResultSet& set = exported.set;
+            const std::vector<OcrLineResult>& lines = exported.lines;
             size_t filled = 0, numbered = 0;
             for (const tabletest::FormCell& c : form.truth) {
                 std::vector<int> rows;
@@ -1660,14 +1677,10 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
             ASSERT_EQ(tables.size(), 1u);
             image.region_start = static_cast<uint32_t>(tables[0].x1) | static_cast<uint32_t>(tables[0].y1) << 16;
             image.region_end = static_cast<uint32_t>(tables[0].x2) | static_cast<uint32_t>(tables[0].y2) << 16;
-            OcrTextCounts counts{};
-            ASSERT_EQ(table(image, 0, 0x0201FFFF, nullptr, nullptr, &counts), 0u);
-            std::vector<OcrCharResult> chars(OcrCountChars(counts) + 1u);
-            std::vector<OcrLineResult> lines(OcrCountLines(counts) + 1u);
-            std::vector<OcrTextMark> marks(OcrCountMarks(counts) + 1u);
-            OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), lines.data(),
-                             static_cast<uint32_t>(lines.size()), marks.data(), static_cast<uint32_t>(marks.size())};
-            ASSERT_EQ(result(&set), 0u);
+            ExportResults exported;
+            ASSERT_EQ(ReadTableExport(table, result, image, exported), 0u);
+            const OcrResultSet& set = exported.set;
+            const std::vector<OcrLineResult>& lines = exported.lines;
             // Each cell line's codes to the drawn cell that holds its middle.
             std::vector<std::vector<uint16_t>> text(form.truth.size());
             for (uint32_t l = 0; l < set.line_count; ++l) {
@@ -1678,7 +1691,7 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
                     const tabletest::FormCell& c = form.truth[i];
                     if (mx < c.x0 || mx > c.x1 || my < c.y0 || my > c.y1) continue;
                     for (const auto* ch = reinterpret_cast<const OcrCharResult*>(line.char_link);
-                         ch < chars.data() + set.char_count && ch->candidates[0].code != kOcrCodeCellEnd &&
+                         ch < exported.chars.data() + set.char_count && ch->candidates[0].code != kOcrCodeCellEnd &&
                          ch->candidates[0].code != 0xFFFE;
                          ++ch)
                         if (WordCode(ch->candidates[0].code)) {
