@@ -307,8 +307,8 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
             // A solid rule is taken away along its course first; the rows
             // and columns fuller than the limit only where it is not found.
             for (int s = 0; s < 4; ++s)
-                    if (touch[s])
-                        along[s] = clear_rule_along(L, w, h, rb, borders[s], s, g->origin_x, g->origin_y, resolution, fr, &in);
+                if (touch[s])
+                    along[s] = clear_rule_along(L, w, h, rb, borders[s], s, g->origin_x, g->origin_y, resolution, fr, &in);
             if (along[0] || along[1] || along[2] || along[3]) counts_of(L, w, h, rb, rows, cols);
             if (touch[0] && !along[0]) in.y1 = clear_line_run(L, w, h, rb, rows, row_limit, std::max(0, line_box.y1), in.y1, false);
             if (touch[1] && !along[1]) in.y2 = clear_line_run(L, w, h, rb, rows, row_limit, std::min(h - 1, line_box.y2), in.y2, false);

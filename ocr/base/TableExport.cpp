@@ -142,14 +142,14 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
         if (!line_marks.Push(LineMarks{})) return kOcrStatusNoMemory;
     const uint32_t nested_mode = mode & ~0xF0u;
     uint32_t direction = 0;
+    const int rb = static_cast<int>(page.resolution_rowbytes >> 16), page_rows = static_cast<int16_t>(page.rows & 0xFFFF);
+    const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
     for (uint32_t l = 0; l < lines.count; ++l) {
         OcrLineResult& line = lines.data[l];
         if (!(line.box.x1 < line.box.x2 && line.box.y1 < line.box.y2)) continue;
         if (callback && callback(0, nullptr) == 0) return 0;
         if (is_terminator_line(line)) continue;
         OcrBitImage region = page;
-        region.region_start = line.box.x1 | static_cast<uint32_t>(line.box.y1) << 16;
-        region.region_end = line.box.x2 | static_cast<uint32_t>(line.box.y2) << 16;
         // A cell's rounded-corner patches are left out of its reading: the
         // patch holds the corner's arc, read as a mark before the word.
         std::vector<OcrBox> left_out;
@@ -166,8 +166,6 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
         // an arch).
         OcrBox read = line.box;
         std::vector<OcrBox> rule_runs;
-        const int rb = static_cast<int>(page.resolution_rowbytes >> 16), page_rows = static_cast<int16_t>(page.rows & 0xFFFF);
-        const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
         for (int side = 0; side < 4; ++side) {
             const bool rows = side < 2;
             const OcrBox* boxes = rows ? owner.lines1 : owner.lines2;
