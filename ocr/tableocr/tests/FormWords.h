@@ -5,11 +5,9 @@
 
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/tableocr/tests/FormSet.h"
-
-#include <iconv.h>
+#include "platform/base/Text.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,38 +35,15 @@ inline bool HostCell(const FormSetPage& form, size_t i) {
     return false;
 }
 
-inline std::string Utf8(const std::u32string& s) {
-    std::string out;
-    for (const char32_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+// A word of the basic plane as UTF-8, through the platform's conversion.
+inline std::string Utf8(const std::u32string& s) { return plat::Utf16ToUtf8(std::u16string(s.begin(), s.end())); }
 
-// The Shift_JIS code of a character (0 when CP932 has none).
+// The Shift_JIS code of a character of the basic plane (its one or two
+// code page 932 bytes).
 inline uint16_t SjisOf(char32_t u) {
-    iconv_t cd = iconv_open("CP932", "UTF-32LE");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
-    char in[4], out[4] = {};
-    std::memcpy(in, &u, 4);
-    char* ip = in;
-    char* op = out;
-    size_t il = 4, ol = 4;
-    uint16_t code = 0;
-    if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1))
-        code = 4 - ol == 2 ? static_cast<uint16_t>(static_cast<uint8_t>(out[0]) << 8 | static_cast<uint8_t>(out[1]))
-                           : static_cast<uint8_t>(out[0]);
-    iconv_close(cd);
-    return code;
+    const std::string b = plat::Utf8ToCp932(Utf8(std::u32string(1, u)));
+    return b.size() == 2 ? static_cast<uint16_t>(static_cast<uint8_t>(b[0]) << 8 | static_cast<uint8_t>(b[1]))
+                         : b.empty() ? 0 : static_cast<uint8_t>(b[0]);
 }
 
 // The codes of a word as the engine gives them: ASCII, else Shift_JIS.
