@@ -17,6 +17,7 @@
 #include "ocr/base/ThreadBinding.h"
 #include "ocr/base/WorkerThreads.h"
 #include "ocr/base/Profiler.h"
+#include "ocr/base/RuleRuns.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "platform/base/Time.h"
 
@@ -254,6 +255,44 @@ uint32_t segment_on_scaled_image(const OcrBitImage& rec, const DocumentOptions* 
 // half, as every other status.
 inline bool tolerated(uint32_t rc) { return rc == 0 || (rc & 0xFFFF) == 8 || (rc & 0xFFFF) == 3; }
 
+// The solid rules that a cell's text touches (the cell clean-up lists the
+// cell on each such border), read along their course on the text image: the
+// rule's own runs inside the block's region (the text image's coordinates,
+// the scale `s` applied) are added to `out`, so the reading leaves the rule
+// out and keeps the strokes joined to it. The rule is read across the whole
+// cell, not the block: over a word's extent alone the flat feet standing on
+// the rule (the base of 2 or 金) can outnumber the bare rule's columns, and
+// the foot with the rule became the commonest run, taken for the rule.
+void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, int s, std::vector<OcrBox>* out) {
+    const DocNode* node = block.node;
+    if (!node || !image.pixels) return;
+    const int rb = static_cast<int>(image.resolution_rowbytes >> 16);
+    const int width = rb * 8, height = static_cast<int16_t>(image.rows & 0xFFFF);
+    const int resolution = static_cast<int16_t>(image.resolution_rowbytes & 0xFFFF);
+    if (width <= 0 || height <= 0 || resolution <= 0) return;
+    const int rx1 = block.box.x1 * s, ry1 = block.box.y1 * s;
+    const int rx2 = std::min(block.box.x2 * s + s - 1, width - 1), ry2 = std::min(block.box.y2 * s + s - 1, height - 1);
+    const DocRuledLine* const borders[4] = {node->border_top, node->border_bottom, node->border_left, node->border_right};
+    for (int side = 0; side < 4; ++side) {
+        const DocRuledLine* b = borders[side];
+        if (!b || b->kind > 5 || b->kind == 1 || b->kind == 3) continue;
+        if (std::none_of(b->nodes, b->nodes + (b->nodes ? b->node_count : 0), [node](const DocNode* n) { return n == node; }))
+            continue;
+        const bool across = side < 2;
+        const int from = (across ? node->box.x1 : node->box.y1) * s;
+        const int to = (across ? node->box.x2 : node->box.y2) * s + s - 1;
+        const RuleRunsFound f = find_rule_runs(image.pixels, width, height, rb, b->box.x1 * s, b->box.y1 * s,
+                                               b->box.x2 * s, b->box.y2 * s, b->weight * static_cast<float>(s),
+                                               resolution, from, to);
+        for (const RuleRun& r : f.runs) {
+            const int x1 = std::max(r.x1, rx1), y1 = std::max(r.y1, ry1), x2 = std::min(r.x2, rx2), y2 = std::min(r.y2, ry2);
+            if (x1 <= x2 && y1 <= y2)
+                out->push_back(OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                                      static_cast<uint16_t>(y2)});
+        }
+    }
+}
+
 uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
     const DocumentOptions* o = in.options;
     const int s = in.para ? in.para->scale : 1;
@@ -268,8 +307,13 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
             OcrBitImage rec = *in.text_image;
             rec.region_start = pack(block->box.x1 * s, block->box.y1 * s);
             rec.region_end = pack(block->box.x2 * s, block->box.y2 * s);
-            rec.exclusions = nullptr;
-            rec.exclusion_count = 0;
+            // Not on a text image drawn block by block (a grey page): it
+            // holds the block's area only, too little of the rule to read.
+            std::vector<OcrBox> rule_boxes;
+            if (!in.text_flag) touching_rule_exclusions(*in.text_image, *block, s, &rule_boxes);
+            rule_boxes.resize(std::min<size_t>(rule_boxes.size(), 0x7FFF));
+            rec.exclusions = rule_boxes.empty() ? nullptr : rule_boxes.data();
+            rec.exclusion_count = static_cast<uint32_t>(rule_boxes.size());
             const uint32_t t0 = plat::GetTickCount();
             profile_begin("文字認識");
             const uint32_t rc = static_cast<uint32_t>(text_color_recognize(rec, o, block, s));

@@ -1597,9 +1597,12 @@ std::string Hex(const std::vector<uint16_t>& codes) {
 // box, which ends at the rule's inner edge, so the letters' feet on the rule
 // were cut off (E read as F, O as an arch, 2 as ニ): 25 of 82 words; the box
 // now reaches to the rule's outer edge with the rule's own runs left out,
-// 76 of 82. The flow's cells (75 of 82 on 1 bit, 49 of 82 on grey, read at
-// half resolution) are held where they are; the cell clean-up now takes a
-// solid rule under touching text away along its own course.
+// 76 of 82. The flow's cells (49 of 82 on grey, read at half resolution)
+// are held where they are; the cell clean-up takes a solid rule under
+// touching text away along its own course, and the 1-bit flow's reading of a
+// cell's text block leaves out that rule's own runs, read across the cell
+// (75 of 82 on 1 bit before; read across the block alone, a flat foot on the
+// rule, the base of 2 or 金, was taken for the rule: 2026 read as ツ0ツ6).
 TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -1610,11 +1613,13 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     const auto table = engine_->Entry<TableTextFn>("yobl_ocr_table");
     const auto result = engine_->Entry<ResultFn>("yobl_ocr_result");
     ASSERT_TRUE(tablefigure && free_layout && table && result);
-    size_t flow_placed = 0, flow_read = 0, export_placed = 0, export_read = 0;
+    size_t flow_placed = 0, flow_read = 0, export_placed = 0, export_read = 0, bilevel_placed = 0, bilevel_read = 0;
     // Skewed forms as well (2021 by -1.0 degree, 2027 by 0.96): no row of
     // the rule is full, so the clean-up cleared none of it and the rule's
-    // pieces were read as low lines round the words, 11 of 172 words read.
-    size_t skewed_placed = 0, skewed_read = 0;
+    // pieces were read as low lines round the words, 11 of 172 words read;
+    // on 1 bit 29 of 86 with the rule cleared for the segmentation only (its
+    // ink inside a block's box was read), 47 with it left out of the reading.
+    size_t skewed_placed = 0, skewed_read = 0, skewed_bilevel_placed = 0, skewed_bilevel_read = 0;
     for (const unsigned seed : {2001u, 2002u, 2021u, 2027u})
         for (const int depth : {1, 8}) {
             const bool skewed = seed > 2002;
@@ -1659,9 +1664,11 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
             EXPECT_GT(placed, form.truth.size() * 9 / 10);
             if (skewed) {
                 skewed_placed += placed, skewed_read += read;
+                if (depth == 1) skewed_bilevel_placed += placed, skewed_bilevel_read += read;
                 continue;
             }
             flow_placed += placed, flow_read += read;
+            if (depth == 1) bilevel_placed += placed, bilevel_read += read;
             // The table export on the table block of the table and figure
             // layout (the grey page's ink is the 1-bit page's: it is read once).
             if (depth != 1) continue;
@@ -1708,10 +1715,13 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
                 if (!ok) std::printf("  %s, export: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(text[i]).c_str());
             }
         }
-    std::printf("  flow: %zu of %zu words read; export: %zu of %zu; skewed flow: %zu of %zu\n", flow_read, flow_placed,
-                export_read, export_placed, skewed_read, skewed_placed);
-    EXPECT_GE(flow_read, flow_placed * 70 / 100);
-    EXPECT_GE(skewed_read, skewed_placed * 15 / 100);
+    std::printf("  flow: %zu of %zu words read (1 bit %zu of %zu); export: %zu of %zu; skewed flow: %zu of %zu (1 bit %zu of %zu)\n",
+                flow_read, flow_placed, bilevel_read, bilevel_placed, export_read, export_placed, skewed_read,
+                skewed_placed, skewed_bilevel_read, skewed_bilevel_placed);
+    EXPECT_GE(flow_read, flow_placed * 75 / 100);
+    EXPECT_GE(bilevel_read, bilevel_placed * 95 / 100);
+    EXPECT_GE(skewed_read, skewed_placed * 30 / 100);
+    EXPECT_GE(skewed_bilevel_read, skewed_bilevel_placed * 50 / 100);
     EXPECT_GE(export_read, export_placed * 90 / 100);
 }
 
