@@ -255,6 +255,16 @@ uint32_t segment_on_scaled_image(const OcrBitImage& rec, const DocumentOptions* 
 // half, as every other status.
 inline bool tolerated(uint32_t rc) { return rc == 0 || (rc & 0xFFFF) == 8 || (rc & 0xFFFF) == 3; }
 
+// The rules read under a cell's text: the drawn kinds up to 5 but dotted
+// and dashed (1, 3), and for a row rule also the solid lines' colour-boundary
+// marks (6 and 8: the colour frame step leaves the frame's lines so marked
+// while the cells are read, the last row's bottom rule among them). A side
+// line so marked is left: read, its crossing runs cut the row rule's end
+// into a sliver inside the block, read as a low line before the word.
+inline bool solid_rule(uint32_t kind, bool row_rule) {
+    return kind != 1 && kind != 3 && (kind <= 5 || (row_rule && (kind == 6 || kind == 8)));
+}
+
 // The solid rules that a cell's text touches (the cell clean-up lists the
 // cell on each such border), read along their course on the text image: the
 // rule's own runs inside the block's region (the text image's coordinates,
@@ -275,7 +285,7 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
     const DocRuledLine* const borders[4] = {node->border_top, node->border_bottom, node->border_left, node->border_right};
     for (int side = 0; side < 4; ++side) {
         const DocRuledLine* b = borders[side];
-        if (!b || b->kind > 5 || b->kind == 1 || b->kind == 3) continue;
+        if (!b || !solid_rule(b->kind, side < 2)) continue;
         if (std::none_of(b->nodes, b->nodes + (b->nodes ? b->node_count : 0), [node](const DocNode* n) { return n == node; }))
             continue;
         const bool across = side < 2;

@@ -1618,7 +1618,9 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     // the rule is full, so the clean-up cleared none of it and the rule's
     // pieces were read as low lines round the words, 11 of 172 words read;
     // on 1 bit 29 of 86 with the rule cleared for the segmentation only (its
-    // ink inside a block's box was read), 47 with it left out of the reading.
+    // ink inside a block's box was read), 47 with it left out of the reading,
+    // 50 with the last row's bottom rule too (the frame's line, marked as a
+    // colour boundary while the cells are read).
     size_t skewed_placed = 0, skewed_read = 0, skewed_bilevel_placed = 0, skewed_bilevel_read = 0;
     for (const unsigned seed : {2001u, 2002u, 2021u, 2027u})
         for (const int depth : {1, 8}) {
@@ -1720,8 +1722,8 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
                 skewed_placed, skewed_bilevel_read, skewed_bilevel_placed);
     EXPECT_GE(flow_read, flow_placed * 75 / 100);
     EXPECT_GE(bilevel_read, bilevel_placed * 95 / 100);
-    EXPECT_GE(skewed_read, skewed_placed * 30 / 100);
-    EXPECT_GE(skewed_bilevel_read, skewed_bilevel_placed * 50 / 100);
+    EXPECT_GE(skewed_read, skewed_placed * 33 / 100);
+    EXPECT_GE(skewed_bilevel_read, skewed_bilevel_placed * 56 / 100);
     EXPECT_GE(export_read, export_placed * 90 / 100);
 }
 
