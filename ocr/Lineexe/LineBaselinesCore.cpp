@@ -1906,6 +1906,20 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                                       (c.height - above) * 5 >= c.height &&
                                       (mask & (full_width_p ? CAT_FULL_LOWER : CAT_HALF_LOWER));
                 if (descends) letter = full_width_p ? 0x8290 : 'p';
+                // An O reaching a twelfth of its height (3 pixels at least)
+                // below the baseline is Q where Q is among its candidates
+                // within a quarter of the first distance: a Q whose tail is
+                // a short stroke through the foot of its ring (Dosis at 12
+                // pt: 21 by 42 pixels, 4 under the baseline, O at 1,515, Q at
+                // 1,533) read O; an O overshoots the baseline by a pixel.
+                const int under = c.height - above;
+                if (letter == 'O' && above > 0 && under >= 3 && under * 12 >= c.height && (mask & CAT_HALF_UPPER)) {
+                    for (int q = 1; q < kLineCandidates && list[q].code; ++q)
+                        if (list[q].code == 'Q') {
+                            if (list[q].dist * 4 <= list[0].dist * 5) letter = 'Q';
+                            break;
+                        }
+                }
                 // A q standing on the baseline, not reaching a fifth of its
                 // height below it as a q's tail does, is a where a is among
                 // its candidates: a geometric face's single-storey a is a

@@ -2956,3 +2956,12 @@ TEST_F(OcrTextPages, CommasAndNinesOfRoundedBoldFacesAreReadAsThemselves) {
                                             "Call us on 0161 496 0821 if that time does not suit you."};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", 10, nines, kLatinSymbols);
 }
+
+// A Q whose tail is a short stroke through the foot of its ring reaches a
+// few pixels below the baseline, which no O does (Dosis at 12 pt: 4 of its
+// 42), and read O with Q close behind ("Ouestions", "ObWf").
+TEST_F(OcrTextPages, QsWithShortTailsAreNoOs) {
+    const std::vector<std::string> text = {"Questions about this letter may be sent to the accounts desk,",
+                                           "FD 0 KN QbWf 713694 hPS QvfFJDMU 613 TdZBgsQT Office 2026"};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/dosis/Dosis-Book.otf", 12, text, kLatinSymbols);
+}
