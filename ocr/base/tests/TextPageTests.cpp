@@ -2959,9 +2959,14 @@ TEST_F(OcrTextPages, CommasAndNinesOfRoundedBoldFacesAreReadAsThemselves) {
 
 // A Q whose tail is a short stroke through the foot of its ring reaches a
 // few pixels below the baseline, which no O does (Dosis at 12 pt: 4 of its
-// 42), and read O with Q close behind ("Ouestions", "ObWf").
-TEST_F(OcrTextPages, QsWithShortTailsAreNoOs) {
+// 42), and read O with Q close behind ("Ouestions", "ObWf"). A rounded
+// bold face's G is a ring open at its upper right, read O with G close
+// behind (Eurofurence Bold at 12 pt: "Oreat Oables"); an O is closed.
+TEST_F(OcrTextPages, QsWithShortTailsAndOpenGsAreNoOs) {
     const std::vector<std::string> text = {"Questions about this letter may be sent to the accounts desk,",
                                            "FD 0 KN QbWf 713694 hPS QvfFJDMU 613 TdZBgsQT Office 2026"};
     ExpectLatinLines(x, "/usr/share/fonts/opentype/dosis/Dosis-Book.otf", 12, text, kLatinSymbols);
+    const std::vector<std::string> gs = {"Great Gables Of Ghent, GMTZq 149804 OTuP GsixWs",
+                                         "Our Grand Guide On Gold, Office 2026 and Oslo"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof75.ttf", 12, gs, kLatinSymbols);
 }
