@@ -193,6 +193,42 @@ int RowRuns(const uint8_t* image, int image_width, int x1, int y1, int x2, int y
     return runs;
 }
 
+// Whether the white of the box x1..x2, y1..y2 all reaches the box's edge:
+// no hole closed by ink, as in a G or C and not in an O. Boxes over 64
+// pixels a side are taken as closed (no verdict).
+bool OpenInside(const uint8_t* image, int image_width, int x1, int y1, int x2, int y2) {
+    const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    if (w < 3 || h < 3 || w > 64 || h > 64) return false;
+    const int stride = (image_width + 7) / 8;
+    uint8_t seen[64 * 64];  // 0 white unseen, 1 black, 2 white reached from the edge
+    int stack[64 * 64];
+    int top = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const int px = x1 + x;
+            seen[y * 64 + x] = static_cast<uint8_t>(row[px >> 3] >> (7 - (px & 7)) & 1);
+        }
+    }
+    const auto push = [&](int x, int y) {
+        uint8_t& v = seen[y * 64 + x];
+        if (v == 0) v = 2, stack[top++] = y * 64 + x;
+    };
+    for (int x = 0; x < w; ++x) push(x, 0), push(x, h - 1);
+    for (int y = 0; y < h; ++y) push(0, y), push(w - 1, y);
+    while (top > 0) {
+        const int at = stack[--top], x = at % 64, y = at / 64;
+        if (x > 0) push(x - 1, y);
+        if (x + 1 < w) push(x + 1, y);
+        if (y > 0) push(x, y - 1);
+        if (y + 1 < h) push(x, y + 1);
+    }
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x)
+            if (seen[y * 64 + x] == 0) return false;
+    return true;
+}
+
 bool Capital(uint16_t c) { return Checkchar2In(c, 0x41, 0x5A) || Checkchar2In(c, 0x8260, 0x8279); }
 
 struct Context {
@@ -676,6 +712,21 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             if (path && !latin_line && ring(c) && (after_comma || after_bracket) &&
                 (mask & (c < 0x80 ? CAT_HALF_DIGIT : CAT_FULL_DIGIT)))
                 c = c < 0x80 ? uint16_t{0x30} : uint16_t{0x824F};
+            // A rounded face's G is a ring open at its upper right with a
+            // short spur inside (Eurofurence Bold at 12 pt: O at 1,158, o at
+            // 1,198, G at 1,239), read o and made O by its height: in a Latin
+            // line a box read O whose white all reaches its edge, no hole
+            // closed, is G where G lies within a quarter of the first
+            // distance.
+            if (path && latin_line && c == 0x4F && (list[0].code == 0x4F || list[0].code == 0x6F) &&
+                (mask & CAT_HALF_UPPER)) {
+                for (int i = 1; i < n && list[i].code; ++i)
+                    if (list[i].code == 0x47) {
+                        if (list[i].dist * 4 <= list[0].dist * 5 && OpenInside(image, image_width, x1, y1, x2, y2))
+                            c = 0x47;
+                        break;
+                    }
+            }
             if (path && (mask & CAT_KANJI)) c = StrokeAmongLetters(c, prev, cx, m.hr, mask);
         } else if (kind == 2) {
             // 5. Vertical lines.

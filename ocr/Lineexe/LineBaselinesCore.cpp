@@ -1168,6 +1168,49 @@ bool AmongLaterCandidates(const CandidatePair* list, uint16_t half, uint16_t ful
     return false;
 }
 
+// A mark read as a grave accent or a single quote but reaching below the
+// baseline by a quarter of its height, its top under the x-height threshold
+// `t`, is a comma where the comma is among its candidates: a quote stands
+// clear of the baseline at the line's top, a comma hangs from it. A rounded
+// bold face's comma is a slanted tear that the classifier takes for ` first
+// (Eurofurence Bold at 10 pt: ` at 1,473, the comma at 1,525, 7 by 10
+// pixels, 4 under the baseline), and the symbol rules keep a narrow ` as it
+// is ("rollers`", "48`730"). Latin lines only, as the rules of
+// LetterAmongLetters.
+bool CommaUnderTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
+    const CandidatePair* list = line.cands[k].pairs;
+    if ((list[0].code != '`' && list[0].code != '\'') || !b.has_bottom) return false;
+    const CharBoxNode& c = line.chars[k];
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    const int below = c.y + c.height - 1 - base;
+    return below * 4 >= c.height && base - c.y < t && AmongLaterCandidates(list, ',', 0x8143);
+}
+
+// A figure read as a comma: a box read ',' (or read 1 with the comma next
+// among its candidates, as the symbol rules make a tall comma after a
+// digit) that stands taller than the x-height threshold `t` and is at least
+// half as wide as it is tall is no comma (a comma hangs from the baseline
+// under the x-height), nor a bare stroke: it takes the first digit other
+// than 1 among its candidates where that lies within a quarter of the first
+// distance. A rounded bold face's 9 is a ring on a curved tail, the
+// classifier's comma drawn large (Comfortaa Bold at 10 pt: 20 by 33 pixels,
+// the comma at 1,390, 9 at 1,548): "1,,06", "Tuesday, , June", "0161 416".
+// 0 when the rule does not apply. Latin lines only, as the rules of
+// LetterAmongLetters.
+uint16_t FigureReadAsAComma(const TextLineNode& line, int k, int t) {
+    const CandidatePair* list = line.cands[k].pairs;
+    const bool comma = list[0].code == ',' || (list[0].code == '1' && list[1].code == ',');
+    if (!comma) return 0;
+    const CharBoxNode& c = line.chars[k];
+    if (c.height <= t || c.width * 2 < c.height) return 0;
+    for (int q = 1; q < kLineCandidates && list[q].code; ++q) {
+        const uint16_t v = list[q].code;
+        if (v < '0' || v > '9' || v == '1') continue;
+        return list[q].dist * 4 <= list[0].dist * 5 ? v : 0;
+    }
+    return 0;
+}
+
 // Whether the line holds an L right after a small letter of its word (the
 // gap under the line's word-gap threshold) with l within twice its distance
 // among its candidates: a face whose l reads L (see LetterAmongLetters).
@@ -1803,6 +1846,14 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     promote(list, kLineCandidates, stroke);
                     read[static_cast<size_t>(k)] = stroke;
                 }
+                if (CommaUnderTheBaseline(*line, k, t, b)) {
+                    promote(list, kLineCandidates, ',');
+                    read[static_cast<size_t>(k)] = ',';
+                }
+                if (const uint16_t figure = FigureReadAsAComma(*line, k, t)) {
+                    promote(list, kLineCandidates, figure);
+                    read[static_cast<size_t>(k)] = figure;
+                }
                 const int above =
                     b.has_bottom ? height_above_baseline(line->chars[k], b.slope, b.bottom_intercept) : -1;
                 // A plain stroke by its height, else a run of them by its
@@ -1855,6 +1906,20 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                                       (c.height - above) * 5 >= c.height &&
                                       (mask & (full_width_p ? CAT_FULL_LOWER : CAT_HALF_LOWER));
                 if (descends) letter = full_width_p ? 0x8290 : 'p';
+                // An O reaching a twelfth of its height (3 pixels at least)
+                // below the baseline is Q where Q is among its candidates
+                // within a quarter of the first distance: a Q whose tail is
+                // a short stroke through the foot of its ring (Dosis at 12
+                // pt: 21 by 42 pixels, 4 under the baseline, O at 1,515, Q at
+                // 1,533) read O; an O overshoots the baseline by a pixel.
+                const int under = c.height - above;
+                if (letter == 'O' && above > 0 && under >= 3 && under * 12 >= c.height && (mask & CAT_HALF_UPPER)) {
+                    for (int q = 1; q < kLineCandidates && list[q].code; ++q)
+                        if (list[q].code == 'Q') {
+                            if (list[q].dist * 4 <= list[0].dist * 5) letter = 'Q';
+                            break;
+                        }
+                }
                 // A q standing on the baseline, not reaching a fifth of its
                 // height below it as a q's tail does, is a where a is among
                 // its candidates: a geometric face's single-storey a is a

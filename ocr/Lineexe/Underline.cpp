@@ -79,6 +79,26 @@ int RebuildLine(TextLineNode& line, const uint8_t* image, int width, int height,
     return 0;
 }
 
+// Whether a row of the group's rows holds a stretch of black pixels across
+// at least `least` of its columns. The density of a window's row alone
+// took the feet of a bold rounded face's letters for a rule: in a word
+// standing alone on its line (Eurofurence Bold at 10 pt, "added.") one row
+// through the flat feet of a, d and e is black over 65 of the window's 81
+// columns, the gaps between the letters 4-5 pixels wide, and erasing it cut
+// the a and e in two ("n_dd@_d."). A rule is drawn in one stroke.
+bool SolidStretch(const uint8_t* image, int width, const UnderlineGroup& g, int least) {
+    const int stride = width / 8;
+    for (int y = g.y1; y <= g.y2; ++y) {
+        const uint8_t* row = image + static_cast<size_t>(y) * stride;
+        int run = 0;
+        for (int x = g.x1; x <= g.x2; ++x) {
+            run = (row[x >> 3] >> (7 - (x & 7))) & 1 ? run + 1 : 0;
+            if (run >= least) return true;
+        }
+    }
+    return false;
+}
+
 int DetectRemove(TextLineNode* lines, int32_t count, uint8_t* image, int width, int height, int size, int scale,
                  OcrBox* ruled, uint16_t* ruled_count) {
     auto* runs = static_cast<UnderlineRun*>(OCR_CALLOC(kUnderlineMaxRuns, sizeof(UnderlineRun)));
@@ -121,6 +141,7 @@ int DetectRemove(TextLineNode* lines, int32_t count, uint8_t* image, int width, 
             if (!(y2 - gr.y2 <= 3 && std::abs(gr.y2 - y2) < std::abs(gr.y1 - y1) && std::abs(gr.y1 - y1) > 5 &&
                   gr.x2 - gr.x1 + 1 >= W))
                 continue;
+            if (!SolidStretch(image, width, gr, W / 2)) continue;
             accepted = true;
             for (int s = 0; s < nruns; ++s) {
                 const UnderlineRun& r = runs[s];

@@ -315,15 +315,18 @@ TEST(Underline, RulesUnderTheLineAreErasedAndTheBoxesRebuilt) {
         int width;     // of the line and its rule
         int rule_top;  // relative to the line's top, row 10
         bool removed;
+        int gap = 0;  // white columns in every 25 of the rule: the feet of bold letters
     } cases[] = {{"three sizes long", 90, 30, true},
                  {"one pixel short", 89, 30, false},
-                 {"in the upper half", 150, 2, false}};
+                 {"in the upper half", 150, 2, false},
+                 {"feet 22 pixels wide, 3 apart", 150, 30, false, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UnderlinedLine u;
         int blocks = 0;
         for (int x = 10; x + 11 < 10 + c.width; x += 25, ++blocks) u.Fill(x, 10, x + 11, 39);
-        u.Fill(10, 10 + c.rule_top, 10 + c.width - 1, 10 + c.rule_top + 2);
+        for (int x = 10; x < 10 + c.width; x += 25)
+            u.Fill(x, 10 + c.rule_top, std::min(x + 24 - c.gap, 10 + c.width - 1), 10 + c.rule_top + 2);
         int32_t count = 1;
         const int bottom = std::max(39, 10 + c.rule_top + 2);
         TextLineNode* lines = Lines({{R(10, 10, 10 + c.width - 1, bottom)}});

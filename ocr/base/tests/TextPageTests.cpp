@@ -2928,3 +2928,45 @@ TEST_F(OcrTextPages, AHeavyBoldSerifTJoinedByItsBarIsReadWhole) {
         EXPECT_EQ(got.substr(0, want.size()), want);
     }
 }
+
+// The feet of a bold face's letters are no underline: one row through the
+// flat feet of a word alone on its line is black over four fifths of the
+// underline window (Eurofurence Bold at 10 pt, "added."), and a bold serif
+// face's feet and serifs are so too (Liberation Serif Bold at 14 pt);
+// erasing that row cut the a, e and u in two ("n_dd@_d.", "mP_as_IHre").
+TEST_F(OcrTextPages, BoldLettersFeetAreNoUnderline) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof75.ttf", 10, {"added."}, kLatinSymbols);
+    const std::vector<std::string> serif = {
+        "measure the colour of the white reference. Call us on 0161 496 0821 if that time does not"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf", 14, serif, kLatinSymbols);
+}
+
+// Commas and figures of rounded bold faces read as other marks: Eurofurence
+// Bold's comma is a slanted tear the classifier takes for ` first, hanging
+// below the baseline as no quote does ("rollers`", "48`730"); Comfortaa
+// Bold's 9 is a ring on a curved tail, its comma drawn large, as tall as
+// the figures beside it ("1,,06", "Tuesday, , June", and "0161 416" after a
+// digit, where the symbol rules make a tall comma 1).
+TEST_F(OcrTextPages, CommasAndNinesOfRoundedBoldFacesAreReadAsThemselves) {
+    const std::vector<std::string> commas = {"It covers the repair of two feeder rollers, the cleaning",
+                                             "In the first quarter the team scanned 48,730 pages, about 3,250 more"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof75.ttf", 10, commas, kLatinSymbols);
+    const std::vector<std::string> nines = {"batch, on 21 February, held 1,906 sheets and took just under two hours.",
+                                            "Our next visit is planned for Tuesday, 9 June 2026, between 8:30 and 11:00.",
+                                            "Call us on 0161 496 0821 if that time does not suit you."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", 10, nines, kLatinSymbols);
+}
+
+// A Q whose tail is a short stroke through the foot of its ring reaches a
+// few pixels below the baseline, which no O does (Dosis at 12 pt: 4 of its
+// 42), and read O with Q close behind ("Ouestions", "ObWf"). A rounded
+// bold face's G is a ring open at its upper right, read O with G close
+// behind (Eurofurence Bold at 12 pt: "Oreat Oables"); an O is closed.
+TEST_F(OcrTextPages, QsWithShortTailsAndOpenGsAreNoOs) {
+    const std::vector<std::string> text = {"Questions about this letter may be sent to the accounts desk,",
+                                           "FD 0 KN QbWf 713694 hPS QvfFJDMU 613 TdZBgsQT Office 2026"};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/dosis/Dosis-Book.otf", 12, text, kLatinSymbols);
+    const std::vector<std::string> gs = {"Great Gables Of Ghent, GMTZq 149804 OTuP GsixWs",
+                                         "Our Grand Guide On Gold, Office 2026 and Oslo"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof75.ttf", 12, gs, kLatinSymbols);
+}
