@@ -268,7 +268,11 @@ std::shared_ptr<const WordGlyphSet> RenderWordGlyphs(int pixels) {
             const unsigned char ch = static_cast<unsigned char>(*p);
             if (done[ch]) continue;
             done[ch] = true;
-            if (FT_Load_Char(face, ch, FT_LOAD_RENDER)) continue;
+            // A face whose hinting instructions fail for a glyph is drawn unhinted
+            // rather than left out.
+            if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0 &&
+                FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
+                continue;
             const FT_GlyphSlot g = face->glyph;
             WordGlyph& out = set->glyphs[ch];
             out.loaded = true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ocr/base/TextLineNode.h"
+#include "ocr/base/tests/GlyphLoad.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -78,7 +79,7 @@ public:
         int pen = margin;
         bool joined = false;
         for (size_t i = 0; i < text.size(); ++i) {
-            if (FT_Load_Char(face_, text[i], FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+            if (!ocrtest::LoadGlyph(face_, text[i])) continue;
             const FT_GlyphSlot g = face_->glyph;
             const FT_Bitmap& bm = g->bitmap;
             const int ox = vertical ? margin + (em - static_cast<int>(bm.width)) / 2 : pen + g->bitmap_left;

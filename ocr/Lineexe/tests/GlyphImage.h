@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ocr/Lineexe/CharFeatures.h"
+#include "ocr/base/tests/GlyphLoad.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -46,7 +47,7 @@ public:
         if (!face_) return g;
         FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(points * 64), static_cast<FT_UInt>(dpi),
                          static_cast<FT_UInt>(dpi));
-        if (FT_Load_Char(face_, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) return g;
+        if (!ocrtest::LoadGlyph(face_, ch)) return g;
         const FT_Bitmap& bm = face_->glyph->bitmap;
         g.width = static_cast<int>(bm.width) + 2 * margin;
         g.height = static_cast<int>(bm.rows) + 2 * margin;

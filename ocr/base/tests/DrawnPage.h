@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ocr/base/OcrRecords.h"
+#include "ocr/base/tests/GlyphLoad.h"
 #include "ocr/dictbuild/VerticalForms.h"
 
 #include <ft2build.h>
@@ -119,7 +120,7 @@ public:
             InkBox line_box;
             int pen = margin;
             for (char32_t ch : text[li]) {
-                if (FT_Load_Char(face_, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+                if (!LoadGlyph(face_, ch)) continue;
                 const FT_GlyphSlot g = face_->glyph;
                 const FT_Bitmap& bm = g->bitmap;
                 int ox, oy;
@@ -177,7 +178,7 @@ public:
             const int cx = page.width - margin - static_cast<int>(li + 1) * pitch + (pitch - em) / 2;
             int cy = margin;
             for (char32_t ch : text[li]) {
-                if (FT_Load_Char(face_, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+                if (!LoadGlyph(face_, ch)) continue;
                 const FT_GlyphSlot g = face_->glyph;
                 const FT_Bitmap& bm = g->bitmap;
                 const int left = (em - static_cast<int>(g->advance.x >> 6)) / 2 + g->bitmap_left;
@@ -225,7 +226,7 @@ public:
         const int ascender = static_cast<int>(face_->size->metrics.ascender >> 6);
         int pen = x;
         for (char32_t ch : text) {
-            if (FT_Load_Char(face_, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+            if (!LoadGlyph(face_, ch)) continue;
             const FT_GlyphSlot g = face_->glyph;
             const FT_Bitmap& bm = g->bitmap;
             const int ox = pen + g->bitmap_left, oy = top + ascender - g->bitmap_top;

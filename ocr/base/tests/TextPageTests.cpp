@@ -2970,3 +2970,14 @@ TEST_F(OcrTextPages, QsWithShortTailsAndOpenGsAreNoOs) {
                                          "Our Grand Guide On Gold, Office 2026 and Oslo"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/eurofurence/eurof75.ttf", 12, gs, kLatinSymbols);
 }
+
+// Ume's S faces answer an error for every glyph rendered with their hinting
+// instructions; the drawn page renders them unhinted rather than leaving every
+// character out (a blank page whose truth holds the text).
+TEST(DrawnPages, AFaceWhoseHintingFailsIsDrawnUnhinted) {
+    const PageDrawer drawer("/usr/share/fonts/truetype/horai-umefont/ume-tgs5.ttf");
+    ASSERT_TRUE(drawer.ok());
+    const DrawnPage page = DrawLines(drawer, {"請求書 Invoice 12"}, 12);
+    ASSERT_EQ(page.chars.size(), 1u);
+    EXPECT_EQ(page.chars[0].size(), 12u);  // every character but the spaces holds ink
+}

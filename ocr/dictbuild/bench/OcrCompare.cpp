@@ -24,6 +24,7 @@
 // character's advance on a Latin page N pixels shorter (spaces apart), as
 // tightly set or kerned print puts neighbouring letters' boxes over each other.
 #include "ocr/base/OcrRecords.h"
+#include "ocr/base/tests/GlyphLoad.h"
 #include "ocr/dictbuild/CharacterSet.h"
 #include "platform/module/Module.h"
 
@@ -170,7 +171,7 @@ void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, doub
         const int own = static_cast<int>(face->glyph->advance.x >> 6);
         return latin ? LatinAdvance(c, own) : own;
     };
-    auto render = [&](char32_t c) { return FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0; };
+    auto render = [&](char32_t c) { return ocrtest::LoadGlyph(face, c); };
     if (vertical) {
         // Columns from the right; each character centred in an em cell.
         int x = kPageWidth - kMargin - em;
@@ -323,7 +324,7 @@ bool DrawPage(const char* face_path, const std::string& kind, double points, con
                 }
                 if (x + width > kPageWidth - kMargin) break;
                 for (const CharEntry& c : word) {
-                    if (FT_Load_Char(face, c.unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+                    if (!ocrtest::LoadGlyph(face, c.unicode)) continue;
                     sheet.Glyph(face->glyph, x, baseline);
                     const int own = static_cast<int>(face->glyph->advance.x >> 6);
                     x += latin ? LatinAdvance(c.unicode, own) : own;
