@@ -190,6 +190,115 @@ int AddCutsBelowHook(const uint8_t* image, int stride, int x1, int y1, int x2, i
     return n;
 }
 
+// The cut of a box whose first letter is a book serif f that runs its bar
+// into the next letter's top serif under its hook (the "fy" of "fluffy" in
+// Gentium, Cardo, EB Garamond and Junicode at 10-12 pt, one box read 0, 5
+// or 6): every column over the joint holds the hook too. A joint column's
+// topmost ink in the box's top quarter belongs to a stroke of that quarter
+// that runs on below it (the hook joined to the f's stem: an i's dot, apart
+// from its stem, is no hook), and under it, after white rows (at least an
+// eighth of the box), one short stroke (at most a sixth of the box) over
+// the rows from the top quarter to the box's middle (a foot serif on the
+// line of a letter with a descender lies lower) that begins at least half
+// the line's x-height (`xheight`) below the box's top, so that the hook
+// stands over the x-height (an r's arm does not). In each run of such columns that touches neither
+// side of the box the column of least ink at least `margin` from either side
+// is a cut, added to the n `cuts` (in order) unless one lies within `margin`
+// of the run already. The new count. `counts` and `runs` (w entries) are
+// scratch.
+int AddCutsUnderFHook(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int xheight, int margin,
+                      uint16_t* counts, uint8_t* runs, int n, int16_t* cuts) {
+    constexpr int kMaxRows = 32;
+    const int w = x2 - x1 + 1, bh = y2 - y1 + 1, rows = bh / 4, lowest = y1 + bh / 2;
+    const int highest = y1 + std::max(rows, xheight / 2), gap_rows = std::max(2, bh / 8);
+    if (rows < 2 || rows > kMaxRows || w > kMaxBoxWidth || highest >= lowest) return n;
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    // The top quarter's ink reached from the pixels of its last row that
+    // have ink under them (8-connected, within the quarter).
+    uint8_t seen[kMaxRows][kMaxBoxWidth];
+    int16_t stack[kMaxRows * kMaxBoxWidth];
+    for (int r = 0; r < rows; ++r) std::fill(seen[r], seen[r] + w, uint8_t{0});
+    int sp = 0;
+    for (int i = 0; i < w; ++i)
+        if (bit(x1 + i, y1 + rows - 1) && bit(x1 + i, y1 + rows)) {
+            seen[rows - 1][i] = 1;
+            stack[sp++] = static_cast<int16_t>((rows - 1) * kMaxBoxWidth + i);
+        }
+    while (sp > 0) {
+        const int at = stack[--sp], r = at / kMaxBoxWidth, i = at % kMaxBoxWidth;
+        for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, rows - 1); ++rr)
+            for (int ii = std::max(i - 1, 0); ii <= std::min(i + 1, w - 1); ++ii)
+                if (!seen[rr][ii] && bit(x1 + ii, y1 + rr)) {
+                    seen[rr][ii] = 1;
+                    stack[sp++] = static_cast<int16_t>(rr * kMaxBoxWidth + ii);
+                }
+    }
+    Projection(image, stride, x1, y1 + rows, x2, lowest, counts, runs);
+    for (int i = 0; i < w; ++i) {
+        bool joint = runs[i] == 1 && 6 * counts[i] <= bh;
+        int r = 0;
+        while (joint && r < rows && !bit(x1 + i, y1 + r)) ++r;
+        joint = joint && r < rows && seen[r][i];
+        int y = y1 + rows;
+        while (joint && !bit(x1 + i, y)) ++y;
+        int gap = 0;
+        while (joint && !bit(x1 + i, y - 1 - gap)) ++gap;
+        runs[i] = joint && y >= highest && gap >= gap_rows;
+    }
+    // The joint is the f's bar: along one of its rows (or the row over or
+    // under it, the bar thicker by the stem) the ink runs on to the left
+    // through the f's stem (a column inked from the top quarter's last row
+    // to the box's middle) and past it. The bowl of a digit 5 under its flag
+    // ends at its stem; a diagonal (W, V) is no stem.
+    auto stem_column = [&](int x) {
+        for (int y = y1 + rows - 1; y <= lowest; ++y)
+            if (!bit(x, y)) return false;
+        return true;
+    };
+    auto Crossbar = [&](int i) {
+        int y = y1 + rows;
+        while (!bit(x1 + i, y)) ++y;
+        for (int r = y - 1; r <= y + counts[i]; ++r) {
+            bool stem = false;
+            for (int x = x1 + i - 1; x >= x1 && bit(x, r); --x) {
+                if (stem_column(x)) {
+                    stem = true;
+                } else if (stem) {
+                    // Past the stem the bar is a thin stroke: the next
+                    // column of a diagonal runs on over and under the row.
+                    int a = r, b = r;
+                    while (a > y1 && bit(x, a - 1)) --a;
+                    while (b < y2 && bit(x, b + 1)) ++b;
+                    if (b - a + 1 <= std::max(3, bh / 8)) return true;
+                    break;
+                }
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < w && n < kMaxCuts;) {
+        if (!runs[i]) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end + 1 < w && runs[end + 1]) ++end;
+        const int lo = std::max(i, margin), hi = std::min(end, w - 1 - margin);
+        int best = lo;
+        for (int j = lo; j <= hi; ++j)
+            if (counts[j] < counts[best]) best = j;
+        bool near = false;
+        for (int c = 0; c < n && !near; ++c) near = cuts[c] >= i - margin && cuts[c] <= end + margin;
+        if (i > 0 && end < w - 1 && lo <= hi && !near && Crossbar(best)) {
+            int k = n++;
+            for (; k > 0 && cuts[k - 1] > best; --k) cuts[k] = cuts[k - 1];
+            cuts[k] = static_cast<int16_t>(best);
+        }
+        i = end + 1;
+    }
+    return n;
+}
+
 // A letter or digit of either width as its half-width code (0 for others).
 uint16_t HalfWidth(uint16_t c) {
     if (c < 0x80) return c;
@@ -723,10 +832,15 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
         if (!letters_only && n == 0 && TwoStems(singles[k]))
             n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-        if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
+        const bool below_hook =
+            TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a');
+        if (!letters_only && below_hook)
             n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
         if (!letters_only) {
             const int before_hook = n;
+            // Read otherwise, the joint under an f's hook alone.
+            if (!below_hook)
+                n = AddCutsUnderFHook(image, stride, x1, y1, x2, y2, xheight, margin, counts, runs, n, cuts);
             n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
             *hooked = n > before_hook;
         }

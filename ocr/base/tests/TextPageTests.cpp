@@ -724,6 +724,15 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                           "a suffix affixed to the affidavit was affirmed in the office",
                           "the staff will offer an effort to the sheriff", "a cliff of coffee cups and stiff cuffs"},
                          kLatin);
+    // An f whose bar runs into the top serif of the y after it under its
+    // hook, "fy" one box read 0, 5 or 6 ("fluf6 muffins"): the joint under
+    // the hook is cut where the hook is the f's and the joint its bar.
+    const std::vector<std::string> fy = {"fifty fluffy muffins on the shelf"};
+    for (double points : {10.0, 11.0}) {
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", points, fy, kLatin);
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", points, fy, kLatin);
+    }
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 10, fy, kLatin);
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
