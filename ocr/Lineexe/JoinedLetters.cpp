@@ -1150,7 +1150,11 @@ void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image
         const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
         const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
         const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
-        if (w <= 0 || w * 3 > ht) continue;
+        // The box before, read f, that reaches over this one (below).
+        const CutHypothesis* f = h > 0 ? &singles[h - 1] : nullptr;
+        if (f && (!f->cands || (f->cands[0].code != 'f' && f->cands[0].code != 0x8286) || f->x2 < x1 || f->y1 >= y1))
+            f = nullptr;
+        if (w <= 0 || w * 3 > ht * (f ? 2 : 1)) continue;
         // Rows from the top: the dot's run of inked rows, at least one blank
         // row, then the stem's rows to the bottom without another break.
         int y = y1;
@@ -1171,9 +1175,25 @@ void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image
         const int stem_rows = y - stem_top;
         while (y <= y2 && !inked(y)) ++y;
         if (y <= y2 || dot_rows == 0) continue;
+        // A stem alone whose dot the f before it took: the f's hook end runs
+        // into the i's dot, and that stroke went with the f's box, over the
+        // stem (Accanthis at 11 pt, "fifty" read "f,fty"). Over the stem in
+        // its columns, within the f's box: blank rows, then the hook's end
+        // and the dot, each at most half the stem's height.
+        bool dot_above = false;
+        if (gap == 0 && f) {
+            int a = y1 - 1;
+            const int limit = std::max<int>(f->y1, 0);
+            while (a >= limit && !inked(a)) --a;
+            const int blank = y1 - 1 - a;
+            int b = a;
+            while (b >= limit && inked(b)) --b;
+            dot_above = blank > 0 && 2 * blank <= dot_rows && a - b > 1 && 2 * (a - b) <= dot_rows;
+        }
         // No blank row: one run of inked rows, a dot on a waist or none.
-        if (gap == 0 ? !DotOnAWaist(image, stride, x1, dot_top, x2, y2)
-                     : stem_rows == 0 || dot_rows * 3 > stem_rows || gap * 2 > stem_rows || w * 3 > stem_rows)
+        if (!dot_above && (w * 3 > ht || (gap == 0 ? !DotOnAWaist(image, stride, x1, dot_top, x2, y2)
+                                                  : stem_rows == 0 || dot_rows * 3 > stem_rows ||
+                                                        gap * 2 > stem_rows || w * 3 > stem_rows)))
             continue;
         CandidatePair* list = p.cands;
         int at = HYP_CANDIDATES - 1;
@@ -1377,10 +1397,12 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
             }
         if (runs != 1) continue;
         const int sw = sr - sl + 1, reach = std::max(2, sw / 2), slack = std::max(1, sw / 3);
-        // The crossbar: one band of rows reaching past the stem on both sides.
+        // The crossbar: one band of rows reaching past the stem on both sides,
+        // above the foot serif of a serif face's stem (its bottom rows).
+        const int feet = std::max(2, ht / 12);
         int bar_top = -1, bar_bottom = -1;
         bool one_band = true;
-        for (int y = 0; y < ht; ++y) {
+        for (int y = 0; y < ht - feet; ++y) {
             const bool across = lo[y] >= 0 && sl - lo[y] >= reach && hi[y] - sr >= reach;
             if (!across) continue;
             if (bar_top < 0)
@@ -1391,11 +1413,12 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
         }
         if (bar_top < 0 || !one_band || (bar_bottom - bar_top + 1) * 4 > ht) continue;
         // The stem rises well above the bar, and runs on below it at least
-        // half as far again; above the bar it stands alone (an f's top hooks
-        // over to the right, a T's bar is its top, a 1's flag leans left),
-        // and below it nothing lies left of it (a foot may curve right).
+        // as far (an f, its bar at the x-height) or half as far again (a t);
+        // above the bar it stands alone (an f's top hooks over to the right,
+        // a T's bar is its top, a 1's flag leans left), and below it nothing
+        // lies left of it (a foot may curve right).
         const int above = bar_top, below = ht - 1 - bar_bottom;
-        if (above * 20 < ht * 3 || below * 2 < above * 3) continue;
+        if (above * 20 < ht * 3 || below < above) continue;
         if (stroke) {
             // Read as a stroke, it is f where its top hooks over to the
             // right of the stem and nothing lies left of the stem but the
@@ -1404,9 +1427,12 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
             // pixels past the stem, reads 1, l, I or a bar with no f among
             // the classifier's candidates (Liberation Sans Narrow at 12 pt:
             // "ollice", "01", "lirst").
+            // A serif f's foot serif reaches past the stem on both sides:
+            // its bottom rows are left out (Accanthis at 11 pt, the f of
+            // "fl" parted from the l that took its hook's end, read l).
             bool hook = false, alone = true;
             for (int y = 0; y < ht && alone; ++y) {
-                if (lo[y] < 0 || (y >= bar_top && y <= bar_bottom)) continue;
+                if (lo[y] < 0 || (y >= bar_top && y <= bar_bottom) || y >= ht - feet) continue;
                 alone = lo[y] >= sl - slack && (y < bar_top || hi[y] <= sr + slack);
                 if (y < bar_top && hi[y] - sr >= reach) hook = true;
             }
@@ -1418,6 +1444,7 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
             // Else a stroke read l, I or a bar is weighed as a t below.
             if (!CrossedStemReading(p.cands[0].code)) continue;
         }
+        if (below * 2 < above * 3) continue;  // a t's stem rises less above its bar
         bool plain = true;
         for (int y = 0; y < ht && plain; ++y) {
             if (lo[y] < 0) continue;

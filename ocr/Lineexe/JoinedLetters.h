@@ -136,9 +136,12 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
 // stem rises nearly as high as an f's, reads as a dagger or f with no t among
 // the classifier's candidates; an f's top hooks over to the right of its
 // stem, a T's bar is its top. A box read as a stroke (l, I, 1 of either
-// width, a bar) with such a stem and bar whose top hooks over to the right,
-// nothing left of the stem but the bar and the stem alone below it, is read
-// f: a narrow sans's f, its arm and bar a few pixels past the stem.
+// width, a bar) with such a stem and bar (the stem running on below it at
+// least as far as it rises above) whose top hooks over to the right, nothing
+// left of the stem but the bar and the stem alone below it (the bottom rows,
+// a serif face's foot, aside), is read f: a narrow sans's f, its arm and bar
+// a few pixels past the stem, and a serif f parted from the letter that took
+// its hook's end. The bar is looked for above those bottom rows.
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
                           int image_width, int image_height);
 
