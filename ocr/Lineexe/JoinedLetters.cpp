@@ -521,6 +521,18 @@ int XHeightOfLine(const TextLineNode& line, const CutHypothesis* singles) {
     return heights[n / 2];
 }
 
+// The median bottom row of the line's boxes read as such letters, -1
+// without: the line's baseline.
+int BaselineOfLine(const TextLineNode& line, const CutHypothesis* singles) {
+    int bottoms[64], n = 0;
+    for (int k = 0; k < line.count && n < 64; ++k)
+        if (singles[k].cands && XHeightLetter(singles[k].cands[0].code))
+            bottoms[n++] = line.chars[k].y + line.chars[k].height - 1;
+    if (n == 0) return -1;
+    std::nth_element(bottoms, bottoms + n / 2, bottoms + n);
+    return bottoms[n / 2];
+}
+
 // A box read well as a letter of the x-height alone that stands more than
 // 1.3 times as tall as the line's such letters (`xheight`, their median):
 // it holds taller letters joined at their foot serifs (Liberation Serif at
@@ -691,6 +703,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         return *x1 <= *x2 && *y1 <= *y2 && *x2 - *x1 + 1 <= kMaxBoxWidth;
     };
     const int xheight = letters_only ? 0 : XHeightOfLine(*line, singles);
+    const int baseline = letters_only ? -1 : BaselineOfLine(*line, singles);
     const bool latin_line = letters_only && ReadsAsLatinLine(singles, count);
     // The parted-ink cut below asks for two letters of one component side by
     // side, narrow enough to run in a line of three Latin letters with no
@@ -826,8 +839,30 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // hook's end and is left out. A next box that is cut itself keeps it.
     auto box_cuts = [&](int k, int x1, int y1, int x2, int y2, bool* hooked, bool* over_next) {
         *over_next = !letters_only && k + 1 < count && line->chars[k + 1].y > y1 && !selected(k + 1);
+        // A box that reaches below the line by a descender is weighed over
+        // the rows down to the baseline as well: the tail of a y under the
+        // letter before it makes two strokes of every column over their
+        // joint (Gentium's "ty" at 12 pt, the t's bar run into the y's
+        // serif, one box read U or W, cut only inside the y). Those cuts are
+        // taken when they find a joint more than the margin left of every
+        // cut of the whole height, the ink after it no taller than the
+        // line's small letters.
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
         int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        if (!letters_only && baseline >= 0 && 4 * (y2 - baseline) > xheight && 2 * (baseline - y1) > xheight) {
+            int16_t above[kMaxCuts];
+            Projection(image, stride, x1, y1, x2, baseline, counts, runs);
+            const int m = FindCuts(counts, runs, x2 - x1 + 1, margin, above);
+            // The letter after the joint stands at the x-height: a capital's
+            // tail (Linux Libertine's J after an f) is left to the cuts above.
+            int top = y1, bottom = y2;
+            const bool small = m > 0 && InkRows(image, stride, x1 + above[0] + 1, x2, y1, y2, &top, &bottom) &&
+                               8 * (top - (baseline + 1 - xheight)) >= -xheight;
+            if (small && (n == 0 || above[0] + margin < cuts[0])) {
+                std::copy(above, above + m, cuts);
+                n = m;
+            }
+        }
         if (n == 0 && parted(k))
             n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
         if (!letters_only && n == 0 && TwoStems(singles[k]))

@@ -733,6 +733,12 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
         ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", points, fy, kLatin);
     }
     ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 10, fy, kLatin);
+    // Gentium's t at 12 pt runs its bar into the top serif of the y after
+    // it while the y's tail lies under the t: "ty" one box read U, W or b,
+    // cut inside the y alone ("safeU", "fifU"). Above the baseline the bar
+    // is the joint.
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", 12,
+                     {"a safety fee for the fifty crafts", "Fifty fine flat fields of flax"}, kLatin);
     // Accanthis at 11 pt: the hook's end of the f of "fl" went with the l,
     // the f alone read l ("llat"); that of "fi" runs into the i's dot and
     // went with the f, the stem alone read l or a comma ("f,fty"). The f is
