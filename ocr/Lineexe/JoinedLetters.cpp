@@ -852,11 +852,20 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (!letters_only && baseline >= 0 && 4 * (y2 - baseline) > xheight && 2 * (baseline - y1) > xheight) {
             int16_t above[kMaxCuts];
             Projection(image, stride, x1, y1, x2, baseline, counts, runs);
+            // Only a joint of ink: a column blank above the baseline lies
+            // inside a letter whose bowl or arms meet below it (the round y
+            // of the rounded faces, the bowl of a u under the line).
+            for (int i = 0; i <= x2 - x1; ++i)
+                if (counts[i] == 0) runs[i] = 2;
             const int m = FindCuts(counts, runs, x2 - x1 + 1, margin, above);
             // The letter after the joint stands at the x-height: a capital's
             // tail (Linux Libertine's J after an f) is left to the cuts above.
+            // The joint lies in the upper half of the x-height (a bar or a
+            // serif at its top, not the foot of a letter's arms).
             int top = y1, bottom = y2;
-            const bool small = m > 0 && InkRows(image, stride, x1 + above[0] + 1, x2, y1, y2, &top, &bottom) &&
+            const bool high = m > 0 && InkRows(image, stride, x1 + above[0], x1 + above[0], y1, baseline, &top, &bottom) &&
+                              2 * (baseline - bottom) >= xheight;
+            const bool small = high && InkRows(image, stride, x1 + above[0] + 1, x2, y1, y2, &top, &bottom) &&
                                8 * (top - (baseline + 1 - xheight)) >= -xheight;
             if (small && (n == 0 || above[0] + margin < cuts[0])) {
                 std::copy(above, above + m, cuts);
