@@ -861,9 +861,12 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             // The letter after the joint stands at the x-height: a capital's
             // tail (Linux Libertine's J after an f) is left to the cuts above.
             // The joint lies in the upper half of the x-height (a bar or a
-            // serif at its top, not the foot of a letter's arms).
+            // serif at its top, not the foot of a letter's arms), with half
+            // the x-height or more on either side of it (a handwriting t
+            // whose foot curls under the line is no pair).
             int top = y1, bottom = y2;
-            const bool high = m > 0 && InkRows(image, stride, x1 + above[0], x1 + above[0], y1, baseline, &top, &bottom) &&
+            const bool high = m > 0 && 2 * (above[0] + 1) >= xheight && 2 * (x2 - x1 - above[0]) >= xheight &&
+                              InkRows(image, stride, x1 + above[0], x1 + above[0], y1, baseline, &top, &bottom) &&
                               2 * (baseline - bottom) >= xheight;
             const bool small = high && InkRows(image, stride, x1 + above[0] + 1, x2, y1, y2, &top, &bottom) &&
                                8 * (top - (baseline + 1 - xheight)) >= -xheight;
