@@ -201,11 +201,12 @@ int AddCutsBelowHook(const uint8_t* image, int stride, int x1, int y1, int x2, i
 // the rows from the top quarter to the box's middle (a foot serif on the
 // line of a letter with a descender lies lower) that begins at least half
 // the line's x-height (`xheight`) below the box's top, so that the hook
-// stands over the x-height (an r's arm does not). In each run of such columns that touches neither
-// side of the box the column of least ink at least `margin` from either side
-// is a cut, added to the n `cuts` (in order) unless one lies within `margin`
-// of the run already. The new count. `counts` and `runs` (w entries) are
-// scratch.
+// stands over the x-height (an r's arm does not). In each run of such
+// columns that touches neither side of the box the column of least ink at
+// least `margin` from either side is a cut when the joint is the f's bar
+// (Crossbar below), added to the n `cuts` (in order) unless one lies within
+// `margin` of the run already. The new count. `counts` and `runs` (w
+// entries) are scratch.
 int AddCutsUnderFHook(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int xheight, int margin,
                       uint16_t* counts, uint8_t* runs, int n, int16_t* cuts) {
     constexpr int kMaxRows = 32;
@@ -845,8 +846,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // joint (Gentium's "ty" at 12 pt, the t's bar run into the y's
         // serif, one box read U or W, cut only inside the y). Those cuts are
         // taken when they find a joint more than the margin left of every
-        // cut of the whole height, the ink after it no taller than the
-        // line's small letters.
+        // cut of the whole height.
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
         int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
         if (!letters_only && baseline >= 0 && 4 * (y2 - baseline) > xheight && 2 * (baseline - y1) > xheight) {
@@ -858,12 +858,13 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             for (int i = 0; i <= x2 - x1; ++i)
                 if (counts[i] == 0) runs[i] = 2;
             const int m = FindCuts(counts, runs, x2 - x1 + 1, margin, above);
-            // The letter after the joint stands at the x-height: a capital's
-            // tail (Linux Libertine's J after an f) is left to the cuts above.
             // The joint lies in the upper half of the x-height (a bar or a
             // serif at its top, not the foot of a letter's arms), with half
             // the x-height or more on either side of it (a handwriting t
-            // whose foot curls under the line is no pair).
+            // whose foot curls under the line is no pair), and the letter
+            // after it stands at the x-height: a capital's tail (Linux
+            // Libertine's J after an f) is left to the cuts of the whole
+            // height.
             int top = y1, bottom = y2;
             const bool high = m > 0 && 2 * (above[0] + 1) >= xheight && 2 * (x2 - x1 - above[0]) >= xheight &&
                               InkRows(image, stride, x1 + above[0], x1 + above[0], y1, baseline, &top, &bottom) &&

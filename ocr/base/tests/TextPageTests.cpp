@@ -743,8 +743,8 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
     // the f alone read l ("llat"); that of "fi" runs into the i's dot and
     // went with the f, the stem alone read l or a comma ("f,fty"). The f is
     // read by its bar and hook above its foot serif, the stem as i by the
-    // dot over it in the f's box.
-    // Both read so among the lines of a page (these two of one).
+    // dot over it in the f's box. Both read so among the lines of a page
+    // (these two of one).
     ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 11,
                      {"Fifty fine flat fields of flax flourish in the warm month; the flock of flags flew over the roof.",
                       "Of the fifteen firms, the staff of the fifth offered a safety fee for the fifty forty-foot crafts."},
