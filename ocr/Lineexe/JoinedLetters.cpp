@@ -190,6 +190,116 @@ int AddCutsBelowHook(const uint8_t* image, int stride, int x1, int y1, int x2, i
     return n;
 }
 
+// The cut of a box whose first letter is a book serif f that runs its bar
+// into the next letter's top serif under its hook (the "fy" of "fluffy" in
+// Gentium, Cardo, EB Garamond and Junicode at 10-12 pt, one box read 0, 5
+// or 6): every column over the joint holds the hook too. A joint column's
+// topmost ink in the box's top quarter belongs to a stroke of that quarter
+// that runs on below it (the hook joined to the f's stem: an i's dot, apart
+// from its stem, is no hook), and under it, after white rows (at least an
+// eighth of the box), one short stroke (at most a sixth of the box) over
+// the rows from the top quarter to the box's middle (a foot serif on the
+// line of a letter with a descender lies lower) that begins at least half
+// the line's x-height (`xheight`) below the box's top, so that the hook
+// stands over the x-height (an r's arm does not). In each run of such
+// columns that touches neither side of the box the column of least ink at
+// least `margin` from either side is a cut when the joint is the f's bar
+// (Crossbar below), added to the n `cuts` (in order) unless one lies within
+// `margin` of the run already. The new count. `counts` and `runs` (w
+// entries) are scratch.
+int AddCutsUnderFHook(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int xheight, int margin,
+                      uint16_t* counts, uint8_t* runs, int n, int16_t* cuts) {
+    constexpr int kMaxRows = 32;
+    const int w = x2 - x1 + 1, bh = y2 - y1 + 1, rows = bh / 4, lowest = y1 + bh / 2;
+    const int highest = y1 + std::max(rows, xheight / 2), gap_rows = std::max(2, bh / 8);
+    if (rows < 2 || rows > kMaxRows || w > kMaxBoxWidth || highest >= lowest) return n;
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    // The top quarter's ink reached from the pixels of its last row that
+    // have ink under them (8-connected, within the quarter).
+    uint8_t seen[kMaxRows][kMaxBoxWidth];
+    int16_t stack[kMaxRows * kMaxBoxWidth];
+    for (int r = 0; r < rows; ++r) std::fill(seen[r], seen[r] + w, uint8_t{0});
+    int sp = 0;
+    for (int i = 0; i < w; ++i)
+        if (bit(x1 + i, y1 + rows - 1) && bit(x1 + i, y1 + rows)) {
+            seen[rows - 1][i] = 1;
+            stack[sp++] = static_cast<int16_t>((rows - 1) * kMaxBoxWidth + i);
+        }
+    while (sp > 0) {
+        const int at = stack[--sp], r = at / kMaxBoxWidth, i = at % kMaxBoxWidth;
+        for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, rows - 1); ++rr)
+            for (int ii = std::max(i - 1, 0); ii <= std::min(i + 1, w - 1); ++ii)
+                if (!seen[rr][ii] && bit(x1 + ii, y1 + rr)) {
+                    seen[rr][ii] = 1;
+                    stack[sp++] = static_cast<int16_t>(rr * kMaxBoxWidth + ii);
+                }
+    }
+    Projection(image, stride, x1, y1 + rows, x2, lowest, counts, runs);
+    for (int i = 0; i < w; ++i) {
+        bool joint = runs[i] == 1 && 6 * counts[i] <= bh;
+        int r = 0;
+        while (joint && r < rows && !bit(x1 + i, y1 + r)) ++r;
+        joint = joint && r < rows && seen[r][i];
+        int y = y1 + rows;
+        while (joint && !bit(x1 + i, y)) ++y;
+        int gap = 0;
+        while (joint && !bit(x1 + i, y - 1 - gap)) ++gap;
+        runs[i] = joint && y >= highest && gap >= gap_rows;
+    }
+    // The joint is the f's bar: along one of its rows (or the row over or
+    // under it, the bar thicker by the stem) the ink runs on to the left
+    // through the f's stem (a column inked from the top quarter's last row
+    // to the box's middle) and past it. The bowl of a digit 5 under its flag
+    // ends at its stem; a diagonal (W, V) is no stem.
+    auto stem_column = [&](int x) {
+        for (int y = y1 + rows - 1; y <= lowest; ++y)
+            if (!bit(x, y)) return false;
+        return true;
+    };
+    auto Crossbar = [&](int i) {
+        int y = y1 + rows;
+        while (!bit(x1 + i, y)) ++y;
+        for (int r = y - 1; r <= y + counts[i]; ++r) {
+            bool stem = false;
+            for (int x = x1 + i - 1; x >= x1 && bit(x, r); --x) {
+                if (stem_column(x)) {
+                    stem = true;
+                } else if (stem) {
+                    // Past the stem the bar is a thin stroke: the next
+                    // column of a diagonal runs on over and under the row.
+                    int a = r, b = r;
+                    while (a > y1 && bit(x, a - 1)) --a;
+                    while (b < y2 && bit(x, b + 1)) ++b;
+                    if (b - a + 1 <= std::max(3, bh / 8)) return true;
+                    break;
+                }
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < w && n < kMaxCuts;) {
+        if (!runs[i]) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end + 1 < w && runs[end + 1]) ++end;
+        const int lo = std::max(i, margin), hi = std::min(end, w - 1 - margin);
+        int best = lo;
+        for (int j = lo; j <= hi; ++j)
+            if (counts[j] < counts[best]) best = j;
+        bool near = false;
+        for (int c = 0; c < n && !near; ++c) near = cuts[c] >= i - margin && cuts[c] <= end + margin;
+        if (i > 0 && end < w - 1 && lo <= hi && !near && Crossbar(best)) {
+            int k = n++;
+            for (; k > 0 && cuts[k - 1] > best; --k) cuts[k] = cuts[k - 1];
+            cuts[k] = static_cast<int16_t>(best);
+        }
+        i = end + 1;
+    }
+    return n;
+}
+
 // A letter or digit of either width as its half-width code (0 for others).
 uint16_t HalfWidth(uint16_t c) {
     if (c < 0x80) return c;
@@ -412,6 +522,18 @@ int XHeightOfLine(const TextLineNode& line, const CutHypothesis* singles) {
     return heights[n / 2];
 }
 
+// The median bottom row of the line's boxes read as such letters, -1
+// without: the line's baseline.
+int BaselineOfLine(const TextLineNode& line, const CutHypothesis* singles) {
+    int bottoms[64], n = 0;
+    for (int k = 0; k < line.count && n < 64; ++k)
+        if (singles[k].cands && XHeightLetter(singles[k].cands[0].code))
+            bottoms[n++] = line.chars[k].y + line.chars[k].height - 1;
+    if (n == 0) return -1;
+    std::nth_element(bottoms, bottoms + n / 2, bottoms + n);
+    return bottoms[n / 2];
+}
+
 // A box read well as a letter of the x-height alone that stands more than
 // 1.3 times as tall as the line's such letters (`xheight`, their median):
 // it holds taller letters joined at their foot serifs (Liberation Serif at
@@ -582,6 +704,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         return *x1 <= *x2 && *y1 <= *y2 && *x2 - *x1 + 1 <= kMaxBoxWidth;
     };
     const int xheight = letters_only ? 0 : XHeightOfLine(*line, singles);
+    const int baseline = letters_only ? -1 : BaselineOfLine(*line, singles);
     const bool latin_line = letters_only && ReadsAsLatinLine(singles, count);
     // The parted-ink cut below asks for two letters of one component side by
     // side, narrow enough to run in a line of three Latin letters with no
@@ -717,16 +840,55 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // hook's end and is left out. A next box that is cut itself keeps it.
     auto box_cuts = [&](int k, int x1, int y1, int x2, int y2, bool* hooked, bool* over_next) {
         *over_next = !letters_only && k + 1 < count && line->chars[k + 1].y > y1 && !selected(k + 1);
+        // A box that reaches below the line by a descender is weighed over
+        // the rows down to the baseline as well: the tail of a y under the
+        // letter before it makes two strokes of every column over their
+        // joint (Gentium's "ty" at 12 pt, the t's bar run into the y's
+        // serif, one box read U or W, cut only inside the y). Those cuts are
+        // taken when they find a joint more than the margin left of every
+        // cut of the whole height.
         Projection(image, stride, x1, y1, x2, y2, counts, runs);
         int n = FindCuts(counts, runs, x2 - x1 + 1, margin, cuts);
+        if (!letters_only && baseline >= 0 && 4 * (y2 - baseline) > xheight && 2 * (baseline - y1) > xheight) {
+            int16_t above[kMaxCuts];
+            Projection(image, stride, x1, y1, x2, baseline, counts, runs);
+            // Only a joint of ink: a column blank above the baseline lies
+            // inside a letter whose bowl or arms meet below it (the round y
+            // of the rounded faces, the bowl of a u under the line).
+            for (int i = 0; i <= x2 - x1; ++i)
+                if (counts[i] == 0) runs[i] = 2;
+            const int m = FindCuts(counts, runs, x2 - x1 + 1, margin, above);
+            // The joint lies in the upper half of the x-height (a bar or a
+            // serif at its top, not the foot of a letter's arms), with half
+            // the x-height or more on either side of it (a handwriting t
+            // whose foot curls under the line is no pair), and the letter
+            // after it stands at the x-height: a capital's tail (Linux
+            // Libertine's J after an f) is left to the cuts of the whole
+            // height.
+            int top = y1, bottom = y2;
+            const bool high = m > 0 && 2 * (above[0] + 1) >= xheight && 2 * (x2 - x1 - above[0]) >= xheight &&
+                              InkRows(image, stride, x1 + above[0], x1 + above[0], y1, baseline, &top, &bottom) &&
+                              2 * (baseline - bottom) >= xheight;
+            const bool small = high && InkRows(image, stride, x1 + above[0] + 1, x2, y1, y2, &top, &bottom) &&
+                               8 * (top - (baseline + 1 - xheight)) >= -xheight;
+            if (small && (n == 0 || above[0] + margin < cuts[0])) {
+                std::copy(above, above + m, cuts);
+                n = m;
+            }
+        }
         if (n == 0 && parted(k))
             n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
         if (!letters_only && n == 0 && TwoStems(singles[k]))
             n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
-        if (!letters_only && (TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a')))
+        const bool below_hook =
+            TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a');
+        if (!letters_only && below_hook)
             n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
         if (!letters_only) {
             const int before_hook = n;
+            // Read otherwise, the joint under an f's hook alone.
+            if (!below_hook)
+                n = AddCutsUnderFHook(image, stride, x1, y1, x2, y2, xheight, margin, counts, runs, n, cuts);
             n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
             *hooked = n > before_hook;
         }
@@ -1036,7 +1198,11 @@ void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image
         const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
         const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
         const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
-        if (w <= 0 || w * 3 > ht) continue;
+        // The box before, read f, that reaches over this one (below).
+        const CutHypothesis* f = h > 0 ? &singles[h - 1] : nullptr;
+        if (f && (!f->cands || (f->cands[0].code != 'f' && f->cands[0].code != 0x8286) || f->x2 < x1 || f->y1 >= y1))
+            f = nullptr;
+        if (w <= 0 || w * 3 > ht * (f ? 2 : 1)) continue;
         // Rows from the top: the dot's run of inked rows, at least one blank
         // row, then the stem's rows to the bottom without another break.
         int y = y1;
@@ -1057,9 +1223,25 @@ void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image
         const int stem_rows = y - stem_top;
         while (y <= y2 && !inked(y)) ++y;
         if (y <= y2 || dot_rows == 0) continue;
+        // A stem alone whose dot the f before it took: the f's hook end runs
+        // into the i's dot, and that stroke went with the f's box, over the
+        // stem (Accanthis at 11 pt, "fifty" read "f,fty"). Over the stem in
+        // its columns, within the f's box: blank rows, then the hook's end
+        // and the dot, each at most half the stem's height.
+        bool dot_above = false;
+        if (gap == 0 && f) {
+            int a = y1 - 1;
+            const int limit = std::max<int>(f->y1, 0);
+            while (a >= limit && !inked(a)) --a;
+            const int blank = y1 - 1 - a;
+            int b = a;
+            while (b >= limit && inked(b)) --b;
+            dot_above = blank > 0 && 2 * blank <= dot_rows && a - b > 1 && 2 * (a - b) <= dot_rows;
+        }
         // No blank row: one run of inked rows, a dot on a waist or none.
-        if (gap == 0 ? !DotOnAWaist(image, stride, x1, dot_top, x2, y2)
-                     : stem_rows == 0 || dot_rows * 3 > stem_rows || gap * 2 > stem_rows || w * 3 > stem_rows)
+        if (!dot_above && (w * 3 > ht || (gap == 0 ? !DotOnAWaist(image, stride, x1, dot_top, x2, y2)
+                                                  : stem_rows == 0 || dot_rows * 3 > stem_rows ||
+                                                        gap * 2 > stem_rows || w * 3 > stem_rows)))
             continue;
         CandidatePair* list = p.cands;
         int at = HYP_CANDIDATES - 1;
@@ -1263,10 +1445,12 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
             }
         if (runs != 1) continue;
         const int sw = sr - sl + 1, reach = std::max(2, sw / 2), slack = std::max(1, sw / 3);
-        // The crossbar: one band of rows reaching past the stem on both sides.
+        // The crossbar: one band of rows reaching past the stem on both sides,
+        // above the foot serif of a serif face's stem (its bottom rows).
+        const int feet = std::max(2, ht / 12);
         int bar_top = -1, bar_bottom = -1;
         bool one_band = true;
-        for (int y = 0; y < ht; ++y) {
+        for (int y = 0; y < ht - feet; ++y) {
             const bool across = lo[y] >= 0 && sl - lo[y] >= reach && hi[y] - sr >= reach;
             if (!across) continue;
             if (bar_top < 0)
@@ -1277,11 +1461,12 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
         }
         if (bar_top < 0 || !one_band || (bar_bottom - bar_top + 1) * 4 > ht) continue;
         // The stem rises well above the bar, and runs on below it at least
-        // half as far again; above the bar it stands alone (an f's top hooks
-        // over to the right, a T's bar is its top, a 1's flag leans left),
-        // and below it nothing lies left of it (a foot may curve right).
+        // as far (an f, its bar at the x-height) or half as far again (a t);
+        // above the bar it stands alone (an f's top hooks over to the right,
+        // a T's bar is its top, a 1's flag leans left), and below it nothing
+        // lies left of it (a foot may curve right).
         const int above = bar_top, below = ht - 1 - bar_bottom;
-        if (above * 20 < ht * 3 || below * 2 < above * 3) continue;
+        if (above * 20 < ht * 3 || below < above) continue;
         if (stroke) {
             // Read as a stroke, it is f where its top hooks over to the
             // right of the stem and nothing lies left of the stem but the
@@ -1290,9 +1475,12 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
             // pixels past the stem, reads 1, l, I or a bar with no f among
             // the classifier's candidates (Liberation Sans Narrow at 12 pt:
             // "ollice", "01", "lirst").
+            // A serif f's foot serif reaches past the stem on both sides:
+            // its bottom rows are left out (Accanthis at 11 pt, the f of
+            // "fl" parted from the l that took its hook's end, read l).
             bool hook = false, alone = true;
             for (int y = 0; y < ht && alone; ++y) {
-                if (lo[y] < 0 || (y >= bar_top && y <= bar_bottom)) continue;
+                if (lo[y] < 0 || (y >= bar_top && y <= bar_bottom) || y >= ht - feet) continue;
                 alone = lo[y] >= sl - slack && (y < bar_top || hi[y] <= sr + slack);
                 if (y < bar_top && hi[y] - sr >= reach) hook = true;
             }
@@ -1304,6 +1492,7 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
             // Else a stroke read l, I or a bar is weighed as a t below.
             if (!CrossedStemReading(p.cands[0].code)) continue;
         }
+        if (below * 2 < above * 3) continue;  // a t's stem rises less above its bar
         bool plain = true;
         for (int y = 0; y < ht && plain; ++y) {
             if (lo[y] < 0) continue;

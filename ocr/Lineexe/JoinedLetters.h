@@ -52,7 +52,15 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // read m (either width) on three stems whose ink over its upper half, between
 // the first two stems, holds a drop (a column two pixels fuller than a
 // column on either side of it) is cut once, at the thinnest column after the
-// drop: an r's arm touching the top serif of the n or u after it.
+// drop: an r's arm touching the top serif of the n or u after it. A box
+// read otherwise is also cut under an f's hook where the f's bar, crossing
+// its stem, runs into the next letter below white (the "fy" of a book serif
+// face). A box that reaches below the line (the median bottom of its boxes
+// read a, e, m, n or r) is cut over its rows down to that line instead when
+// a joint of ink in the upper half of the x-height lies there more than
+// max(3, u/10) left of every cut of its whole height, with half the x-height
+// on either side and no taller ink after it (a t's bar run into a y whose
+// tail lies under the t).
 // Outside `letters_only`, a cut box's last piece that begins within
 // max(3, u/10) columns of the next box's left edge, ends over that box and
 // lies above its top (an f's hook end over the next letter) is no piece of
@@ -112,7 +120,10 @@ void joined_letters_restore(TextLineNode* line, OverhangPieces* pieces, JoinedLe
 // Latin lines: a single box read as a stroke (l, I, 1, a bar or a quote,
 // half-width or full-width) whose ink is a dot over an upright stem, apart by
 // a blank row, is read i. A light face's i, 2 pixels wide, reads as a bar
-// with or without its dot; the dot tells it from l.
+// with or without its dot; the dot tells it from l. So is a stem read so
+// under the box before it read f (either width), reaching over its columns,
+// that holds blank rows and then ink (the hook's end run into the i's dot),
+// each at most half the stem's height, over the stem's columns.
 void dotted_stems_read_i(CutHypothesis* singles, int count, const uint8_t* image, int image_width,
                          int image_height);
 
@@ -136,9 +147,12 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
 // stem rises nearly as high as an f's, reads as a dagger or f with no t among
 // the classifier's candidates; an f's top hooks over to the right of its
 // stem, a T's bar is its top. A box read as a stroke (l, I, 1 of either
-// width, a bar) with such a stem and bar whose top hooks over to the right,
-// nothing left of the stem but the bar and the stem alone below it, is read
-// f: a narrow sans's f, its arm and bar a few pixels past the stem.
+// width, a bar) with such a stem and bar (the stem running on below it at
+// least as far as it rises above) whose top hooks over to the right, nothing
+// left of the stem but the bar and the stem alone below it (the bottom rows,
+// a serif face's foot, aside), is read f: a narrow sans's f, its arm and bar
+// a few pixels past the stem, and a serif f parted from the letter that took
+// its hook's end. The bar is looked for above those bottom rows.
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
                           int image_width, int image_height);
 

@@ -724,6 +724,31 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                           "a suffix affixed to the affidavit was affirmed in the office",
                           "the staff will offer an effort to the sheriff", "a cliff of coffee cups and stiff cuffs"},
                          kLatin);
+    // An f whose bar runs into the top serif of the y after it under its
+    // hook, "fy" one box read 0, 5 or 6 ("fluf6 muffins"): the joint under
+    // the hook is cut where the hook is the f's and the joint its bar.
+    const std::vector<std::string> fy = {"fifty fluffy muffins on the shelf"};
+    for (double points : {10.0, 11.0}) {
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", points, fy, kLatin);
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", points, fy, kLatin);
+    }
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 10, fy, kLatin);
+    // Gentium's t at 12 pt runs its bar into the top serif of the y after
+    // it while the y's tail lies under the t: "ty" one box read U, W or b,
+    // cut inside the y alone ("safeU", "fifU"). Above the baseline the bar
+    // is the joint.
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", 12,
+                     {"a safety fee for the fifty crafts", "Fifty fine flat fields of flax"}, kLatin);
+    // Accanthis at 11 pt: the hook's end of the f of "fl" went with the l,
+    // the f alone read l ("llat"); that of "fi" runs into the i's dot and
+    // went with the f, the stem alone read l or a comma ("f,fty"). The f is
+    // read by its bar and hook above its foot serif, the stem as i by the
+    // dot over it in the f's box. Both read so among the lines of a page
+    // (these two of one).
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 11,
+                     {"Fifty fine flat fields of flax flourish in the warm month; the flock of flags flew over the roof.",
+                      "Of the fifteen firms, the staff of the fifth offered a safety fee for the fifty forty-foot crafts."},
+                     kLatinSymbols);
 }
 
 // A handwriting face's letters cut at their joints leave pieces of one
