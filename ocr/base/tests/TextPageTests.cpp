@@ -1643,7 +1643,8 @@ TEST_F(OcrTextPages, RadicalPiecesApartAreOneKanji) {
 // B (部 as 昔B) is one kanji too; a letter set after a kanji stays. 言 apart
 // before the rest read as two kanji (詫 as 言宅, 請 as 言青, after い too), 木
 // of 相 read ﾎ and 亻 of 値 read ｨ before a rest a little wider are one; a
-// real 言 beside a kanji (言語, 一言) keeps its cell.
+// real 言 beside a kanji (言語, 一言) keeps its cell. The thin face's 書,
+// which the classifier reads 言, is 書.
 TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
     const std::string konatu = "/usr/share/fonts/truetype/konatu/Konatu.ttf";
     const std::string yusei = "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf";
@@ -1661,8 +1662,8 @@ TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
                  {&thin, 12, {"相創肥", "聡怪刺", "訟馴混"}, "創肥怪馴"},
                  {&thin, 14,
                   {"経理部で確認します。", "部品Bと型Pの日B会議", "お詫びと申請の記録", "まずい詫び状", "肥料の値段が上がる",
-                   "相手の言語の一言を言う"},
-                  "部詫請値相"}};
+                   "相手の言語の一言を言う", "請求書と説明書"},
+                  "部詫請値相書言"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
         const PageDrawer drawer(*c.face);
