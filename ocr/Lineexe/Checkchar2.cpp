@@ -328,11 +328,15 @@ uint16_t LineNumberBars(uint16_t c, uint16_t prev, const Context& cx, uint32_t m
     return c;
 }
 
-// A line's ー read as the kanji 一 or a minus before a katakana (、ローラー read
-// 口一ラー in IPA Gothic at 10 pt, □－ラー in VL Gothic): the bar is the long
-// vowel mark of a katakana word, so the box before it opens the word.
+// A ー read as the kanji 一, a minus, an underscore or a column's hyphen before
+// a katakana (、ローラー read 口一ラー in IPA Gothic at 10 pt, □－ラー in VL
+// Gothic; the bar first read ＿ in IPA Gothic, VL Gothic and Noto Sans CJK JP
+// Thin at 11 pt and Noto Sans CJK JP Regular and Light at 12, the column's
+// ‐ in Noto Sans CJK JP Thin at 12 and 13): the bar is the long vowel mark of
+// a katakana word, so the box before it opens the word.
 bool BarBeforeKatakana(const Context& cx) {
-    return cx.has_next && Checkchar2OneOf(cx.next, {0x88EA, 0x817C, 0x815D, 0x2D}) && Katakana(cx.after_next);
+    return cx.has_next && Checkchar2OneOf(cx.next, {0x88EA, 0x817C, 0x815D, 0x2D, 0x8151, 0x5F, 0x2E29}) &&
+           Katakana(cx.after_next);
 }
 
 uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const CandidatePair* list, int kind, int n,

@@ -2406,6 +2406,12 @@ TEST_F(OcrTextPages, KatakanaRoAndTheKanjiMouthByTheirNeighbours) {
                     {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
                      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0},
                      {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}});
+    // The same bar read ＿ in lines, ‐ in a column.
+    ExpectLineMarks(x, {"機械の中で引っかかると、ローラーが傷つきます", "その口一杯にほおばる"}, "ロ口□ー一－＿",
+                    {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 11.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
+    ExpectColumnMarks(x, {"機械の中で引っかかると、ローラーが傷つきます"}, "ロ口□ー‐",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Thin.ttc@Noto Sans CJK JP", 12.0}});
 }
 
 // A brush face's single corner bracket in a column matched no single one of
