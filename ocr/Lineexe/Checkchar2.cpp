@@ -364,11 +364,15 @@ uint16_t LineNumberBars(uint16_t c, uint16_t prev, const Context& cx, uint32_t m
     return c;
 }
 
-// A line's ー read as the kanji 一 or a minus before a katakana (、ローラー read
-// 口一ラー in IPA Gothic at 10 pt, □－ラー in VL Gothic): the bar is the long
-// vowel mark of a katakana word, so the box before it opens the word.
+// A ー read as the kanji 一, a minus, an underscore or a column's hyphen before
+// a katakana (、ローラー read 口一ラー in IPA Gothic at 10 pt, □－ラー in VL
+// Gothic; the bar first read ＿ in IPA Gothic, VL Gothic and Noto Sans CJK JP
+// Thin at 11 pt and Noto Sans CJK JP Regular and Light at 12, the column's
+// ‐ in Noto Sans CJK JP Thin at 12 and 13): the bar is the long vowel mark of
+// a katakana word, so the box before it opens the word.
 bool BarBeforeKatakana(const Context& cx) {
-    return cx.has_next && Checkchar2OneOf(cx.next, {0x88EA, 0x817C, 0x815D, 0x2D}) && Katakana(cx.after_next);
+    return cx.has_next && Checkchar2OneOf(cx.next, {0x88EA, 0x817C, 0x815D, 0x2D, 0x8151, 0x5F, 0x2E29}) &&
+           Katakana(cx.after_next);
 }
 
 uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const CandidatePair* list, int kind, int n,
@@ -965,6 +969,22 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                 if (list[i].dist <= 1.35 * list[0].dist) c = inner;
                 break;
             }
+    }
+    // 書 of a thin face read 言 (M PLUS 1 and 2 Thin at 14 pt: 言 at 1,098, 書
+    // not among the candidates): the hairline stem of 聿 crosses the upper
+    // bars down the middle, from the top to past half the height (30 pixels
+    // of a box 53 high), where 言 has its dot alone over bars a run or two
+    // thick. A box read 言 with a run of ink that long down a middle column,
+    // from its top third, is 書.
+    if (image && c == 0x8CBE && y2 - y1 >= 15) {
+        const int stride = (image_width + 7) / 8, h = y2 - y1 + 1, reach = (x2 - x1 + 1) / 10;
+        bool stem = false;
+        for (int x = (x1 + x2) / 2 - reach; !stem && x <= (x1 + x2) / 2 + reach; ++x)
+            for (int y = y1, len = 0; y <= y2 && !stem; ++y) {
+                len = (image[static_cast<ptrdiff_t>(y) * stride + (x >> 3)] >> (7 - (x & 7)) & 1) ? len + 1 : 0;
+                stem = 5 * len >= 2 * h && 10 * (y - len + 1 - y1) <= 3 * h;
+            }
+        if (stem) c = 0x8F91;
     }
     // 6. Width.
     // A letter or digit of a horizontal line is measured against its

@@ -382,11 +382,22 @@ const CutHypothesis* SpanHypothesis(const CutHypothesis* sorted, int count, int 
         if (s->last == last) return s;
     return nullptr;
 }
+// A left radical that is a kanji of its own, standing apart and read as that
+// kanji: 言 of 請, 詫 and 諒 (M PLUS 1 Thin at 14 pt: 言 19-21 pixels wide and
+// 50 high in a line 54 high, a pixel or none before the rest, read 言 at
+// 1,504 and 青 at 790, the merge 請 at 1,433). At most 0.4 of the line wide
+// and at least 0.6 of it high. A kanji set alone fills its cell, so a real
+// kanji beside another (言語, 一言) is wider and the two wider than the line
+// is high.
+bool LeftRadicalReadAsKanji(uint16_t r, const CharBoxNode& box, const TextLineNode& line) {
+    const int line_h = line.y2 - line.y1 + 1;
+    return Kanji(r) && 5 * box.width <= 2 * line_h && 5 * box.height >= 3 * line_h;
+}
 // A radical's piece standing apart before the rest of its kanji, the rest one
 // box or two: the left dot of 忄 read ' (Yusei Magic's 憤 at 12 pt), the 口
 // of 噸 read ﾛ, the dots of 氵 read ;. The piece is no stroke of the
 // character before (a narrow box close before it), and the merge reads as a
-// kanji no wider than the line is high, or a little wider where the rest
+// kanji at most 1.05 of the line's height wide, or up to 1.15 where the rest
 // reads that kanji already (Konatu's 憤: the dot 4 pixels wide, the merge
 // 52 of a line 47 high).
 bool RadicalPieceBeforeTheRest(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
@@ -396,7 +407,18 @@ bool RadicalPieceBeforeTheRest(const CutHypothesis& h, const TextLineNode& line,
     const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
     const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.first + 1];
     if (5 * (b.x - (a.x + a.width)) >= line_h || 10 * w < 7 * line_h) return false;
-    if (!RadicalPiece(AloneReading(sorted, count, h.first), a, line) || CloseNarrowBox(line, h.first - 1, a.x, true))
+    // The piece: a radical's piece read alone, a half-width katakana up to
+    // 0.45 of the line wide (木 of 相 read ﾎ, 22 pixels in a line 54 high in
+    // M PLUS 1 Thin at 14 pt), or a left radical read as its own kanji, whose
+    // merge fits the line's height. A narrow box close before keeps a
+    // stroke's piece apart (the third of 川); a radical read as a kanji has
+    // strokes of its own and stays with the rest after a narrow kana (い詫
+    // read い言宅).
+    const uint16_t piece = AloneReading(sorted, count, h.first);
+    const bool kanji_piece = !RadicalPiece(piece, a, line) && LeftRadicalReadAsKanji(piece, a, line);
+    const bool wide_kana = piece >= 0xA6 && piece <= 0xDF && 20 * a.width <= 9 * line_h;
+    if (!(kanji_piece || wide_kana || RadicalPiece(piece, a, line)) || (kanji_piece && w > line_h) ||
+        (!kanji_piece && CloseNarrowBox(line, h.first - 1, a.x, true)))
         return false;
     // Nor a piece of the sound mark of the kana before (Konatu's ぼ read ほ
     // and '), high in the line after a kana that takes the mark.
@@ -414,7 +436,10 @@ bool RadicalPieceBeforeTheRest(const CutHypothesis& h, const TextLineNode& line,
     const auto alnum = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
     if (alnum(h.first - 1) || (rest != c && alnum(h.last + 1))) return false;
     if (rest == c || 20 * w > 23 * line_h) return 20 * w <= 23 * line_h;
-    if (h.last == h.first + 1) return w <= line_h;
+    // A rest of one box that reads another kanji: the merge up to 1.05 of the
+    // line's height (M PLUS 1 Thin's 値 at 14 pt, 55 pixels in a line 54
+    // high, ｨ at 1,170 and 直 at 750 against the merge at 1,587).
+    if (h.last == h.first + 1) return 20 * w <= 21 * line_h;
     // A rest of two boxes that read another kanji is taken where it is a
     // kanji of a stroke apart itself: the two strokes of 亻 apart before
     // the rest of 候 (M PLUS 1 Thin at 10 pt: ｜, a hairline ｜ and 三, the

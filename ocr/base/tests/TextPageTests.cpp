@@ -1665,7 +1665,11 @@ TEST_F(OcrTextPages, RadicalPiecesApartAreOneKanji) {
 // and 川 in three strokes (怪, 馴, 川 read III), 八 in two read /¥. Each is
 // one character (the reading as long as the text); a face that keeps 川, 小
 // and a number's 1 and l whole keeps them so. 阝 apart after the rest read
-// B (部 as 昔B) is one kanji too; a letter set after a kanji stays.
+// B (部 as 昔B) is one kanji too; a letter set after a kanji stays. 言 apart
+// before the rest read as two kanji (詫 as 言宅, 請 as 言青, after い too), 木
+// of 相 read ﾎ and 亻 of 値 read ｨ before a rest a little wider are one; a
+// real 言 beside a kanji (言語, 一言) keeps its cell. The thin face's 書,
+// which the classifier reads 言, is 書.
 TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
     const std::string konatu = "/usr/share/fonts/truetype/konatu/Konatu.ttf";
     const std::string yusei = "/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf";
@@ -1681,7 +1685,10 @@ TEST_F(OcrTextPages, KanjiOfStrokesApartAreOneCharacter) {
                  {&yusei, 12, {dots, "合わせて二十八名で、", "品川と小川のいい川"}, "怜惨慢川"},
                  {&thin, 10, {"鈴候会", "聡怪刺"}, "候怪"},
                  {&thin, 12, {"相創肥", "聡怪刺", "訟馴混"}, "創肥怪馴"},
-                 {&thin, 14, {"経理部で確認します。", "部品Bと型Pの日B会議"}, "部"}};
+                 {&thin, 14,
+                  {"経理部で確認します。", "部品Bと型Pの日B会議", "お詫びと申請の記録", "まずい詫び状", "肥料の値段が上がる",
+                   "相手の言語の一言を言う", "請求書と説明書"},
+                  "部詫請値相書言"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.face + " " + std::to_string(c.points));
         const PageDrawer drawer(*c.face);
@@ -2424,6 +2431,12 @@ TEST_F(OcrTextPages, KatakanaRoAndTheKanjiMouthByTheirNeighbours) {
                     {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
                      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0},
                      {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}});
+    // The same bar read ＿ in lines, ‐ in a column.
+    ExpectLineMarks(x, {"機械の中で引っかかると、ローラーが傷つきます", "その口一杯にほおばる"}, "ロ口□ー一－＿",
+                    {{"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 11.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 12.0}});
+    ExpectColumnMarks(x, {"機械の中で引っかかると、ローラーが傷つきます"}, "ロ口□ー‐",
+                      {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Thin.ttc@Noto Sans CJK JP", 12.0}});
 }
 
 // A brush face's single corner bracket in a column matched no single one of
