@@ -308,8 +308,15 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
     const int s = in.para ? in.para->scale : 1;
     if (o->flags & 0x4) {
         if (in.text_flag) {
+            // A block the text-block extraction found is drawn from the
+            // caller's page where the page was reduced by the text scale. A
+            // node's whole box taken as its block (no extraction) holds the
+            // cell's rules, whose crossings came into it at full size as
+            // marks (an empty cell between a label and its value read ■■).
+            const void* page = (o->flags & 0x2) && in.caller_image ? in.caller_image->dib : nullptr;
             const uint32_t rc = draw_block_text_image(in.dib, *in.para, in.text_image, block->box,
-                                                      (o->flags & 0x2C7) == 0x2C7, in.input_resolution);
+                                                      (o->flags & 0x2C7) == 0x2C7, in.input_resolution, page,
+                                                      in.scale);
             if (rc == 8 || rc == 3) return 0x80000000u;  // ends the node quietly
             if (rc) return rc;
         }
@@ -427,27 +434,84 @@ uint32_t run_workers(WorkContext* w) {
 LayoutProcessTime& layout_process_time() { return node_recognition_impl::g_times; }
 uint32_t& layout_node_call_count() { return node_recognition_impl::g_node_calls; }
 
+namespace node_recognition_impl {
+
+// The width and the number of rows of a packed DIB.
+void dib_size(const void* dib, int32_t* w, int32_t* h) {
+    std::memcpy(w, static_cast<const uint8_t*>(dib) + 4, 4);
+    std::memcpy(h, static_cast<const uint8_t*>(dib) + 8, 4);
+    *h = *h < 0 ? -*h : *h;
+}
+
+// The cut-out of the caller's page (rows in the page's own order) with its
+// rows stored from the top and its header height positive, as the
+// prepared page's are.
+void rows_from_top(void* cut) {
+    auto* h = static_cast<uint8_t*>(cut);
+    int32_t height = 0;
+    std::memcpy(&height, h + 8, 4);
+    if (height < 0) {
+        height = -height;
+        std::memcpy(h + 8, &height, 4);
+        return;
+    }
+    const int64_t stride = bmi_stride(cut);
+    uint8_t* bits = bmi_bits(cut);
+    std::vector<uint8_t> tmp(static_cast<size_t>(stride));
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = bits + y * stride;
+        uint8_t* b = bits + (height - 1 - y) * stride;
+        std::memcpy(tmp.data(), a, tmp.size());
+        std::memcpy(a, b, tmp.size());
+        std::memcpy(b, tmp.data(), tmp.size());
+    }
+}
+
+}  // namespace node_recognition_impl
+
 uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitImage* text_image, const OcrBox& box,
-                               int full_mode, int resolution) {
+                               int full_mode, int resolution, const void* page, int reduction) {
+    using namespace node_recognition_impl;
     const int s = para.scale > 0 ? para.scale : 1;
     int32_t w = 0, h = 0;
-    std::memcpy(&w, static_cast<const uint8_t*>(dib) + 4, 4);
-    std::memcpy(&h, static_cast<const uint8_t*>(dib) + 8, 4);
-    h = h < 0 ? -h : h;
+    dib_size(dib, &w, &h);
     const int x1 = std::max(0, box.x1 - s), y1 = std::max(0, box.y1 - s);
     const int x2 = std::min<int>(w - 1, box.x2 + s), y2 = std::min<int>(h - 1, box.y2 + s);
     if (x1 > x2 || y1 > y2) return 8;
-    void* cut = bmi_crop_rect(dib, x1, y1, x2 + 1, y2 + 1, 1);  // storage rows from the top
-    if (!cut) return 1;
     uint32_t tw = 0, th = 0, size = 0;
     TextImgPara p = para;
-    yobl_ocr_ExtractTextPara(static_cast<uint32_t>(resolution), static_cast<uint32_t>(x2 - x1 + 1),
-                             static_cast<uint32_t>(y2 - y1 + 1), &p, &tw, &th, &size);
-    p.scale = s;
-    p.window_factor = para.window_factor;
-    p.niblack_k = para.niblack_k;
-    tw = static_cast<uint32_t>((x2 - x1) * s + 1);
-    th = static_cast<uint32_t>((y2 - y1) * s + 1);
+    void* cut = nullptr;
+    // Where the page was reduced by the text scale (300 and 400 dpi), text
+    // pixel (s x, s y) is the caller's page pixel (s x, s y), the one the
+    // reduction sampled, so the block is converted from the caller's page at
+    // scale 1. The reduced copy keeps one pixel in four: a stroke of four
+    // pixels was two samples, drawn three pixels wide and jagged on the
+    // magnified image, and a word the same page reads right in one bit came
+    // back with O as ○, A as △ and 2 as ツ.
+    if (page && reduction >= 2 && reduction == s) {
+        int32_t pw = 0, ph = 0;
+        dib_size(page, &pw, &ph);
+        const int px2 = std::min<int>(pw - 1, s * x2), py2 = std::min<int>(ph - 1, s * y2);
+        if (s * x1 <= px2 && s * y1 <= py2) {
+            cut = bmi_crop_rect(page, s * x1, s * y1, px2 + 1, py2 + 1, 0);  // rows by the page's order
+            if (!cut) return 1;
+            rows_from_top(cut);
+            p.scale = 1;
+            tw = static_cast<uint32_t>(px2 - s * x1 + 1);
+            th = static_cast<uint32_t>(py2 - s * y1 + 1);
+        }
+    }
+    if (!cut) {
+        cut = bmi_crop_rect(dib, x1, y1, x2 + 1, y2 + 1, 1);  // storage rows from the top
+        if (!cut) return 1;
+        yobl_ocr_ExtractTextPara(static_cast<uint32_t>(resolution), static_cast<uint32_t>(x2 - x1 + 1),
+                                 static_cast<uint32_t>(y2 - y1 + 1), &p, &tw, &th, &size);
+        p.scale = s;
+        p.window_factor = para.window_factor;
+        p.niblack_k = para.niblack_k;
+        tw = static_cast<uint32_t>((x2 - x1) * s + 1);
+        th = static_cast<uint32_t>((y2 - y1) * s + 1);
+    }
     const int row = text_image_row_bytes(static_cast<int>(tw));
     auto* text = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row) * th + 4, 1));
     if (!text) {

@@ -62,9 +62,11 @@ struct NodeRecognitionInput {
 uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_node_of_cell);
 
 // Converts the block's area of the prepared page into the text image. 0,
-// 1 out of memory, or the conversion's code.
+// 1 out of memory, or the conversion's code. Given the caller's page and
+// the prepared page's reduction, a block of a page reduced by the text
+// scale is converted from the caller's page at scale 1 instead.
 uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitImage* text_image, const OcrBox& box,
-                               int full_mode, int resolution);
+                               int full_mode, int resolution, const void* page = nullptr, int reduction = 1);
 
 // The node's borders that each of its text blocks (and the nodes of their
 // cells) touches. 1, 0 out of memory.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ocr/Color/TextImage.h"
+#include "ocr/RecognizeDocument/DocumentFlowSteps.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/NodeRecognition.h"
 #include "ocr/RecognizeDocument/tests/DocTestPages.h"
@@ -16,6 +17,7 @@
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/ThreadBinding.h"
+#include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/WorkerThreads.h"
 
 namespace {
@@ -109,6 +111,62 @@ TEST(FlowWorkers, BlockTextImageOnTwoThreads) {
     global_data_release_thread();
     global_data_release();
     dyn_pthread_unload();
+}
+
+// A block of a 300 dpi colour page, which the flow reads reduced by 2 at
+// text scale 2: letter strokes four pixels wide (L shapes and hollow
+// squares) come into the text image as the caller's page has them, pixel
+// for pixel, whether the page's rows are stored from the bottom or from the
+// top. From the reduced copy (one pixel in four) each stroke was two
+// samples, drawn three pixels wide.
+TEST(FlowWorkers, AReducedPagesBlockIsDrawnFromTheCallersPage) {
+    ASSERT_EQ(global_data_init(), 1);
+    engine_param_set("UseThread", "false");
+    doctest_pages::ColourPage page(400, 240, 0xFFFFFF, 300);
+    for (int x = 60; x + 24 <= 330; x += 40) {
+        page.Fill(x, 60, x + 3, 87, 0x101010, true);  // an L
+        page.Fill(x, 84, x + 17, 87, 0x101010, true);
+        page.Fill(x + 1, 110, x + 21, 113, 0x101010, true);  // a hollow square
+        page.Fill(x + 1, 130, x + 21, 133, 0x101010, true);
+        page.Fill(x + 1, 110, x + 4, 133, 0x101010, true);
+        page.Fill(x + 18, 110, x + 21, 133, 0x101010, true);
+    }
+    // The page's rows as the caller's DIB stores them: the test page keeps
+    // row y at storage row y, so a positive height reads it upside down.
+    std::vector<uint8_t> bottom_up = page.dib;
+    const size_t stride = static_cast<size_t>(page.stride);
+    for (int y = 0; y < page.h; ++y)
+        std::memcpy(bottom_up.data() + 40 + stride * (page.h - 1 - y), page.dib.data() + 40 + stride * y, stride);
+    std::vector<uint8_t> top_down = page.dib;
+    const int32_t negative = -page.h;
+    std::memcpy(top_down.data() + 8, &negative, 4);
+    TextImgPara para{};
+    uint32_t tw = 0, th = 0, size = 0;
+    ASSERT_EQ(yobl_ocr_ExtractTextPara(150, 200, 120, &para, &tw, &th, &size), 0u);
+    ASSERT_EQ(para.scale, 2);
+    const int row = text_image_row_bytes(static_cast<int>(tw));
+    for (const std::vector<uint8_t>* caller : {&bottom_up, &top_down}) {
+        SCOPED_TRACE(caller == &bottom_up ? "bottom-up" : "top-down");
+        void* prepared = document_flow_impl::prepare_dib(caller->data(), 2);
+        ASSERT_NE(prepared, nullptr);
+        std::vector<uint8_t> bits(static_cast<size_t>(row) * th, 0);
+        OcrBitImage text{300u | static_cast<uint32_t>(row) << 16, th, bits.data(), 0, (tw - 1) | (th - 1) << 16,
+                         nullptr, 0};
+        ASSERT_EQ(draw_block_text_image(prepared, para, &text, OcrBox{25, 25, 175, 75}, 0, 300, caller->data(), 2), 0u);
+        OCR_FREE(prepared);
+        int ink = 0, set = 0, off = 0;
+        for (int y = 0; y < static_cast<int>(th); ++y)
+            for (int x = 0; x < static_cast<int>(tw); ++x) {
+                const bool on = (page.ink[static_cast<size_t>(y) * page.ink_bytes + x / 8] >> (7 - x % 8)) & 1;
+                const bool drawn = (bits[static_cast<size_t>(y) * row + x / 8] >> (7 - x % 8)) & 1;
+                ink += on, set += on && drawn, off += drawn && !on;
+            }
+        EXPECT_EQ(off, 0);
+        EXPECT_EQ(set, ink);
+    }
+    engine_param_set("UseThread", nullptr);
+    global_data_release_thread();
+    global_data_release();
 }
 
 }  // namespace

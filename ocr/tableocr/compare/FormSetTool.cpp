@@ -25,7 +25,11 @@
 // TABLEFORM_FACES="LATIN JAPANESE" (two font files) draws each cell's text
 // as words in those faces (FormWords.h, as the table stack tests do) in
 // place of the block letters; write and measure must be given the same.
+// With TABLEFORM_FACES engine also prints a line a page on the standard
+// error: "  words" kind seed dpi depth, the words put and those read as
+// drawn in the cell that holds each.
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/OcrRecords.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
 #include "ocr/tableocr/tests/FormWords.h"
@@ -116,6 +120,51 @@ std::vector<uint8_t> CallerDib(const FormSetPage& p) {
     return dib;
 }
 
+// The words of the cells read as drawn: per truth cell with a word, the
+// codes of the characters of the flow's cell node that holds the cell's
+// middle (full-width letters and digits folded to ASCII; spaces, line ends
+// and rejected specks left out) against the word's. Adds to *placed and
+// returns the words read.
+size_t CellWordsRead(const DocumentStructure& doc, const FormSetPage& p, const std::vector<std::u32string>& put,
+                     size_t* placed) {
+    const std::vector<const DocBlock*> tables = DocumentTableBlocks(doc);
+    size_t read = 0;
+    for (size_t i = 0; i < p.truth.size() && i < put.size(); ++i) {
+        if (put[i].empty()) continue;
+        ++*placed;
+        const FormCell& c = p.truth[i];
+        const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+        const DocNode* cell = nullptr;
+        for (const DocBlock* b : tables)
+            for (uint32_t k = 0; k < b->sub_node_count; ++k) {
+                const DocNode* n = b->sub_nodes[k];
+                if (n && n->flags != 0x80000000u && mx >= n->box.x1 && mx <= n->box.x2 && my >= n->box.y1 &&
+                    my <= n->box.y2)
+                    cell = n;
+            }
+        std::vector<const DocChar*> chars;
+        for (uint32_t b = 0; cell && b < cell->block_count; ++b)
+            for (uint32_t j = 0; cell->blocks[b] && j < cell->blocks[b]->char_count; ++j) chars.push_back(cell->blocks[b]->chars[j]);
+        std::sort(chars.begin(), chars.end(), [](const DocChar* a, const DocChar* b) { return a->box.x1 < b->box.x1; });
+        std::vector<uint16_t> codes;
+        for (const DocChar* ch : chars) {
+            uint16_t code = ch->result[0];
+            if (code <= 0x20 || code == 0x8140 || code >= kOcrCodeReject) continue;
+            if (code >= 0x8260 && code <= 0x8279) code = static_cast<uint16_t>('A' + code - 0x8260);
+            if (code >= 0x824F && code <= 0x8258) code = static_cast<uint16_t>('0' + code - 0x824F);
+            codes.push_back(code);
+        }
+        const bool ok = codes == WordCodes(put[i]);
+        read += ok;
+        if (!ok && std::getenv("TABLEFORM_DEBUG")) {
+            std::fprintf(stderr, "  word of cell %zu read as", i);
+            for (const uint16_t code : codes) std::fprintf(stderr, " %04X", code);
+            std::fprintf(stderr, "\n");
+        }
+    }
+    return read;
+}
+
 // The cells of every table block of a document: the page's blocks and the
 // table blocks in their cells (a sub-table is a table block of the cell
 // that holds it), each block once.
@@ -141,7 +190,7 @@ std::vector<FormCell> DocumentCells(const DocumentStructure& doc, int dpi) {
 // The page of a kind and seed, at the resolution and depth of
 // TABLEFORM_DPI and TABLEFORM_DEPTH when they are set (a grey seed forced
 // to 1 bit, say), else at its own.
-FormSetPage Page(FormKind k, unsigned s) {
+FormSetPage Page(FormKind k, unsigned s, std::vector<std::u32string>* words = nullptr) {
     const auto number = [](const char* name) {
         const char* v = std::getenv(name);
         return v ? std::atoi(v) : 0;
@@ -169,7 +218,8 @@ FormSetPage Page(FormKind k, unsigned s) {
     static const Faces faces;
     if (!faces.latin) return MakeFormSetPage(k, s, number("TABLEFORM_DPI"), number("TABLEFORM_DEPTH"));
     FormSetPage page = MakeFormSetPage(k, s, number("TABLEFORM_DPI"), number("TABLEFORM_DEPTH"), false);
-    PutFormWords(page, *faces.latin, *faces.japanese);
+    const std::vector<std::u32string> put = PutFormWords(page, *faces.latin, *faces.japanese);
+    if (words) *words = put;
     return page;
 }
 
@@ -263,7 +313,8 @@ int main(int argc, char** argv) {
         }
         for (FormKind k : kinds)
             for (unsigned s = first; s <= last; ++s) {
-                const FormSetPage p = Page(k, s);
+                std::vector<std::u32string> words;
+                const FormSetPage p = Page(k, s, &words);
                 const int dpi = p.page.style.dpi;
                 const std::vector<uint8_t> dib = CallerDib(p);
                 const DocumentImage image{sizeof(DocumentImage),
@@ -289,6 +340,11 @@ int main(int argc, char** argv) {
                 if (rc != 0)
                     std::fprintf(stderr, "%s %u: the document flow answered 0x%x\n", FormKindName(k), s, rc);
                 const std::vector<FormCell> found = rc == 0 && doc ? DocumentCells(*doc, dpi) : std::vector<FormCell>();
+                if (rc == 0 && doc && !words.empty()) {
+                    size_t placed = 0;
+                    const size_t read = CellWordsRead(*doc, p, words, &placed);
+                    std::fprintf(stderr, "  words %s %u %d %d %zu %zu\n", FormKindName(k), s, dpi, p.depth, placed, read);
+                }
                 if (doc) engine.freeDocument(doc, nullptr);
                 std::vector<int> match, boxes;
                 const CellScore score = ScoreCells(p.truth, found, 2.0, nullptr, &match);
