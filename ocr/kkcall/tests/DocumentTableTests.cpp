@@ -1603,13 +1603,10 @@ std::string Hex(const std::vector<uint16_t>& codes) {
 // cell's text block leaves out that rule's own runs, read across the cell
 // (75 of 82 on 1 bit before; read across the block alone, a flat foot on the
 // rule, the base of 2 or 金, was taken for the rule: 2026 read as ツ0ツ6).
-
-// 76 of 82. The flow's cells are held at 75 of 82 on 1 bit; the cell
-// clean-up now takes a solid rule under touching text away along its own
-// course. The grey page is read at half resolution, and its blocks' text
-// images were drawn from that copy (one pixel in four, the strokes thinned
-// and jagged): O read as ○, A as △, 2 as ツ, 49 of 82 words. They are drawn
-// from the page as given now, 65 of 82.
+// The grey page is read at half resolution, and its blocks' text images were
+// drawn from that copy (one pixel in four, the strokes thinned and jagged):
+// O read as ○, A as △, 2 as ツ, 49 of 82 words; they are drawn from the page
+// as given now, 65 of 82.
 TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -1621,8 +1618,7 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     const auto result = engine_->Entry<ResultFn>("yobl_ocr_result");
     ASSERT_TRUE(tablefigure && free_layout && table && result);
     size_t flow_placed = 0, flow_read = 0, export_placed = 0, export_read = 0, bilevel_placed = 0, bilevel_read = 0;
-
-    size_t flow_placed = 0, flow_read = 0, export_placed = 0, export_read = 0, grey_placed = 0, grey_read = 0;
+    size_t grey_placed = 0, grey_read = 0;
     // Skewed forms as well (2021 by -1.0 degree, 2027 by 0.96): no row of
     // the rule is full, so the clean-up cleared none of it and the rule's
     // pieces were read as low lines round the words, 11 of 172 words read;
@@ -1680,7 +1676,6 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
             }
             flow_placed += placed, flow_read += read;
             if (depth == 1) bilevel_placed += placed, bilevel_read += read;
-
             if (depth != 1) grey_placed += placed, grey_read += read;
             // The table export on the table block of the table and figure
             // layout (the grey page's ink is the 1-bit page's: it is read once).
@@ -1728,19 +1723,15 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
                 if (!ok) std::printf("  %s, export: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(text[i]).c_str());
             }
         }
-    std::printf("  flow: %zu of %zu words read (1 bit %zu of %zu); export: %zu of %zu; skewed flow: %zu of %zu (1 bit %zu of %zu)\n",
-                flow_read, flow_placed, bilevel_read, bilevel_placed, export_read, export_placed, skewed_read,
-                skewed_placed, skewed_bilevel_read, skewed_bilevel_placed);
+    std::printf("  flow: %zu of %zu words read (1 bit %zu of %zu, grey %zu of %zu); export: %zu of %zu; skewed flow: %zu "
+                "of %zu (1 bit %zu of %zu)\n",
+                flow_read, flow_placed, bilevel_read, bilevel_placed, grey_read, grey_placed, export_read, export_placed,
+                skewed_read, skewed_placed, skewed_bilevel_read, skewed_bilevel_placed);
     EXPECT_GE(flow_read, flow_placed * 75 / 100);
     EXPECT_GE(bilevel_read, bilevel_placed * 95 / 100);
     EXPECT_GE(skewed_read, skewed_placed * 33 / 100);
     EXPECT_GE(skewed_bilevel_read, skewed_bilevel_placed * 56 / 100);
-
-    std::printf("  flow: %zu of %zu words read (grey %zu of %zu); export: %zu of %zu; skewed flow: %zu of %zu\n", flow_read,
-                flow_placed, grey_read, grey_placed, export_read, export_placed, skewed_read, skewed_placed);
-    EXPECT_GE(flow_read, flow_placed * 70 / 100);
     EXPECT_GE(grey_read, grey_placed * 3 / 4);
-    EXPECT_GE(skewed_read, skewed_placed * 15 / 100);
     EXPECT_GE(export_read, export_placed * 90 / 100);
 }
 
