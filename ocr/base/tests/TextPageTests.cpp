@@ -1321,6 +1321,25 @@ TEST_F(OcrTextPages, RoundLettersSideBySideAreNoMark) {
                      kLatinSymbols);
 }
 
+// A bold geometric face reads its round letters of the case pairs poorly at
+// some sizes (c, o, s, p at distances over 1,000), and a line where none read
+// well had no x-height threshold: the case pass skipped it, and its l kept
+// the I it reads as and its p the P ("heId", "gentIy", "Iast", "Pages"),
+// while the lines beside it were read right.
+TEST_F(OcrTextPages, LinesOfPoorlyReadRoundLettersTakeTheirCase) {
+    const std::vector<std::string> text = {"days; after 12 April a late fee of 1.5% a month is added.",
+                                           "delivery notes, order forms and letters from customers in Leeds",
+                                           "the longest batch held 1,906 sheets and took just under two hours",
+                                           "take the sheet out gently and close the cover while it is still",
+                                           "cleaning; when it reaches 50,000 the panel shows a short reminder."};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf", 11},
+                 {"/usr/share/fonts/opentype/dosis/Dosis-ExtraBold.otf", 13}};
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
+}
+
 // A light face's k at one size stands in two boxes, its stem a pixel wide
 // apart from its arm; the stem read as a bar and the arm as < came cheaper
 // than the merge ("thanl< you", "checl<ed", "Brool<field").
