@@ -1878,8 +1878,16 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 // height below it as a q's tail does, is a where a is among
                 // its candidates: a geometric face's single-storey a is a
                 // bowl and a stem (League Spartan Bold at 10 pt reads it q at
-                // 2,478, ｑ, ａ at 2,723: "Brightwqter", "Mqrlow").
-                if (letter == 'q' && b.has_bottom && (mask & CAT_HALF_LOWER) && AmongLaterCandidates(list, 'a', 0x8281)) {
+                // 2,478, ｑ, ａ at 2,723: "Brightwqter", "Mqrlow"). So is one
+                // no taller than the x-height threshold (a round letter's
+                // overshoot allowed, a tenth of it, a pixel at least)
+                // whatever its candidates: a q's tail takes its box well
+                // past it, and the heavier weight reads its a q at 3,015
+                // with no a among the ten (League Spartan ExtraBold at 11
+                // pt: "wqs", "qnd q new pqd").
+                const bool of_the_x_height = c.height <= t + std::max(1, t / 10);
+                if (letter == 'q' && b.has_bottom && (mask & CAT_HALF_LOWER) &&
+                    (of_the_x_height || AmongLaterCandidates(list, 'a', 0x8281))) {
                     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
                     if ((c.y + c.height - 1 - base) * 5 < c.height) letter = 'a';
                 }

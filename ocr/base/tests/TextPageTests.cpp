@@ -1141,6 +1141,9 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     const std::vector<std::string> marker_as = {"a map of the area and a data rate",
                                                 "the total amount as agreed on our order",
                                                 "Q1 2026 quota for Oslo, Page 2"};
+    const std::vector<std::string> heavy_as = {
+        "rollers, the cleaning of the glass and a new pad, at a total of $1,284.50 before tax. Please pay within 30",
+        "In the first quarter the team scanned 48,730 pages, about 3,250 more than last year. Most of them were"};
     struct Case {
         const char* face;
         double points;
@@ -1163,6 +1166,9 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
         // (Comfortaa Light at 14 pt): "pdy rdte", "o mop of the oreo".
         {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-SemiBold.otf", 12, &as},
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Light.ttf", 14, &as},
+        // The heavier weight at 11 pt reads its a q with no a among the
+        // candidates ("qnd q new pqd"); the q of "quarter" keeps its tail.
+        {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-ExtraBold.otf", 11, &heavy_as},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
