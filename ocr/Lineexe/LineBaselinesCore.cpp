@@ -1789,7 +1789,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
             return status;
         // So on a Latin page: a bold geometric face reads its round letters
         // of the case pairs poorly at some sizes (League Spartan Bold at 11
-        // pt: c, o, s, p at distances over 1,000 in two lines of three), and
+        // pt: c, o, s, p at distances over 1,000 in nine lines of 15), and
         // its lines had no threshold, so that their l kept the I it reads
         // as ("heId", "gentIy", "Iast") and their p the P ("Pages"), while
         // the lines beside them were read right. There the threshold of all
