@@ -296,7 +296,8 @@ int otsu(const int* histogram, int length, int count, int* index) {
 }
 
 int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, float bottom_intercept, uint32_t flags,
-                      int* threshold, int mode, bool any_distance) {
+                      int* threshold, int mode, bool any_distance, bool* both_classes) {
+    if (both_classes) *both_classes = false;
     if (r.letters_only && mode != 0) return 14;
     *threshold = 0;
     if (!line->cands || line->count <= 0) return 0;
@@ -364,6 +365,7 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
         if (tall && xheight) {
             status = otsu(h, max_height + 1, n, threshold);
             decided = true;
+            if (both_classes) *both_classes = true;
             // Otsu's split falls on the top of the lower class, so where
             // the heights leave a gap over it, the round small letters
             // that overshoot the flat ones by a pixel and were not counted
@@ -1828,6 +1830,23 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         if (mixed_latin && t == 0 &&
             (status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &t, mode, true)))
             return status;
+        // So on a Latin page: a bold geometric face reads its round letters
+        // of the case pairs poorly at some sizes (League Spartan Bold at 11
+        // pt: c, o, s, p at distances over 1,000 in nine lines of 15), and
+        // its lines had no threshold, so that their l kept the I it reads
+        // as ("heId", "gentIy", "Iast") and their p the P ("Pages"), while
+        // the lines beside them were read right. There the threshold of all
+        // the line's letters, only where they show letters of full height
+        // and of the x-height both: a line of capitals or small capitals
+        // (Humor Sans) has no x-height letters to split off.
+        if (latin_page && !mixed_latin && t == 0) {
+            bool both = false;
+            int any = 0;
+            if ((status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &any, mode, true,
+                                            &both)))
+                return status;
+            if (both) t = any;
+        }
         if (t == 0) continue;
         int word_gap = INT_MAX;
         if (latin && line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
@@ -1924,8 +1943,16 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 // height below it as a q's tail does, is a where a is among
                 // its candidates: a geometric face's single-storey a is a
                 // bowl and a stem (League Spartan Bold at 10 pt reads it q at
-                // 2,478, ｑ, ａ at 2,723: "Brightwqter", "Mqrlow").
-                if (letter == 'q' && b.has_bottom && (mask & CAT_HALF_LOWER) && AmongLaterCandidates(list, 'a', 0x8281)) {
+                // 2,478, ｑ, ａ at 2,723: "Brightwqter", "Mqrlow"). So is one
+                // no taller than the x-height threshold (a round letter's
+                // overshoot allowed, a tenth of it, a pixel at least)
+                // whatever its candidates: a q's tail takes its box well
+                // past it, and the heavier weight reads its a q at 3,015
+                // with no a among the ten (League Spartan ExtraBold at 11
+                // pt: "wqs", "qnd q new pqd").
+                const bool of_the_x_height = c.height <= t + std::max(1, t / 10);
+                if (letter == 'q' && b.has_bottom && (mask & CAT_HALF_LOWER) &&
+                    (of_the_x_height || AmongLaterCandidates(list, 'a', 0x8281))) {
                     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
                     if ((c.y + c.height - 1 - base) * 5 < c.height) letter = 'a';
                 }

@@ -27,9 +27,11 @@ int fit_list(const Rules& r, EvalCharNode* first, LineBaseline* record, int coun
 int extend_frames(const Rules& r, TextLineNode* lines, const LineBaseline* records, int image_height, int mode);
 int extend_list_frames(const Rules& r, EvalCharNode* first, const LineBaseline* record, int mode);
 // With `any_distance` the letters read poorly (distance 1000 or more) count
-// as well.
+// as well. `both_classes`, where given, tells whether the threshold is the
+// split of a line that showed both letters of full height and letters of
+// the x-height (mode 0).
 int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, float bottom_intercept, uint32_t flags,
-                      int* threshold, int mode, bool any_distance = false);
+                      int* threshold, int mode, bool any_distance = false, bool* both_classes = nullptr);
 // How a changed code is put in front of a list of n entries (null: the
 // ordinary checkchar2_put_code_in_front).
 using Promote = void (*)(CandidatePair* list, int n, uint16_t code);

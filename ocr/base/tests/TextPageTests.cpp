@@ -1166,6 +1166,9 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     const std::vector<std::string> marker_as = {"a map of the area and a data rate",
                                                 "the total amount as agreed on our order",
                                                 "Q1 2026 quota for Oslo, Page 2"};
+    const std::vector<std::string> heavy_as = {
+        "rollers, the cleaning of the glass and a new pad, at a total of $1,284.50 before tax. Please pay within 30",
+        "In the first quarter the team scanned 48,730 pages, about 3,250 more than last year. Most of them were"};
     struct Case {
         const char* face;
         double points;
@@ -1188,6 +1191,9 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
         // (Comfortaa Light at 14 pt): "pdy rdte", "o mop of the oreo".
         {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-SemiBold.otf", 12, &as},
         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Light.ttf", 14, &as},
+        // The heavier weight at 11 pt reads its a q with no a among the
+        // candidates ("qnd q new pqd"); the q of "quarter" keeps its tail.
+        {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-ExtraBold.otf", 11, &heavy_as},
     };
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
@@ -1344,6 +1350,25 @@ TEST_F(OcrTextPages, RoundLettersSideBySideAreNoMark) {
     ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf", 11,
                      {"sheets and took just under two hours", "the book on the door took a good hour to do"},
                      kLatinSymbols);
+}
+
+// A bold geometric face reads its round letters of the case pairs poorly at
+// some sizes (c, o, s, p at distances over 1,000), and a line where none read
+// well had no x-height threshold: the case pass skipped it, and its l kept
+// the I it reads as and its p the P ("heId", "gentIy", "Iast", "Pages"),
+// while the lines beside it were read right.
+TEST_F(OcrTextPages, LinesOfPoorlyReadRoundLettersTakeTheirCase) {
+    const std::vector<std::string> text = {"days; after 12 April a late fee of 1.5% a month is added.",
+                                           "delivery notes, order forms and letters from customers in Leeds",
+                                           "the longest batch held 1,906 sheets and took just under two hours",
+                                           "take the sheet out gently and close the cover while it is still",
+                                           "cleaning; when it reaches 50,000 the panel shows a short reminder."};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf", 11},
+                 {"/usr/share/fonts/opentype/dosis/Dosis-ExtraBold.otf", 13}};
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols);
 }
 
 // A light face's k at one size stands in two boxes, its stem a pixel wide
