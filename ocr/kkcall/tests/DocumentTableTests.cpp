@@ -1603,6 +1603,10 @@ std::string Hex(const std::vector<uint16_t>& codes) {
 // cell's text block leaves out that rule's own runs, read across the cell
 // (75 of 82 on 1 bit before; read across the block alone, a flat foot on the
 // rule, the base of 2 or 金, was taken for the rule: 2026 read as ツ0ツ6).
+// On a skewed page a cell's box near the end of a line recorded straight
+// through its rule ends short of the rule, which is then not listed with the
+// cell: the export tries the table's other lines, a course up to four bands
+// off (FORM read F∩RM, 76 of 82 without; 77 with).
 TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -1724,7 +1728,7 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     EXPECT_GE(bilevel_read, bilevel_placed * 95 / 100);
     EXPECT_GE(skewed_read, skewed_placed * 33 / 100);
     EXPECT_GE(skewed_bilevel_read, skewed_bilevel_placed * 56 / 100);
-    EXPECT_GE(export_read, export_placed * 90 / 100);
+    EXPECT_GE(export_read, export_placed * 93 / 100);
 }
 
 }  // namespace
