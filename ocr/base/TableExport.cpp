@@ -224,6 +224,18 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
                 if (!own) take(b);
             }
         }
+        // Where the box reaches out on two adjacent sides, the corner between
+        // the reaches is where the two rules meet: each rule was read along
+        // the box alone, so their junction there is left out whole (read as
+        // a mark after the word otherwise).
+        for (const bool low_x : {true, false})
+            for (const bool low_y : {true, false}) {
+                const int x1 = low_x ? read.x1 : line.box.x2 + 1, x2 = low_x ? line.box.x1 - 1 : read.x2;
+                const int y1 = low_y ? read.y1 : line.box.y2 + 1, y2 = low_y ? line.box.y1 - 1 : read.y2;
+                if (x1 <= x2 && y1 <= y2)
+                    rule_runs.push_back(OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                                               static_cast<uint16_t>(y2)});
+            }
         for (const OcrBox& r : rule_runs) {
             const OcrBox c{std::max(r.x1, read.x1), std::max(r.y1, read.y1), std::min(r.x2, read.x2), std::min(r.y2, read.y2)};
             if (c.x1 <= c.x2 && c.y1 <= c.y2 && left_out.size() < 0x7FFF) left_out.push_back(c);
