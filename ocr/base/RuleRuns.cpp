@@ -179,7 +179,12 @@ bool rule_runs_at_edge(const uint8_t* bits, int width, int height, int row_bytes
     const int mid = (from + to) / 2;
     const double at = c1 + (a2 > a1 ? static_cast<double>(c2 - c1) * (mid - a1) / (a2 - a1) : 0.0);
     const int band = static_cast<int>(weight + 0.5f) + resolution / 50;
-    if (std::abs(at - edge) > 2 * band) return false;
+    // A line recorded straight through a skewed rule lies off it by the lean
+    // over half its length at a cell near its end: a course up to twice
+    // that far off is taken when the rule's own runs read across the region
+    // come within it of the edge.
+    const bool far = std::abs(at - edge) > 2 * band;
+    if (far && std::abs(at - edge) > 4 * band) return false;
     // The course as recorded, or moved to just outward of the region's edge
     // (which lies on the rule's inner edge or inside it where the line as
     // recorded is off the rule at the cell): the one whose rule's own runs
@@ -200,6 +205,7 @@ bool rule_runs_at_edge(const uint8_t* bits, int width, int height, int row_bytes
         RuleRunsFound moved = read(shift);
         if (covered(moved) > covered(found)) found = std::move(moved);
     }
+    if (far && found.found && (side == 1 || side == 3 ? found.least - edge : edge - found.most) > 2 * band) return false;
     // A stroke joined to the rule from the region's side of it.
     if (!found.found || !(side == 1 || side == 3 ? found.joined_before : found.joined_after)) return false;
     const auto add = [runs](int x1, int y1, int x2, int y2) {

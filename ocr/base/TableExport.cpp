@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -144,6 +145,26 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
     uint32_t direction = 0;
     const int rb = static_cast<int>(page.resolution_rowbytes >> 16), page_rows = static_cast<int16_t>(page.rows & 0xFFFF);
     const int resolution = static_cast<int16_t>(page.resolution_rowbytes & 0xFFFF);
+    // The tables' ruled lines, each once (page coordinates): the rows' and the columns'.
+    std::vector<OcrBox> table_lines[2];
+    for (uint32_t c = 0; cells.cells && c < cells.cell_count; ++c)
+        for (int o = 0; o < 2; ++o) {
+            const TableCellBoxes& cell = cells.cells[c];
+            const OcrBox* boxes = o == 0 ? cell.lines1 : cell.lines2;
+            const uint32_t n = o == 0 ? cell.lines1_count : cell.lines2_count;
+            for (uint32_t k = 0; boxes && k < n; ++k) table_lines[o].push_back(boxes[k]);
+        }
+    const auto before = [](const OcrBox& a, const OcrBox& b) {
+        return std::tie(a.x1, a.y1, a.x2, a.y2) < std::tie(b.x1, b.y1, b.x2, b.y2);
+    };
+    const auto same = [](const OcrBox& a, const OcrBox& b) {
+        return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+    };
+    for (std::vector<OcrBox>& v : table_lines) {
+        std::sort(v.begin(), v.end(), before);
+        v.erase(std::unique(v.begin(), v.end(), same), v.end());
+        for (OcrBox& b : v) rect_offset(&b, origin_x, origin_y);
+    }
     for (uint32_t l = 0; l < lines.count; ++l) {
         OcrLineResult& line = lines.data[l];
         if (!(line.box.x1 < line.box.x2 && line.box.y1 < line.box.y2)) continue;
@@ -170,20 +191,51 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
             const bool rows = side < 2;
             const OcrBox* boxes = rows ? owner.lines1 : owner.lines2;
             const uint32_t n = rows ? owner.lines1_count : owner.lines2_count;
-            for (uint32_t k = 0; boxes && k < n; ++k) {
-                OcrBox b = boxes[k];
-                rect_offset(&b, origin_x, origin_y);
+            bool taken = false;
+            const auto take = [&](OcrBox b) {
                 int grow = 0;
                 if (!rule_runs_at_edge(page.pixels, rb * 8, page_rows, rb, line.box, side, b.x1, b.y1, b.x2, b.y2, 0.0f,
                                        resolution, &rule_runs, &grow))
-                    continue;
+                    return;
+                taken = true;
                 const uint16_t g = static_cast<uint16_t>(std::max(grow, 0));
                 if (side == 0) read.y1 = std::min(read.y1, g);
                 if (side == 1) read.y2 = std::max(read.y2, g);
                 if (side == 2) read.x1 = std::min(read.x1, g);
                 if (side == 3) read.x2 = std::max(read.x2, g);
+            };
+            for (uint32_t k = 0; boxes && k < n; ++k) {
+                OcrBox b = boxes[k];
+                rect_offset(&b, origin_x, origin_y);
+                take(b);
+            }
+            // A rule the cell's own lines miss: the cell's box on a skewed
+            // page ends short of a line recorded straight through the rule,
+            // so the line is not listed with the cell; the table's other
+            // lines are tried.
+            if (taken) continue;
+            for (const OcrBox& b : table_lines[rows ? 0 : 1]) {
+                bool own = false;
+                for (uint32_t k = 0; boxes && k < n && !own; ++k) {
+                    OcrBox o = boxes[k];
+                    rect_offset(&o, origin_x, origin_y);
+                    own = same(o, b);
+                }
+                if (!own) take(b);
             }
         }
+        // Where the box reaches out on two adjacent sides, the corner between
+        // the reaches is where the two rules meet: each rule was read along
+        // the box alone, so their junction there is left out whole (read as
+        // a mark after the word otherwise).
+        for (const bool low_x : {true, false})
+            for (const bool low_y : {true, false}) {
+                const int x1 = low_x ? read.x1 : line.box.x2 + 1, x2 = low_x ? line.box.x1 - 1 : read.x2;
+                const int y1 = low_y ? read.y1 : line.box.y2 + 1, y2 = low_y ? line.box.y1 - 1 : read.y2;
+                if (x1 <= x2 && y1 <= y2)
+                    rule_runs.push_back(OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                                               static_cast<uint16_t>(y2)});
+            }
         for (const OcrBox& r : rule_runs) {
             const OcrBox c{std::max(r.x1, read.x1), std::max(r.y1, read.y1), std::min(r.x2, read.x2), std::min(r.y2, read.y2)};
             if (c.x1 <= c.x2 && c.y1 <= c.y2 && left_out.size() < 0x7FFF) left_out.push_back(c);

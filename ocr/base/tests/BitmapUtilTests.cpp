@@ -381,7 +381,10 @@ TEST(OcrPageImage, ContainmentLists) {
 // the rule (its bottom side) the strokes join it from the region's side:
 // the region reaches to the rule's outer edge and, under the strokes, the
 // rule's outer row is left out too; read for a region below it (its top
-// side) nothing joins from there and nothing is given.
+// side) nothing joins from there and nothing is given. A line recorded
+// straight through a skewed rule lies off it at a cell near its end: a
+// course up to four bands off the region's edge is read when the rule found
+// comes within two of it.
 TEST(RuleRuns, ARulesOwnRunsGoAndTheStrokesJoinedToItStay) {
     constexpr int w = 200, h = 100, rb = 32;
     std::vector<uint8_t> bits(static_cast<size_t>(rb) * h, 0);
@@ -406,6 +409,17 @@ TEST(RuleRuns, ARulesOwnRunsGoAndTheStrokesJoinedToItStay) {
     EXPECT_TRUE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 0, 199, 40}, 1, 0, 42, 199, 46, 2.0f, 300, &above, &grow));
     EXPECT_EQ(grow, 45);
     EXPECT_FALSE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 44, 199, 99}, 0, 0, 42, 199, 46, 2.0f, 300, &below, nullptr));
+    EXPECT_TRUE(below.empty());
+    // The line recorded level 19 rows below a region that ends 6 rows above
+    // the rule (a skewed page's cell near the line's end): the rule is read
+    // and the region reaches its outer edge; a region ending 19 rows above
+    // the rule is not taken to it.
+    std::vector<OcrBox> short_of;
+    grow = 0;
+    EXPECT_TRUE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 0, 199, 33}, 1, 0, 52, 199, 52, 2.0f, 300, &short_of, &grow));
+    EXPECT_EQ(grow, 45);
+    EXPECT_FALSE(short_of.empty());
+    EXPECT_FALSE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 0, 199, 20}, 1, 0, 42, 199, 46, 2.0f, 300, &below, nullptr));
     EXPECT_TRUE(below.empty());
     const auto left_out = [&](int x, int y) {
         for (const OcrBox& b : above)

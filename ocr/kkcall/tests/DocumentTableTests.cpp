@@ -1588,6 +1588,63 @@ std::string Hex(const std::vector<uint16_t>& codes) {
     return s;
 }
 
+// The table export's entries.
+struct ExportEntries {
+    LayoutFn tablefigure;
+    FreeLayoutFn free_layout;
+    TableTextFn table;
+    ResultFn result;
+};
+
+// The words of a drawn form read by the table export on the table block of
+// the table and figure layout of its 1-bit page: the placed words added to
+// `placed`, those read exactly to `read`, each miss printed.
+void ExportWordsRead(const ExportEntries& e, const DrawnPage& page, const tabletest::FormSetPage& form,
+                     const std::vector<std::u32string>& put, const std::string& what, size_t* placed, size_t* read) {
+    const uint32_t end = static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16;
+    OcrBitImage image{300u | static_cast<uint32_t>(page.row_bytes) << 16, static_cast<uint32_t>(page.height),
+                      page.bits.data(), 0, end, nullptr, 0};
+    OcrLayoutResult layout{};
+    ASSERT_EQ(e.tablefigure(image, &layout), 0u);
+    std::vector<OcrBox> tables;
+    for (int b = 0; b < layout.block_count; ++b)
+        if (layout.blocks[b].kind == 1) tables.push_back(layout.blocks[b].box);
+    e.free_layout(&layout);
+    ASSERT_EQ(tables.size(), 1u);
+    image.region_start = static_cast<uint32_t>(tables[0].x1) | static_cast<uint32_t>(tables[0].y1) << 16;
+    image.region_end = static_cast<uint32_t>(tables[0].x2) | static_cast<uint32_t>(tables[0].y2) << 16;
+    ExportResults exported;
+    ASSERT_EQ(ReadTableExport(e.table, e.result, image, exported), 0u);
+    const OcrResultSet& set = exported.set;
+    const std::vector<OcrLineResult>& lines = exported.lines;
+    // Each cell line's codes to the drawn cell that holds its middle.
+    std::vector<std::vector<uint16_t>> text(form.truth.size());
+    for (uint32_t l = 0; l < set.line_count; ++l) {
+        const OcrLineResult& line = lines[l];
+        if (line.cell_word_a == 0xFFFF || !line.char_link) continue;
+        const double mx = (line.box.x1 + line.box.x2) / 2.0, my = (line.box.y1 + line.box.y2) / 2.0;
+        for (size_t i = 0; i < form.truth.size(); ++i) {
+            const tabletest::FormCell& c = form.truth[i];
+            if (mx < c.x0 || mx > c.x1 || my < c.y0 || my > c.y1) continue;
+            for (const auto* ch = reinterpret_cast<const OcrCharResult*>(line.char_link);
+                 ch < exported.chars.data() + set.char_count && ch->candidates[0].code != kOcrCodeCellEnd &&
+                 ch->candidates[0].code != 0xFFFE;
+                 ++ch)
+                if (WordCode(ch->candidates[0].code)) {
+                    DocChar folded{};
+                    folded.result[0] = ch->candidates[0].code;
+                    text[i].push_back(FoldedCode(&folded));
+                }
+        }
+    }
+    for (size_t i = 0; i < form.truth.size(); ++i) {
+        if (put[i].empty()) continue;
+        const bool ok = text[i] == tabletest::WordCodes(put[i]);
+        ++*placed, *read += ok;
+        if (!ok) std::printf("  %s, export: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(text[i]).c_str());
+    }
+}
+
 // Forms of text touching the lines (seeds 2001 and 2002, 300 dpi, 1 bit and
 // grey), a word in each cell standing on the cell's bottom rule, into it by
 // half its thickness, Latin in DejaVu Sans and Japanese in IPAex Gothic in
@@ -1607,16 +1664,18 @@ std::string Hex(const std::vector<uint16_t>& codes) {
 // drawn from that copy (one pixel in four, the strokes thinned and jagged):
 // O read as ○, A as △, 2 as ツ, 49 of 82 words; they are drawn from the page
 // as given now, 65 of 82.
+// Where the box reaches out on two adjacent sides, the two rules' junction
+// in the corner between the reaches was read as a mark after the word (合計
+// read 合計∫): it is left out, 82 of 82.
 TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
     ASSERT_TRUE(latin.ok());
     if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
-    const auto tablefigure = engine_->Entry<LayoutFn>("yobl_ocr_tablefigure");
-    const auto free_layout = engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result");
-    const auto table = engine_->Entry<TableTextFn>("yobl_ocr_table");
-    const auto result = engine_->Entry<ResultFn>("yobl_ocr_result");
-    ASSERT_TRUE(tablefigure && free_layout && table && result);
+    const ExportEntries entries{engine_->Entry<LayoutFn>("yobl_ocr_tablefigure"),
+                                engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result"),
+                                engine_->Entry<TableTextFn>("yobl_ocr_table"), engine_->Entry<ResultFn>("yobl_ocr_result")};
+    ASSERT_TRUE(entries.tablefigure && entries.free_layout && entries.table && entries.result);
     size_t flow_placed = 0, flow_read = 0, export_placed = 0, export_read = 0, bilevel_placed = 0, bilevel_read = 0;
     size_t grey_placed = 0, grey_read = 0;
     // Skewed forms as well (2021 by -1.0 degree, 2027 by 0.96): no row of
@@ -1680,48 +1739,7 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
             // The table export on the table block of the table and figure
             // layout (the grey page's ink is the 1-bit page's: it is read once).
             if (depth != 1) continue;
-            const uint32_t end = static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16;
-            OcrBitImage image{300u | static_cast<uint32_t>(page.row_bytes) << 16, static_cast<uint32_t>(page.height),
-                              page.bits.data(), 0, end, nullptr, 0};
-            OcrLayoutResult layout{};
-            ASSERT_EQ(tablefigure(image, &layout), 0u);
-            std::vector<OcrBox> tables;
-            for (int b = 0; b < layout.block_count; ++b)
-                if (layout.blocks[b].kind == 1) tables.push_back(layout.blocks[b].box);
-            free_layout(&layout);
-            ASSERT_EQ(tables.size(), 1u);
-            image.region_start = static_cast<uint32_t>(tables[0].x1) | static_cast<uint32_t>(tables[0].y1) << 16;
-            image.region_end = static_cast<uint32_t>(tables[0].x2) | static_cast<uint32_t>(tables[0].y2) << 16;
-            ExportResults exported;
-            ASSERT_EQ(ReadTableExport(table, result, image, exported), 0u);
-            const OcrResultSet& set = exported.set;
-            const std::vector<OcrLineResult>& lines = exported.lines;
-            // Each cell line's codes to the drawn cell that holds its middle.
-            std::vector<std::vector<uint16_t>> text(form.truth.size());
-            for (uint32_t l = 0; l < set.line_count; ++l) {
-                const OcrLineResult& line = lines[l];
-                if (line.cell_word_a == 0xFFFF || !line.char_link) continue;
-                const double mx = (line.box.x1 + line.box.x2) / 2.0, my = (line.box.y1 + line.box.y2) / 2.0;
-                for (size_t i = 0; i < form.truth.size(); ++i) {
-                    const tabletest::FormCell& c = form.truth[i];
-                    if (mx < c.x0 || mx > c.x1 || my < c.y0 || my > c.y1) continue;
-                    for (const auto* ch = reinterpret_cast<const OcrCharResult*>(line.char_link);
-                         ch < exported.chars.data() + set.char_count && ch->candidates[0].code != kOcrCodeCellEnd &&
-                         ch->candidates[0].code != 0xFFFE;
-                         ++ch)
-                        if (WordCode(ch->candidates[0].code)) {
-                            DocChar folded{};
-                            folded.result[0] = ch->candidates[0].code;
-                            text[i].push_back(FoldedCode(&folded));
-                        }
-                }
-            }
-            for (size_t i = 0; i < form.truth.size(); ++i) {
-                if (put[i].empty()) continue;
-                const bool ok = text[i] == tabletest::WordCodes(put[i]);
-                ++export_placed, export_read += ok;
-                if (!ok) std::printf("  %s, export: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(text[i]).c_str());
-            }
+            ExportWordsRead(entries, page, form, put, what, &export_placed, &export_read);
         }
     std::printf("  flow: %zu of %zu words read (1 bit %zu of %zu, grey %zu of %zu); export: %zu of %zu; skewed flow: %zu "
                 "of %zu (1 bit %zu of %zu)\n",
@@ -1732,7 +1750,36 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     EXPECT_GE(skewed_read, skewed_placed * 33 / 100);
     EXPECT_GE(skewed_bilevel_read, skewed_bilevel_placed * 56 / 100);
     EXPECT_GE(grey_read, grey_placed * 3 / 4);
-    EXPECT_GE(export_read, export_placed * 90 / 100);
+    EXPECT_GE(export_read, export_placed * 97 / 100);
+}
+
+// A skewed touching form (2004, 0.7 degree, 300 dpi, 1 bit), a word standing
+// on each cell's bottom rule, read by the table export: the lines are
+// recorded straight through the skewed rules, so at a cell near a line's
+// end its rule lies up to 8 rows off the line and the cell's box ends short
+// of it, 7 rows above the rule at the first column. The line was not listed
+// with the cell, so the box was read as given and the letters' feet were
+// cut off (FORM read F∩RM, ITEM read ITFM in every cell of the first
+// column): 29 of 42 words. The table's other lines are tried for a side
+// none of the cell's own lines reaches, a course up to four bands off the
+// box's edge is read where the rule found comes within two of it, and the
+// rules' junction at a corner the box reaches on both sides is left out.
+TEST_F(DocumentTable, ACellsBoxEndingShortOfItsSkewedRuleIsReadToTheRulesOuterEdge) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    const ExportEntries entries{engine_->Entry<LayoutFn>("yobl_ocr_tablefigure"),
+                                engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result"),
+                                engine_->Entry<TableTextFn>("yobl_ocr_table"), engine_->Entry<ResultFn>("yobl_ocr_result")};
+    ASSERT_TRUE(entries.tablefigure && entries.free_layout && entries.table && entries.result);
+    tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Touching, 2004, 300, 1, false);
+    const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+    const DrawnPage page = FormBits(form);
+    size_t placed = 0, read = 0;
+    ExportWordsRead(entries, page, form, put, "touching 2004", &placed, &read);
+    EXPECT_GT(placed, form.truth.size() * 9 / 10);
+    EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
 }
 
 }  // namespace
