@@ -9,6 +9,7 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -205,6 +206,36 @@ uint16_t LetterUnderMark(const KeywordDataSpec* data, const DocChar* c) {
     return 0;
 }
 
+// Whether a code is a plain stroke: I, l, 1 or the bar, in either width.
+bool IsStroke(uint16_t code) {
+    switch (code) {
+        case 'I': case 'l': case '1': case '|': case 0x8268: case 0x828C: case 0x8250: case 0x8162:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The rank of another plain stroke among the later candidates of a stroke
+// read first, where that stroke is a letter of a pattern and the one read is
+// not the same letter: a plain stroke reads I, l, 1 or the bar by its place
+// in the text, and a company name's l read I after a letter the line's case
+// pass could not weigh (the r of "Marlow" read as a corner bracket in Open
+// Sans Condensed Light: "Ma｢Iow") left the name without it. The character is
+// listed once more with that rank; the clique search takes one of the two
+// (their boxes are one). 0 where there is none.
+uint16_t OtherStroke(const KeywordDataSpec* data, const DocChar* c) {
+    if (!IsStroke(c->result[0])) return 0;
+    const uint16_t first = to_fullwidth_char(c->result[0]);
+    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
+        const uint16_t v = c->result[2 * q];
+        if (!IsStroke(v)) continue;
+        const uint16_t w = to_fullwidth_char(v);
+        if (w && w != first && InPatterns(data, w)) return q;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int extract_date_chars(int32_t resolution, const DocumentStructure* doc, KeywordDataSpec* data) {
@@ -223,9 +254,11 @@ int extract_date_chars(int32_t resolution, const DocumentStructure* doc, Keyword
         uint16_t rank = 0;
         bool found = w != 0 && InPatterns(data, w);
         // A departure from the first candidate alone, for company names:
-        // see LetterUnderMark.
+        // see LetterUnderMark and OtherStroke.
         if (!found && data->company) found = (rank = LetterUnderMark(data, c)) != 0;
         if (found && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(rank))) return 0x10001;
+        const uint16_t other = data->company ? OtherStroke(data, c) : 0;
+        if (other && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(other))) return 0x10001;
     }
     if (chars.size() == 0) return 0;
     d.chars = static_cast<uint16_t*>(OCR_MALLOC(chars.size() * sizeof(uint16_t)));

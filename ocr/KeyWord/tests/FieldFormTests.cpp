@@ -1359,11 +1359,14 @@ TEST_F(FieldForms, ASentencesScatteredLettersAreNoCompanyName) {
 // Light at 12 points the r of "Brightwater", "Paper" and "Instruments" reads
 // "｢" on the keyword page, r a later candidate about as near, and the names
 // came back without it ("BightwateSupplies", "KingsbidgePapeMills",
-// "EastfieldInstuments"). The invoice, which prints no company, stays empty.
+// "EastfieldInstuments"); after that bracket the l of "Marlow" reads I, which
+// no case rule weighs beside a mark ("MarowOpticsLimited"). The invoice,
+// which prints no company, stays empty.
 TEST_F(FieldForms, ACompanyNamesLetterReadAsAMarkStaysInTheName) {
     const char* condensed = "/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf";
     ExpectEveryFieldOfEach({{condensed, 12, Layout::DeliveryEn, 1},
                             {condensed, 12, Layout::DeliveryEn, 3},
+                            {condensed, 12, Layout::DeliveryEn, 8},
                             {condensed, 12, Layout::CardEn, 1}},
                            true);
     ExpectEveryFieldOfEach({{condensed, 12, Layout::InvoiceEn, 3}});
