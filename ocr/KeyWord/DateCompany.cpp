@@ -9,7 +9,6 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
