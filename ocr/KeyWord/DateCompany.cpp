@@ -169,6 +169,72 @@ int Estimate(const ExtractWordEntry* entries, int32_t resolution, KeywordPattern
     return 0;
 }
 
+// Whether a code is a mark: ASCII punctuation, the half-width marks
+// (full stop, corner brackets, comma, middle dot) and the full-width
+// symbols, where a letter or figure is none of these.
+bool IsMark(uint16_t code) {
+    if (code < 0x80) return code > 0x20 && !((code >= '0' && code <= '9') || ((code | 0x20) >= 'a' && (code | 0x20) <= 'z'));
+    return (code >= 0xA1 && code <= 0xA5) || (code >= 0x8140 && code <= 0x81FF);
+}
+
+bool InPatterns(const KeywordDataSpec* data, uint16_t w) {
+    for (int32_t k = 0; k < data->pattern_count; ++k)
+        for (int32_t j = 0; j < data->patterns[k].char_count; ++j)
+            if (data->patterns[k].chars[j].code && to_fullwidth_char(data->patterns[k].chars[j].code) == w) return true;
+    return false;
+}
+
+// The rank of a company name's letter read first as a mark: a condensed
+// sans face's r reads as the corner bracket on the keyword page ("Pape｢",
+// "B｢ightwater", "Inst｢uments" in Open Sans Condensed Light, the r third
+// after both brackets at about the same distance), and the name lost it. A
+// later candidate within half as far again as the first that is a letter of
+// a pattern is taken; a character read first as a letter or figure, or
+// whose first candidate gives no distance, keeps its reading. 0 where there
+// is none.
+uint16_t LetterUnderMark(const KeywordDataSpec* data, const DocChar* c) {
+    if (!IsMark(c->result[0]) || c->result[1] == 0) return 0;
+    const uint32_t limit = c->result[1] + c->result[1] / 2u;
+    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
+        if (c->result[2 * q + 1] > limit) break;
+        const uint16_t v = c->result[2 * q];
+        if (IsMark(v)) continue;
+        const uint16_t w = to_fullwidth_char(v);
+        return w && InPatterns(data, w) ? q : 0;
+    }
+    return 0;
+}
+
+// Whether a code is a plain stroke: I, l, 1 or the bar, in either width.
+bool IsStroke(uint16_t code) {
+    switch (code) {
+        case 'I': case 'l': case '1': case '|': case 0x8268: case 0x828C: case 0x8250: case 0x8162:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The rank of another plain stroke among the later candidates of a stroke
+// read first, where that stroke is a letter of a pattern and the one read is
+// not the same letter: a plain stroke reads I, l, 1 or the bar by its place
+// in the text, and a company name's l read I after a letter the line's case
+// pass could not weigh (the r of "Marlow" read as a corner bracket in Open
+// Sans Condensed Light: "Ma｢Iow") left the name without it. The character is
+// listed once more with that rank; the clique search takes one of the two
+// (their boxes are one). 0 where there is none.
+uint16_t OtherStroke(const KeywordDataSpec* data, const DocChar* c) {
+    if (!IsStroke(c->result[0])) return 0;
+    const uint16_t first = to_fullwidth_char(c->result[0]);
+    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
+        const uint16_t v = c->result[2 * q];
+        if (!IsStroke(v)) continue;
+        const uint16_t w = to_fullwidth_char(v);
+        if (w && w != first && InPatterns(data, w)) return q;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int extract_date_chars(int32_t resolution, const DocumentStructure* doc, KeywordDataSpec* data) {
@@ -178,22 +244,24 @@ int extract_date_chars(int32_t resolution, const DocumentStructure* doc, Keyword
     d.chars = d.ranks = nullptr;
     d.count = 0;
     const int32_t t = resolution * 20 / 400;
-    kwtext::TrackedList<uint16_t> chars;
+    kwtext::TrackedList<uint16_t> chars, ranks;
     for (uint32_t i = 0; doc->chars && i < doc->char_count; ++i) {
         const DocChar* c = doc->chars[i];
         if (!c) continue;
         if (c->extent_box.x2 - c->extent_box.x1 < t && c->extent_box.y2 - c->extent_box.y1 < t) continue;
         const uint16_t w = to_fullwidth_char(c->result[0]);
-        if (w == 0) continue;
-        bool found = false;
-        for (int32_t k = 0; k < data->pattern_count && !found; ++k)
-            for (int32_t j = 0; j < data->patterns[k].char_count && !found; ++j)
-                found = data->patterns[k].chars[j].code && to_fullwidth_char(data->patterns[k].chars[j].code) == w;
-        if (found && !chars.Push(static_cast<uint16_t>(i))) return 0x10001;
+        uint16_t rank = 0;
+        bool found = w != 0 && InPatterns(data, w);
+        // A departure from the first candidate alone, for company names:
+        // see LetterUnderMark and OtherStroke.
+        if (!found && data->company) found = (rank = LetterUnderMark(data, c)) != 0;
+        if (found && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(rank))) return 0x10001;
+        const uint16_t other = data->company ? OtherStroke(data, c) : 0;
+        if (other && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(other))) return 0x10001;
     }
     if (chars.size() == 0) return 0;
     d.chars = static_cast<uint16_t*>(OCR_MALLOC(chars.size() * sizeof(uint16_t)));
-    d.ranks = static_cast<uint16_t*>(OCR_CALLOC(chars.size(), sizeof(uint16_t)));
+    d.ranks = static_cast<uint16_t*>(OCR_MALLOC(chars.size() * sizeof(uint16_t)));
     if (!d.chars || !d.ranks) {
         OCR_FREE(d.chars);
         OCR_FREE(d.ranks);
@@ -201,6 +269,7 @@ int extract_date_chars(int32_t resolution, const DocumentStructure* doc, Keyword
         return 0x10001;
     }
     std::memcpy(d.chars, chars.data(), chars.size() * sizeof(uint16_t));
+    std::memcpy(d.ranks, ranks.data(), ranks.size() * sizeof(uint16_t));
     d.count = static_cast<int32_t>(chars.size());
     return 0;
 }

@@ -415,7 +415,8 @@ int set_date_segmentation_result(const KeywordDataSpec* data, int32_t scale, Doc
                 if (entry.kind == 1) {
                     for (int32_t k = entry.index; k >= 0 && k < t.count; k = t.next[k])
                         if (!sources.Push(doc->chars[t.chars[k]]) || !ranks.Push(t.ranks[k])) return 0x10001;
-                } else if (!sources.Push(entry.index >= 0 ? doc->chars[entry.index] : nullptr) || !ranks.Push(0)) {
+                } else if (!sources.Push(entry.index >= 0 ? doc->chars[entry.index] : nullptr) ||
+                           !ranks.Push(entry.rank)) {
                     return 0x10001;
                 }
             }

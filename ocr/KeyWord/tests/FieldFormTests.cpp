@@ -1355,6 +1355,23 @@ TEST_F(FieldForms, ASentencesScatteredLettersAreNoCompanyName) {
     ExpectEveryFieldOfEach({{dejavu_bold, 12, Layout::DeliveryEn, 4}, {dejavu_bold, 12, Layout::CardEn, 4}}, true);
 }
 
+// A company name's r read first as a corner bracket: in Open Sans Condensed
+// Light at 12 points the r of "Brightwater", "Paper" and "Instruments" reads
+// "｢" on the keyword page, r a later candidate about as near, and the names
+// came back without it ("BightwateSupplies", "KingsbidgePapeMills",
+// "EastfieldInstuments"); after that bracket the l of "Marlow" reads I, which
+// no case rule weighs beside a mark ("MarowOpticsLimited"). The invoice,
+// which prints no company, stays empty.
+TEST_F(FieldForms, ACompanyNamesLetterReadAsAMarkStaysInTheName) {
+    const char* condensed = "/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf";
+    ExpectEveryFieldOfEach({{condensed, 12, Layout::DeliveryEn, 1},
+                            {condensed, 12, Layout::DeliveryEn, 3},
+                            {condensed, 12, Layout::DeliveryEn, 8},
+                            {condensed, 12, Layout::CardEn, 1}},
+                           true);
+    ExpectEveryFieldOfEach({{condensed, 12, Layout::InvoiceEn, 3}});
+}
+
 // A company name whose serif letters join at their feet: the "Ki" of
 // "Kingsbridge" in DejaVu Serif at 11 points and the "ill" of "Mills" in
 // Liberation Serif at 12 points came to the recogniser as one box each, read
