@@ -141,9 +141,9 @@ double CellGoal(FormKind k) { return tabletest::RuledKind(k) ? 0.98 : 0.90; }
 // gives the table around the sub-table, whose cells come from the engine's
 // second pass over the cells (below). Asked for: on each page the goal of
 // its kind (98% ruled, 90% dotted, dashed, rounded and frameless), and over
-// the ruled pages of a scan 98% in grey and 97% in black and white (on
-// thick rules in black and white a few sides come out 2 to 2.5 pixels off:
-// the library's labelling pixels are two page pixels at 300 dpi).
+// the ruled pages of a scan 98% in grey and in black and white (on thick
+// rules in black and white a few sides come out 2 to 2.5 pixels off: the
+// library's labelling pixels are two page pixels at 300 dpi).
 TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
     const TableLibrary lib;
     ASSERT_NE(lib.main, nullptr);
