@@ -123,12 +123,11 @@ class DrawnForms : public testing::TestWithParam<FormCase> {};
 
 TEST_P(DrawnForms, CellsAndLinesMatchTheDrawing) { CheckForm(GetParam()); }
 
-// Tolerances: 2 pixels at 300 dpi. A hollow (double) rule's edge lies one
-// labelling row beyond its runs, which the run windows widen by a row; the
-// frame lines of a rounded frame end on the arcs, their end rows with them;
-// a turned page's boxes are the upright boxes inside turned cells, and a
-// dotted line's edge lies beyond the rows of its pieces, which on a turned
-// page span the drift of a piece.
+// Tolerances: 2 pixels at 300 dpi, skewed pages too. A hollow (double)
+// rule's edge lies one labelling row beyond its runs, which the run windows
+// widen by a row; the frame lines of a rounded frame end on the arcs, their
+// end rows with them; on a turned page a dotted line's edge lies beyond the
+// rows of its pieces, which span the drift of a piece.
 const FormCase kForms[] = {
     {"Solid300", [](TableSpec&) {}, 2, 4},
     {"Solid200", [](TableSpec& s) { s.dpi = 200, s.rows = Grid(160, 100, 6), s.cols = Grid(110, 200, 5); }, 2, 4},
@@ -143,8 +142,8 @@ const FormCase kForms[] = {
     {"TextTouchingLines", [](TableSpec& s) { s.touching = true; }, 2, 4},
     {"NoOuterFrame", [](TableSpec& s) { s.noFrame = true; }, 2, 4},
     {"Noise", [](TableSpec& s) { s.specks = 3000; }, 2, 4},
-    {"SkewOneDegree", [](TableSpec& s) { s.skewDegrees = 1.0; }, 3, 6},
-    {"SkewBack", [](TableSpec& s) { s.skewDegrees = -0.7; }, 3, 6},
+    {"SkewOneDegree", [](TableSpec& s) { s.skewDegrees = 1.0; }, 2, 6},
+    {"SkewBack", [](TableSpec& s) { s.skewDegrees = -0.7; }, 2, 6},
     {"Everything", [](TableSpec& s) {
          s.specks = 1500, s.cornerRadius = 30, s.merged = {{1, 2}}, s.diagonals = {{3, 1}}, s.dottedRows = {2};
          s.skewDegrees = 0.4;
