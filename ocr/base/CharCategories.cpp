@@ -206,6 +206,24 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
         else if (c == 0x81BC && (FullLetter(p) || FullLetter(n)))
             chars[i].candidates[0].code = 0x8262;
     }
+    // A code number's minus and sevens (Ｋ－７７２１５). A marker face's 7,
+    // its bar bent down into the stem, came back ワ beside the digits, and its
+    // full-width minus, short along the column, the hyphen ‐. ワ after a digit
+    // or a bar and before a digit, or before another ワ that is, is ７; the
+    // hyphen between a letter or digit and a digit is then the minus.
+    const auto bar = [](uint16_t c) { return c == 0x815D || c == 0x817C; };
+    if (category & 0x2) {
+        for (int i = 0; i < count; ++i) {
+            if (code(i) != 0x838F || !(FullDigit(code(i - 1)) || bar(code(i - 1)))) continue;
+            int end = i;
+            while (code(end) == 0x838F) ++end;
+            if (!FullDigit(code(end))) continue;
+            for (; i < end; ++i) chars[i].candidates[0].code = 0x8256;
+        }
+    }
+    for (int i = 0; (category & 0x40) && i < count; ++i)
+        if (code(i) == 0x815D && (FullLetter(code(i - 1)) || FullDigit(code(i - 1))) && FullDigit(code(i + 1)))
+            chars[i].candidates[0].code = 0x817C;
     // Within a word of letters, a capital of the letters drawn alike in both
     // cases (c o s v w x z) between small letters is the small one
     // (ｅＸａｍｐｌｅ). A column's letters stand a cell apart, and the word gaps

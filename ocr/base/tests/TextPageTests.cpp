@@ -2397,6 +2397,16 @@ TEST_F(OcrTextPages, LooseSoundMarkOfAColumnsKana) {
                        {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
 }
 
+// A marker face's full-width minus, turned in a column, is short along it
+// and came back as the hyphen ‐ between the letter and the digits of a code
+// number; a hyphen before kana stays.
+TEST_F(OcrTextPages, MinusOfACodeNumberInAColumn) {
+    ExpectColumnMarks(x, {"請求書の番号はＫ－７７２１５です。"}, "－‐",
+                      {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 14.0}});
+}
+
 // The handwriting-like faces draw 〇 as a loose ring, which came back as the
 // circle ○ or the letter Ｏ between kanji numerals, in lines and columns.
 TEST_F(OcrTextPages, LooseRingOfTheKanjiZeroBesideNumerals) {
