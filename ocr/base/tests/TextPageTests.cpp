@@ -2397,11 +2397,14 @@ TEST_F(OcrTextPages, LooseSoundMarkOfAColumnsKana) {
                        {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
 }
 
-// A marker face's full-width minus, turned in a column, is short along it
-// and came back as the hyphen ‐ between the letter and the digits of a code
-// number; a hyphen before kana stays.
-TEST_F(OcrTextPages, MinusOfACodeNumberInAColumn) {
-    ExpectColumnMarks(x, {"請求書の番号はＫ－７７２１５です。"}, "－‐",
+// A marker face's 7, its bar bent down into the stem, came back ワ in a code
+// number, in lines and columns; its full-width minus, turned in a column, is
+// short along it and came back as the hyphen ‐.
+TEST_F(OcrTextPages, MinusAndSevensOfACodeNumber) {
+    ExpectLineMarks(x, {"請求書の番号はＫ－７７２１５です。"}, "７ワ",
+                    {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 14.0}});
+    ExpectColumnMarks(x, {"請求書の番号はＫ－７７２１５です。"}, "－‐７ワ",
                       {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 10.0},
                        {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0},
                        {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 14.0}});
