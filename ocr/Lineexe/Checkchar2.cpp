@@ -499,6 +499,22 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                     break;
                 }
     }
+    // The reverse inside a katakana word: a handwriting face's バ, its mark
+    // joined to the right stroke, came back 八 (カバー in Konatu's columns at
+    // 10 pt, バ behind at 1.05 times its distance). The kanji stands in no
+    // katakana word: 八 after a katakana and before one or the long vowel
+    // mark (a column's upright one as well) is the ハ, バ or パ behind it
+    // within 1.5 times its distance.
+    if (c == 0x94AA && (mask & CAT_FULL_KATAKANA) && Katakana(prev) && cx.has_next &&
+        (KatakanaContext(cx.next) || (kind == 2 && UprightStroke(cx.next))))
+        for (int i = 1; i < n && list[i].code; ++i)
+            if (Checkchar2OneOf(list[i].code, {0x836E, 0x836F, 0x8370})) {
+                if (list[i].dist <= 1.5 * list[0].dist) {
+                    c = list[i].code;
+                    final_step = true;
+                }
+                break;
+            }
     // The kanji zero 〇 and the circles ○ ◯ are one ring to the classifier,
     // which put a circle first for the 〇 of some faces; no rule made 〇 of a
     // circle, so 二〇二七 came back with ◯. A circle with 〇 close behind it

@@ -150,6 +150,29 @@ bool FullLetter(uint16_t c) { return FullUpper(c) || FullLower(c); }
 
 }  // namespace
 
+void code_number_sevens(OcrCharResult* chars, int count, uint32_t category) {
+    if (!chars || count <= 0 || !(category & 0x82)) return;
+    auto code = [&](int i) { return i >= 0 && i < count ? chars[i].candidates[0].code : uint16_t{0}; };
+    const auto half_digit = [](uint16_t c) { return c >= '0' && c <= '9'; };
+    const auto digit = [&](uint16_t c) { return FullDigit(c) || half_digit(c); };
+    // The bars a number's hyphen or minus reads as: ‐ － - and, flat in a
+    // column, ｜ and 一.
+    const auto bar = [](uint16_t c) {
+        return c == 0x815D || c == 0x817C || c == 0x2D || c == 0x8162 || c == 0x88EA;
+    };
+    const auto wa = [](uint16_t c) { return c == 0x838F || c == 0xDC; };  // ワ ﾜ
+    for (int i = 0; i < count; ++i) {
+        if (!wa(code(i)) || !(digit(code(i - 1)) || bar(code(i - 1)))) continue;
+        int end = i;
+        while (wa(code(end))) ++end;
+        const uint16_t next = code(end);
+        if (!digit(next)) continue;
+        // The width of the digit after it, where that width is asked for.
+        const bool half = half_digit(next) ? (category & 0x80) != 0 : !(category & 0x2);
+        for (; i < end; ++i) chars[i].candidates[0].code = half ? uint16_t{'7'} : uint16_t{0x8256};
+    }
+}
+
 void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
     if (!chars || count <= 0) return;
     auto code = [&](int i) { return i >= 0 && i < count ? chars[i].candidates[0].code : uint16_t{0}; };
@@ -206,6 +229,12 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
         else if (c == 0x81BC && (FullLetter(p) || FullLetter(n)))
             chars[i].candidates[0].code = 0x8262;
     }
+    // A code number's full-width minus (Ｋ－７７２１５), short along the
+    // column in a marker face, came back as the hyphen ‐: between a letter
+    // or digit and a digit it is the minus.
+    for (int i = 0; (category & 0x40) && i < count; ++i)
+        if (code(i) == 0x815D && (FullLetter(code(i - 1)) || FullDigit(code(i - 1))) && FullDigit(code(i + 1)))
+            chars[i].candidates[0].code = 0x817C;
     // Within a word of letters, a capital of the letters drawn alike in both
     // cases (c o s v w x z) between small letters is the small one
     // (ｅＸａｍｐｌｅ). A column's letters stand a cell apart, and the word gaps

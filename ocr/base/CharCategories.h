@@ -43,6 +43,12 @@ void filter_char_results(OcrCharResult* chars, int count, uint32_t category, con
 // digit after no letter (TEL ０６) or between digits as the digit zero.
 void column_latin_words(OcrCharResult* chars, int count, uint32_t category);
 
+// The sevens of a code number that a marker face's 7, its bar bent down into
+// the stem, made ワ of (Ｋ－ワワ２１５, K-ﾜﾜ215): ワ or ﾜ after a digit or a
+// number's bar and before a digit, or before a run of them that reaches one,
+// is the seven, of the width of the digit after it. Lines and columns alike.
+void code_number_sevens(OcrCharResult* chars, int count, uint32_t category);
+
 // The classifier's allowed classes: a code table and a bit array over the
 // class list.
 struct AllowedClassBitmap {

@@ -134,6 +134,12 @@ TEST(OcrCharCategories, ColumnLatinWordsKeepTheirWidthAndTheirCase) {
          0x0201FFFF},
         {"a ring after a letter before a digit stays", {0x8268, 0x8272, 0x826E, 0x8258}, {0x8268, 0x8272, 0x826E, 0x8258},
          0x0201FFFF},
+        {"a hyphen between a letter and a digit is the minus", {0x826A, 0x815D, 0x8256, 0x8256},
+         {0x826A, 0x817C, 0x8256, 0x8256}, 0x0201FFFF},
+        {"a hyphen between digits is the minus", {0x8252, 0x815D, 0x8256}, {0x8252, 0x817C, 0x8256}, 0x0201FFFF},
+        {"a hyphen before kana stays", {0x826A, 0x815D, 0x82CD}, {0x826A, 0x815D, 0x82CD}, 0x0201FFFF},
+        {"no full-width symbols asked for: the hyphen stays", {0x826A, 0x815D, 0x8256}, {0x826A, 0x815D, 0x8256},
+         0x0201FFBF},
         {"no digits asked for: the ring stays", {0x9862, 0x8287, 0x8252}, {0x9862, 0x8287, 0x8252}, 0x0201FFFD},
     };
     for (const Case& c : cases) {
@@ -141,6 +147,36 @@ TEST(OcrCharCategories, ColumnLatinWordsKeepTheirWidthAndTheirCase) {
         std::vector<OcrCharResult> chars(c.codes.size());
         for (size_t i = 0; i < chars.size(); ++i) chars[i].candidates[0] = {c.codes[i], 100};
         column_latin_words(chars.data(), static_cast<int>(chars.size()), c.category);
+        std::vector<uint16_t> got;
+        for (const OcrCharResult& r : chars) got.push_back(r.candidates[0].code);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+// ワ read for the sevens of a code number, of the width of the digit after.
+TEST(OcrCharCategories, CodeNumberSevensReadWa) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> codes, expected;
+        uint32_t category;
+    };
+    const Case cases[] = {
+        {"after a hyphen, before a run that reaches a digit", {0x826A, 0x815D, 0x838F, 0x838F, 0x8251},
+         {0x826A, 0x815D, 0x8256, 0x8256, 0x8251}, 0x0201FFFF},
+        {"between digits", {0x8252, 0x838F, 0x8251}, {0x8252, 0x8256, 0x8251}, 0x0201FFFF},
+        {"half-width digits", {'K', '-', 0xDC, 0x838F, '2'}, {'K', '-', '7', '7', '2'}, 0x0201FFFF},
+        {"after a column's flat hyphen", {0x8260, 0x8162, 0x838F, 0x8251}, {0x8260, 0x8162, 0x8256, 0x8251}, 0x0201FFFF},
+        {"half-width digits not asked for", {'K', '-', 0x838F, '2'}, {'K', '-', 0x8256, '2'}, 0x0201FF7F},
+        {"in a katakana word", {0x838F, 0x8343, 0x8374, 0x838F, 0x8251}, {0x838F, 0x8343, 0x8374, 0x838F, 0x8251},
+         0x0201FFFF},
+        {"after a bar before kana", {0x815D, 0x838F, 0x82CD}, {0x815D, 0x838F, 0x82CD}, 0x0201FFFF},
+        {"no digits asked for", {0x8252, 0x838F, 0x8251}, {0x8252, 0x838F, 0x8251}, 0x0201FF7D},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<OcrCharResult> chars(c.codes.size());
+        for (size_t i = 0; i < chars.size(); ++i) chars[i].candidates[0] = {c.codes[i], 100};
+        code_number_sevens(chars.data(), static_cast<int>(chars.size()), c.category);
         std::vector<uint16_t> got;
         for (const OcrCharResult& r : chars) got.push_back(r.candidates[0].code);
         EXPECT_EQ(got, c.expected);

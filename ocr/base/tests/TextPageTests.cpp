@@ -2422,6 +2422,45 @@ TEST_F(OcrTextPages, LooseSoundMarkOfAColumnsKana) {
                        {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
 }
 
+// A marker face's 7, its bar bent down into the stem, came back ワ in a code
+// number, in lines and columns; its full-width minus, turned in a column, is
+// short along it and came back as the hyphen ‐.
+TEST_F(OcrTextPages, MinusAndSevensOfACodeNumber) {
+    ExpectLineMarks(x, {"請求書の番号はＫ－７７２１５です。"}, "７ワ",
+                    {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 14.0}});
+    ExpectColumnMarks(x, {"請求書の番号はＫ－７７２１５です。"}, "－‐７ワ",
+                      {{"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 14.0}});
+}
+
+// Konatu joins バ's mark to its right stroke, and the column's バ of カバー came
+// back as the kanji 八 at 10 pt; 八 beside kanji stays.
+TEST_F(OcrTextPages, KatakanaBaOfAColumnReadAsTheKanjiEight) {
+    // The mark of a lone column's バ may stand as a column of its own (a
+    // dot), so the page's codes are counted whole.
+    const std::vector<std::u32string> columns = {
+        Utf32("用紙が詰まったときは前のカバーを開けて紙をゆっくり取り出し、カバーを閉じてください"),
+        Utf32("参加者は営業部と経理部から合わせて二十八名でした")};
+    for (const double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        const PageDrawer drawer("/usr/share/fonts/truetype/konatu/Konatu.ttf");
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = drawer.DrawColumns(columns, points, 300);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        int ba = 0, eight = 0;
+        for (const auto& line : x.Lines())
+            for (const ReadChar& r : line) {
+                ba += r.code == 0x836F;
+                eight += r.code == 0x94AA;
+            }
+        EXPECT_EQ(ba, 2);
+        EXPECT_EQ(eight, 1);
+    }
+}
+
 // The handwriting-like faces draw 〇 as a loose ring, which came back as the
 // circle ○ or the letter Ｏ between kanji numerals, in lines and columns.
 TEST_F(OcrTextPages, LooseRingOfTheKanjiZeroBesideNumerals) {
