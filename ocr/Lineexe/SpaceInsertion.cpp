@@ -189,6 +189,32 @@ private:
 // lower class is still none). A departure from the space insertion's steps,
 // which know no word-gap class; the post-check's context keeps the line's
 // threshold.
+int GapCount(const TextLineNode& line) {
+    int n = 0, i = 0;
+    for (const CharBoxNode* b = line.chars; b && b->next && i + 1 < line.count; b = b->next, ++i)
+        if (b->next->x - (b->x + b->width) >= 0) ++n;
+    return n;
+}
+
+// A line of a few gaps (a paragraph's last line, "year.") splits them by its
+// own threshold whatever they are: Otsu's threshold over "year." (gaps of 2,
+// 3, 6 and 2 pixels) put the r's wide letter gap after the a in a class of
+// its own, and the line read "yea r." (Cantarell, League Spartan, Quicksand
+// at 10-12 pt: the region's lines take thresholds of 8-10, their letter
+// gaps after an a 5-7). Such a line's threshold is raised to the median of
+// the region's lines of eight gaps or more (two at least); it is never
+// lowered, and a line whose gaps form one class keeps none.
+void ShortLineThresholds(std::vector<int>& word_gaps, const std::vector<int>& gap_counts) {
+    constexpr int kLongLine = 8;
+    std::vector<int> long_lines;
+    for (size_t l = 0; l < word_gaps.size(); ++l)
+        if (gap_counts[l] >= kLongLine && word_gaps[l] != INT_MAX) long_lines.push_back(word_gaps[l]);
+    if (long_lines.size() < 2) return;
+    const int region = LowerMedian(long_lines);
+    for (size_t l = 0; l < word_gaps.size(); ++l)
+        if (gap_counts[l] < kLongLine && word_gaps[l] != INT_MAX) word_gaps[l] = std::max(word_gaps[l], region);
+}
+
 bool FewerWordGaps(const TextLineNode& line, int word_gap) {
     int above = 0, below = 0, i = 0;
     for (const CharBoxNode* b = line.chars; b && b->next && i + 1 < line.count; b = b->next, ++i) {
@@ -705,8 +731,8 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
 
     // Steps 2 and 3: the records of each line and its unit.
     std::vector<Line> text;
-    std::vector<int> units, word_gaps;
-    std::vector<bool> word_classes;
+    std::vector<int> units, word_gaps, gap_counts;
+    std::vector<const TextLineNode*> nodes;
     text.reserve(line_count);
     int prev = line_origin;
     for (const TextLineNode* l = lines; l; l = l->next) {
@@ -716,7 +742,8 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
             text.emplace_back();
             units.push_back(1);
             word_gaps.push_back(INT_MAX);
-            word_classes.push_back(false);
+            gap_counts.push_back(0);
+            nodes.push_back(nullptr);
         }
         int word_gap = INT_MAX;
         if (horizontal && l->chars && l->charCount > 1 && line_word_gap_threshold(l, &word_gap) != REC_OK) return 1;
@@ -745,8 +772,13 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
         text.push_back(std::move(line));
         units.push_back(unit);
         word_gaps.push_back(word_gap);
-        word_classes.push_back(word_gap != INT_MAX && FewerWordGaps(*l, word_gap));
+        gap_counts.push_back(horizontal && l->chars ? GapCount(*l) : 0);
+        nodes.push_back(l);
     }
+    if (horizontal) ShortLineThresholds(word_gaps, gap_counts);
+    std::vector<bool> word_classes(text.size(), false);
+    for (size_t l = 0; l < text.size(); ++l)
+        word_classes[l] = nodes[l] && word_gaps[l] != INT_MAX && FewerWordGaps(*nodes[l], word_gaps[l]);
 
     // Step 4: spaces between characters.
     const uint32_t page = code_page_bits;
