@@ -179,16 +179,7 @@ private:
     int one_pitch2_[2] = {0, 0};  // the pitches of the pairs with a proportional 1 first, second
 };
 
-// True when the line's gaps above its word-gap threshold (box to box, as
-// line_word_gap_threshold counts them) are fewer than those at or below it.
-// A line's words are longer than one letter, so its word gaps are the fewer;
-// where its gaps split the other way the line is one word (a paragraph's last
-// line, "Version".": letter gaps of 2-3 and 5-9 pixels form two classes),
-// and the upper class is the wider letter gaps, no word gaps: a gap of that
-// class below the half unit is no space there (beside a symbol a gap of the
-// lower class is still none). A departure from the space insertion's steps,
-// which know no word-gap class; the post-check's context keeps the line's
-// threshold.
+// The number of the line's gaps between boxes that do not overlap.
 int GapCount(const TextLineNode& line) {
     int n = 0, i = 0;
     for (const CharBoxNode* b = line.chars; b && b->next && i + 1 < line.count; b = b->next, ++i)
@@ -215,6 +206,16 @@ void ShortLineThresholds(std::vector<int>& word_gaps, const std::vector<int>& ga
         if (gap_counts[l] < kLongLine && word_gaps[l] != INT_MAX) word_gaps[l] = std::max(word_gaps[l], region);
 }
 
+// True when the line's gaps above its word-gap threshold (box to box, as
+// line_word_gap_threshold counts them) are fewer than those at or below it.
+// A line's words are longer than one letter, so its word gaps are the fewer;
+// where its gaps split the other way the line is one word (a paragraph's last
+// line, "Version".": letter gaps of 2-3 and 5-9 pixels form two classes),
+// and the upper class is the wider letter gaps, no word gaps: a gap of that
+// class below the half unit is no space there (beside a symbol a gap of the
+// lower class is still none). A departure from the space insertion's steps,
+// which know no word-gap class; the post-check's context keeps the line's
+// threshold.
 bool FewerWordGaps(const TextLineNode& line, int word_gap) {
     int above = 0, below = 0, i = 0;
     for (const CharBoxNode* b = line.chars; b && b->next && i + 1 < line.count; b = b->next, ++i) {
@@ -732,7 +733,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
     // Steps 2 and 3: the records of each line and its unit.
     std::vector<Line> text;
     std::vector<int> units, word_gaps, gap_counts;
-    std::vector<const TextLineNode*> nodes;
+    std::vector<bool> word_classes;
     text.reserve(line_count);
     int prev = line_origin;
     for (const TextLineNode* l = lines; l; l = l->next) {
@@ -742,8 +743,8 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
             text.emplace_back();
             units.push_back(1);
             word_gaps.push_back(INT_MAX);
+            word_classes.push_back(false);
             gap_counts.push_back(0);
-            nodes.push_back(nullptr);
         }
         int word_gap = INT_MAX;
         if (horizontal && l->chars && l->charCount > 1 && line_word_gap_threshold(l, &word_gap) != REC_OK) return 1;
@@ -772,13 +773,12 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
         text.push_back(std::move(line));
         units.push_back(unit);
         word_gaps.push_back(word_gap);
+        word_classes.push_back(word_gap != INT_MAX && FewerWordGaps(*l, word_gap));
         gap_counts.push_back(horizontal && l->chars ? GapCount(*l) : 0);
-        nodes.push_back(l);
     }
+    // The word-gap class is weighed by the line's own threshold; the spaces
+    // by the raised one.
     if (horizontal) ShortLineThresholds(word_gaps, gap_counts);
-    std::vector<bool> word_classes(text.size(), false);
-    for (size_t l = 0; l < text.size(); ++l)
-        word_classes[l] = nodes[l] && word_gaps[l] != INT_MAX && FewerWordGaps(*nodes[l], word_gaps[l]);
 
     // Step 4: spaces between characters.
     const uint32_t page = code_page_bits;
