@@ -192,16 +192,18 @@ int GapCount(const TextLineNode& line) {
 // 3, 6 and 2 pixels) put the r's wide letter gap after the a in a class of
 // its own, and the line read "yea r." (Cantarell, League Spartan, Quicksand
 // at 10-12 pt: the region's lines take thresholds of 8-10, their letter
-// gaps after an a 5-7). Such a line's threshold is raised to the median of
-// the region's lines of eight gaps or more (two at least); it is never
-// lowered, and a line whose gaps form one class keeps none.
+// gaps after an a 5-7). Such a line's threshold is raised to the lowest of
+// the region's lines of eight gaps or more (two at least): the lowest, as a
+// justified paragraph widens its lines' word gaps and the last line's are
+// the face's own. It is never lowered, and a line whose gaps form one class
+// keeps none.
 void ShortLineThresholds(std::vector<int>& word_gaps, const std::vector<int>& gap_counts) {
     constexpr int kLongLine = 8;
     std::vector<int> long_lines;
     for (size_t l = 0; l < word_gaps.size(); ++l)
         if (gap_counts[l] >= kLongLine && word_gaps[l] != INT_MAX) long_lines.push_back(word_gaps[l]);
     if (long_lines.size() < 2) return;
-    const int region = LowerMedian(long_lines);
+    const int region = *std::min_element(long_lines.begin(), long_lines.end());
     for (size_t l = 0; l < word_gaps.size(); ++l)
         if (gap_counts[l] < kLongLine && word_gaps[l] != INT_MAX) word_gaps[l] = std::max(word_gaps[l], region);
 }
