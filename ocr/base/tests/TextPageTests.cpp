@@ -333,6 +333,29 @@ TEST_F(OcrTextPages, NarrowWordSpacesAndSpacesAfterFAreKept) {
                                  text);
 }
 
+// A paragraph's last line of one word ("year.") has too few gaps for a
+// threshold of its own: the r's wide gap after the a stood apart from the
+// other letter gaps and read "yea r." (Cantarell at 11 pt, League Spartan at
+// 12, Quicksand Bold at 10). It takes the threshold of the lines above it.
+TEST_F(OcrTextPages, AShortLastLineTakesTheParagraphsWordGaps) {
+    const std::vector<std::string> text = {
+        "Questions about this letter may be sent to the accounts desk, quoting the customer",
+        "number at the top of the invoice. We thank you for your order and look forward to",
+        "working with you again in the coming", "year."};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", 11.0},
+                 {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Regular.otf", 12.0},
+                 {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf", 10.0}};
+    for (const auto& c : cases) {
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok()) << c.face;
+        SCOPED_TRACE(c.face);
+        ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols, {c.points});
+    }
+}
+
 // A serif face whose f has a wide hook (Gentium, EB Garamond) sets the hook
 // over the word space after "of" and "if": the gap box to box is under half
 // a word gap and fell among the letter gaps ("ofthe", "ifthe"). Within words
