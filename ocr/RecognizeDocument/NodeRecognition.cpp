@@ -265,6 +265,59 @@ inline bool solid_rule(uint32_t kind, bool row_rule) {
     return kind != 1 && kind != 3 && (kind <= 5 || (row_rule && (kind == 6 || kind == 8)));
 }
 
+void dib_size(const void* dib, int32_t* w, int32_t* h);
+
+// The pixels x1 .. x2, y1 .. y2 (inclusive, inside the page; y from the top)
+// of a grey or colour page as 1-bit rows (1 = ink, most significant bit
+// first): ink is darker than the middle of the copy's darkest and lightest
+// luminance. False for another depth or an empty copy.
+struct InkCopy {
+    std::vector<uint8_t> bits;
+    int width = 0, height = 0, row_bytes = 0;
+};
+bool ink_copy(const void* dib, int x1, int y1, int x2, int y2, InkCopy* out) {
+    uint16_t depth = 0;
+    uint32_t header = 0;
+    std::memcpy(&header, dib, 4);
+    std::memcpy(&depth, static_cast<const uint8_t*>(dib) + 14, 2);
+    if ((depth != 8 && depth != 24 && depth != 32) || x1 > x2 || y1 > y2) return false;
+    const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    uint8_t lut[256];
+    if (depth == 8) {
+        const int n = std::min(bmi_palette_count(dib), 256);
+        const uint8_t* pal = static_cast<const uint8_t*>(dib) + header;
+        for (int i = 0; i < 256; ++i)
+            lut[i] = i < n ? static_cast<uint8_t>((pal[4 * i] * 29 + pal[4 * i + 1] * 150 + pal[4 * i + 2] * 77) >> 8)
+                           : static_cast<uint8_t>(i);
+    }
+    std::vector<uint8_t> lum(static_cast<size_t>(w) * h);
+    uint8_t lo = 255, hi = 0;
+    const int step = depth / 8;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = bmi_row(dib, y1 + y);
+        if (!row) return false;
+        uint8_t* l = lum.data() + static_cast<size_t>(y) * w;
+        if (depth == 8) {
+            for (int x = 0; x < w; ++x) l[x] = lut[row[x1 + x]];
+        } else {
+            const uint8_t* p = row + static_cast<size_t>(x1) * step;
+            for (int x = 0; x < w; ++x, p += step) l[x] = static_cast<uint8_t>((p[0] * 29 + p[1] * 150 + p[2] * 77) >> 8);
+        }
+        for (int x = 0; x < w; ++x) lo = std::min(lo, l[x]), hi = std::max(hi, l[x]);
+    }
+    out->width = w, out->height = h, out->row_bytes = (w + 7) / 8;
+    out->bits.assign(static_cast<size_t>(out->row_bytes) * h, 0);
+    if (hi <= lo) return true;
+    const int middle = (lo + hi + 1) / 2;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* l = lum.data() + static_cast<size_t>(y) * w;
+        uint8_t* b = out->bits.data() + static_cast<size_t>(y) * out->row_bytes;
+        for (int x = 0; x < w; ++x)
+            if (l[x] < middle) b[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+    return true;
+}
+
 // The solid rules that a cell's text touches (the cell clean-up lists the
 // cell on each such border), read along their course on the text image: the
 // rule's own runs inside the block's region (the text image's coordinates,
@@ -273,16 +326,26 @@ inline bool solid_rule(uint32_t kind, bool row_rule) {
 // cell, not the block: over a word's extent alone the flat feet standing on
 // the rule (the base of 2 or 金) can outnumber the bare rule's columns, and
 // the foot with the rule became the commonest run, taken for the rule.
-void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, int s, std::vector<OcrBox>* out) {
+//
+// `page`, when given, is the grey or colour page the block's text image was
+// drawn from pixel for pixel (the text image's coordinates are the page's):
+// the text image holds only the converted text regions there, the bare rule
+// between them left out, so the rule is read on the page's own ink across the
+// cell instead, and its runs are those of the text image's rule.
+void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, int s, const void* page,
+                              std::vector<OcrBox>* out) {
     const DocNode* node = block.node;
     if (!node || !image.pixels) return;
     const int rb = static_cast<int>(image.resolution_rowbytes >> 16);
     const int width = rb * 8, height = static_cast<int16_t>(image.rows & 0xFFFF);
     const int resolution = static_cast<int16_t>(image.resolution_rowbytes & 0xFFFF);
     if (width <= 0 || height <= 0 || resolution <= 0) return;
+    int32_t page_w = 0, page_h = 0;
+    if (page) dib_size(page, &page_w, &page_h);
     const int rx1 = block.box.x1 * s, ry1 = block.box.y1 * s;
     const int rx2 = std::min(block.box.x2 * s + s - 1, width - 1), ry2 = std::min(block.box.y2 * s + s - 1, height - 1);
     const DocRuledLine* const borders[4] = {node->border_top, node->border_bottom, node->border_left, node->border_right};
+    InkCopy copy;
     for (int side = 0; side < 4; ++side) {
         const DocRuledLine* b = borders[side];
         if (!b || !solid_rule(b->kind, side < 2)) continue;
@@ -291,11 +354,29 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
         const bool across = side < 2;
         const int from = (across ? node->box.x1 : node->box.y1) * s;
         const int to = (across ? node->box.x2 : node->box.y2) * s + s - 1;
-        const RuleRunsFound f = find_rule_runs(image.pixels, width, height, rb, b->box.x1 * s, b->box.y1 * s,
-                                               b->box.x2 * s, b->box.y2 * s, b->weight * static_cast<float>(s),
-                                               resolution, from, to);
+        const int ax = b->box.x1 * s, ay = b->box.y1 * s, bx = b->box.x2 * s, by = b->box.y2 * s;
+        RuleRunsFound f;
+        int ox = 0, oy = 0;
+        if (page) {
+            // The rule's course across the cell within the search's reach (its
+            // weight and a fiftieth of an inch) and a margin.
+            const int reach = static_cast<int>(b->weight * static_cast<float>(s) + 0.5f) + resolution / 50 + 2 * s;
+            const int c_lo = (across ? std::min(ay, by) : std::min(ax, bx)) - reach;
+            const int c_hi = (across ? std::max(ay, by) : std::max(ax, bx)) + reach;
+            const int x1 = std::max(0, across ? from : c_lo), y1 = std::max(0, across ? c_lo : from);
+            const int x2 = std::min(page_w - 1, across ? to : c_hi), y2 = std::min(page_h - 1, across ? c_hi : to);
+            if (!ink_copy(page, x1, y1, x2, y2, &copy)) continue;
+            ox = x1, oy = y1;
+            f = find_rule_runs(copy.bits.data(), copy.width, copy.height, copy.row_bytes, ax - ox, ay - oy, bx - ox, by - oy,
+                               b->weight * static_cast<float>(s), resolution, from - (across ? ox : oy),
+                               to - (across ? ox : oy));
+        } else {
+            f = find_rule_runs(image.pixels, width, height, rb, ax, ay, bx, by, b->weight * static_cast<float>(s), resolution,
+                               from, to);
+        }
         for (const RuleRun& r : f.runs) {
-            const int x1 = std::max(r.x1, rx1), y1 = std::max(r.y1, ry1), x2 = std::min(r.x2, rx2), y2 = std::min(r.y2, ry2);
+            const int x1 = std::max(r.x1 + ox, rx1), y1 = std::max(r.y1 + oy, ry1);
+            const int x2 = std::min(r.x2 + ox, rx2), y2 = std::min(r.y2 + oy, ry2);
             if (x1 <= x2 && y1 <= y2)
                 out->push_back(OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
                                       static_cast<uint16_t>(y2)});
@@ -306,6 +387,7 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
 uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
     const DocumentOptions* o = in.options;
     const int s = in.para ? in.para->scale : 1;
+    const void* drawn_from_page = nullptr;
     if (o->flags & 0x4) {
         if (in.text_flag) {
             // A block the text-block extraction found is drawn from the
@@ -319,15 +401,18 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
                                                       in.scale);
             if (rc == 8 || rc == 3) return 0x80000000u;  // ends the node quietly
             if (rc) return rc;
+            if (page && in.scale >= 2 && in.scale == std::max(s, 1)) drawn_from_page = page;
         }
         if (!in.chars || !in.char_count) {
             OcrBitImage rec = *in.text_image;
             rec.region_start = pack(block->box.x1 * s, block->box.y1 * s);
             rec.region_end = pack(block->box.x2 * s, block->box.y2 * s);
-            // Not on a text image drawn block by block (a grey page): it
-            // holds the block's area only, too little of the rule to read.
+            // A text image drawn block by block holds the block's area only:
+            // the rule is read there only where the block was drawn from the
+            // caller's page pixel for pixel (a page reduced by the text scale).
             std::vector<OcrBox> rule_boxes;
-            if (!in.text_flag) touching_rule_exclusions(*in.text_image, *block, s, &rule_boxes);
+            if (!in.text_flag) touching_rule_exclusions(*in.text_image, *block, s, nullptr, &rule_boxes);
+            else if (drawn_from_page) touching_rule_exclusions(*in.text_image, *block, s, drawn_from_page, &rule_boxes);
             rule_boxes.resize(std::min<size_t>(rule_boxes.size(), 0x7FFF));
             rec.exclusions = rule_boxes.empty() ? nullptr : rule_boxes.data();
             rec.exclusion_count = static_cast<uint32_t>(rule_boxes.size());

@@ -1663,7 +1663,12 @@ void ExportWordsRead(const ExportEntries& e, const DrawnPage& page, const tablet
 // The grey page is read at half resolution, and its blocks' text images were
 // drawn from that copy (one pixel in four, the strokes thinned and jagged):
 // O read as ○, A as △, 2 as ツ, 49 of 82 words; they are drawn from the page
-// as given now, 65 of 82.
+// as given now, 65 of 82. Drawn so, the rule's pieces inside a block's box
+// came in at full size, read as low lines, 一 and boxes round the words, and
+// the text image (the converted text regions alone) holds too little of the
+// rule to read: the rule is read on the page's own ink across the cell now
+// and its runs left out as on 1 bit (grey 65 -> 79 of 82, skewed grey 15 ->
+// 73 of 86, colour 80 -> 152 of 168).
 // Where the box reaches out on two adjacent sides, the two rules' junction
 // in the corner between the reaches was read as a mark after the word (合計
 // read 合計∫): it is left out, 82 of 82.
@@ -1686,8 +1691,11 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     // 50 with the last row's bottom rule too (the frame's line, marked as a
     // colour boundary while the cells are read).
     size_t skewed_placed = 0, skewed_read = 0, skewed_bilevel_placed = 0, skewed_bilevel_read = 0;
+    // Grey and colour pages, skewed or not, apart: 1 bit and colour are not
+    // in the flow's counts above.
+    size_t skewed_grey_placed = 0, skewed_grey_read = 0, colour_placed = 0, colour_read = 0;
     for (const unsigned seed : {2001u, 2002u, 2021u, 2027u})
-        for (const int depth : {1, 8}) {
+        for (const int depth : {1, 8, 24}) {
             const bool skewed = seed > 2002;
             const std::string what = "touching " + std::to_string(seed) + " depth " + std::to_string(depth);
             SCOPED_TRACE(what);
@@ -1701,7 +1709,7 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
             form_.page = page;
             // The document flow on the page as drawn.
             DocumentStructure* doc = nullptr;
-            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", depth == 1 ? Dib1(page) : tabletest::PageDib(form.page, 8),
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", depth == 1 ? Dib1(page) : tabletest::PageDib(form.page, depth),
                           15, &doc),
                       0u);
             ASSERT_NE(doc, nullptr);
@@ -1728,9 +1736,14 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
                 if (!ok) std::printf("  %s, flow: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(codes).c_str());
             }
             EXPECT_GT(placed, form.truth.size() * 9 / 10);
+            if (depth == 24) {
+                colour_placed += placed, colour_read += read;
+                continue;
+            }
             if (skewed) {
                 skewed_placed += placed, skewed_read += read;
                 if (depth == 1) skewed_bilevel_placed += placed, skewed_bilevel_read += read;
+                else skewed_grey_placed += placed, skewed_grey_read += read;
                 continue;
             }
             flow_placed += placed, flow_read += read;
@@ -1742,14 +1755,17 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
             ExportWordsRead(entries, page, form, put, what, &export_placed, &export_read);
         }
     std::printf("  flow: %zu of %zu words read (1 bit %zu of %zu, grey %zu of %zu); export: %zu of %zu; skewed flow: %zu "
-                "of %zu (1 bit %zu of %zu)\n",
+                "of %zu (1 bit %zu of %zu, grey %zu of %zu); colour, all four: %zu of %zu\n",
                 flow_read, flow_placed, bilevel_read, bilevel_placed, grey_read, grey_placed, export_read, export_placed,
-                skewed_read, skewed_placed, skewed_bilevel_read, skewed_bilevel_placed);
+                skewed_read, skewed_placed, skewed_bilevel_read, skewed_bilevel_placed, skewed_grey_read, skewed_grey_placed,
+                colour_read, colour_placed);
     EXPECT_GE(flow_read, flow_placed * 75 / 100);
     EXPECT_GE(bilevel_read, bilevel_placed * 95 / 100);
-    EXPECT_GE(skewed_read, skewed_placed * 33 / 100);
+    EXPECT_GE(skewed_read, skewed_placed * 2 / 3);
     EXPECT_GE(skewed_bilevel_read, skewed_bilevel_placed * 56 / 100);
-    EXPECT_GE(grey_read, grey_placed * 3 / 4);
+    EXPECT_GE(grey_read, grey_placed * 95 / 100);
+    EXPECT_GE(skewed_grey_read, skewed_grey_placed * 80 / 100);
+    EXPECT_GE(colour_read, colour_placed * 85 / 100);
     EXPECT_GE(export_read, export_placed * 97 / 100);
 }
 
