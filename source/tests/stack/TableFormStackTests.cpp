@@ -753,10 +753,11 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
 // A form whose words stand on their cells' bottom rules, into them by half
 // their thickness, the same way. Its cells are asked for as above. Its words
 // are read by the table export, which reads a cell's rule out from under the
-// letters joined to it: three in four of them asked for. The document flow
-// reads a third of them or fewer on this skewed page (the rule's pieces
-// that the cell clean-up leaves inside a text block's box are read with the
-// word): counted and printed, not asked for.
+// letters joined to it, and by the document flow, which leaves the touching
+// rule's own runs out of a cell's text block: the export's as every form's,
+// nine in ten of the flow's in black and white and in grey (32 and 34 of 35
+// on this skewed page; a rule's piece by a word's end is still read now and
+// then).
 TEST_F(TableForms, TheEnginesCellRecordsOfAFormWhoseWordsTouchTheLinesMatchTheDrawnGrid) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
@@ -765,8 +766,7 @@ TEST_F(TableForms, TheEnginesCellRecordsOfAFormWhoseWordsTouchTheLinesMatchTheDr
     ASSERT_GT(w.placed, 30u);
     RecordGoals goals;
     goals.innerBoxesGrey = 95;
-    goals.read = goals.flowReadGrey = 0;
-    goals.exportRead = 75;
+    goals.read = goals.flowReadGrey = 90;
     CheckCellRecords(w, goals);
 }
 
