@@ -724,6 +724,17 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                           "a suffix affixed to the affidavit was affirmed in the office",
                           "the staff will offer an effort to the sheriff", "a cliff of coffee cups and stiff cuffs"},
                          kLatin);
+    // The first f of "ff" hooks over the second f's top, apart from it
+    // (Cardo at 12 pt) or touching it at a corner (Junicode's "ffl" at 11
+    // and 12 pt): cut between the two, the second kept the first's hook
+    // end and read I, F or with the l H ("cofIee", "shufHed"). The end goes
+    // back to the first f's piece. Cardo's "ffl", read m, is cut under the
+    // hooks above the feet as an H is.
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 12,
+                     {"the coffee staff will offer of the", "the shuffled baffle of the affluent buffalo"}, kLatin);
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf", points,
+                         {"the shuffled baffle of the affluent buffalo"}, kLatin);
     // An f whose bar runs into the top serif of the y after it under its
     // hook, "fy" one box read 0, 5 or 6 ("fluf6 muffins"): the joint under
     // the hook is cut where the hook is the f's and the joint its bar.
