@@ -668,10 +668,10 @@ int BelowHookEnd(const uint8_t* image, int stride, int x1, int x2, int top, int 
 
 // The hook's end of the letter before a cut, in the piece after it: ink of
 // the box's top quarter in columns cut + 1..right, 4-connected, that
-// crosses the cut column from the piece before and neither runs on below
-// the quarter nor past `right`, beside the piece's own top (the piece's
-// other ink rises as high as the end's last row: an i's dot above its stem
-// stays the i's). A book serif's first f of "ff" hooks over the second f's
+// crosses the cut column from the piece before (8-connected there) and
+// neither runs on below the quarter nor past `right`, beside the piece's
+// own top (the piece's other ink rises as high as the end's last row: an
+// i's dot above its stem stays the i's). A book serif's first f of "ff" hooks over the second f's
 // top without touching it (Cardo at 12 pt: cut between the two f, the
 // second kept the first's hook end and read I, "cofIee"), or touches it at
 // a corner only (Junicode). `box` is the box's ink (w by h, `stride` bytes
@@ -959,6 +959,44 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         }
         return n;
     };
+    // The hook ends of a cut box's cuts (MarkHookEnd; `kept` cuts whose
+    // piece after is kept, of n), over a copy of the box's ink (`local`:
+    // from the page, or from the image of its overhang piece `own`), marked
+    // in `owner`; true when there is one. Only a line with overhang pieces
+    // (piece images to read from), and only a box with ink in a cut column
+    // within its top quarter.
+    int8_t owner[kHookRows][kMaxBoxWidth];
+    uint8_t local[kLocalRows * (kMaxBoxWidth / 8)];
+    auto hook_ends = [&](int own, int x1, int y1, int x2, int y2, int n, int kept) {
+        const int bw = x2 - x1 + 1, bh = y2 - y1 + 1, ls = (bw + 7) / 8;
+        if (!pieces->piece_of || letters_only || bh > kLocalRows || kept <= 0) return false;
+        bool crossed = false;
+        for (int c = 0; c < kept && !crossed; ++c)
+            for (int y = y1; y < y1 + bh / 4 && !crossed; ++y)
+                crossed = Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + cuts[c]);
+        if (!crossed) return false;
+        std::memset(local, 0, static_cast<size_t>(ls) * bh);
+        const OverhangPiece* parent = own >= 0 ? &pieces->pieces[own] : nullptr;
+        const int pstride = parent ? (parent->width + 7) / 8 : 0;
+        for (int y = 0; y < bh; ++y) {
+            uint8_t* out = local + static_cast<ptrdiff_t>(y) * ls;
+            const int py = parent ? y1 + y - parent->y : 0;
+            if (parent && (py < 0 || py >= parent->height)) continue;
+            const uint8_t* row = parent ? pieces->bits + parent->offset + static_cast<ptrdiff_t>(py) * pstride
+                                        : image + static_cast<ptrdiff_t>(y1 + y) * stride;
+            const int from = parent ? x1 - parent->x : x1;
+            const int lo = parent ? std::max(0, -from) : 0, hi = parent ? std::min(bw, parent->width - from) : bw;
+            for (int x = lo; x < hi; ++x)
+                if (Bit(row, from + x)) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+        for (int y = 0; y < kHookRows; ++y) std::memset(owner[y], 0xFF, static_cast<size_t>(bw));
+        bool ends = false;
+        for (int c = 0; c < kept; ++c)
+            ends = MarkHookEnd(local, ls, bw, bh, cuts[c], c + 1 < n ? cuts[c + 1] : bw - 1, static_cast<int8_t>(c),
+                               owner) ||
+                   ends;
+        return ends;
+    };
     // First pass: how many pieces the line gains, and the boxes that are cut
     // (those before `stop`) so that the line keeps within its capacity: its
     // boxes are its single hypotheses, which may not pass the hypothesis
@@ -1002,7 +1040,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         changed = changed || cut_at > 0;
         if (cut_at > 0) count_sub(k, cut_at + 1);
         // Room for the pieces read without a hook end not theirs (below).
-        if (cut_at > 0 && pieces->piece_of && !letters_only && y2 - y1 + 1 <= kLocalRows) {
+        const int own = pieces->piece_of && k < pieces->box_count ? pieces->piece_of[k] : -1;
+        if (cut_at > 0 && hook_ends(own, x1, y1, x2, y2, cut_at, n)) {
             sub_pieces += cut_at + 1;
             sub_bits += static_cast<size_t>(cut_at + 1) * static_cast<size_t>((x2 - x1 + 8) / 8) * (y2 - y1 + 1);
         }
@@ -1091,8 +1130,6 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // corner at page x0, y0) as a new piece into `nb`: the ink of its
     // columns but a hook end marked for another piece, and the hook end
     // marked for it past its columns. -1 when it holds no ink.
-    int8_t owner[kHookRows][kMaxBoxWidth];
-    uint8_t local[kLocalRows * (kMaxBoxWidth / 8)];
     auto own_ink_piece = [&](const uint8_t* box, int bstride, int w, int h, int x0, int y0, int cl, int cr, int c,
                              CharBoxNode* nb) {
         auto mine = [&](int x, int y) {
@@ -1133,10 +1170,11 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         const CharBoxNode& b = line->chars[k];
         const int16_t own = pieces->piece_of ? pieces->piece_of[k] : int16_t{-1};
         int x1, y1, x2, y2, n = 0;
-        bool hooked = false, over_next = false;
+        bool hooked = false, over_next = false, at_arm = false;
         if (const int joint = k < stop ? arm_joint(k) : -1; joint >= 0 && clip(b, &x1, &y1, &x2, &y2)) {
             cuts[0] = static_cast<int16_t>(joint);
             n = 1;
+            at_arm = true;
         } else if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
             n = box_cuts(k, x1, y1, x2, y2, &hooked, &over_next);
         }
@@ -1180,31 +1218,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // images of their own ink.
         const int kept = n - (over_next ? 1 : 0);
         const int bw = x2 - x1 + 1, bh = y2 - y1 + 1, ls = (bw + 7) / 8;
-        bool ends = false;
-        if (piece_of && grown_pieces && bh <= kLocalRows) {
-            std::memset(local, 0, static_cast<size_t>(ls) * bh);
-            const OverhangPiece* parent = own >= 0 ? &pieces->pieces[own] : nullptr;
-            const int pstride = parent ? (parent->width + 7) / 8 : 0;
-            for (int y = 0; y < bh; ++y) {
-                uint8_t* out = local + static_cast<ptrdiff_t>(y) * ls;
-                for (int x = 0; x < bw; ++x) {
-                    bool ink;
-                    if (parent) {
-                        const int px = x1 + x - parent->x, py = y1 + y - parent->y;
-                        ink = px >= 0 && py >= 0 && px < parent->width && py < parent->height &&
-                              Bit(grown_bits + parent->offset + static_cast<ptrdiff_t>(py) * pstride, px);
-                    } else {
-                        ink = Bit(image + static_cast<ptrdiff_t>(y1 + y) * stride, x1 + x);
-                    }
-                    if (ink) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-                }
-            }
-            for (int y = 0; y < kHookRows; ++y) std::memset(owner[y], 0xFF, static_cast<size_t>(bw));
-            for (int c = 0; c < kept; ++c)
-                ends = MarkHookEnd(local, ls, bw, bh, cuts[c], c + 1 < n ? cuts[c + 1] : bw - 1,
-                                   static_cast<int8_t>(c), owner) ||
-                       ends;
-        }
+        const bool ends = !at_arm && piece_of && grown_pieces && hook_ends(own, x1, y1, x2, y2, n, kept);
         int left = x1;
         for (int c = 0; c <= kept; ++c) {
             const int right = c < n ? x1 + cuts[c] : x2;
