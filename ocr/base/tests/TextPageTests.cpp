@@ -492,6 +492,19 @@ TEST_F(OcrTextPages, SpacesAfterAHookedFWhoseWordsJoinTheirF) {
                            "and a new pad, at a total of $1,284.50 before tax, a fee of the day",
                            "Most of them were delivery notes and forms of the customers in Leeds"},
                           kLatinSymbols, {12.0});
+    // Its f pairs cut apart ("ff", "ffi", "ffl") leave the f beside the next
+    // piece, box to box with no gap: the f touched that letter, so it counts
+    // as reaching over it. Counted apart, the page's f within words hid the
+    // hook again ("staffwill", "ofthe").
+    ExpectWordsOfEachLine(x, drawer,
+                          {"The office staff will fill the coffee cups of the official.",
+                           "It is difficult to offer an efficient effort in the offline traffic.",
+                           "The sheriff of the cliff saw a stiff cuff and a fifth muffin.",
+                           "A suffix affixed to the affidavit was affirmed in the office.",
+                           "The shuffled baffle of the affluent buffalo left us baffled.",
+                           "Fifty fine flat fields of flax flourish in the warm month.",
+                           "Of the fifteen firms, the staff will draft a safety fee of forty."},
+                          kLatinSymbols, {12.0});
 }
 
 // A comma or colon after a word before a number ends the word, while the
