@@ -666,6 +666,56 @@ int BelowHookEnd(const uint8_t* image, int stride, int x1, int x2, int top, int 
     return y > blank && y <= by2 ? y : top;
 }
 
+// The hook's end of the letter before a cut, in the piece after it: ink of
+// the box's top quarter in columns cut + 1..right, 4-connected, that
+// crosses the cut column from the piece before (8-connected there) and
+// neither runs on below the quarter nor past `right`, beside the piece's
+// own top (the piece's other ink rises as high as the end's last row: an
+// i's dot above its stem stays the i's). A book serif's first f of "ff" hooks over the second f's
+// top without touching it (Cardo at 12 pt: cut between the two f, the
+// second kept the first's hook end and read I, "cofIee"), or touches it at
+// a corner only (Junicode). `box` is the box's ink (w by h, `stride` bytes
+// a row); the end's pixels are marked `mark` in `owner` (kHookRows rows at
+// most). True when there is one.
+constexpr int kHookRows = 32;
+constexpr int kLocalRows = 160;
+bool MarkHookEnd(const uint8_t* box, int stride, int w, int h, int cut, int right, int8_t mark,
+                 int8_t (*owner)[kMaxBoxWidth]) {
+    auto bit = [&](int x, int y) { return Bit(box + static_cast<ptrdiff_t>(y) * stride, x); };
+    const int last = h / 4 - 1;
+    if (last < 1 || last + 1 > kHookRows || cut < 0 || right >= w || cut >= right) return false;
+    constexpr int kMaxPoints = 1024;
+    int16_t px[kMaxPoints], py[kMaxPoints];
+    int n = 0, bottom = -1;
+    auto push = [&](int x, int y) {
+        if (x <= cut || x > right || y < 0 || y > last || !bit(x, y) || owner[y][x] == mark) return true;
+        if (n == kMaxPoints) return false;
+        owner[y][x] = mark;
+        px[n] = static_cast<int16_t>(x), py[n] = static_cast<int16_t>(y);
+        ++n;
+        return true;
+    };
+    auto unmark = [&]() {
+        for (int i = 0; i < n; ++i) owner[py[i]][px[i]] = -1;
+        return false;
+    };
+    for (int y = 0; y <= last; ++y)
+        if (bit(cut, y) || (y > 0 && bit(cut, y - 1)) || bit(cut, y + 1))
+            if (!push(cut + 1, y)) return unmark();
+    for (int i = 0; i < n; ++i) {
+        const int x = px[i], y = py[i];
+        if ((x == right && x + 1 < w && bit(x + 1, y)) || (y == last && bit(x, y + 1))) return unmark();
+        bottom = std::max(bottom, y);
+        if (!push(x + 1, y) || !push(x - 1, y) || !push(x, y + 1) || !push(x, y - 1)) return unmark();
+    }
+    if (n == 0) return false;
+    // The piece's own ink, the end left out, must reach the end's rows.
+    for (int y = 0; y <= bottom; ++y)
+        for (int x = cut + 1; x <= right; ++x)
+            if (bit(x, y) && owner[y][x] != mark) return true;
+    return unmark();
+}
+
 }  // namespace
 
 JoinedLettersBefore::~JoinedLettersBefore() {
@@ -820,9 +870,14 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // Only boxes read as H (either width) or &, what such pairs read: a
     // capital's diagonals (M, N, V) rise from the box's top as a hook does,
     // and an i's dot lies over the joints of other letters joined to it.
+    // So is a box read m that rises past the x-height by a quarter of it:
+    // Cardo's "ffi" at 12 pt, joined at the bars and the feet, read m
+    // ("oHlce" when cut at the i alone); a face's own m stands at the
+    // x-height.
     auto AddCutsUnderHookOverFeet = [&](int k, int x1, int y1, int x2, int y2, int n) {
         const uint16_t c = HalfWidth(singles[k].cands ? singles[k].cands[0].code : CODE_NONE);
-        if (c != 'H' && c != '&') return n;
+        const bool tall_m = c == 'm' && xheight > 0 && 4 * (y2 - y1 + 1) > 5 * xheight;
+        if (c != 'H' && c != '&' && !tall_m) return n;
         const int foot = FeetRows(image, stride, x1, y1, x2, y2);
         if (y2 - y1 + 1 <= 2 * foot) return n;
         return AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts, y2 - foot);
@@ -904,6 +959,44 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         }
         return n;
     };
+    // The hook ends of a cut box's cuts (MarkHookEnd; `kept` cuts whose
+    // piece after is kept, of n), over a copy of the box's ink (`local`:
+    // from the page, or from the image of its overhang piece `own`), marked
+    // in `owner`; true when there is one. Only a line with overhang pieces
+    // (piece images to read from), and only a box with ink in a cut column
+    // within its top quarter.
+    int8_t owner[kHookRows][kMaxBoxWidth];
+    uint8_t local[kLocalRows * (kMaxBoxWidth / 8)];
+    auto hook_ends = [&](int own, int x1, int y1, int x2, int y2, int n, int kept) {
+        const int bw = x2 - x1 + 1, bh = y2 - y1 + 1, ls = (bw + 7) / 8;
+        if (!pieces->piece_of || letters_only || bh > kLocalRows || kept <= 0) return false;
+        bool crossed = false;
+        for (int c = 0; c < kept && !crossed; ++c)
+            for (int y = y1; y < y1 + bh / 4 && !crossed; ++y)
+                crossed = Bit(image + static_cast<ptrdiff_t>(y) * stride, x1 + cuts[c]);
+        if (!crossed) return false;
+        std::memset(local, 0, static_cast<size_t>(ls) * bh);
+        const OverhangPiece* parent = own >= 0 ? &pieces->pieces[own] : nullptr;
+        const int pstride = parent ? (parent->width + 7) / 8 : 0;
+        for (int y = 0; y < bh; ++y) {
+            uint8_t* out = local + static_cast<ptrdiff_t>(y) * ls;
+            const int py = parent ? y1 + y - parent->y : 0;
+            if (parent && (py < 0 || py >= parent->height)) continue;
+            const uint8_t* row = parent ? pieces->bits + parent->offset + static_cast<ptrdiff_t>(py) * pstride
+                                        : image + static_cast<ptrdiff_t>(y1 + y) * stride;
+            const int from = parent ? x1 - parent->x : x1;
+            const int lo = parent ? std::max(0, -from) : 0, hi = parent ? std::min(bw, parent->width - from) : bw;
+            for (int x = lo; x < hi; ++x)
+                if (Bit(row, from + x)) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+        for (int y = 0; y < kHookRows; ++y) std::memset(owner[y], 0xFF, static_cast<size_t>(bw));
+        bool ends = false;
+        for (int c = 0; c < kept; ++c)
+            ends = MarkHookEnd(local, ls, bw, bh, cuts[c], c + 1 < n ? cuts[c + 1] : bw - 1, static_cast<int8_t>(c),
+                               owner) ||
+                   ends;
+        return ends;
+    };
     // First pass: how many pieces the line gains, and the boxes that are cut
     // (those before `stop`) so that the line keeps within its capacity: its
     // boxes are its single hypotheses, which may not pass the hypothesis
@@ -946,6 +1039,12 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         added += n;
         changed = changed || cut_at > 0;
         if (cut_at > 0) count_sub(k, cut_at + 1);
+        // Room for the pieces read without a hook end not theirs (below).
+        const int own = pieces->piece_of && k < pieces->box_count ? pieces->piece_of[k] : -1;
+        if (cut_at > 0 && hook_ends(own, x1, y1, x2, y2, cut_at, n)) {
+            sub_pieces += cut_at + 1;
+            sub_bits += static_cast<size_t>(cut_at + 1) * static_cast<size_t>((x2 - x1 + 8) / 8) * (y2 - y1 + 1);
+        }
     }
     if (!changed) return REC_OK;
     const int new_count = count + added;
@@ -969,8 +1068,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     };
     OverhangPiece* grown_pieces = nullptr;
     uint8_t* grown_bits = nullptr;
-    size_t bits_used = 0;
-    int piece_count = pieces->count;
+    size_t bits_used = 0, bits_room = 0;
+    int piece_count = pieces->count, pieces_room = 0;
     if (sub_pieces > 0) {
         for (int i = 0; i < pieces->count; ++i) {
             const OverhangPiece& q = pieces->pieces[i];
@@ -979,6 +1078,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         grown_pieces = static_cast<OverhangPiece*>(
             OCR_CALLOC(static_cast<size_t>(pieces->count + sub_pieces), sizeof(OverhangPiece)));
         grown_bits = static_cast<uint8_t*>(OCR_CALLOC(bits_used + sub_bits, 1));
+        bits_room = bits_used + sub_bits;
+        pieces_room = pieces->count + sub_pieces;
         if (grown_pieces && grown_bits) {
             std::memcpy(grown_pieces, pieces->pieces, static_cast<size_t>(pieces->count) * sizeof(OverhangPiece));
             std::memcpy(grown_bits, pieces->bits, bits_used);
@@ -1025,6 +1126,42 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         nb->x = q.x, nb->y = q.y, nb->width = q.width, nb->height = q.height;
         return piece_count++;
     };
+    // Piece `c` (box columns cl..cr of the box's ink `box`, w by h, its
+    // corner at page x0, y0) as a new piece into `nb`: the ink of its
+    // columns but a hook end marked for another piece, and the hook end
+    // marked for it past its columns. -1 when it holds no ink.
+    auto own_ink_piece = [&](const uint8_t* box, int bstride, int w, int h, int x0, int y0, int cl, int cr, int c,
+                             CharBoxNode* nb) {
+        auto mine = [&](int x, int y) {
+            if (!Bit(box + static_cast<ptrdiff_t>(y) * bstride, x)) return false;
+            const int o = y < kHookRows ? owner[y][x] : -1;
+            return o >= 0 ? o == c : x >= cl && x <= cr;
+        };
+        int c1 = INT_MAX, c2 = -1, top = -1, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (mine(x, y)) {
+                    c1 = std::min(c1, x), c2 = std::max(c2, x);
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        if (top < 0) return -1;
+        const int pw = c2 - c1 + 1, ph = bottom - top + 1, stride_out = (pw + 7) / 8;
+        if (bits_used + static_cast<size_t>(stride_out) * ph > bits_room || piece_count >= pieces_room) return -1;
+        uint8_t* dst = grown_bits + bits_used;
+        for (int y = 0; y < ph; ++y) {
+            uint8_t* out = dst + static_cast<ptrdiff_t>(y) * stride_out;
+            for (int x = 0; x < pw; ++x)
+                if (mine(c1 + x, top + y)) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+        OverhangPiece& q = grown_pieces[piece_count];
+        q.x = static_cast<int16_t>(x0 + c1), q.y = static_cast<int16_t>(y0 + top);
+        q.width = static_cast<int16_t>(pw), q.height = static_cast<int16_t>(ph);
+        q.offset = static_cast<uint32_t>(bits_used);
+        bits_used += static_cast<size_t>(stride_out) * ph;
+        nb->x = q.x, nb->y = q.y, nb->width = q.width, nb->height = q.height;
+        return piece_count++;
+    };
     int made = 0;
     // The ink of a piece that goes into the next box (over_next above).
     bool grow = false;
@@ -1033,10 +1170,11 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         const CharBoxNode& b = line->chars[k];
         const int16_t own = pieces->piece_of ? pieces->piece_of[k] : int16_t{-1};
         int x1, y1, x2, y2, n = 0;
-        bool hooked = false, over_next = false;
+        bool hooked = false, over_next = false, at_arm = false;
         if (const int joint = k < stop ? arm_joint(k) : -1; joint >= 0 && clip(b, &x1, &y1, &x2, &y2)) {
             cuts[0] = static_cast<int16_t>(joint);
             n = 1;
+            at_arm = true;
         } else if (k < stop && selected(k) && clip(b, &x1, &y1, &x2, &y2)) {
             n = box_cuts(k, x1, y1, x2, y2, &hooked, &over_next);
         }
@@ -1075,14 +1213,22 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
                     }
             grow = grow && gy1 >= 0;
         }
+        // A hook's end that the cut gave to the piece after it goes back to
+        // the piece before (MarkHookEnd); the pieces are then read from
+        // images of their own ink.
+        const int kept = n - (over_next ? 1 : 0);
+        const int bw = x2 - x1 + 1, bh = y2 - y1 + 1, ls = (bw + 7) / 8;
+        const bool ends = !at_arm && piece_of && grown_pieces && hook_ends(own, x1, y1, x2, y2, n, kept);
         int left = x1;
-        for (int c = 0; c <= n - (over_next ? 1 : 0); ++c) {
+        for (int c = 0; c <= kept; ++c) {
             const int right = c < n ? x1 + cuts[c] : x2;
             CharBoxNode& nb = boxes[made];
             nb = b;
             nb.x = static_cast<int16_t>(left), nb.width = static_cast<int16_t>(right - left + 1);
             int top, bottom, sub = -1;
-            if (own >= 0 && grown_pieces && hook_before(k, left))
+            if (ends)
+                sub = own_ink_piece(local, ls, bw, bh, x1, y1, left - x1, right - x1, c, &nb);
+            else if (own >= 0 && grown_pieces && hook_before(k, left))
                 sub = crop_piece(pieces->pieces[own], left, right, &nb);
             if (sub < 0 && InkRows(image, stride, left, right, y1, y2, &top, &bottom)) {
                 if (c > 0 && hooked) top = BelowHookEnd(image, stride, left, right, top, y1, y2);

@@ -254,7 +254,10 @@ bool HookedF(const std::vector<Line>& text, const std::vector<int>& units, const
             const int gap = line[i].r.box.x1 - line[i - 1].r.box.x2 - 1;
             if (8 * gap > units[l] || (word_gaps[l] != INT_MAX && 2 * (gap + 1) > word_gaps[l])) continue;
             ++pairs;
-            if (line[i].r.box.x1 <= line[i - 1].r.box.x2) ++over;
+            // An f whose box meets the next one with no gap touched it and
+            // was cut from it (Cardo's "ff", "ffi" at 12 pt): its hook
+            // reached over that letter too.
+            if (line[i].r.box.x1 <= line[i - 1].r.box.x2 + 1) ++over;
         }
     }
     return 2 * over > pairs;

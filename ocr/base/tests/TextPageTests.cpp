@@ -515,6 +515,19 @@ TEST_F(OcrTextPages, SpacesAfterAHookedFWhoseWordsJoinTheirF) {
                            "and a new pad, at a total of $1,284.50 before tax, a fee of the day",
                            "Most of them were delivery notes and forms of the customers in Leeds"},
                           kLatinSymbols, {12.0});
+    // Its f pairs cut apart ("ff", "ffi", "ffl") leave the f beside the next
+    // piece, box to box with no gap: the f touched that letter, so it counts
+    // as reaching over it. Counted apart, the page's f within words hid the
+    // hook again ("staffwill", "ofthe").
+    ExpectWordsOfEachLine(x, drawer,
+                          {"The office staff will fill the coffee cups of the official.",
+                           "It is difficult to offer an efficient effort in the offline traffic.",
+                           "The sheriff of the cliff saw a stiff cuff and a fifth muffin.",
+                           "A suffix affixed to the affidavit was affirmed in the office.",
+                           "The shuffled baffle of the affluent buffalo left us baffled.",
+                           "Fifty fine flat fields of flax flourish in the warm month.",
+                           "Of the fifteen firms, the staff will draft a safety fee of forty."},
+                          kLatinSymbols, {12.0});
 }
 
 // A comma or colon after a word before a number ends the word, while the
@@ -747,6 +760,31 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                           "a suffix affixed to the affidavit was affirmed in the office",
                           "the staff will offer an effort to the sheriff", "a cliff of coffee cups and stiff cuffs"},
                          kLatin);
+    // The first f of "ff" hooks over the second f's top, apart from it
+    // (Cardo at 12 pt) or touching it at a corner (Junicode's "ffl" at 11
+    // and 12 pt): cut between the two, the second kept the first's hook
+    // end and read l, I, or with the l H ("coflee", "shuHled", "shufHed").
+    // The end goes back to the first f's piece.
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 12,
+                     {"the coffee staff will offer of the", "the shuffled baffle of the affluent buffalo"}, kLatin);
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf", points,
+                         {"the shuffled baffle of the affluent buffalo"}, kLatin);
+    // Cardo's "ffi" at 12 pt, joined at the bars and the feet, reads m: a
+    // box read m that rises past the x-height is cut under its hooks above
+    // the feet as an H is, so no H is read for the two f ("oHlce"; the i
+    // under the second f's hook end still reads l: "oflice").
+    {
+        PageDrawer drawer("/usr/share/fonts/truetype/cardo/Cardo104s.ttf");
+        ASSERT_TRUE(drawer.ok());
+        const std::vector<std::string> text = {"the office of the official is difficult and efficient"};
+        const DrawnPage page = DrawLines(drawer, text, 12);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kLatin, text.size(), &read));
+        std::string got;
+        for (const ReadChar& r : read[0]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+        EXPECT_EQ(got.find('H'), std::string::npos) << got;
+    }
     // An f whose bar runs into the top serif of the y after it under its
     // hook, "fy" one box read 0, 5 or 6 ("fluf6 muffins"): the joint under
     // the hook is cut where the hook is the f's and the joint its bar.
