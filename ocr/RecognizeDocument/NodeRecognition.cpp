@@ -552,6 +552,36 @@ void rows_from_top(void* cut) {
     }
 }
 
+void draw_doubled(const uint8_t* text, int row, int tw, int th, uint8_t* dst, int dst_row, int dst_rows, int ox, int oy) {
+    const auto bit = [](const uint8_t* r, int x) { return r ? (r[x >> 3] >> (7 - (x & 7))) & 1 : 0; };
+    const auto set = [&](int x, int y) {
+        if (x < 0 || y < 0 || y >= dst_rows || x >= dst_row * 8) return;
+        dst[static_cast<size_t>(y) * dst_row + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    };
+    for (int y = 0; y < th; ++y) {
+        const uint8_t* cur = text + static_cast<size_t>(y) * row;
+        const uint8_t* up = y > 0 ? cur - row : nullptr;
+        const uint8_t* down = y + 1 < th ? cur + row : nullptr;
+        for (int x = 0; x < tw; ++x) {
+            // A pixel's quarters take the colour of the two neighbours at
+            // their corner where those agree and the other two differ from
+            // them, which cuts a step's corner or fills its notch.
+            const int p = bit(cur, x), a = bit(up, x), d = bit(down, x);
+            const int c = x > 0 ? bit(cur, x - 1) : 0, b = x + 1 < tw ? bit(cur, x + 1) : 0;
+            const int q0 = c == a && c != d && a != b ? a : p;
+            const int q1 = a == b && a != c && b != d ? b : p;
+            const int q2 = d == c && d != b && c != a ? c : p;
+            const int q3 = b == d && b != a && d != c ? d : p;
+            if (!(q0 | q1 | q2 | q3)) continue;
+            const int tx = ox + 2 * x, ty = oy + 2 * y;
+            if (q0) set(tx, ty);
+            if (q1) set(tx + 1, ty);
+            if (q2) set(tx, ty + 1);
+            if (q3) set(tx + 1, ty + 1);
+        }
+    }
+}
+
 }  // namespace node_recognition_impl
 
 uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitImage* text_image, const OcrBox& box,
@@ -586,16 +616,23 @@ uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitI
             th = static_cast<uint32_t>(py2 - s * y1 + 1);
         }
     }
+    // Where the page was not reduced and the text scale is 2 (150 to 275
+    // dpi), a block of the text-block extraction is converted at scale 1 and
+    // magnified by 2 with its outline's steps rounded. Converted at scale 2,
+    // the interpolated threshold drew the round letters as octagons with
+    // spurs at their corners: 200 dpi pages read O as ○ or ◎, I as l and A as
+    // a mark, where the same page in one bit reads them right.
+    const bool doubled = !cut && page && s == 2 && reduction <= 1;
     if (!cut) {
         cut = bmi_crop_rect(dib, x1, y1, x2 + 1, y2 + 1, 1);  // storage rows from the top
         if (!cut) return 1;
         yobl_ocr_ExtractTextPara(static_cast<uint32_t>(resolution), static_cast<uint32_t>(x2 - x1 + 1),
                                  static_cast<uint32_t>(y2 - y1 + 1), &p, &tw, &th, &size);
-        p.scale = s;
+        p.scale = doubled ? 1 : s;
         p.window_factor = para.window_factor;
         p.niblack_k = para.niblack_k;
-        tw = static_cast<uint32_t>((x2 - x1) * s + 1);
-        th = static_cast<uint32_t>((y2 - y1) * s + 1);
+        tw = static_cast<uint32_t>((x2 - x1) * p.scale + 1);
+        th = static_cast<uint32_t>((y2 - y1) * p.scale + 1);
     }
     const int row = text_image_row_bytes(static_cast<int>(tw));
     auto* text = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(row) * th + 4, 1));
@@ -617,7 +654,9 @@ uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitI
         auto* dst = const_cast<uint8_t*>(text_image->pixels);
         const int ox = s * x1, oy = s * y1;
         const std::lock_guard<std::mutex> hold(node_recognition_impl::g_text_image_lock);
-        for (uint32_t y = 0; dst && y < th && oy + static_cast<int>(y) < dst_rows; ++y) {
+        if (doubled && dst)
+            draw_doubled(text, row, static_cast<int>(tw), static_cast<int>(th), dst, dst_row, dst_rows, ox, oy);
+        for (uint32_t y = 0; !doubled && dst && y < th && oy + static_cast<int>(y) < dst_rows; ++y) {
             const uint8_t* srow = text + static_cast<size_t>(y) * row;
             uint8_t* drow = dst + static_cast<size_t>(oy + y) * dst_row;
             for (uint32_t x = 0; x < tw; ++x) {

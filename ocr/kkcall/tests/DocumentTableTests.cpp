@@ -1874,3 +1874,60 @@ TEST_F(DocumentTable, ARuledTablesTextIsReadOnceInItsCellsWithTheTextBlockStep) 
             EXPECT_EQ(twice, 0) << what << ": " << twice << " of the cells' " << in_cells << " characters";
         }
 }
+
+// Ruled forms at 200 dpi in grey and colour (solid 2001 and 2002, rounded
+// 2001), a word in each cell, Latin in DejaVu Sans and Japanese in IPAex
+// Gothic in turn, through the document flow: nearly every cell reads its
+// word, as the same pages in one bit do. The page is not reduced at 200 dpi,
+// and its blocks were converted at the text scale 2 with the interpolated
+// threshold, which drew O as an octagon with spurs at its corners: NOTE and
+// TOTAL read with ○, ◎ or ◯ for the O, 77 of 92 words; each block is
+// converted at its own resolution and magnified with its steps rounded now.
+TEST_F(DocumentTable, A200DpiGreyOrColourCellsWordsAreReadAsInOneBit) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    using tabletest::FormKind;
+    const struct {
+        FormKind kind;
+        unsigned seed;
+        int depth;
+    } pages[] = {{FormKind::Solid, 2001, 8}, {FormKind::Solid, 2002, 8}, {FormKind::Rounded, 2001, 24}};
+    size_t placed = 0, read = 0;
+    for (const auto& p : pages) {
+        const std::string what = std::string(tabletest::FormKindName(p.kind)) + " " + std::to_string(p.seed) +
+                                 " depth " + std::to_string(p.depth);
+        SCOPED_TRACE(what);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(p.kind, p.seed, 200, p.depth, false);
+        const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+        form_.page = DrawnPage{};
+        form_.page.width = form.page.w, form_.page.height = form.page.h, form_.page.dpi = 200;
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", tabletest::PageDib(form.page, p.depth), 15, &doc), 0u);
+        ASSERT_NE(doc, nullptr);
+        const Release release{free_, doc};
+        for (size_t i = 0; i < form.truth.size(); ++i) {
+            if (put[i].empty()) continue;
+            ++placed;
+            const tabletest::FormCell& c = form.truth[i];
+            const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+            const DocNode* cell = nullptr;
+            for (const DocBlock* b : tabletest::DocumentTableBlocks(*doc))
+                for (uint32_t k = 0; k < b->sub_node_count; ++k) {
+                    const DocNode* n = b->sub_nodes[k];
+                    if (n->flags != 0x80000000u && mx >= n->box.x1 && mx <= n->box.x2 && my >= n->box.y1 &&
+                        my <= n->box.y2)
+                        cell = n;
+                }
+            std::vector<uint16_t> codes;
+            for (const DocChar* ch : cell ? CellChars(cell) : std::vector<const DocChar*>{})
+                if (WordCode(ch->result[0])) codes.push_back(FoldedCode(ch));
+            const bool ok = codes == tabletest::WordCodes(put[i]);
+            read += ok;
+            if (!ok) std::printf("  %s: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(codes).c_str());
+        }
+    }
+    EXPECT_GE(placed, 80u);
+    EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
+}
