@@ -844,9 +844,13 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // Two capitals joined at their feet may also read first as a kanji
         // (the TE of DATE in a bold serif face at 9 points read "正", the AX
         // of TAX in a light sans face read "郡"): such a box beside a letter
-        // is cut too when it is wider than one and a half times its height,
-        // which a kanji's box, about square, is not.
-        const bool wide = 2 * b.width > 3 * b.height;
+        // is cut too when it is wider than a quarter again its height, which
+        // a kanji's box, about square, is not. Two condensed capitals are
+        // narrower than one and a half heights: the AX of TAX in a condensed
+        // bold sans at 10 points, 43 by 31 pixels on the keyword page, read
+        // "駅", and TAX was lost on every invoice and list. The whole box
+        // stays a hypothesis, so a kanji cut so keeps its reading.
+        const bool wide = 4 * b.width > 5 * b.height;
         return beside_letter && (ReadAsLetter(singles[k]) || wide);
     };
     // A box read well as m (either width) that no rule above cuts is cut at

@@ -1372,6 +1372,16 @@ TEST_F(FieldForms, ACompanyNamesLetterReadAsAMarkStaysInTheName) {
     ExpectEveryFieldOfEach({{condensed, 12, Layout::InvoiceEn, 3}});
 }
 
+// "TAX" in a condensed bold sans face at 10 points: its A and X join at their
+// feet and come to the recogniser as one box 43 by 31 pixels on the keyword
+// page, read "駅", narrower than the one and a half heights at which such a
+// box beside a letter was cut; TAX was not found on the English invoice and
+// list. Every drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, TwoCondensedCapitalsJoinedAtTheirFeetAreReadApart) {
+    const char* condensed_bold = "/usr/share/fonts/truetype/open-sans/OpenSans-CondBold.ttf";
+    ExpectEveryFieldOfEach({{condensed_bold, 10, Layout::InvoiceEn, 1}, {condensed_bold, 10, Layout::ListEn, 1}});
+}
+
 // A company name whose serif letters join at their feet: the "Ki" of
 // "Kingsbridge" in DejaVu Serif at 11 points and the "ill" of "Mills" in
 // Liberation Serif at 12 points came to the recogniser as one box each, read
