@@ -1211,6 +1211,24 @@ TEST_F(DocumentTable, RowRulesDashesAndLettersBetweenThemAreNoColumn) {
     EXPECT_EQ(score.found, score.truth);
 }
 
+// Dotted 3448 (200 dpi, colour) with the cells' words in FreeSerif and IPA
+// Mincho: a serif face's pieces in the words of three rows, a row apart,
+// three and four times as tall as the row rules' dots, chained with those
+// dots as a column drawn nowhere, and the cells right of it came back a
+// column on (18 of 30, 32 found).
+TEST_F(DocumentTable, SerifWordsPiecesBetweenDottedRowRulesAreNoColumn) {
+    const ocrtest::PageDrawer latin("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
+    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "FreeSerif or IPA Mincho is not installed";
+    tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Dotted, 3448, 0, 0, false);
+    tabletest::PutFormWords(form, latin, japanese);
+    size_t tables = 0;
+    const tabletest::CellScore score = FlowScore(form, &tables);
+    EXPECT_EQ(tables, 1u);
+    EXPECT_EQ(score.matched, score.truth);
+    EXPECT_EQ(score.found, score.truth);
+}
+
 // A thick grid at 200 dpi in grey, skewed (thick 26894): the page is not
 // reduced, and its binarisation left the 5-pixel rules thin and broken,
 // every rule across a band of the table broken at once in three places.

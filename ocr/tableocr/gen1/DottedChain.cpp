@@ -127,15 +127,17 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
         }
         return widest > 5 * std::max(narrowest, 1);
     };
-    // A short vertical run holding two dots or more over three times as tall
-    // as its shortest, and one no taller than that between its ends, is no
-    // rule either: a tall narrow letter (a "1") at the same place in the
+    // A short vertical run holding two dots or more at least three times as
+    // tall as its shortest, and one shorter than that between its ends, is
+    // no rule either: a tall narrow letter (a "1") at the same place in the
     // words of two or three rows, a row apart, chains with the dots of the
     // dotted rules between them (dotted 4644 at 200 dpi: 2x2, 5x11, 2x2, 5x11
-    // and 2x2 labelling pixels, gaps of 23 to 25), and the column split the
-    // cells of those rows. A drawn rule's dots or dashes are alike; a
-    // crossing or a word joined to one makes it wider, and a dash cut short
-    // at a run's end is left to the other checks.
+    // and 2x2 labelling pixels, gaps of 23 to 25), and so do a serif face's
+    // pieces, three and four times a dot's height (dotted 3448 at 200 dpi,
+    // words in a serif face: 2x2, 6x6, 2x2, 6x8 and 2x2, gaps of 16 to 33);
+    // the column split the cells of those rows. A drawn rule's dots or
+    // dashes are alike; a crossing or a word joined to one makes it wider,
+    // and a dash cut short at a run's end is left to the other checks.
     const auto Unalike = [&](int from, int to) {
         if (to - from >= 2 * t.countMin) return false;
         const auto height = [&](int k) { return Axis::A2(labels[work[k]]) - Axis::A1(labels[work[k]]) + 1; };
@@ -144,7 +146,7 @@ int FindDots(const DotRule& t, bool sortByX, const LblRect* labels, int count, i
         int tall = 0;
         bool lowInside = false;
         for (int k = from; k < to; ++k) {
-            const bool high = height(k) > 3 * shortest;
+            const bool high = height(k) >= 3 * shortest;
             tall += high;
             lowInside = lowInside || (!high && k > from && k + 1 < to);
         }

@@ -239,8 +239,8 @@ TEST(DottedChaining, LettersOfWordsARowApartAreNoColumn) {
     // row. A tall narrow letter in the words of two or three rows, a row
     // apart, chains with the dots of the dotted rules between them (dotted
     // 4644 at 200 dpi: 2, 11, 2, 11 and 2 pixels tall, gaps of 23 to 25;
-    // 4174: 11, 2, 11, 2, 11, 2), and the column split the cells of those
-    // rows. A short dotted column keeps its pitch, with a dot lost; dashes
+    // 4174: 11, 2, 11, 2, 11, 2; dotted 3448 with words in a serif face:
+    // 2, 6, 2, 8, 2), and the column split the cells of those rows. A short dotted column keeps its pitch, with a dot lost; dashes
     // keep their length, with one odd piece or short ones at the ends; a
     // long one is not asked.
     ASSERT_EQ(select_tuning_set(0), 0);
@@ -257,7 +257,8 @@ TEST(DottedChaining, LettersOfWordsARowApartAreNoColumn) {
                           Case{"dashes, a short end piece", {2, 8, 8, 8, 8}, {3, 3, 3, 3}, 1},
                           Case{"dashes, one odd piece", {4, 4, 4, 13, 4, 4}, {3, 3, 3, 3, 3}, 1},
                           Case{"a letter in three rows between dots", {11, 2, 11, 2, 11, 2}, {28, 16, 25, 16, 25}, 0},
-                          Case{"dashes, short end pieces", {2, 8, 8, 8, 2}, {3, 3, 3, 3}, 1}}) {
+                          Case{"dashes, short end pieces", {2, 8, 8, 8, 2}, {3, 3, 3, 3}, 1},
+                          Case{"a serif face's pieces in two rows between dots", {2, 6, 2, 8, 2}, {33, 24, 16, 20}, 0}}) {
         std::vector<LblRect> labels(1);
         int y = 10;
         for (size_t k = 0; k < c.heights.size(); ++k) {
