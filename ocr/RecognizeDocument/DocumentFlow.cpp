@@ -80,24 +80,7 @@ void* prepare_dib(const void* dib, int scale) {
         if (copy) std::memcpy(copy, dib, static_cast<size_t>(size));
     }
     if (!copy) return nullptr;
-    auto* h = static_cast<uint8_t*>(copy);
-    int32_t height = 0;
-    std::memcpy(&height, h + 8, 4);
-    if (height < 0) {
-        height = -height;
-        std::memcpy(h + 8, &height, 4);
-        return copy;
-    }
-    const int64_t stride = bmi_stride(copy);
-    uint8_t* bits = bmi_bits(copy);
-    std::vector<uint8_t> tmp(static_cast<size_t>(stride));
-    for (int y = 0; y < height / 2; ++y) {
-        uint8_t* a = bits + y * stride;
-        uint8_t* b = bits + (height - 1 - y) * stride;
-        std::memcpy(tmp.data(), a, tmp.size());
-        std::memcpy(a, b, tmp.size());
-        std::memcpy(b, tmp.data(), tmp.size());
-    }
+    bmi_rows_from_top(copy);
     return copy;
 }
 

@@ -528,30 +528,6 @@ void dib_size(const void* dib, int32_t* w, int32_t* h) {
     *h = *h < 0 ? -*h : *h;
 }
 
-// The cut-out of the caller's page (rows in the page's own order) with its
-// rows stored from the top and its header height positive, as the
-// prepared page's are.
-void rows_from_top(void* cut) {
-    auto* h = static_cast<uint8_t*>(cut);
-    int32_t height = 0;
-    std::memcpy(&height, h + 8, 4);
-    if (height < 0) {
-        height = -height;
-        std::memcpy(h + 8, &height, 4);
-        return;
-    }
-    const int64_t stride = bmi_stride(cut);
-    uint8_t* bits = bmi_bits(cut);
-    std::vector<uint8_t> tmp(static_cast<size_t>(stride));
-    for (int y = 0; y < height / 2; ++y) {
-        uint8_t* a = bits + y * stride;
-        uint8_t* b = bits + (height - 1 - y) * stride;
-        std::memcpy(tmp.data(), a, tmp.size());
-        std::memcpy(a, b, tmp.size());
-        std::memcpy(b, tmp.data(), tmp.size());
-    }
-}
-
 void draw_doubled(const uint8_t* text, int row, int tw, int th, uint8_t* dst, int dst_row, int dst_rows, int ox, int oy) {
     const auto bit = [](const uint8_t* r, int x) { return r ? (r[x >> 3] >> (7 - (x & 7))) & 1 : 0; };
     const auto set = [&](int x, int y) {
@@ -610,7 +586,7 @@ uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitI
         if (s * x1 <= px2 && s * y1 <= py2) {
             cut = bmi_crop_rect(page, s * x1, s * y1, px2 + 1, py2 + 1, 0);  // rows by the page's order
             if (!cut) return 1;
-            rows_from_top(cut);
+            bmi_rows_from_top(cut);  // rows from the top, as the prepared page's are
             p.scale = 1;
             tw = static_cast<uint32_t>(px2 - s * x1 + 1);
             th = static_cast<uint32_t>(py2 - s * y1 + 1);

@@ -104,29 +104,6 @@ uint8_t* mono_page_copy(const void* dib, int* row_bytes, int* rows) {
     return copy;
 }
 
-// Puts a cut-out's rows in memory from the top with a positive header
-// height, the order the text-image conversion reads them in.
-void rows_from_top_region(void* dib) {
-    auto* h = static_cast<uint8_t*>(dib);
-    int32_t height = 0;
-    std::memcpy(&height, h + 8, 4);
-    if (height < 0) {
-        height = -height;
-        std::memcpy(h + 8, &height, 4);
-        return;
-    }
-    const int64_t stride = bmi_stride(dib);
-    uint8_t* bits = bmi_bits(dib);
-    std::vector<uint8_t> tmp(static_cast<size_t>(stride));
-    for (int y = 0; y < height / 2; ++y) {
-        uint8_t* a = bits + y * stride;
-        uint8_t* b = bits + (height - 1 - y) * stride;
-        std::memcpy(tmp.data(), a, tmp.size());
-        std::memcpy(a, b, tmp.size());
-        std::memcpy(b, tmp.data(), tmp.size());
-    }
-}
-
 }  // namespace region_recognition_impl
 
 OcrBox map_box_to_page(int s, const OcrBox& box, int x0, int y0) {
@@ -270,7 +247,7 @@ int make_region_text_image(const void* dib, OcrBitImage* out, uint32_t corner1, 
     const int x1 = corner1 & 0xFFFF, y1 = corner1 >> 16, x2 = corner2 & 0xFFFF, y2 = corner2 >> 16;
     void* cut = bmi_crop_rect(dib, x1, y1, x2 + 1, y2 + 1, 0);
     if (!cut) return -1;
-    region_recognition_impl::rows_from_top_region(cut);
+    bmi_rows_from_top(cut);  // the order the text-image conversion reads them in
     TextImgPara para{};
     uint32_t tw = 0, th = 0, size = 0;
     if (yobl_ocr_ExtractTextPara(static_cast<uint32_t>(resolution), static_cast<uint32_t>(x2 - x1 + 1),

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -177,6 +178,27 @@ uint8_t* bmi_bits(void* dib) {
 const uint8_t* bmi_bits(const void* dib) { return bmi_bits(const_cast<void*>(dib)); }
 
 int64_t bmi_stride(const void* header) { return header ? Stride(Read(header)) : -1; }
+
+void bmi_rows_from_top(void* dib) {
+    auto* h = static_cast<uint8_t*>(dib);
+    int32_t height = 0;
+    std::memcpy(&height, h + 8, 4);
+    if (height < 0) {
+        height = -height;
+        std::memcpy(h + 8, &height, 4);
+        return;
+    }
+    const int64_t stride = bmi_stride(dib);
+    uint8_t* bits = bmi_bits(dib);
+    std::vector<uint8_t> tmp(static_cast<size_t>(stride));
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = bits + y * stride;
+        uint8_t* b = bits + (height - 1 - y) * stride;
+        std::memcpy(tmp.data(), a, tmp.size());
+        std::memcpy(a, b, tmp.size());
+        std::memcpy(b, tmp.data(), tmp.size());
+    }
+}
 
 int64_t bmi_image_size(const void* header) {
     if (!header) return -1;

@@ -27,6 +27,10 @@ const uint8_t* bmi_bits(const void* dib);
 int64_t bmi_stride(const void* header);
 int64_t bmi_image_size(const void* header);
 int64_t bmi_packed_size(const void* header);
+// Puts a packed DIB's rows in memory from the top with a positive header
+// height (a bottom-up DIB's rows are swapped in place; a top-down one only
+// has its height's sign changed).
+void bmi_rows_from_top(void* dib);
 // Row y counted from the top.
 uint8_t* bmi_row(void* dib, int y);
 const uint8_t* bmi_row(const void* dib, int y);
