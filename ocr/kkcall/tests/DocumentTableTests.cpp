@@ -1606,6 +1606,37 @@ std::string Hex(const std::vector<uint16_t>& codes) {
     return s;
 }
 
+// The words of a form's cells read by the document flow: per truth cell with
+// a word, the folded codes of the flow's cell node that holds the cell's
+// middle against the word's; each miss printed. Adds to *placed and returns
+// the words read.
+size_t FlowWordsRead(const DocumentStructure& doc, const tabletest::FormSetPage& form,
+                     const std::vector<std::u32string>& put, const std::string& what, size_t* placed) {
+    size_t read = 0;
+    for (size_t i = 0; i < form.truth.size(); ++i) {
+        if (put[i].empty()) continue;
+        ++*placed;
+        const tabletest::FormCell& c = form.truth[i];
+        const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+        const DocNode* cell = nullptr;
+        for (const DocBlock* b : tabletest::DocumentTableBlocks(doc))
+            for (uint32_t k = 0; k < b->sub_node_count; ++k) {
+                const DocNode* n = b->sub_nodes[k];
+                if (n->flags != 0x80000000u && mx >= n->box.x1 && mx <= n->box.x2 && my >= n->box.y1 && my <= n->box.y2)
+                    cell = n;
+            }
+        std::vector<uint16_t> codes;
+        for (const DocChar* ch : cell ? CellChars(cell) : std::vector<const DocChar*>{})
+            if (WordCode(ch->result[0])) codes.push_back(FoldedCode(ch));
+        const bool ok = codes == tabletest::WordCodes(put[i]);
+        read += ok;
+        if (!ok)
+            std::printf("  %s, flow: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(),
+                        Hex(codes).c_str());
+    }
+    return read;
+}
+
 // The table export's entries.
 struct ExportEntries {
     LayoutFn tablefigure;
@@ -1732,27 +1763,8 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
                       0u);
             ASSERT_NE(doc, nullptr);
             const Release release{free_, doc};
-            size_t placed = 0, read = 0;
-            for (size_t i = 0; i < form.truth.size(); ++i) {
-                if (put[i].empty()) continue;
-                ++placed;
-                const tabletest::FormCell& c = form.truth[i];
-                const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
-                const DocNode* cell = nullptr;
-                for (const DocBlock* b : tabletest::DocumentTableBlocks(*doc))
-                    for (uint32_t k = 0; k < b->sub_node_count; ++k) {
-                        const DocNode* n = b->sub_nodes[k];
-                        if (n->flags != 0x80000000u && mx >= n->box.x1 && mx <= n->box.x2 && my >= n->box.y1 &&
-                            my <= n->box.y2)
-                            cell = n;
-                    }
-                std::vector<uint16_t> codes;
-                for (const DocChar* ch : cell ? CellChars(cell) : std::vector<const DocChar*>{})
-                    if (WordCode(ch->result[0])) codes.push_back(FoldedCode(ch));
-                const bool ok = codes == tabletest::WordCodes(put[i]);
-                read += ok;
-                if (!ok) std::printf("  %s, flow: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(codes).c_str());
-            }
+            size_t placed = 0;
+            const size_t read = FlowWordsRead(*doc, form, put, what, &placed);
             EXPECT_GT(placed, form.truth.size() * 9 / 10);
             if (depth == 24) {
                 colour_placed += placed, colour_read += read;
@@ -1925,26 +1937,7 @@ TEST_F(DocumentTable, A200DpiGreyOrColourCellsWordsAreReadAsInOneBit) {
         ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", tabletest::PageDib(form.page, p.depth), 15, &doc), 0u);
         ASSERT_NE(doc, nullptr);
         const Release release{free_, doc};
-        for (size_t i = 0; i < form.truth.size(); ++i) {
-            if (put[i].empty()) continue;
-            ++placed;
-            const tabletest::FormCell& c = form.truth[i];
-            const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
-            const DocNode* cell = nullptr;
-            for (const DocBlock* b : tabletest::DocumentTableBlocks(*doc))
-                for (uint32_t k = 0; k < b->sub_node_count; ++k) {
-                    const DocNode* n = b->sub_nodes[k];
-                    if (n->flags != 0x80000000u && mx >= n->box.x1 && mx <= n->box.x2 && my >= n->box.y1 &&
-                        my <= n->box.y2)
-                        cell = n;
-                }
-            std::vector<uint16_t> codes;
-            for (const DocChar* ch : cell ? CellChars(cell) : std::vector<const DocChar*>{})
-                if (WordCode(ch->result[0])) codes.push_back(FoldedCode(ch));
-            const bool ok = codes == tabletest::WordCodes(put[i]);
-            read += ok;
-            if (!ok) std::printf("  %s: cell %zu (%s) read as%s\n", what.c_str(), i, tabletest::Utf8(put[i]).c_str(), Hex(codes).c_str());
-        }
+        read += FlowWordsRead(*doc, form, put, what, &placed);
     }
     EXPECT_GE(placed, 80u);
     EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
