@@ -227,7 +227,9 @@ protected:
     tabletest::CellScore FlowScore(const tabletest::FormSetPage& form, size_t* tables, uint32_t flags = 15);
     // The drawn form of the kind and seed through the flow reads whole:
     // `tables` table blocks, every drawn cell within 2 pixels, no other cell.
-    void ExpectReadWhole(tabletest::FormKind kind, unsigned seed, size_t tables = 1);
+    // Given two faces, the cells hold words in them in place of block letters.
+    void ExpectReadWhole(tabletest::FormKind kind, unsigned seed, size_t tables = 1,
+                         const ocrtest::PageDrawer* latin = nullptr, const ocrtest::PageDrawer* japanese = nullptr);
     FreeDocFn free_ = nullptr;
     Form form_;
     std::vector<uint8_t> mono_, colour_;
@@ -550,8 +552,10 @@ tabletest::CellScore DocumentTable::FlowScore(const tabletest::FormSetPage& form
     return tabletest::ScoreCells(form.truth, FoundCells(blocks, dpi), 2.0);
 }
 
-void DocumentTable::ExpectReadWhole(tabletest::FormKind kind, unsigned seed, size_t tables) {
-    const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed);
+void DocumentTable::ExpectReadWhole(tabletest::FormKind kind, unsigned seed, size_t tables,
+                                    const ocrtest::PageDrawer* latin, const ocrtest::PageDrawer* japanese) {
+    tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 0, 0, !latin);
+    if (latin) tabletest::PutFormWords(form, *latin, *japanese);
     SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed) + ", " +
                  std::to_string(form.depth) + " bits");
     size_t found = 0;
@@ -1202,13 +1206,7 @@ TEST_F(DocumentTable, RowRulesDashesAndLettersBetweenThemAreNoColumn) {
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
     ASSERT_TRUE(latin.ok());
     if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
-    tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Dashed, 2002, 0, 0, false);
-    tabletest::PutFormWords(form, latin, japanese);
-    size_t tables = 0;
-    const tabletest::CellScore score = FlowScore(form, &tables);
-    EXPECT_EQ(tables, 1u);
-    EXPECT_EQ(score.matched, score.truth);
-    EXPECT_EQ(score.found, score.truth);
+    ExpectReadWhole(tabletest::FormKind::Dashed, 2002, 1, &latin, &japanese);
 }
 
 // Dotted 3448 (200 dpi, colour) with the cells' words in FreeSerif and IPA
@@ -1220,13 +1218,7 @@ TEST_F(DocumentTable, SerifWordsPiecesBetweenDottedRowRulesAreNoColumn) {
     const ocrtest::PageDrawer latin("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf");
     if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "FreeSerif or IPA Mincho is not installed";
-    tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Dotted, 3448, 0, 0, false);
-    tabletest::PutFormWords(form, latin, japanese);
-    size_t tables = 0;
-    const tabletest::CellScore score = FlowScore(form, &tables);
-    EXPECT_EQ(tables, 1u);
-    EXPECT_EQ(score.matched, score.truth);
-    EXPECT_EQ(score.found, score.truth);
+    ExpectReadWhole(tabletest::FormKind::Dotted, 3448, 1, &latin, &japanese);
 }
 
 // A thick grid at 200 dpi in grey, skewed (thick 26894): the page is not
