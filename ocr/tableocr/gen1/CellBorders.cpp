@@ -100,6 +100,19 @@ int PlainEdge(const SideSearch& s, Extent e, int dir, int a, int b) {
     return inner;
 }
 
+// The inner edge of a hollow (double) line. The runs' rows reach a row or
+// two past its strokes (the band windows widen them), so one row beyond the
+// extent lies inside the cell: the edge is the row next to the first dense
+// row met walking from the extent's inner row across the line, which is the
+// stroke nearest the cell. Without a dense row, one row beyond the extent.
+int HollowEdge(const SideSearch& s, Extent e, int dir, int a, int b) {
+    const float F = static_cast<float>(b - a) * g_tableTuning.lengthRatio;
+    const int inner = dir > 0 ? e.hi : e.lo, outer = dir > 0 ? e.lo : e.hi;
+    for (int p = inner; dir > 0 ? p >= outer : p <= outer; p -= dir)
+        if (static_cast<float>(s.Count(p, a, b)) >= F / 2) return p + dir;
+    return inner + dir;
+}
+
 }  // namespace
 
 int tbl_cell_borders(const uint8_t*, CellWork* cells, int index, const YokoRun* yokoRuns, int yokoRunCount,
@@ -137,6 +150,7 @@ int tbl_cell_borders(const uint8_t*, CellWork* cells, int index, const YokoRun* 
             const Extent e = extentAt(a, b);
             int edge;
             if (kind == 0 && hollow != 2) edge = PlainEdge(s, e, dir, a, b);
+            else if (kind == 2 || hollow == 2) edge = HollowEdge(s, e, dir, a, b);
             else edge = dir > 0 ? e.hi + 1 : e.lo - 1;
             result = dir > 0 ? std::max(result, edge) : std::min(result, edge);
             lastEdge = edge, lastA = a, lastB = b;

@@ -127,9 +127,8 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
         case FormKind::Touching: style.touchEvery = 1; break;
     }
     if (depth == 24) {
-        // Dark blue lines on cream paper with a pale blue shading.
+        // Dark blue lines on white paper with a pale blue shading.
         style.inkBgr[0] = 120, style.inkBgr[1] = 40, style.inkBgr[2] = 10;
-        style.paperBgr[0] = 215, style.paperBgr[1] = 245, style.paperBgr[2] = 255;
         style.shadeBgr[0] = 200, style.shadeBgr[1] = 220, style.shadeBgr[2] = 235;
     }
     out.page = RenderForm(f, out.inner, style);

@@ -123,16 +123,17 @@ class DrawnForms : public testing::TestWithParam<FormCase> {};
 
 TEST_P(DrawnForms, CellsAndLinesMatchTheDrawing) { CheckForm(GetParam()); }
 
-// Tolerances: 2 pixels at 300 dpi, skewed pages too. A hollow (double)
-// rule's edge lies one labelling row beyond its runs, which the run windows
-// widen by a row; the frame lines of a rounded frame end on the arcs, their
-// end rows with them; on a turned page a dotted line's edge lies beyond the
-// rows of its pieces, which span the drift of a piece.
+// Tolerances: 2 pixels at 300 dpi, skewed pages too; a cell beside a
+// double rule ends at the rule's nearer stroke. On a turned page a dotted
+// line's edge is read from the rows of its pieces, each the band of all its
+// dots (the drift of a piece and a row more): where a cell ends a few
+// columns into the next piece, that piece's band lends the cell its far
+// rows, two labelling rows beyond the dots.
 const FormCase kForms[] = {
     {"Solid300", [](TableSpec&) {}, 2, 4},
     {"Solid200", [](TableSpec& s) { s.dpi = 200, s.rows = Grid(160, 100, 6), s.cols = Grid(110, 200, 5); }, 2, 4},
     {"ThickFrame", [](TableSpec& s) { s.thickRows = {0, 5}; }, 2, 4},
-    {"DoubleRules", [](TableSpec& s) { s.doubleRows = {1}; }, 4, 4},
+    {"DoubleRules", [](TableSpec& s) { s.doubleRows = {1}; }, 2, 4},
     {"DottedRules", [](TableSpec& s) { s.dottedRows = {2}, s.dottedCols = {2}; }, 2, 4},
     {"DashedRules", [](TableSpec& s) { s.cols = Grid(160, 520, 4), s.dashedRows = {2}, s.dashedCols = {2}; }, 2, 4},
     {"MergedCells", [](TableSpec& s) { s.merged = {{1, 2}, {3, 1}}; }, 2, 4},
@@ -144,10 +145,11 @@ const FormCase kForms[] = {
     {"Noise", [](TableSpec& s) { s.specks = 3000; }, 2, 4},
     {"SkewOneDegree", [](TableSpec& s) { s.skewDegrees = 1.0; }, 2, 6},
     {"SkewBack", [](TableSpec& s) { s.skewDegrees = -0.7; }, 2, 6},
+    {"DoubleSkewed", [](TableSpec& s) { s.doubleRows = {1}, s.doubleCols = {3}, s.skewDegrees = 0.6; }, 2, 6},
     {"Everything", [](TableSpec& s) {
          s.specks = 1500, s.cornerRadius = 30, s.merged = {{1, 2}}, s.diagonals = {{3, 1}}, s.dottedRows = {2};
          s.skewDegrees = 0.4;
-     }, 6, 12},
+     }, 4, 12},
 };
 
 INSTANTIATE_TEST_SUITE_P(TableMain1, DrawnForms, testing::ValuesIn(kForms),

@@ -248,9 +248,15 @@ namespace {
 
 bool Has(const std::vector<int>& v, int i) { return std::find(v.begin(), v.end(), i) != v.end(); }
 
-// The distance from a drawn line's centre to its inner edge on the given
-// side, as DrawTable draws it (half steps rounded to pixels).
-double EdgeOffset(const TableSpec& spec, bool rows, int line) {
+// The distance from a drawn line's centre to its edge on the side of the
+// cell (after: the cell lies below or right of the line), as DrawTable draws
+// it (half steps rounded to pixels). A dotted line's square dots are t + 1
+// pixels, from t / 2 before the centre.
+double EdgeOffset(const TableSpec& spec, bool rows, int line, bool after) {
+    if (Has(rows ? spec.dottedRows : spec.dottedCols, line)) {
+        const int t = rows && Has(spec.thickRows, line) ? 2 * spec.thickness : spec.thickness;
+        return after ? t - t / 2 + 0.5 : t / 2 + 0.5;
+    }
     const bool dbl = Has(rows ? spec.doubleRows : spec.doubleCols, line);
     const bool thick = rows && Has(spec.thickRows, line);
     const int t = dbl ? std::max(3 * spec.thickness, 7) : thick ? 2 * spec.thickness : spec.thickness;
@@ -279,8 +285,10 @@ std::vector<TruthCell> TruthCells(const TableSpec& spec) {
             int e = c + 1;  // a merged cell spans the columns whose line is left out
             while (e + 1 < nc && std::find(spec.merged.begin(), spec.merged.end(), std::pair{r, e}) != spec.merged.end())
                 ++e;
-            const double l = spec.cols[c] + EdgeOffset(spec, false, c), rt = spec.cols[e] - EdgeOffset(spec, false, e);
-            const double t = spec.rows[r] + EdgeOffset(spec, true, r), b = spec.rows[r + 1] - EdgeOffset(spec, true, r + 1);
+            const double l = spec.cols[c] + EdgeOffset(spec, false, c, true);
+            const double rt = spec.cols[e] - EdgeOffset(spec, false, e, false);
+            const double t = spec.rows[r] + EdgeOffset(spec, true, r, true);
+            const double b = spec.rows[r + 1] - EdgeOffset(spec, true, r + 1, false);
             // The axis-parallel box inside the turned cell.
             double x[4], y[4];
             rot(l, t, x[0], y[0]);
