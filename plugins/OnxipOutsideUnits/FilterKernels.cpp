@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -376,6 +377,68 @@ void ClearPaperBesideStrokes(const uint8_t* grey, size_t greyStride, const uint8
             if (out[b] != 0xFF) out[b] = static_cast<uint8_t>(out[b] | paper(g + 8 * b, a + 8 * b, 8));
         if (rest) out[whole] = static_cast<uint8_t>(out[whole] | paper(g + 8 * whole, a + 8 * whole, rest) << (8 - rest));
     }
+}
+
+bool KeepThinStrokes(const uint8_t* grey, size_t greyStride, const uint8_t* mean, size_t meanStride, uint32_t width,
+                     uint32_t height, int margin, uint32_t minRun, uint8_t* bits, size_t bitsStride) {
+    if (width == 0 || height == 0) return true;
+    const int m = std::clamp(margin, 0, 255);
+    const uint32_t run = std::clamp<uint32_t>(minRun, 1, 254);
+    // Per pixel of the line: dark or not; per column: the dark run ending on
+    // this line (saturating, past run it only has to stay past it).
+    std::vector<uint8_t> dark, down;
+    try {
+        dark.assign(width + 8, 0);
+        down.assign(width, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const auto black = [&](uint32_t x, uint32_t y) {
+        bits[static_cast<size_t>(y) * bitsStride + x / 8] &= static_cast<uint8_t>(~(0x80u >> (x % 8)));
+    };
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* g = grey + static_cast<size_t>(y) * greyStride;
+        const uint8_t* a = mean + static_cast<size_t>(y) * meanStride;
+        uint8_t* d = dark.data();
+        uint8_t* dn = down.data();
+        for (uint32_t x = 0; x < width; ++x) {
+            const int v = g[x], avg = a[x];
+            d[x] = static_cast<uint8_t>(2 * v <= avg && v + m < avg);
+        }
+        for (uint32_t x = 0; x < width; ++x) dn[x] = static_cast<uint8_t>(d[x] ? dn[x] + (dn[x] < 255) : 0);
+        // The dark pixels, eight at a time past the paper.
+        uint32_t along = 0;
+        for (uint32_t x = 0; x < width;) {
+            if (x + 8 <= width) {
+                uint64_t eight;
+                std::memcpy(&eight, d + x, 8);
+                if (eight == 0) {
+                    along = 0;
+                    x += 8;
+                    continue;
+                }
+            }
+            if (!d[x]) {
+                along = 0;
+                ++x;
+                continue;
+            }
+            // A run along the line: its first pixels once it is long
+            // enough, each later one as it comes; the same down the column.
+            if (++along == run) {
+                for (uint32_t k = x + 1 - run; k <= x; ++k) black(k, y);
+            } else if (along > run) {
+                black(x, y);
+            }
+            if (dn[x] == run) {
+                for (uint32_t k = y + 1 - run; k <= y; ++k) black(x, k);
+            } else if (dn[x] > run) {
+                black(x, y);
+            }
+            ++x;
+        }
+    }
+    return true;
 }
 
 }  // namespace outside_units

@@ -34,6 +34,16 @@ bool BoxMean(const uint8_t* src, size_t srcStride, uint32_t width, uint32_t heig
 void ClearPaperBesideStrokes(const uint8_t* grey, size_t greyStride, const uint8_t* mean, size_t meanStride,
                              uint32_t width, uint32_t height, int margin, uint8_t* bits, size_t bitsStride);
 
+// Turns black every pixel of the 1-bit image (bit 1 white, leftmost pixel
+// the high bit) that lies in a run of at least minRun pixels, along its line
+// or down its column, each at most half as bright as its mean and darker than
+// it by more than margin: a stroke one or two pixels thin, which the averaged
+// page spreads into a light grey that its threshold takes for paper. A
+// background pattern's dots and short dashes are shorter than the run and
+// stay paper. False when its work line cannot be allocated.
+bool KeepThinStrokes(const uint8_t* grey, size_t greyStride, const uint8_t* mean, size_t meanStride, uint32_t width,
+                     uint32_t height, int margin, uint32_t minRun, uint8_t* bits, size_t bitsStride);
+
 // The emphasis parameter's values: 1, 2 and 3 sharpen ever more (amounts of
 // 2, 4, 6 quarters), 4..7 de-screen by softening (-1..-4 quarters), 8 is
 // edge extraction; 0 and others none.

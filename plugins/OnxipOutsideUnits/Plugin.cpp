@@ -345,6 +345,16 @@ int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*,
                                                    greyStride, gray.width, gray.height,
                                                    outside_units::ThresholdSettingsFor(v).minContrast,
                                                    static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
+        // A stroke one or two pixels thin (a mincho face's hairlines, a thin
+        // rule) averages out to a light grey the threshold takes for paper:
+        // the page's own runs of dark pixels a sixtieth of an inch long or
+        // more come back, while the pattern's dots, shorter, stay paper.
+        if (rc == outside_units::kThresholdOk && grey != gray.data &&
+            !outside_units::KeepThinStrokes(static_cast<const uint8_t*>(gray.data), gray.bytesPerLine, grey, greyStride,
+                                            gray.width, gray.height, outside_units::ThresholdSettingsFor(v).minContrast,
+                                            std::max<uint32_t>(v.dpi / 60, 4), static_cast<uint8_t*>(mono.data),
+                                            mono.bytesPerLine))
+            return static_cast<int32_t>(ONXIP_ERR_NO_MEMORY);
         if (rc == outside_units::kThresholdOk) {
             OnxLog(ONXLOG_TRACE, "%s page=0x%08X kind=%d", kFn, call.page(), v.kind);
             return static_cast<int32_t>(ONXIP_OK);

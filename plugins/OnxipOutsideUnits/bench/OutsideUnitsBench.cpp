@@ -144,6 +144,23 @@ void BM_PaperBesideStrokes(benchmark::State& state) {
 }
 BENCHMARK(BM_PaperBesideStrokes)->Unit(benchmark::kMillisecond);
 
+// The thin strokes brought back after pattern removal's threshold: every
+// pixel's runs along its line and down its column.
+void BM_KeepThinStrokes(benchmark::State& state) {
+    const std::vector<uint8_t> page = TextPage(1);
+    std::vector<uint8_t> flat(page.size());
+    outside_units::BoxMean(page.data(), kWidth, kWidth, kHeight, 5, flat.data(), kWidth);
+    const size_t stride = (kWidth + 7) / 8;
+    std::vector<uint8_t> bits(stride * kHeight, 0xFF);
+    for (auto _ : state) {
+        outside_units::KeepThinStrokes(page.data(), kWidth, flat.data(), kWidth, kWidth, kHeight, 20, 5, bits.data(),
+                                       stride);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_KeepThinStrokes)->Unit(benchmark::kMillisecond);
+
 void BM_OrderedDither(benchmark::State& state) {
     const std::vector<uint8_t> page = TextPage(1);
     const size_t dstStride = (kWidth + 7) / 8;

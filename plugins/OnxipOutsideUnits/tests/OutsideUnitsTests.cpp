@@ -284,9 +284,10 @@ TEST_F(OutsideUnits, BackgroundPatternRemovalLeavesTheTextOnWhitePaper) {
 // Advanced no bar comes out wider than printed and every gap stays open (the
 // averaged page alone would widen each bar by a pixel on both sides and
 // close the narrow gaps); with edges of mid grey, as a scan gives them, no
-// bar grows past its edges. With removal off every bar keeps its core (the
-// averaged page may lose thin bars set close together, which it takes for a
-// grey area).
+// bar grows past its edges, and every bar keeps its core: the averaged page
+// alone spreads a bar one or two pixels thin into a light grey that its
+// threshold takes for paper (a mincho face's hairlines were lost so), and
+// the page's own long runs of dark pixels bring it back.
 TEST_F(OutsideUnits, BackgroundPatternRemovalKeepsTheStrokesAsPrinted) {
     constexpr uint32_t w = 220, h = 130;
     std::vector<uint8_t> ink(static_cast<size_t>(w) * h);  // 2 core, 1 edge
@@ -319,9 +320,7 @@ TEST_F(OutsideUnits, BackgroundPatternRemovalKeepsTheStrokesAsPrinted) {
                 lost += ink[i] == 2 && !black;
                 grown += black && (ink[i] == 0 || (ink[i] == 1 && edge == 230));
             }
-            if (removal == 0) {
-                EXPECT_EQ(lost, 0u);
-            }
+            EXPECT_EQ(lost, 0u);
             EXPECT_EQ(grown, 0u);
         }
     }

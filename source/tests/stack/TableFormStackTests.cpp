@@ -286,6 +286,30 @@ std::string Hex(const std::vector<uint16_t>& codes) {
     return s;
 }
 
+// The OCR comparison's held-out faces, which the dictionaries were not made
+// from, in pairs of a Latin and a Japanese face: a geometric sans with a
+// gothic, a book serif with a mincho, a casual sans with a rounded gothic.
+// The word forms' tests draw their words in each pair in turn.
+struct FacePair {
+    const char* name;
+    const char* latin;
+    const char* japanese;
+};
+constexpr FacePair kHeldOutFaces[] = {
+    {"URW Gothic and Ume Gothic", "/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
+     "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf"},
+    {"URW Bookman and Hanazono Mincho", "/usr/share/fonts/opentype/urw-base35/URWBookman-Light.otf",
+     "/usr/share/fonts/truetype/hanazono/HanaMinA.ttf"},
+    {"Comic Neue and Motoya Maruberi", "/usr/share/fonts/opentype/comic-neue/ComicNeue-Regular.otf",
+     "/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf"},
+};
+
+bool HeldOutFacesInstalled() {
+    for (const FacePair& faces : kHeldOutFaces)
+        if (!ocrtest::PageDrawer(faces.latin).ok() || !ocrtest::PageDrawer(faces.japanese).ok()) return false;
+    return true;
+}
+
 // Forms of the kinds given whose cells hold one word each in faces the
 // dictionaries were not made from, Latin and Japanese in turn (11 points,
 // 300 dpi), and per form the word of each truth cell (empty where none fit).
@@ -445,58 +469,61 @@ DocumentStructure* PageDocument(const Engine& engine, const Page& page) {
 }
 
 // Forms whose cells hold words in faces the dictionaries were not made from
-// (URW Gothic and Ume Gothic, held out of the OCR comparison), Latin and
-// Japanese in turn, scanned in grey at 300 dpi: the engine's table and
+// (each pair of the OCR comparison's held-out faces), Latin and Japanese in
+// turn, scanned in grey at 300 dpi: the engine's table and
 // figure layout finds the table on the delivered page, and its table export
 // on that region reads each cell's word, at most one character of a word amiss (rejected
 // marks, such as specks beside a word, are not characters).
 TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
-    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
-    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
-    const WordForms w = MakeWordForms({FormKind::Solid, FormKind::Merged, FormKind::Shaded}, 8, latin, japanese);
-    ASSERT_GT(w.placed, 40u);
-    std::vector<Page> pages;
-    ASSERT_NO_FATAL_FAILURE(Scan(w.forms, TWPT_GRAY, &pages));
-    // The engine started once the scan is over (the pipeline's orientation
-    // step starts and ends it for its own pages).
-    const Engine engine;
-    ASSERT_EQ(engine.started, 0u);
-    int cells = 0, read = 0, kanjiCells = 0, kanjiRead = 0;
-    for (size_t n = 0; n < w.forms.size(); ++n) {
-        const FormSetPage& form = w.forms[n];
-        SCOPED_TRACE(tabletest::FormKindName(form.kind));
-        const EnginePage page(pages[n]);
-        // The engine's table and figure layout of the page gives the table's
-        // region: one table block, on the drawn frame.
-        const std::vector<OcrBox> tables = LayoutTables(engine, page.image);
-        ASSERT_EQ(tables.size(), 1u);
-        EXPECT_NEAR(tables[0].x1, std::min(form.x0, form.x1), 12);
-        EXPECT_NEAR(tables[0].y1, form.y0, 12);
-        std::vector<ExportLine> lines;
-        ASSERT_TRUE(ReadTableExport(engine, page.image, tables[0], &lines));
-        // Each line's codes in the truth cell that holds the line's middle.
-        std::vector<std::vector<uint16_t>> text(form.truth.size());
-        for (const ExportLine& line : lines) {
-            const double mx = (line.box.x1 + line.box.x2) / 2.0, my = (line.box.y1 + line.box.y2) / 2.0;
+    if (!HeldOutFacesInstalled()) GTEST_SKIP() << "the held-out faces are not installed";
+    for (const FacePair& faces : kHeldOutFaces) {
+        SCOPED_TRACE(faces.name);
+        std::printf("  %s\n", faces.name);
+        const ocrtest::PageDrawer latin(faces.latin), japanese(faces.japanese);
+        const WordForms w = MakeWordForms({FormKind::Solid, FormKind::Merged, FormKind::Shaded}, 8, latin, japanese);
+        ASSERT_GT(w.placed, 40u);
+        std::vector<Page> pages;
+        ASSERT_NO_FATAL_FAILURE(Scan(w.forms, TWPT_GRAY, &pages));
+        // The engine started once the scan is over (the pipeline's orientation
+        // step starts and ends it for its own pages).
+        const Engine engine;
+        ASSERT_EQ(engine.started, 0u);
+        int cells = 0, read = 0, kanjiCells = 0, kanjiRead = 0;
+        for (size_t n = 0; n < w.forms.size(); ++n) {
+            const FormSetPage& form = w.forms[n];
+            SCOPED_TRACE(tabletest::FormKindName(form.kind));
+            const EnginePage page(pages[n]);
+            // The engine's table and figure layout of the page gives the table's
+            // region: one table block, on the drawn frame.
+            const std::vector<OcrBox> tables = LayoutTables(engine, page.image);
+            ASSERT_EQ(tables.size(), 1u);
+            EXPECT_NEAR(tables[0].x1, std::min(form.x0, form.x1), 12);
+            EXPECT_NEAR(tables[0].y1, form.y0, 12);
+            std::vector<ExportLine> lines;
+            ASSERT_TRUE(ReadTableExport(engine, page.image, tables[0], &lines));
+            // Each line's codes in the truth cell that holds the line's middle.
+            std::vector<std::vector<uint16_t>> text(form.truth.size());
+            for (const ExportLine& line : lines) {
+                const double mx = (line.box.x1 + line.box.x2) / 2.0, my = (line.box.y1 + line.box.y2) / 2.0;
+                for (size_t i = 0; i < form.truth.size(); ++i) {
+                    const tabletest::FormCell& c = form.truth[i];
+                    if (mx >= c.x0 && mx <= c.x1 && my >= c.y0 && my <= c.y1)
+                        text[i].insert(text[i].end(), line.codes.begin(), line.codes.end());
+                }
+            }
             for (size_t i = 0; i < form.truth.size(); ++i) {
-                const tabletest::FormCell& c = form.truth[i];
-                if (mx >= c.x0 && mx <= c.x1 && my >= c.y0 && my <= c.y1)
-                    text[i].insert(text[i].end(), line.codes.begin(), line.codes.end());
+                const std::u32string& word = w.words[n][i];
+                if (word.empty()) continue;
+                const bool kanji = word[0] >= 0x80;
+                const bool ok = ReadAsWord(word, text[i]);
+                ++cells, kanjiCells += kanji;
+                read += ok, kanjiRead += ok && kanji;
+                if (!ok) std::printf("  %s: cell %zu read as%s\n", tabletest::FormKindName(form.kind), i, Hex(text[i]).c_str());
             }
         }
-        for (size_t i = 0; i < form.truth.size(); ++i) {
-            const std::u32string& word = w.words[n][i];
-            if (word.empty()) continue;
-            const bool kanji = word[0] >= 0x80;
-            const bool ok = ReadAsWord(word, text[i]);
-            ++cells, kanjiCells += kanji;
-            read += ok, kanjiRead += ok && kanji;
-            if (!ok) std::printf("  %s: cell %zu read as%s\n", tabletest::FormKindName(form.kind), i, Hex(text[i]).c_str());
-        }
+        std::printf("  %d of %d words read, %d of %d Japanese\n", read, cells, kanjiRead, kanjiCells);
+        EXPECT_GE(read, cells * 95 / 100) << read << " of " << cells << " words read";
     }
-    std::printf("  %d of %d words read, %d of %d Japanese\n", read, cells, kanjiRead, kanjiCells);
-    EXPECT_GE(read, cells * 95 / 100) << read << " of " << cells << " words read";
 }
 
 // Counts of one record over the cells of a scan.
@@ -524,7 +551,7 @@ struct TableForms::RecordGoals {
     int numbered = 98;      // cells numbered as drawn, both records
     int read = 95;          // words read in them
     int exportRead = 95;    // words read in the table export
-    int flowReadGrey = 85;  // words read in the document flow on grey
+    int flowReadGrey = 90;  // words read in the document flow on grey
     int boxes = 98;         // cells of the document flow within 2 pixels, frame cells too
     int innerBoxes = 95;    // in black and white, cells off the frame within 2 pixels
     int innerBoxesGrey = 0; // in grey, the same (not asked by default)
@@ -714,8 +741,8 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
     }
 }
 
-// The ruled forms with a word in each cell (as above: URW Gothic and Ume
-// Gothic in turn), scanned in grey and in black and white at 300 dpi with
+// The ruled forms with a word in each cell (as above: each pair of held-out
+// faces, Latin and Japanese in turn), scanned in grey and in black and white at 300 dpi with
 // the source's defaults for a form; the engine's own cells are checked
 // against the drawn grid, each word through the cell record it is given in.
 // - The document flow on the delivered page (its DIB as it came): the cells
@@ -731,7 +758,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
 //   right) and its text lines, no box. The word is read from the lines of
 //   the cell of the drawn cell's number.
 // Asked for over each scan: in both records 98% of the cells numbered as
-// drawn; 95% of the words read (at most one character amiss), but 85% in
+// drawn; 95% of the words read (at most one character amiss), but 90% in
 // the document flow on grey, which reads a grey page at half its
 // resolution; in the document flow every cell found within 2 pixels
 // numbered as drawn, and in black and white 95% of the cells off the
@@ -739,15 +766,18 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
 // of the 1-bit reading of the scan at its own resolution where it covers the
 // grey path's table).
 TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
-    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
-    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
-    const WordForms w = MakeWordForms(
-        {FormKind::Solid, FormKind::Thick, FormKind::Merged, FormKind::Shaded, FormKind::Diagonal}, 8, latin, japanese);
-    ASSERT_GT(w.placed, 120u);
-    RecordGoals goals;
-    goals.innerBoxesGrey = 95;
-    CheckCellRecords(w, goals);
+    if (!HeldOutFacesInstalled()) GTEST_SKIP() << "the held-out faces are not installed";
+    for (const FacePair& faces : kHeldOutFaces) {
+        SCOPED_TRACE(faces.name);
+        std::printf("  %s\n", faces.name);
+        const ocrtest::PageDrawer latin(faces.latin), japanese(faces.japanese);
+        const WordForms w = MakeWordForms(
+            {FormKind::Solid, FormKind::Thick, FormKind::Merged, FormKind::Shaded, FormKind::Diagonal}, 8, latin, japanese);
+        ASSERT_GT(w.placed, 120u);
+        RecordGoals goals;
+        goals.innerBoxesGrey = 95;
+        CheckCellRecords(w, goals);
+    }
 }
 
 // A form whose words stand on their cells' bottom rules, into them by half
@@ -759,15 +789,18 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
 // on this skewed page; a rule's piece by a word's end is still read now and
 // then).
 TEST_F(TableForms, TheEnginesCellRecordsOfAFormWhoseWordsTouchTheLinesMatchTheDrawnGrid) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
-    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
-    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
-    const WordForms w = MakeWordForms({FormKind::Touching}, 8, latin, japanese);
-    ASSERT_GT(w.placed, 30u);
-    RecordGoals goals;
-    goals.innerBoxesGrey = 95;
-    goals.read = goals.flowReadGrey = 90;
-    CheckCellRecords(w, goals);
+    if (!HeldOutFacesInstalled()) GTEST_SKIP() << "the held-out faces are not installed";
+    for (const FacePair& faces : kHeldOutFaces) {
+        SCOPED_TRACE(faces.name);
+        std::printf("  %s\n", faces.name);
+        const ocrtest::PageDrawer latin(faces.latin), japanese(faces.japanese);
+        const WordForms w = MakeWordForms({FormKind::Touching}, 8, latin, japanese);
+        ASSERT_GT(w.placed, 30u);
+        RecordGoals goals;
+        goals.innerBoxesGrey = 95;
+        goals.read = goals.flowReadGrey = 90;
+        CheckCellRecords(w, goals);
+    }
 }
 
 // The other kinds the same way (double rules, a nested sub-table, no outer
@@ -782,15 +815,18 @@ TEST_F(TableForms, TheEnginesCellRecordsOfAFormWhoseWordsTouchTheLinesMatchTheDr
 // within 2 pixels (the grid of the 1-bit reading at the scan's resolution).
 // Dotted and dashed grids have a test of their own (below).
 TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
-    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
-    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
-    const WordForms w =
-        MakeWordForms({FormKind::Double, FormKind::Nested, FormKind::Frameless, FormKind::Rounded}, 8, latin, japanese);
-    ASSERT_GT(w.placed, 100u);
-    RecordGoals goals;
-    goals.innerBoxesGrey = 95;
-    CheckCellRecords(w, goals);
+    if (!HeldOutFacesInstalled()) GTEST_SKIP() << "the held-out faces are not installed";
+    for (const FacePair& faces : kHeldOutFaces) {
+        SCOPED_TRACE(faces.name);
+        std::printf("  %s\n", faces.name);
+        const ocrtest::PageDrawer latin(faces.latin), japanese(faces.japanese);
+        const WordForms w =
+            MakeWordForms({FormKind::Double, FormKind::Nested, FormKind::Frameless, FormKind::Rounded}, 8, latin, japanese);
+        ASSERT_GT(w.placed, 100u);
+        RecordGoals goals;
+        goals.innerBoxesGrey = 95;
+        CheckCellRecords(w, goals);
+    }
 }
 
 // The keyword export's fields of a page: the page as the 24-bit DIB the
@@ -978,25 +1014,28 @@ fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm
 // its cells numbered and their words read (a grid of dashes comes back from
 // the library as several frames of one table, joined again into one table).
 TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid) {
-    const ocrtest::PageDrawer latin("/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf");
-    const ocrtest::PageDrawer japanese("/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf");
-    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "the held-out faces are not installed";
-    const WordForms w = MakeWordForms({FormKind::Dotted, FormKind::Dashed}, 8, latin, japanese);
-    ASSERT_GT(w.placed, 50u);
-    RecordGoals goals;
-    goals.numbered = goals.read = goals.exportRead = goals.flowReadGrey = goals.innerBoxes = 0;
-    goals.eachTable = false;
-    std::vector<KindRecords> kinds;
-    CheckCellRecords(w, goals, &kinds);
-    ASSERT_EQ(kinds.size(), 4u);
-    for (const KindRecords& k : kinds) {
-        SCOPED_TRACE(std::string(k.grey ? "grey " : "black and white ") + tabletest::FormKindName(k.kind));
-        EXPECT_EQ(k.docTables, 1);
-        const int goal = static_cast<int>(CellGoal(k.kind) * 100 + 0.5);
-        EXPECT_GE(k.doc.numbered, k.doc.cells * goal / 100);
-        EXPECT_GE(k.doc.read, k.doc.words * 90 / 100);
-        EXPECT_GE(k.exported.numbered, k.exported.cells * goal / 100);
-        EXPECT_GE(k.exported.read, k.exported.words * 90 / 100);
+    if (!HeldOutFacesInstalled()) GTEST_SKIP() << "the held-out faces are not installed";
+    for (const FacePair& faces : kHeldOutFaces) {
+        SCOPED_TRACE(faces.name);
+        std::printf("  %s\n", faces.name);
+        const ocrtest::PageDrawer latin(faces.latin), japanese(faces.japanese);
+        const WordForms w = MakeWordForms({FormKind::Dotted, FormKind::Dashed}, 8, latin, japanese);
+        ASSERT_GT(w.placed, 50u);
+        RecordGoals goals;
+        goals.numbered = goals.read = goals.exportRead = goals.flowReadGrey = goals.innerBoxes = 0;
+        goals.eachTable = false;
+        std::vector<KindRecords> kinds;
+        CheckCellRecords(w, goals, &kinds);
+        ASSERT_EQ(kinds.size(), 4u);
+        for (const KindRecords& k : kinds) {
+            SCOPED_TRACE(std::string(k.grey ? "grey " : "black and white ") + tabletest::FormKindName(k.kind));
+            EXPECT_EQ(k.docTables, 1);
+            const int goal = static_cast<int>(CellGoal(k.kind) * 100 + 0.5);
+            EXPECT_GE(k.doc.numbered, k.doc.cells * goal / 100);
+            EXPECT_GE(k.doc.read, k.doc.words * 90 / 100);
+            EXPECT_GE(k.exported.numbered, k.exported.cells * goal / 100);
+            EXPECT_GE(k.exported.read, k.exported.words * 90 / 100);
+        }
     }
 }
 
