@@ -1915,7 +1915,7 @@ TEST_F(DocumentTable, ARuledTablesTextIsReadOnceInItsCellsWithTheTextBlockStep) 
 // converted at its own resolution and magnified with its steps rounded now.
 // Touching forms too (2001 in grey, 2002 in colour), each word standing on
 // its cell's bottom rule: the magnified block was read with the rule's
-// pieces (low lines and bars round the words, 36 of 82 words); the rule is
+// pieces (low lines and bars round the words, 54 of 82 words); the rule is
 // read on the page's own ink now and its runs left out, magnified.
 TEST_F(DocumentTable, A200DpiGreyOrColourCellsWordsAreReadAsInOneBit) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
