@@ -22,6 +22,7 @@
 #include "platform/base/Time.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -267,15 +268,17 @@ inline bool solid_rule(uint32_t kind, bool row_rule) {
 
 void dib_size(const void* dib, int32_t* w, int32_t* h);
 
-// The pixels x1 .. x2, y1 .. y2 (inclusive, inside the page; y from the top)
-// of a grey or colour page as 1-bit rows (1 = ink, most significant bit
-// first): ink is darker than the middle of the copy's darkest and lightest
-// luminance. False for another depth or an empty copy.
+// The pixels x1 .. x2, y1 .. y2 (inclusive, inside the page; y from the top,
+// or counting the storage's rows from its first where `storage_rows`: the
+// prepared page keeps its rows so whatever its header says) of a grey or
+// colour page as 1-bit rows (1 = ink, most significant bit first): ink is
+// darker than the middle of the copy's darkest and lightest luminance. False
+// for another depth or an empty copy.
 struct InkCopy {
     std::vector<uint8_t> bits;
     int width = 0, height = 0, row_bytes = 0;
 };
-bool ink_copy(const void* dib, int x1, int y1, int x2, int y2, InkCopy* out) {
+bool ink_copy(const void* dib, int x1, int y1, int x2, int y2, bool storage_rows, InkCopy* out) {
     uint16_t depth = 0;
     uint32_t header = 0;
     std::memcpy(&header, dib, 4);
@@ -293,8 +296,11 @@ bool ink_copy(const void* dib, int x1, int y1, int x2, int y2, InkCopy* out) {
     std::vector<uint8_t> lum(static_cast<size_t>(w) * h);
     uint8_t lo = 255, hi = 0;
     const int step = depth / 8;
+    int32_t stored_height = 0;
+    std::memcpy(&stored_height, static_cast<const uint8_t*>(dib) + 8, 4);
+    const bool flip = storage_rows && stored_height > 0;  // bottom-up by its header: storage row y is row rows-1-y
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = bmi_row(dib, y1 + y);
+        const uint8_t* row = bmi_row(dib, flip ? stored_height - 1 - (y1 + y) : y1 + y);
         if (!row) return false;
         uint8_t* l = lum.data() + static_cast<size_t>(y) * w;
         if (depth == 8) {
@@ -327,59 +333,161 @@ bool ink_copy(const void* dib, int x1, int y1, int x2, int y2, InkCopy* out) {
 // the rule (the base of 2 or 金) can outnumber the bare rule's columns, and
 // the foot with the rule became the commonest run, taken for the rule.
 //
+// A joined run is a letter's foot only where its ink goes on into the cell:
+// a run joined on the rule's outer side alone (a pixel a skewed rule's step
+// leaves under it, the feet of the word beyond a top or side rule) goes with
+// the rule, and so does a bump of a pixel into the cell over no more than two
+// positions (where the drawn rule's pieces meet). Beyond a top or side rule
+// nothing of the cell's text lies: the block's region there goes too, the
+// word of the cell above standing on the top rule among it. Beyond a bottom
+// rule a descender may cross it, so only the rule's runs go there.
+//
 // `page`, when given, is the grey or colour page the block's text image was
-// drawn from pixel for pixel (the text image's coordinates are the page's):
-// the text image holds only the converted text regions there, the bare rule
-// between them left out, so the rule is read on the page's own ink across the
-// cell instead, and its runs are those of the text image's rule.
-void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, int s, const void* page,
+// drawn from, text pixel (m x, m y) from page pixel (x, y) (`m` 1, the
+// caller's page pixel for pixel, or 2, the prepared page magnified; its rows
+// are stored from the top whatever its header says): the text image holds
+// only the converted text regions there, the bare rule between them left out,
+// so the rule is read on the page's own ink across the cell instead, and its
+// runs are those of the text image's rule. Magnified, each run covers its m
+// by m pixels and a row (column) more either side across the rule: the
+// magnification's rounding fills the notch of each step the skew gives the
+// rule with a quarter pixel outside the step's runs.
+void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, int s, const void* page, int m,
                               std::vector<OcrBox>* out) {
     const DocNode* node = block.node;
     if (!node || !image.pixels) return;
     const int rb = static_cast<int>(image.resolution_rowbytes >> 16);
     const int width = rb * 8, height = static_cast<int16_t>(image.rows & 0xFFFF);
     const int resolution = static_cast<int16_t>(image.resolution_rowbytes & 0xFFFF);
-    if (width <= 0 || height <= 0 || resolution <= 0) return;
+    if (width <= 0 || height <= 0 || resolution <= 0 || (page && m < 1)) return;
     int32_t page_w = 0, page_h = 0;
     if (page) dib_size(page, &page_w, &page_h);
     const int rx1 = block.box.x1 * s, ry1 = block.box.y1 * s;
     const int rx2 = std::min(block.box.x2 * s + s - 1, width - 1), ry2 = std::min(block.box.y2 * s + s - 1, height - 1);
+    const auto add = [&](int x1, int y1, int x2, int y2) {
+        x1 = std::max(x1, rx1), y1 = std::max(y1, ry1), x2 = std::min(x2, rx2), y2 = std::min(y2, ry2);
+        if (x1 <= x2 && y1 <= y2)
+            out->push_back(OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                                  static_cast<uint16_t>(y2)});
+    };
     const DocRuledLine* const borders[4] = {node->border_top, node->border_bottom, node->border_left, node->border_right};
+    // The copy of the page and the joined runs, kept for the block's sides.
     InkCopy copy;
+    struct Joined {
+        int at, lo, hi;  // the position and the rule's rows (columns) its neighbours give
+        int inward;      // the run's ink beyond them on the cell's side
+        int outer;       // its farthest row (column) on the rule's outer side
+    };
+    std::vector<Joined> joined;
     for (int side = 0; side < 4; ++side) {
         const DocRuledLine* b = borders[side];
         if (!b || !solid_rule(b->kind, side < 2)) continue;
         if (std::none_of(b->nodes, b->nodes + (b->nodes ? b->node_count : 0), [node](const DocNode* n) { return n == node; }))
             continue;
         const bool across = side < 2;
-        const int from = (across ? node->box.x1 : node->box.y1) * s;
-        const int to = (across ? node->box.x2 : node->box.y2) * s + s - 1;
-        const int ax = b->box.x1 * s, ay = b->box.y1 * s, bx = b->box.x2 * s, by = b->box.y2 * s;
+        // The read image: the text image, or the copy of the page at its own
+        // coordinates (the copy's origin ox, oy; the text's m times them).
         RuleRunsFound f;
-        int ox = 0, oy = 0;
+        int ox = 0, oy = 0, pm = 1;
+        const uint8_t* bits = image.pixels;
+        int bits_row = rb, bits_w = width, bits_h = height, res = resolution;
         if (page) {
+            pm = m, res = resolution / m;
+            const int ps = s / m;  // the prepared page's coordinates to the page's
+            // Magnified, a rule thicker than a 64th of an inch is left: the
+            // block's conversion draws such a rule in part only (its text
+            // regions), and left out as the page's ink gives it, the rest
+            // of it was read as boxes after the word.
+            if (m > 1 && b->weight * static_cast<float>(ps) * 64.0f > static_cast<float>(res)) continue;
+            const int from = (across ? node->box.x1 : node->box.y1) * ps;
+            const int to = (across ? node->box.x2 : node->box.y2) * ps + ps - 1;
+            const int ax = b->box.x1 * ps, ay = b->box.y1 * ps, bx = b->box.x2 * ps, by = b->box.y2 * ps;
             // The rule's course across the cell within the search's reach (its
             // weight and a fiftieth of an inch) and a margin.
-            const int reach = static_cast<int>(b->weight * static_cast<float>(s) + 0.5f) + resolution / 50 + 2 * s;
+            const int reach = static_cast<int>(b->weight * static_cast<float>(ps) + 0.5f) + res / 50 + 2 * ps;
             const int c_lo = (across ? std::min(ay, by) : std::min(ax, bx)) - reach;
             const int c_hi = (across ? std::max(ay, by) : std::max(ax, bx)) + reach;
             const int x1 = std::max(0, across ? from : c_lo), y1 = std::max(0, across ? c_lo : from);
             const int x2 = std::min(page_w - 1, across ? to : c_hi), y2 = std::min(page_h - 1, across ? c_hi : to);
-            if (!ink_copy(page, x1, y1, x2, y2, &copy)) continue;
+            if (!ink_copy(page, x1, y1, x2, y2, m > 1, &copy)) continue;
             ox = x1, oy = y1;
-            f = find_rule_runs(copy.bits.data(), copy.width, copy.height, copy.row_bytes, ax - ox, ay - oy, bx - ox, by - oy,
-                               b->weight * static_cast<float>(s), resolution, from - (across ? ox : oy),
-                               to - (across ? ox : oy));
+            bits = copy.bits.data(), bits_row = copy.row_bytes, bits_w = copy.width, bits_h = copy.height;
+            f = find_rule_runs(bits, bits_w, bits_h, bits_row, ax - ox, ay - oy, bx - ox, by - oy,
+                               b->weight * static_cast<float>(ps), res, from - (across ? ox : oy), to - (across ? ox : oy));
         } else {
-            f = find_rule_runs(image.pixels, width, height, rb, ax, ay, bx, by, b->weight * static_cast<float>(s), resolution,
-                               from, to);
+            const int from = (across ? node->box.x1 : node->box.y1) * s;
+            const int to = (across ? node->box.x2 : node->box.y2) * s + s - 1;
+            f = find_rule_runs(bits, bits_w, bits_h, bits_row, b->box.x1 * s, b->box.y1 * s, b->box.x2 * s, b->box.y2 * s,
+                               b->weight * static_cast<float>(s), res, from, to);
         }
+        const int along_n = across ? bits_w : bits_h, across_n = across ? bits_h : bits_w;
+        const bool inner_before = side == 1 || side == 3;  // the cell lies on the rule's lesser rows (columns)
+        const bool outer_free = side != 1;                  // nothing of the cell's text beyond the rule
+        const auto ink = [&](int at, int c) {
+            const int x = across ? at : c, y = across ? c : at;
+            return (bits[static_cast<size_t>(y) * bits_row + (x >> 3)] >> (7 - (x & 7))) & 1;
+        };
+        joined.clear();
+        for (const RuleRun& u : f.under) {
+            const int at = across ? u.x1 : u.y1, lo = across ? u.y1 : u.x1, hi = across ? u.y2 : u.x2;
+            if (at < 0 || at >= along_n || lo < 0 || hi >= across_n) continue;
+            int c = lo;
+            while (c <= hi && !ink(at, c)) ++c;
+            if (c > hi) continue;
+            int run_lo = c, run_hi = c;
+            while (run_lo > 0 && ink(at, run_lo - 1)) --run_lo;
+            while (run_hi + 1 < across_n && ink(at, run_hi + 1)) ++run_hi;
+            joined.push_back(Joined{at, lo, hi, std::max(0, inner_before ? lo - run_lo : run_hi - hi),
+                                    inner_before ? std::max(hi, run_hi) : std::min(lo, run_lo)});
+        }
+        // The text image's box of rows (columns) lo .. hi at position `at`
+        // of the read image, the magnification's row more either side, or
+        // reaching to reach_lo or reach_hi (text image coordinates) instead.
+        const int grow = pm > 1 ? 1 : 0;
+        constexpr int kNone = INT_MIN;
+        const auto add_run = [&](int at, int lo, int hi, int reach_lo, int reach_hi) {
+            const int a1 = (at + (across ? ox : oy)) * pm, a2 = a1 + pm - 1;
+            const int c1 = reach_lo != kNone ? reach_lo : (lo + (across ? oy : ox)) * pm - grow;
+            const int c2 = reach_hi != kNone ? reach_hi : (hi + (across ? oy : ox)) * pm + pm - 1 + grow;
+            if (across) add(a1, c1, a2, c2);
+            else add(c1, a1, c2, a2);
+        };
+        // Beyond a top or side rule, the block's region to its edge.
+        const int edge_lo = across ? ry1 : rx1, edge_hi = across ? ry2 : rx2;
+        const int beyond_lo = outer_free && !inner_before ? edge_lo : kNone;
+        const int beyond_hi = outer_free && inner_before ? edge_hi : kNone;
         for (const RuleRun& r : f.runs) {
-            const int x1 = std::max(r.x1 + ox, rx1), y1 = std::max(r.y1 + oy, ry1);
-            const int x2 = std::min(r.x2 + ox, rx2), y2 = std::min(r.y2 + oy, ry2);
-            if (x1 <= x2 && y1 <= y2)
-                out->push_back(OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
-                                      static_cast<uint16_t>(y2)});
+            // A run covers positions first .. last at the same rows: one box.
+            const int first = across ? r.x1 : r.y1, last = across ? r.x2 : r.y2;
+            const int lo = across ? r.y1 : r.x1, hi = across ? r.y2 : r.x2;
+            const int a1 = (first + (across ? ox : oy)) * pm, a2 = (last + (across ? ox : oy)) * pm + pm - 1;
+            const int c1 = beyond_lo != kNone ? beyond_lo : (lo + (across ? oy : ox)) * pm - grow;
+            const int c2 = beyond_hi != kNone ? beyond_hi : (hi + (across ? oy : ox)) * pm + pm - 1 + grow;
+            if (across) add(a1, c1, a2, c2);
+            else add(c1, a1, c2, a2);
+        }
+        const int bump_width = std::max(2, res / 150);
+        for (size_t i = 0; i < joined.size();) {
+            size_t j = i + 1;
+            while (j < joined.size() && joined[j].at == joined[j - 1].at + 1) ++j;
+            bool bump = static_cast<int>(j - i) <= bump_width;
+            for (size_t k = i; k < j && bump; ++k) bump = joined[k].inward <= 1;
+            for (size_t k = i; k < j; ++k) {
+                const Joined& g = joined[k];
+                if (g.inward == 0 || bump) {
+                    // With the rule: its rows and the ink joined outside them.
+                    add_run(g.at, inner_before ? g.lo - g.inward : g.outer, inner_before ? g.outer : g.hi + g.inward,
+                            beyond_lo, beyond_hi);
+                } else if (outer_free) {
+                    // A letter's foot: the rule's rows kept with it, the region
+                    // beyond them left out.
+                    const int c = inner_before ? (g.hi + (across ? oy : ox)) * pm + pm + grow
+                                               : (g.lo + (across ? oy : ox)) * pm - 1 - grow;
+                    if (inner_before) add_run(g.at, 0, 0, c, edge_hi);
+                    else add_run(g.at, 0, 0, edge_lo, c);
+                }
+            }
+            i = j;
         }
     }
 }
@@ -388,6 +496,7 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
     const DocumentOptions* o = in.options;
     const int s = in.para ? in.para->scale : 1;
     const void* drawn_from_page = nullptr;
+    int page_magnified = 1;
     if (o->flags & 0x4) {
         if (in.text_flag) {
             // A block the text-block extraction found is drawn from the
@@ -401,18 +510,22 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
                                                       in.scale);
             if (rc == 8 || rc == 3) return 0x80000000u;  // ends the node quietly
             if (rc) return rc;
-            if (page && in.scale >= 2 && in.scale == std::max(s, 1)) drawn_from_page = page;
+            if (page && in.scale >= 2 && in.scale == std::max(s, 1)) drawn_from_page = page, page_magnified = 1;
+            // Not reduced at text scale 2, the block was drawn magnified from
+            // the prepared page (150 to 275 dpi).
+            else if (page && in.scale <= 1 && s == 2) drawn_from_page = in.dib, page_magnified = 2;
         }
         if (!in.chars || !in.char_count) {
             OcrBitImage rec = *in.text_image;
             rec.region_start = pack(block->box.x1 * s, block->box.y1 * s);
             rec.region_end = pack(block->box.x2 * s, block->box.y2 * s);
             // A text image drawn block by block holds the block's area only:
-            // the rule is read there only where the block was drawn from the
-            // caller's page pixel for pixel (a page reduced by the text scale).
+            // the rule is read on the page the block was drawn from, pixel
+            // for pixel (a page reduced by the text scale) or magnified.
             std::vector<OcrBox> rule_boxes;
-            if (!in.text_flag) touching_rule_exclusions(*in.text_image, *block, s, nullptr, &rule_boxes);
-            else if (drawn_from_page) touching_rule_exclusions(*in.text_image, *block, s, drawn_from_page, &rule_boxes);
+            if (!in.text_flag) touching_rule_exclusions(*in.text_image, *block, s, nullptr, 1, &rule_boxes);
+            else if (drawn_from_page)
+                touching_rule_exclusions(*in.text_image, *block, s, drawn_from_page, page_magnified, &rule_boxes);
             rule_boxes.resize(std::min<size_t>(rule_boxes.size(), 0x7FFF));
             rec.exclusions = rule_boxes.empty() ? nullptr : rule_boxes.data();
             rec.exclusion_count = static_cast<uint32_t>(rule_boxes.size());

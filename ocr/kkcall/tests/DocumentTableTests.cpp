@@ -1713,6 +1713,14 @@ void ExportWordsRead(const ExportEntries& e, const DrawnPage& page, const tablet
 // Where the box reaches out on two adjacent sides, the two rules' junction
 // in the corner between the reaches was read as a mark after the word (合計
 // read 合計∫): it is left out, 82 of 82.
+// On the skewed pages a run joined to the rule counted as a letter's foot
+// wherever it was thicker than the rule: a pixel the skew's step leaves
+// under the rule and a bump of a pixel where the drawn rule's pieces meet
+// were read as commas before or after the word, and a block reaching over
+// its top rule read the feet of the word above standing on it (skewed 1 bit
+// 50 of 86, grey 73 of 86, colour 152 of 168). A run is a foot now only
+// where its ink goes into the cell, and beyond a top or side rule the
+// block's region is left out (skewed 1 bit 76, grey 81, colour 160).
 TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -1783,11 +1791,11 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
                 colour_read, colour_placed);
     EXPECT_GE(flow_read, flow_placed * 75 / 100);
     EXPECT_GE(bilevel_read, bilevel_placed * 95 / 100);
-    EXPECT_GE(skewed_read, skewed_placed * 2 / 3);
-    EXPECT_GE(skewed_bilevel_read, skewed_bilevel_placed * 56 / 100);
+    EXPECT_GE(skewed_read, skewed_placed * 88 / 100);
+    EXPECT_GE(skewed_bilevel_read, skewed_bilevel_placed * 85 / 100);
     EXPECT_GE(grey_read, grey_placed * 95 / 100);
-    EXPECT_GE(skewed_grey_read, skewed_grey_placed * 80 / 100);
-    EXPECT_GE(colour_read, colour_placed * 85 / 100);
+    EXPECT_GE(skewed_grey_read, skewed_grey_placed * 93 / 100);
+    EXPECT_GE(colour_read, colour_placed * 93 / 100);
     EXPECT_GE(export_read, export_placed * 97 / 100);
 }
 
@@ -1905,6 +1913,10 @@ TEST_F(DocumentTable, ARuledTablesTextIsReadOnceInItsCellsWithTheTextBlockStep) 
 // threshold, which drew O as an octagon with spurs at its corners: NOTE and
 // TOTAL read with ○, ◎ or ◯ for the O, 77 of 92 words; each block is
 // converted at its own resolution and magnified with its steps rounded now.
+// Touching forms too (2001 in grey, 2002 in colour), each word standing on
+// its cell's bottom rule: the magnified block was read with the rule's
+// pieces (low lines and bars round the words, 54 of 82 words); the rule is
+// read on the page's own ink now and its runs left out, magnified.
 TEST_F(DocumentTable, A200DpiGreyOrColourCellsWordsAreReadAsInOneBit) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -1915,7 +1927,8 @@ TEST_F(DocumentTable, A200DpiGreyOrColourCellsWordsAreReadAsInOneBit) {
         FormKind kind;
         unsigned seed;
         int depth;
-    } pages[] = {{FormKind::Solid, 2001, 8}, {FormKind::Solid, 2002, 8}, {FormKind::Rounded, 2001, 24}};
+    } pages[] = {{FormKind::Solid, 2001, 8},     {FormKind::Solid, 2002, 8},     {FormKind::Rounded, 2001, 24},
+                 {FormKind::Touching, 2001, 8}, {FormKind::Touching, 2002, 24}};
     size_t placed = 0, read = 0;
     for (const auto& p : pages) {
         const std::string what = std::string(tabletest::FormKindName(p.kind)) + " " + std::to_string(p.seed) +
@@ -1931,6 +1944,6 @@ TEST_F(DocumentTable, A200DpiGreyOrColourCellsWordsAreReadAsInOneBit) {
         const Release release{free_, doc};
         read += FlowWordsRead(*doc, form, put, what, &placed);
     }
-    EXPECT_GE(placed, 80u);
+    EXPECT_GE(placed, 160u);
     EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
 }
