@@ -396,17 +396,62 @@ void peel_flat_ink(const void* dib, const OcrBitImage& bilevel, const OcrBox& bo
     };
     for (int i = 0; i < w * h; ++i)
         if (light_ink(i) && flat_beside(i)) queue.push_back(i);
+    const auto clear_bit = [&](int i) {
+        px[static_cast<size_t>(i)] &= 0xFF;
+        const int bx = x1 + i % w;
+        bits[static_cast<size_t>(y1 + i / w) * row_bytes + (bx >> 3)] &= static_cast<uint8_t>(~(0x80 >> (bx & 7)));
+    };
+    std::vector<int> peeled;
     while (!queue.empty()) {
         const int i = queue.back();
         queue.pop_back();
         if (!light_ink(i) || !flat_beside(i)) continue;
-        px[static_cast<size_t>(i)] &= 0xFF;
-        const int x = i % w, y = i / w, bx = x1 + x;
-        bits[static_cast<size_t>(y1 + y) * row_bytes + (bx >> 3)] &= static_cast<uint8_t>(~(0x80 >> (bx & 7)));
+        clear_bit(i);
+        peeled.push_back(i);
+        const int x = i % w, y = i / w;
         if (x > 0 && light_ink(i - 1)) queue.push_back(i - 1);
         if (x + 1 < w && light_ink(i + 1)) queue.push_back(i + 1);
         if (y > 0 && light_ink(i - w)) queue.push_back(i - w);
         if (y + 1 < h && light_ink(i + w)) queue.push_back(i + w);
+    }
+    // A speck of the page that the tint's false ink had joined to the rule is
+    // left alone by the peeling, and the binarisation's noise test (width and
+    // height spans of 4 or less, or under 6 pixels) no longer saw it: read as
+    // text standing under the rule, it joined the next row's word. What the
+    // peeling left bare is tested again so: a piece that small, inside the
+    // box, is cleared; a piece reaching the ring or a larger one is kept
+    // (marked 0x200, so a later fill meeting it keeps its piece too).
+    std::vector<int> piece;
+    const auto fill = [&](int start) {
+        piece.clear();
+        piece.push_back(start);
+        px[static_cast<size_t>(start)] |= 0x200;
+        int xa = start % w, xb = xa, ya = start / w, yb = ya;
+        for (size_t k = 0; k < piece.size(); ++k) {
+            const int i = piece[k], x = i % w, y = i / w;
+            if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) return false;  // reaches the ring
+            for (const int j : {i - 1, i + 1, i - w, i + w}) {
+                const uint16_t q = px[static_cast<size_t>(j)];
+                if (!(q & 0x100)) continue;
+                if (q & 0x200) {
+                    if (std::find(piece.begin(), piece.end(), j) == piece.end()) return false;  // a kept piece
+                    continue;
+                }
+                px[static_cast<size_t>(j)] |= 0x200;
+                piece.push_back(j);
+                xa = std::min(xa, j % w), xb = std::max(xb, j % w), ya = std::min(ya, j / w), yb = std::max(yb, j / w);
+                if (piece.size() >= 6 && (xb - xa) + (yb - ya) > 4) return false;
+            }
+        }
+        return true;
+    };
+    for (const int i : peeled) {
+        const int x = i % w, y = i / w;
+        for (const int j : {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1}) {
+            if (j < 0 || (px[static_cast<size_t>(j)] & 0x300) != 0x100) continue;
+            if (fill(j))
+                for (const int k : piece) clear_bit(k);
+        }
     }
 }
 
