@@ -324,6 +324,143 @@ bool ink_copy(const void* dib, int x1, int y1, int x2, int y2, bool storage_rows
     return true;
 }
 
+// Clears, in the box of a grey or colour page's bi-level image, the ink that
+// is no darker than the background beside it: the Niblack grid's threshold
+// of a window holding the white paper beyond a rule rises above a shaded
+// cell's tint on the rule's inner side, so the tint there came out as ink
+// joined to the rule, kept by the cell clean-up as strokes standing on it,
+// and the cell's text block took in the whole cell (its corners and rule
+// pieces read as marks with the word). A pixel is cleared when it is lighter
+// than the middle of the box's darkest and lightest luminance and a
+// background pixel beside it (4-neighbours, inside the box) is at most
+// `kPeelStep` lighter; the clearing spreads from there, so a tint's blob is
+// peeled to the rule, and a stroke's edge stops it at its first darker pixel.
+constexpr int kPeelStep = 16;
+void peel_flat_ink(const void* dib, const OcrBitImage& bilevel, const OcrBox& box) {
+    uint16_t depth = 0;
+    uint32_t header = 0;
+    std::memcpy(&header, dib, 4);
+    std::memcpy(&depth, static_cast<const uint8_t*>(dib) + 14, 2);
+    if (depth != 8 && depth != 24 && depth != 32) return;
+    int32_t pw = 0, ph = 0;
+    dib_size(dib, &pw, &ph);
+    const int row_bytes = static_cast<int>(bilevel.resolution_rowbytes >> 16);
+    const int rows = static_cast<int16_t>(bilevel.rows & 0xFFFF);
+    // The box and a ring of a pixel round it, read but not cleared: a tint's
+    // pixel on the box's edge has its background beside it in the ring.
+    const int x1 = std::max(0, box.x1 - 1), y1 = std::max(0, box.y1 - 1);
+    const int x2 = std::min({static_cast<int>(box.x2) + 1, pw - 1, row_bytes * 8 - 1});
+    const int y2 = std::min({static_cast<int>(box.y2) + 1, ph - 1, rows - 1});
+    if (x1 > x2 || y1 > y2 || !bilevel.pixels) return;
+    const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    uint8_t lut[256];
+    if (depth == 8) {
+        const int n = std::min(bmi_palette_count(dib), 256);
+        const uint8_t* pal = static_cast<const uint8_t*>(dib) + header;
+        for (int i = 0; i < 256; ++i)
+            lut[i] = i < n ? static_cast<uint8_t>((pal[4 * i] * 29 + pal[4 * i + 1] * 150 + pal[4 * i + 2] * 77) >> 8)
+                           : static_cast<uint8_t>(i);
+    }
+    // The luminance of the box, its ink marked by bit 0x100.
+    std::vector<uint16_t> px(static_cast<size_t>(w) * h);
+    int lo = 255, hi = 0;
+    const int step = depth / 8;
+    auto* bits = const_cast<uint8_t*>(bilevel.pixels);
+    // The prepared page's rows are stored from the top.
+    const uint8_t* page_bits = bmi_bits(dib);
+    const int64_t stride = bmi_stride(dib);
+    if (!page_bits || stride <= 0) return;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = page_bits + static_cast<size_t>(y1 + y) * static_cast<size_t>(stride);
+        const uint8_t* b = bits + static_cast<size_t>(y1 + y) * row_bytes;
+        uint16_t* l = px.data() + static_cast<size_t>(y) * w;
+        const uint8_t* p = row + static_cast<size_t>(x1) * step;
+        for (int x = 0; x < w; ++x, p += step) {
+            const int v = depth == 8 ? lut[*p] : (p[0] * 29 + p[1] * 150 + p[2] * 77) >> 8;
+            lo = std::min(lo, v), hi = std::max(hi, v);
+            const int bx = x1 + x;
+            l[x] = static_cast<uint16_t>(v | (((b[bx >> 3] >> (7 - (bx & 7))) & 1) << 8));
+        }
+    }
+    if (hi - lo <= 2 * kPeelStep) return;
+    const int middle = (lo + hi + 1) / 2;
+    std::vector<int> queue;
+    const auto light_ink = [&](int i) {
+        const int x = x1 + i % w, y = y1 + i / w;
+        return (px[static_cast<size_t>(i)] & 0x100) && (px[static_cast<size_t>(i)] & 0xFF) >= middle && x >= box.x1 &&
+               x <= box.x2 && y >= box.y1 && y <= box.y2;
+    };
+    // Whether ink pixel i has a background pixel beside it at most the step lighter.
+    const auto flat_beside = [&](int i) {
+        const int x = i % w, y = i / w, v = px[static_cast<size_t>(i)] & 0xFF;
+        const auto flat = [&](int j) {
+            const uint16_t q = px[static_cast<size_t>(j)];
+            return !(q & 0x100) && (q & 0xFF) <= v + kPeelStep;
+        };
+        return (x > 0 && flat(i - 1)) || (x + 1 < w && flat(i + 1)) || (y > 0 && flat(i - w)) ||
+               (y + 1 < h && flat(i + w));
+    };
+    for (int i = 0; i < w * h; ++i)
+        if (light_ink(i) && flat_beside(i)) queue.push_back(i);
+    const auto clear_bit = [&](int i) {
+        px[static_cast<size_t>(i)] &= 0xFF;
+        const int bx = x1 + i % w;
+        bits[static_cast<size_t>(y1 + i / w) * row_bytes + (bx >> 3)] &= static_cast<uint8_t>(~(0x80 >> (bx & 7)));
+    };
+    std::vector<int> peeled;
+    while (!queue.empty()) {
+        const int i = queue.back();
+        queue.pop_back();
+        if (!light_ink(i) || !flat_beside(i)) continue;
+        clear_bit(i);
+        peeled.push_back(i);
+        const int x = i % w, y = i / w;
+        if (x > 0 && light_ink(i - 1)) queue.push_back(i - 1);
+        if (x + 1 < w && light_ink(i + 1)) queue.push_back(i + 1);
+        if (y > 0 && light_ink(i - w)) queue.push_back(i - w);
+        if (y + 1 < h && light_ink(i + w)) queue.push_back(i + w);
+    }
+    // A speck of the page that the tint's false ink had joined to the rule is
+    // left alone by the peeling, and the binarisation's noise test (width and
+    // height spans of 4 or less, or under 6 pixels) no longer saw it: read as
+    // text standing under the rule, it joined the next row's word. What the
+    // peeling left bare is tested again so: a piece that small, inside the
+    // box, is cleared; a piece reaching the ring or a larger one is kept
+    // (marked 0x200, so a later fill meeting it keeps its piece too).
+    std::vector<int> piece;
+    const auto fill = [&](int start) {
+        piece.clear();
+        piece.push_back(start);
+        px[static_cast<size_t>(start)] |= 0x200;
+        int xa = start % w, xb = xa, ya = start / w, yb = ya;
+        for (size_t k = 0; k < piece.size(); ++k) {
+            const int i = piece[k], x = i % w, y = i / w;
+            if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) return false;  // reaches the ring
+            for (const int j : {i - 1, i + 1, i - w, i + w}) {
+                const uint16_t q = px[static_cast<size_t>(j)];
+                if (!(q & 0x100)) continue;
+                if (q & 0x200) {
+                    if (std::find(piece.begin(), piece.end(), j) == piece.end()) return false;  // a kept piece
+                    continue;
+                }
+                px[static_cast<size_t>(j)] |= 0x200;
+                piece.push_back(j);
+                xa = std::min(xa, j % w), xb = std::max(xb, j % w), ya = std::min(ya, j / w), yb = std::max(yb, j / w);
+                if (piece.size() >= 6 && (xb - xa) + (yb - ya) > 4) return false;
+            }
+        }
+        return true;
+    };
+    for (const int i : peeled) {
+        const int x = i % w, y = i / w;
+        for (const int j : {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1}) {
+            if (j < 0 || (px[static_cast<size_t>(j)] & 0x300) != 0x100) continue;
+            if (fill(j))
+                for (const int k : piece) clear_bit(k);
+        }
+    }
+}
+
 // The solid rules that a cell's text touches (the cell clean-up lists the
 // cell on each such border), read along their course on the text image: the
 // rule's own runs inside the block's region (the text image's coordinates,
@@ -882,6 +1019,17 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
         const int own_ex = static_cast<int16_t>(node->exclusion_count & 0xFFFF);
         for (int k = 0; k < own_ex && node->exclusions; ++k) ex.push_back(node->exclusions[k]);
         const bool on_subpixel = (o->flags & 0x200) && in.subpixel && in.subpixel->pixels;
+        // A cell of a grey or colour page: its tint's false ink cleared first.
+        // The box is widened by a fiftieth of an inch: the cell's box lies
+        // inside its rules, and the tint's false ink beside the rule's inner
+        // edge came out as a second thin line inside the rule.
+        if (!root && !on_subpixel && in.text_flag && in.dib) {
+            const int m = std::max(1, static_cast<int16_t>(in.bilevel->resolution_rowbytes & 0xFFFF) / 50);
+            const OcrBox& b = node->box;
+            peel_flat_ink(in.dib, *in.bilevel,
+                          OcrBox{static_cast<uint16_t>(std::max(0, b.x1 - m)), static_cast<uint16_t>(std::max(0, b.y1 - m)),
+                                 static_cast<uint16_t>(b.x2 + m), static_cast<uint16_t>(b.y2 + m)});
+        }
         const OcrBitImage& image = on_subpixel ? *in.subpixel : *in.bilevel;
         OcrBitImage rec = node_record(image, node, ex.data(), static_cast<int>(ex.size()));
         // The sub-pixel image is larger by its scale: the segmentation sees

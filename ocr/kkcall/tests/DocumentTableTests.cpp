@@ -1947,3 +1947,35 @@ TEST_F(DocumentTable, A200DpiGreyOrColourCellsWordsAreReadAsInOneBit) {
     EXPECT_GE(placed, 160u);
     EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
 }
+
+// Shaded forms 2066 and 2068 in grey at 300 dpi (a flat tint of 170 in the
+// header row), a word in each cell, DejaVu Sans and IPAex Gothic in turn,
+// through the document flow. The page's Niblack grid put the tint beside
+// the frame's rules, where a window held the white paper beyond the rule,
+// under its threshold: blobs of false ink joined to the rule, kept by the
+// cell clean-up as strokes on it, and the header cells' text blocks took in
+// the whole cell, its corners and rule pieces read as bars and boxes with
+// the word (43 of 50 words); the tint's flat ink is peeled off each cell
+// before its segmentation now.
+TEST_F(DocumentTable, AShadedHeaderCellsGreyWordIsReadWithoutTheTintsFalseInk) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    size_t placed = 0, read = 0;
+    for (const unsigned seed : {2066u, 2068u}) {
+        const std::string what = "shaded " + std::to_string(seed);
+        SCOPED_TRACE(what);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Shaded, seed, 300, 8, false);
+        const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+        form_.page = DrawnPage{};
+        form_.page.width = form.page.w, form_.page.height = form.page.h, form_.page.dpi = 300;
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", tabletest::PageDib(form.page, 8), 15, &doc), 0u);
+        ASSERT_NE(doc, nullptr);
+        const Release release{free_, doc};
+        read += FlowWordsRead(*doc, form, put, what, &placed);
+    }
+    EXPECT_EQ(placed, 50u);
+    EXPECT_GE(read, placed * 96 / 100) << read << " of " << placed;
+}

@@ -157,9 +157,20 @@ size_t CellWordsRead(const DocumentStructure& doc, const FormSetPage& p, const s
         const bool ok = codes == WordCodes(put[i]);
         read += ok;
         if (!ok && std::getenv("TABLEFORM_DEBUG")) {
-            std::fprintf(stderr, "  word of cell %zu read as", i);
+            std::fprintf(stderr, "  word of cell %zu (r%d c%d) read as", i, c.row, c.col);
             for (const uint16_t code : codes) std::fprintf(stderr, " %04X", code);
             std::fprintf(stderr, "\n");
+            // The cell node's box, its blocks' and their characters'.
+            if (cell) std::fprintf(stderr, "    node %d,%d-%d,%d\n", cell->box.x1, cell->box.y1, cell->box.x2, cell->box.y2);
+            for (uint32_t b = 0; cell && b < cell->block_count; ++b) {
+                const DocBlock* k = cell->blocks[b];
+                if (!k) continue;
+                std::fprintf(stderr, "    block %d,%d-%d,%d:", k->box.x1, k->box.y1, k->box.x2, k->box.y2);
+                for (uint32_t j = 0; j < k->char_count; ++j)
+                    std::fprintf(stderr, " %04X@%d,%d-%d,%d", k->chars[j]->result[0], k->chars[j]->box.x1,
+                                 k->chars[j]->box.y1, k->chars[j]->box.x2, k->chars[j]->box.y2);
+                std::fprintf(stderr, "\n");
+            }
         }
     }
     return read;
