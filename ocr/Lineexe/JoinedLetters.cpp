@@ -1655,6 +1655,68 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
     }
 }
 
+void joined_arms_read_r(CutHypothesis* singles, int count, const uint8_t* image, int image_width,
+                        int image_height) {
+    // The x-height letters' median height, top and foot.
+    int heights[64], tops[64], feet[64], n = 0;
+    for (int h = 0; h < count && n < 64; ++h) {
+        const CutHypothesis& q = singles[h];
+        if (!q.cands || q.score >= kJoinedLettersPoorScore || !XHeightLetter(HalfWidth(q.cands[0].code))) continue;
+        heights[n] = q.y2 - q.y1 + 1, tops[n] = q.y1, feet[n] = q.y2;
+        ++n;
+    }
+    if (n < 3) return;
+    std::nth_element(heights, heights + n / 2, heights + n);
+    std::nth_element(tops, tops + n / 2, tops + n);
+    std::nth_element(feet, feet + n / 2, feet + n);
+    const int xheight = heights[n / 2], top = tops[n / 2], foot = feet[n / 2];
+    const int slack = std::max(1, xheight / 10);
+    const int stride = (image_width + 7) / 8;
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    for (int h = 0; h + 1 < count; ++h) {
+        CutHypothesis& p = singles[h];
+        if (!p.cands) continue;
+        const uint16_t read = p.cands[0].code, code = HalfWidth(read);
+        if (!StrokeReading(read) && code != 'i' && read != '[' && read != 0x816D && read != 0x8175 && read != 0x8177)
+            continue;
+        // A box after it read n, u, m or h may be the rest of a letter the
+        // touching split cut at its first stem (an m's arch leaves its stem
+        // as an r's arm does, "coming" read "corning"); "rn" and "ru" joined
+        // so are left to the path search's merges, which weigh them.
+        const CutHypothesis& next = singles[h + 1];
+        const uint16_t after = next.cands ? HalfWidth(next.cands[0].code) : 0;
+        if (after == 'n' || after == 'u' || after == 'm' || after == 'h') continue;
+        const int x2 = p.x2, ht = p.y2 - p.y1 + 1;
+        if (next.x1 != x2 + 1 || x2 + 1 >= image_width || p.x1 < 0 || p.y1 < 0 || p.y2 >= image_height) continue;
+        if (10 * ht > 11 * xheight || std::abs(p.y1 - top) > slack || std::abs(p.y2 - foot) > slack) continue;
+        // Nor is a stroke of the x-height after it an r's next letter: the
+        // two stems of an n cut apart, each read l.
+        if (next.cands && (StrokeReading(next.cands[0].code) || HalfWidth(next.cands[0].code) == 'i') &&
+            10 * (next.y2 - next.y1 + 1) <= 11 * xheight)
+            continue;
+        // No dot over the stem: its columns blank from the x-height letters'
+        // height above it down to its top.
+        bool dot = false;
+        for (int y = std::max(0, p.y1 - xheight); y < p.y1 && !dot; ++y)
+            for (int x = p.x1; x <= x2 && !dot; ++x) dot = bit(x, y);
+        if (dot) continue;
+        // The rows where the last column's ink touches the next column's.
+        int first = -1;
+        bool low = false;
+        for (int y = p.y1; y <= p.y2; ++y) {
+            if (!bit(x2, y)) continue;
+            bool touches = false;
+            for (int d = -1; d <= 1 && !touches; ++d)
+                touches = y + d >= 0 && y + d < image_height && bit(x2 + 1, y + d);
+            if (!touches) continue;
+            if (first < 0) first = y - p.y1;
+            if (2 * (y - p.y1) >= ht) low = true;
+        }
+        if (first < 0 || 4 * first > ht || low) continue;
+        PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8292 : 'r');
+    }
+}
+
 void base_dots_read_as_stops(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
                              int image_width, int image_height) {
     const int stride = (image_width + 7) / 8;

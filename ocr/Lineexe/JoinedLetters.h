@@ -156,6 +156,20 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
                           int image_width, int image_height);
 
+// Latin lines: a single box read as a stroke (l, I, 1, i, of either width, a
+// bar, an opening bracket or single or double corner bracket) standing at the x-height of the
+// line's letters read well as a, e, m, n or r (no taller than 1.1 times their
+// median height, its top and foot within a tenth of it of theirs), no ink
+// over it in its columns (an i's dot), whose ink in its last column joins the
+// box after it (read as no n, u, m or h, nor as a stroke of the x-height:
+// the rest of a letter cut at its first stem), which begins in the next column, in rows starting within its
+// top quarter (the arm's shoulder) and nowhere in its lower half, is read r: the stem of an r whose
+// arm runs into the next letter (the bar of a t, the arm of a y or w) in a
+// face set tight, the cut of the touching split leaving the arm's end with
+// that letter. At least three such letters are asked for.
+void joined_arms_read_r(CutHypothesis* singles, int count, const uint8_t* image, int image_width,
+                        int image_height);
+
 // Latin lines: a single box read as a mark other than a full stop or comma
 // (no letter or digit: a serif cut off its letter) that is a solid dot (no
 // wider and no taller than a sixth of the line's greatest height, about as

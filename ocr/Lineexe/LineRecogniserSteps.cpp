@@ -253,6 +253,7 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         dotted_stems_read_i(hyps, singles, image, width, rows);
         bowls_read_by_their_sides(hyps, singles, max_height, image, width, rows);
         crossed_stems_read_t(hyps, singles, max_height, image, width, rows);
+        joined_arms_read_r(hyps, singles, image, width, rows);
         base_dots_read_as_stops(hyps, singles, max_height, image, width, rows);
     }
     *merged_slots = static_cast<CandidatePair*>(

@@ -1393,6 +1393,32 @@ TEST_F(OcrTextPages, RAndNSetCloseAreNoM) {
         for (const double points : {10.0, 12.0}) ExpectLatinLines(x, face, points, {joined[1]}, kLatinSymbols);
 }
 
+// Set a pixel or two tighter, a geometric face's r runs its arm into the
+// next letter (the bar of a t, the arm of a y or w), and the touching split
+// cuts at the r's stem, the arm's end going with that letter: the stem alone
+// read I, i, l or a corner bracket ("quaIter", "deliveIy", "shoIt"). A stem
+// at the x-height joined at its shoulder to the box after it is r; the m of
+// a serif face cut at its first stem keeps its arch ("coming").
+TEST_F(OcrTextPages, RStemsWhoseArmRunsIntoTheNextLetterAreR) {
+    const std::vector<std::string> text = {
+        "In the first quarter the team scanned 48,730 pages, about 3,250 more than last year. Most of",
+        "them were delivery notes, order forms and letters from customers in Leeds, Porto and Lyon. The",
+        "longest batch, on 21 February, held 1,906 sheets and took just under two hours.",
+        "pages since the last cleaning; when it reaches 50,000 the panel shows a short reminder.",
+        "K-77215 and the date of the invoice. We thank you for your order and look forward to working"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/fonts-go/Go-Regular.ttf", 12},
+                 {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Regular.otf", 12},
+                 {"/usr/share/fonts/truetype/quicksand/Quicksand-Light.ttf", 13},
+                 {"/usr/share/fonts/truetype/manrope/Manrope-Light.ttf", 12}};
+    for (const auto& c : cases) ExpectLatinLines(x, c.face, c.points, text, kLatinSymbols, 2);
+    const std::vector<std::string> coming = {"with you again in the coming year."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", 12, coming, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/linux-libertine/LinBiolinum_RB.otf", 11, coming, kLatinSymbols);
+}
+
 // Two round letters side by side read as one mark (an infinity sign, made a
 // double quote) closer than each alone, so every "co" of a page went ("It"vers",
 // "the"ver"); a merge of letters read as a mark is two letters.
