@@ -9,6 +9,10 @@
 
 namespace {
 
+// A line steeper than this (rows a column, about 3 degrees) is no ruled
+// line on a skewed page.
+constexpr double kSloping = 0.05;
+
 struct Span {
     int lo = 0, hi = -1;  // rows (columns) of the run, hi < lo for none
     bool any() const { return hi >= lo; }
@@ -132,8 +136,17 @@ RuleRunsFound find_rule_runs(const uint8_t* bits, int width, int height, int row
                 int lo = s.lo, hi = s.hi;
                 if (nl || nr) {
                     lo = across, hi = -1;
+                    // A sloping line (a cell's diagonal, no skewed rule) lies
+                    // at a neighbour's rows carried along its slope, give or
+                    // take a pixel for a run one longer (its steps).
+                    const bool sloping = std::abs(slope) > kSloping;
+                    const int slack = sloping && s.hi - s.lo <= thickness ? 1 : 0;
                     for (const int k : {nl ? l : -1, nr ? r : -1})
-                        if (k >= 0) lo = std::min(lo, spans[static_cast<size_t>(k)].lo), hi = std::max(hi, spans[static_cast<size_t>(k)].hi);
+                        if (k >= 0) {
+                            const int carry = sloping ? static_cast<int>(std::lround(slope * (i - k))) : 0;
+                            lo = std::min(lo, spans[static_cast<size_t>(k)].lo + carry - slack);
+                            hi = std::max(hi, spans[static_cast<size_t>(k)].hi + carry + slack);
+                        }
                     own = s.lo >= lo && s.hi <= hi;
                 }
                 if (!own) {
