@@ -472,4 +472,34 @@ TEST(RuleRuns, ADiagonalsOwnRunsGoAndTheStrokesCrossingItStay) {
     for (const auto& [x, y] : strokes) EXPECT_TRUE(get(x, y) || on_diagonal(x, y)) << x << "," << y;
 }
 
+// A level rule 3 pixels thick with a speck of two pixels on its top and a
+// cell side crossing it whose left column ends 4 rows above the rule (a
+// skewed page's side): neither is a letter's stroke. Read as the rule under
+// a region, nothing joins it from the region's side, so the region is not
+// taken to the rule's outer edge (the speck and the side's column were read
+// as marks in the reach); a letter's stem standing on the rule still is.
+TEST(RuleRuns, ASpeckOnTheRuleAndACrossingSidesShortEdgeAreNoStrokes) {
+    constexpr int w = 200, h = 100, rb = 32;
+    std::vector<uint8_t> bits(static_cast<size_t>(rb) * h, 0);
+    const auto set = [&](int x, int y) { bits[static_cast<size_t>(y) * rb + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    for (int x = 0; x < w; ++x)
+        for (int y = 40; y <= 42; ++y) set(x, y);
+    set(60, 38), set(60, 39);  // a speck
+    for (int y = 0; y < h; ++y) set(151, y), set(152, y), set(153, y);  // a side
+    for (int y = 36; y < h; ++y) set(150, y);                           // its short edge column
+    const RuleRunsFound plain = find_rule_runs(bits.data(), w, h, rb, 0, 41, 199, 41, 3.0f, 300, 0, w - 1);
+    EXPECT_TRUE(plain.joined_before);
+    const RuleRunsFound found = find_rule_runs(bits.data(), w, h, rb, 0, 41, 199, 41, 3.0f, 300, 0, w - 1, true);
+    ASSERT_TRUE(found.found);
+    EXPECT_FALSE(found.joined_before);
+    EXPECT_EQ(found.least, 40);
+    std::vector<OcrBox> runs;
+    EXPECT_FALSE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 0, 199, 39}, 1, 0, 41, 199, 41, 3.0f, 300, &runs, nullptr));
+    for (int x = 100; x <= 103; ++x)
+        for (int y = 10; y <= 41; ++y) set(x, y);  // a stem standing on the rule
+    int grow = 0;
+    EXPECT_TRUE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 0, 199, 39}, 1, 0, 41, 199, 41, 3.0f, 300, &runs, &grow));
+    EXPECT_EQ(grow, 42);
+}
+
 }  // namespace

@@ -1854,6 +1854,34 @@ TEST_F(DocumentTable, ARoundedCornersArcAndACellsDiagonalStayOutOfTheExportsCell
     }
 }
 
+// Thick forms (2011 and 2016, 300 dpi, 1 bit; the rules 8 pixels thick and
+// stepped by the skew) with a word in each cell, read by the table export.
+// A noise speck of a pixel or two on a cell's rule, and a crossing rule's
+// edge column or row ending short of the others, looked like a letter's
+// stroke joined to the rule: the box read reached out to the rule's outer
+// edge, and the rule's inner half under the speck or the edge was read as a
+// low line or a mark beside the word (CODE read CODE 0x8151; 77 of 114
+// words). Neither is a stroke now, 108 of 114.
+TEST_F(DocumentTable, ASpeckOnACellsRuleOrACrossingRulesShortEdgeIsNoMarkInTheExportsCellText) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    const ExportEntries entries{engine_->Entry<LayoutFn>("yobl_ocr_tablefigure"),
+                                engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result"),
+                                engine_->Entry<TableTextFn>("yobl_ocr_table"), engine_->Entry<ResultFn>("yobl_ocr_result")};
+    ASSERT_TRUE(entries.tablefigure && entries.free_layout && entries.table && entries.result);
+    size_t placed = 0, read = 0;
+    for (const unsigned seed : {2011u, 2016u}) {
+        const std::string what = "thick " + std::to_string(seed);
+        SCOPED_TRACE(what);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Thick, seed, 300, 1, false);
+        const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+        ExportWordsRead(entries, FormBits(form), form, put, what, &placed, &read);
+    }
+    EXPECT_GE(read, placed * 93 / 100) << read << " of " << placed;
+}
+
 }  // namespace
 
 namespace {
