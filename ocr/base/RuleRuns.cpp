@@ -9,6 +9,10 @@
 
 namespace {
 
+// A line steeper than this (rows a column, about 3 degrees) is no ruled
+// line on a skewed page.
+constexpr double kSloping = 0.05;
+
 struct Span {
     int lo = 0, hi = -1;  // rows (columns) of the run, hi < lo for none
     bool any() const { return hi >= lo; }
@@ -17,7 +21,7 @@ struct Span {
 }  // namespace
 
 RuleRunsFound find_rule_runs(const uint8_t* bits, int width, int height, int row_bytes, int ax, int ay, int bx, int by,
-                             float weight, int resolution, int from, int to) {
+                             float weight, int resolution, int from, int to, bool specks) {
     RuleRunsFound out;
     const bool across_x = std::abs(bx - ax) >= std::abs(by - ay);  // a horizontal line: runs down columns
     int a1 = across_x ? ax : ay, a2 = across_x ? bx : by, c1 = across_x ? ay : ax, c2 = across_x ? by : bx;
@@ -116,35 +120,81 @@ RuleRunsFound find_rule_runs(const uint8_t* bits, int width, int height, int row
         if (is_open) out.runs.push_back(open);
         is_open = false;
     };
+    // The rule's rows (columns) at a position from its nearest clean runs
+    // either side; false when neither is within reach.
+    const auto rule_rows = [&](int i, int* lo, int* hi) {
+        const int l = before[static_cast<size_t>(i)], r = after[static_cast<size_t>(i)];
+        const bool nl = l >= 0 && i - l <= reach, nr = r >= 0 && r - i <= reach;
+        if (!nl && !nr) return false;
+        const Span& s = spans[static_cast<size_t>(i)];
+        *lo = across, *hi = -1;
+        // A sloping line (a cell's diagonal, no skewed rule) lies at a
+        // neighbour's rows carried along its slope, give or take a pixel for
+        // a run one longer (its steps).
+        const bool sloping = std::abs(slope) > kSloping;
+        const int slack = sloping && s.hi - s.lo <= thickness ? 1 : 0;
+        for (const int k : {nl ? l : -1, nr ? r : -1})
+            if (k >= 0) {
+                const int carry = sloping ? static_cast<int>(std::lround(slope * (i - k))) : 0;
+                *lo = std::min(*lo, spans[static_cast<size_t>(k)].lo + carry - slack);
+                *hi = std::max(*hi, spans[static_cast<size_t>(k)].hi + carry + slack);
+            }
+        return true;
+    };
+    // A speck on the rule: ink beyond its rows by two pixels at most, over
+    // one or two positions between clean runs, is no letter's stroke (a
+    // stroke is wider, or reaches further off the rule).
+    std::vector<char> speck(static_cast<size_t>(n), 0);
+    for (int i = 0; specks && i < n;) {
+        if (clean(i) || !spans[static_cast<size_t>(i)].any()) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        bool small = true;
+        while (j < n && !clean(j) && spans[static_cast<size_t>(j)].any()) {
+            const Span& s = spans[static_cast<size_t>(j)];
+            int lo = 0, hi = -1;
+            small = small && s.hi - s.lo + 1 <= crossing && rule_rows(j, &lo, &hi) && s.lo >= lo - 2 && s.hi <= hi + 2;
+            ++j;
+        }
+        if (small && j - i <= 2 && i > 0 && j < n && clean(i - 1) && clean(j))
+            for (int k = i; k < j; ++k) speck[static_cast<size_t>(k)] = 1;
+        i = j;
+    }
+    // Beside a line crossing the rule, a shorter run is that line's edge (on
+    // a skewed page its edge column or row ends short of the others), no
+    // letter's stroke.
+    const auto crosses = [&](int i) {
+        const Span& s = spans[static_cast<size_t>(i)];
+        return s.any() && s.hi - s.lo + 1 > crossing;
+    };
+    for (int i = 0; specks && i < n; ++i)
+        if (!clean(i) && spans[static_cast<size_t>(i)].any() && ((i > 0 && crosses(i - 1)) || (i + 1 < n && crosses(i + 1))))
+            speck[static_cast<size_t>(i)] = 1;
     for (int i = 0; i < n; ++i) {
         const Span& s = spans[static_cast<size_t>(i)];
         bool own = false;
         if (s.any()) {
-            if (clean(i)) {
+            if (clean(i) || speck[static_cast<size_t>(i)]) {
                 own = true;
             } else if (s.hi - s.lo + 1 > crossing) {
                 // A line crossing the rule (a cell's side), no letter: taken
                 // away with the rule, its extent not the rule's.
                 own = true;
             } else {
-                const int l = before[static_cast<size_t>(i)], r = after[static_cast<size_t>(i)];
-                const bool nl = l >= 0 && i - l <= reach, nr = r >= 0 && r - i <= reach;
                 int lo = s.lo, hi = s.hi;
-                if (nl || nr) {
-                    lo = across, hi = -1;
-                    for (const int k : {nl ? l : -1, nr ? r : -1})
-                        if (k >= 0) lo = std::min(lo, spans[static_cast<size_t>(k)].lo), hi = std::max(hi, spans[static_cast<size_t>(k)].hi);
-                    own = s.lo >= lo && s.hi <= hi;
-                }
+                const bool near = rule_rows(i, &lo, &hi);
+                own = near && s.lo >= lo && s.hi <= hi;
                 if (!own) {
                     out.joined_before = out.joined_before || s.lo < lo, out.joined_after = out.joined_after || s.hi > hi;
                     // The rule's rows (columns) at a joined stroke, when its neighbours give them.
                     const int a = from + i;
-                    if (lo <= hi && (nl || nr))
-                        out.under.push_back(across_x ? RuleRun{a, lo, a, hi} : RuleRun{lo, a, hi, a});
+                    if (lo <= hi && near) out.under.push_back(across_x ? RuleRun{a, lo, a, hi} : RuleRun{lo, a, hi, a});
                 }
             }
-            if (own && s.hi - s.lo + 1 <= crossing) out.least = std::min(out.least, s.lo), out.most = std::max(out.most, s.hi);
+            if (own && !speck[static_cast<size_t>(i)] && s.hi - s.lo + 1 <= crossing)
+                out.least = std::min(out.least, s.lo), out.most = std::max(out.most, s.hi);
         }
         if (!own) {
             close();
@@ -190,8 +240,10 @@ bool rule_runs_at_edge(const uint8_t* bits, int width, int height, int row_bytes
     // recorded is off the rule at the cell): the one whose rule's own runs
     // cover more positions.
     const auto read = [&](int shift) {
-        return rows ? find_rule_runs(bits, width, height, row_bytes, ax, ay + shift, bx, by + shift, weight, resolution, from, to)
-                    : find_rule_runs(bits, width, height, row_bytes, ax + shift, ay, bx + shift, by, weight, resolution, from, to);
+        return rows ? find_rule_runs(bits, width, height, row_bytes, ax, ay + shift, bx, by + shift, weight, resolution, from,
+                                     to, true)
+                    : find_rule_runs(bits, width, height, row_bytes, ax + shift, ay, bx + shift, by, weight, resolution, from,
+                                     to, true);
     };
     const auto covered = [rows](const RuleRunsFound& f) {
         int n = 0;

@@ -36,8 +36,12 @@ struct RuleRunsFound {
 // (a line crossing the rule); any other run has a stroke joined to the rule
 // and is kept. Nothing is found where fewer than a third of the positions
 // have a run or the commonest run is thicker than a tenth of an inch.
+// With `specks`, a run with ink off the rule's rows by two pixels at most
+// over one or two positions between clean runs is the rule's own too (a
+// speck on it), and so is a thicker run beside a crossing line's (that
+// line's edge, short on a skewed page).
 RuleRunsFound find_rule_runs(const uint8_t* bits, int width, int height, int row_bytes, int ax, int ay, int bx, int by,
-                             float weight, int resolution, int from, int to);
+                             float weight, int resolution, int from, int to, bool specks = false);
 
 struct OcrBox;
 // The ruled line from (ax, ay) to (bx, by) at the edge of `region` on `side`
@@ -52,6 +56,9 @@ struct OcrBox;
 // out of a reading, the rule's own runs and, under each joined stroke, the
 // rule's outer half (a letter standing on a rule reaches into it by half its
 // thickness at most), and `grow`, when given, receives the region's edge
-// moved out to the rule's outer edge. False, nothing added, otherwise.
+// moved out to the rule's outer edge. False, nothing added, otherwise. The
+// rule is read with `specks`: a speck on it or a crossing line's short edge
+// is no letter's stroke, and made the region reach out, its piece read as a
+// mark.
 bool rule_runs_at_edge(const uint8_t* bits, int width, int height, int row_bytes, const OcrBox& region, int side, int ax,
                        int ay, int bx, int by, float weight, int resolution, std::vector<OcrBox>* runs, int* grow);

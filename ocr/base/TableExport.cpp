@@ -224,6 +224,64 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
                 if (!own) take(b);
             }
         }
+        // A diagonal rule across the cell is part of its drawing, not of its
+        // text: its own runs are left out of the reading, the runs where a
+        // letter's stroke crosses it kept whole (read as waves and dashes
+        // round the word otherwise). Where it ends on the cell's rules, in
+        // the reach between the box and a rule's outer edge, its course is
+        // left out whole: there it runs into the rule, and the rule read
+        // along the box took it for a letter's stroke joined.
+        for (int o = 0; o < 2; ++o)
+            for (uint32_t k = 0; k < (o ? owner.lines2_count : owner.lines1_count); ++k) {
+                OcrBox b = (o ? owner.lines2 : owner.lines1)[k];
+                rect_offset(&b, origin_x, origin_y);
+                const int dx = std::abs(b.x2 - b.x1), dy = std::abs(b.y2 - b.y1);
+                if (dy * 20 <= dx || dx * 20 <= dy) continue;
+                const bool along_x = dx >= dy;
+                const int a1 = along_x ? b.x1 : b.y1, a2 = along_x ? b.x2 : b.y2, c1 = along_x ? b.y1 : b.x1,
+                          c2 = along_x ? b.y2 : b.x2;
+                const auto course = [&](int a) { return c1 + (c2 - c1) * (a - a1) / (a2 - a1); };
+                const int from = std::max<int>(std::min(a1, a2), along_x ? read.x1 : read.y1);
+                const int to = std::min<int>(std::max(a1, a2), along_x ? read.x2 : read.y2);
+                if (from >= to) continue;
+                // Its course through the box's middle lies inside the box.
+                const int at = course((from + to) / 2);
+                if (at < (along_x ? line.box.y1 : line.box.x1) || at > (along_x ? line.box.y2 : line.box.x2)) continue;
+                const RuleRunsFound found = find_rule_runs(page.pixels, rb * 8, page_rows, rb, b.x1, b.y1, b.x2, b.y2,
+                                                           0.0f, resolution, from, to);
+                for (const RuleRun& r : found.runs)
+                    rule_runs.push_back(OcrBox{static_cast<uint16_t>(r.x1), static_cast<uint16_t>(r.y1),
+                                               static_cast<uint16_t>(r.x2), static_cast<uint16_t>(r.y2)});
+                // The reaches: the parts of the region read outside the box.
+                const OcrBox reaches[4] = {
+                    {read.x1, read.y1, read.x2, static_cast<uint16_t>(line.box.y1 - 1)},
+                    {read.x1, static_cast<uint16_t>(line.box.y2 + 1), read.x2, read.y2},
+                    {read.x1, read.y1, static_cast<uint16_t>(line.box.x1 - 1), read.y2},
+                    {static_cast<uint16_t>(line.box.x2 + 1), read.y1, read.x2, read.y2}};
+                const int wide = resolution / 50;
+                for (int side = 0; side < 4; ++side) {
+                    const OcrBox& reach = reaches[side];
+                    if ((side == 0 && read.y1 >= line.box.y1) || (side == 1 && read.y2 <= line.box.y2) ||
+                        (side == 2 && read.x1 >= line.box.x1) || (side == 3 && read.x2 <= line.box.x2))
+                        continue;
+                    // The course's span over the reach's positions along it, widened.
+                    int lo_a = 0x7FFF, hi_a = -1, lo_c = 0x7FFF, hi_c = -1;
+                    const int r_a1 = along_x ? reach.x1 : reach.y1, r_a2 = along_x ? reach.x2 : reach.y2;
+                    const int r_c1 = along_x ? reach.y1 : reach.x1, r_c2 = along_x ? reach.y2 : reach.x2;
+                    for (int a = std::max(r_a1, from); a <= std::min(r_a2, to); ++a) {
+                        const int c = course(a);
+                        if (c + wide < r_c1 || c - wide > r_c2) continue;
+                        lo_a = std::min(lo_a, a), hi_a = std::max(hi_a, a);
+                        lo_c = std::min(lo_c, std::max(c - wide, r_c1)), hi_c = std::max(hi_c, std::min(c + wide, r_c2));
+                    }
+                    if (hi_a < lo_a) continue;
+                    lo_a = std::max(lo_a - wide, r_a1), hi_a = std::min(hi_a + wide, r_a2);
+                    rule_runs.push_back(along_x ? OcrBox{static_cast<uint16_t>(lo_a), static_cast<uint16_t>(lo_c),
+                                                         static_cast<uint16_t>(hi_a), static_cast<uint16_t>(hi_c)}
+                                                : OcrBox{static_cast<uint16_t>(lo_c), static_cast<uint16_t>(lo_a),
+                                                         static_cast<uint16_t>(hi_c), static_cast<uint16_t>(hi_a)});
+                }
+            }
         // Where the box reaches out on two adjacent sides, the corner between
         // the reaches is where the two rules meet: each rule was read along
         // the box alone, so their junction there is left out whole (read as
@@ -236,6 +294,18 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
                     rule_runs.push_back(OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
                                                static_cast<uint16_t>(y2)});
             }
+        // A rounded corner's patch at the box's edge runs on through the
+        // reach beside it: the corner's arc leaves the rule's course there
+        // and its pieces between the box and the rule's outer edge are no
+        // letter's (read as a comma or a dash otherwise).
+        for (uint32_t k = 0; owner.left_out && k < owner.left_out_count; ++k) {
+            OcrBox& patch = left_out[k];
+            constexpr int kNear = 3;
+            if (patch.x1 <= line.box.x1 + kNear) patch.x1 = std::min(patch.x1, read.x1);
+            if (patch.x2 + kNear >= line.box.x2) patch.x2 = std::max(patch.x2, read.x2);
+            if (patch.y1 <= line.box.y1 + kNear) patch.y1 = std::min(patch.y1, read.y1);
+            if (patch.y2 + kNear >= line.box.y2) patch.y2 = std::max(patch.y2, read.y2);
+        }
         for (const OcrBox& r : rule_runs) {
             const OcrBox c{std::max(r.x1, read.x1), std::max(r.y1, read.y1), std::min(r.x2, read.x2), std::min(r.y2, read.y2)};
             if (c.x1 <= c.x2 && c.y1 <= c.y2 && left_out.size() < 0x7FFF) left_out.push_back(c);

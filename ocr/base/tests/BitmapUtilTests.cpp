@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -436,6 +437,69 @@ TEST(RuleRuns, ARulesOwnRunsGoAndTheStrokesJoinedToItStay) {
     EXPECT_FALSE(get(181, 5));
     for (int y = 20; y <= middle(51) + 1; ++y) EXPECT_TRUE(get(51, y)) << y;
     for (int x = 100; x <= 120; ++x) EXPECT_TRUE(get(x, middle(x) - 2) && get(x, middle(x) + 1)) << x;
+}
+
+// A cell's diagonal falling half a row a column, drawn as a stroke two
+// pixels wide (its runs down the columns two or three rows long, in
+// steps), crossed by a letter's stem and a bar. Its own runs go, the three
+// rows long ones included; the stem and the bar stay whole, but for the
+// diagonal's rows where they cross it.
+TEST(RuleRuns, ADiagonalsOwnRunsGoAndTheStrokesCrossingItStay) {
+    constexpr int w = 300, h = 200, rb = 40;
+    std::vector<uint8_t> bits(static_cast<size_t>(rb) * h, 0);
+    const auto set = [&](int x, int y) { bits[static_cast<size_t>(y) * rb + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    const auto get = [&](int x, int y) { return (bits[static_cast<size_t>(y) * rb + x / 8] & (0x80 >> (x % 8))) != 0; };
+    const auto course = [](int x) { return 20.0 + 0.5 * x; };
+    const auto on_diagonal = [&](int x, int y) { return std::abs(y - course(x)) <= 1.0; };
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (on_diagonal(x, y)) set(x, y);
+    std::vector<std::pair<int, int>> strokes;
+    for (int x = 80; x <= 83; ++x)
+        for (int y = 40; y <= 90; ++y) strokes.emplace_back(x, y);  // a stem
+    for (int x = 180; x <= 215; ++x)
+        for (int y = 108; y <= 110; ++y) strokes.emplace_back(x, y);  // a bar
+    for (const auto& [x, y] : strokes) set(x, y);
+    const RuleRunsFound found = find_rule_runs(bits.data(), w, h, rb, 0, 20, 299, 170, 0.0f, 300, 0, w - 1);
+    ASSERT_TRUE(found.found);
+    for (const RuleRun& r : found.runs)
+        for (int y = r.y1; y <= r.y2; ++y)
+            for (int x = r.x1; x <= r.x2; ++x) bits[static_cast<size_t>(y) * rb + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+    int left = 0;
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) left += get(x, y) && on_diagonal(x, y) && (x < 78 || (x > 85 && x < 176) || x > 219);
+    EXPECT_EQ(left, 0);
+    for (const auto& [x, y] : strokes) EXPECT_TRUE(get(x, y) || on_diagonal(x, y)) << x << "," << y;
+}
+
+// A level rule 3 pixels thick with a speck of two pixels on its top and a
+// cell side crossing it whose left column ends 4 rows above the rule (a
+// skewed page's side): neither is a letter's stroke. Read as the rule under
+// a region, nothing joins it from the region's side, so the region is not
+// taken to the rule's outer edge (the speck and the side's column were read
+// as marks in the reach); a letter's stem standing on the rule still is.
+TEST(RuleRuns, ASpeckOnTheRuleAndACrossingSidesShortEdgeAreNoStrokes) {
+    constexpr int w = 200, h = 100, rb = 32;
+    std::vector<uint8_t> bits(static_cast<size_t>(rb) * h, 0);
+    const auto set = [&](int x, int y) { bits[static_cast<size_t>(y) * rb + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    for (int x = 0; x < w; ++x)
+        for (int y = 40; y <= 42; ++y) set(x, y);
+    set(60, 38), set(60, 39);  // a speck
+    for (int y = 0; y < h; ++y) set(151, y), set(152, y), set(153, y);  // a side
+    for (int y = 36; y < h; ++y) set(150, y);                           // its short edge column
+    const RuleRunsFound plain = find_rule_runs(bits.data(), w, h, rb, 0, 41, 199, 41, 3.0f, 300, 0, w - 1);
+    EXPECT_TRUE(plain.joined_before);
+    const RuleRunsFound found = find_rule_runs(bits.data(), w, h, rb, 0, 41, 199, 41, 3.0f, 300, 0, w - 1, true);
+    ASSERT_TRUE(found.found);
+    EXPECT_FALSE(found.joined_before);
+    EXPECT_EQ(found.least, 40);
+    std::vector<OcrBox> runs;
+    EXPECT_FALSE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 0, 199, 39}, 1, 0, 41, 199, 41, 3.0f, 300, &runs, nullptr));
+    for (int x = 100; x <= 103; ++x)
+        for (int y = 10; y <= 41; ++y) set(x, y);  // a stem standing on the rule
+    int grow = 0;
+    EXPECT_TRUE(rule_runs_at_edge(bits.data(), w, h, rb, OcrBox{0, 0, 199, 39}, 1, 0, 41, 199, 41, 3.0f, 300, &runs, &grow));
+    EXPECT_EQ(grow, 42);
 }
 
 }  // namespace

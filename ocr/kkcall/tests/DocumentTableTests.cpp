@@ -1828,6 +1828,68 @@ TEST_F(DocumentTable, ACellsBoxEndingShortOfItsSkewedRuleIsReadToTheRulesOuterEd
     EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
 }
 
+// Rounded and diagonal forms (rounded 2099 and 2100, diagonal 2094 and 2100,
+// 300 dpi, 1 bit) with a word in each cell, read by the table export. At a
+// rounded corner the box read reaches out to the side rule's outer edge
+// where the arc, bending off the rule, looks like a letter's stroke joined
+// to it; the corner's patch ended at the box, so the arc's piece in the
+// reach was read as a comma or a low line after or before the word (48 of
+// 56 words). The patch now runs on through the reach. A diagonal rule
+// through a cell was read with the word as waves and dashes (NOTE read as
+// 0x8160 0x8160 e I E 0x8160 0x8160; 48 of 52 words): its own runs are left out of the reading,
+// where a letter's stroke crosses it the run is kept whole, and where it
+// runs into the cell's rules in a reach its course there is left out.
+TEST_F(DocumentTable, ARoundedCornersArcAndACellsDiagonalStayOutOfTheExportsCellText) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    const ExportEntries entries{engine_->Entry<LayoutFn>("yobl_ocr_tablefigure"),
+                                engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result"),
+                                engine_->Entry<TableTextFn>("yobl_ocr_table"), engine_->Entry<ResultFn>("yobl_ocr_result")};
+    ASSERT_TRUE(entries.tablefigure && entries.free_layout && entries.table && entries.result);
+    using tabletest::FormKind;
+    for (const FormKind kind : {FormKind::Rounded, FormKind::Diagonal}) {
+        size_t placed = 0, read = 0;
+        for (const unsigned seed : {kind == FormKind::Rounded ? 2099u : 2094u, 2100u}) {
+            const std::string what = std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed);
+            SCOPED_TRACE(what);
+            tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, 1, false);
+            const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+            ExportWordsRead(entries, FormBits(form), form, put, what, &placed, &read);
+        }
+        EXPECT_GE(read + 1, placed) << tabletest::FormKindName(kind) << ": " << read << " of " << placed;
+    }
+}
+
+// Thick forms (2011 and 2016, 300 dpi, 1 bit; the rules 8 pixels thick and
+// stepped by the skew) with a word in each cell, read by the table export.
+// A noise speck of a pixel or two on a cell's rule, and a crossing rule's
+// edge column or row ending short of the others, looked like a letter's
+// stroke joined to the rule: the box read reached out to the rule's outer
+// edge, and the rule's inner half under the speck or the edge was read as a
+// low line or a mark beside the word (CODE read CODE 0x8151; 77 of 114
+// words). Neither is a stroke now, 108 of 114.
+TEST_F(DocumentTable, ASpeckOnACellsRuleOrACrossingRulesShortEdgeIsNoMarkInTheExportsCellText) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    const ExportEntries entries{engine_->Entry<LayoutFn>("yobl_ocr_tablefigure"),
+                                engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result"),
+                                engine_->Entry<TableTextFn>("yobl_ocr_table"), engine_->Entry<ResultFn>("yobl_ocr_result")};
+    ASSERT_TRUE(entries.tablefigure && entries.free_layout && entries.table && entries.result);
+    size_t placed = 0, read = 0;
+    for (const unsigned seed : {2011u, 2016u}) {
+        const std::string what = "thick " + std::to_string(seed);
+        SCOPED_TRACE(what);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Thick, seed, 300, 1, false);
+        const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+        ExportWordsRead(entries, FormBits(form), form, put, what, &placed, &read);
+    }
+    EXPECT_GE(read, placed * 93 / 100) << read << " of " << placed;
+}
+
 }  // namespace
 
 namespace {
