@@ -522,7 +522,7 @@ TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
             }
         }
         std::printf("  %d of %d words read, %d of %d Japanese\n", read, cells, kanjiRead, kanjiCells);
-        EXPECT_GE(read, cells * 95 / 100) << read << " of " << cells << " words read";
+        EXPECT_GE(read * 100, cells * 95) << read << " of " << cells << " words read";
     }
 }
 
@@ -732,12 +732,12 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
                     exportAll.words);
         for (const RecordScore* s : {&docAll, &exportAll}) {
             const int least = s == &docAll ? (grey ? goals.flowReadGrey : goals.read) : goals.exportRead;
-            EXPECT_GE(s->numbered, s->cells * goals.numbered / 100) << (s == &docAll ? "document" : "table export");
-            EXPECT_GE(s->read, s->words * least / 100) << (s == &docAll ? "document" : "table export");
+            EXPECT_GE(s->numbered * 100, s->cells * goals.numbered) << (s == &docAll ? "document" : "table export");
+            EXPECT_GE(s->read * 100, s->words * least) << (s == &docAll ? "document" : "table export");
         }
         EXPECT_EQ(docAll.boxesNumbered, docAll.boxes);
-        EXPECT_GE(docAll.boxes, docAll.cells * goals.boxes / 100) << depth << ": cells within 2 pixels";
-        EXPECT_GE(docAll.innerBoxes, docAll.innerCells * (grey ? goals.innerBoxesGrey : goals.innerBoxes) / 100);
+        EXPECT_GE(docAll.boxes * 100, docAll.cells * goals.boxes) << depth << ": cells within 2 pixels";
+        EXPECT_GE(docAll.innerBoxes * 100, docAll.innerCells * (grey ? goals.innerBoxesGrey : goals.innerBoxes));
     }
 }
 
@@ -784,10 +784,9 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
 // their thickness, the same way. Its cells are asked for as above. Its words
 // are read by the table export, which reads a cell's rule out from under the
 // letters joined to it, and by the document flow, which leaves the touching
-// rule's own runs out of a cell's text block: the export's as every form's,
-// nine in ten of the flow's in black and white and in grey (32 and 34 of 35
-// on this skewed page; a rule's piece by a word's end is still read now and
-// then).
+// rule's own runs out of a cell's text block: 95% of the words of both, in
+// black and white and in grey (every word but one of 35 in grey on this
+// skewed page; a rule's piece by a word's end is still read now and then).
 TEST_F(TableForms, TheEnginesCellRecordsOfAFormWhoseWordsTouchTheLinesMatchTheDrawnGrid) {
     if (!HeldOutFacesInstalled()) GTEST_SKIP() << "the held-out faces are not installed";
     for (const FacePair& faces : kHeldOutFaces) {
@@ -798,7 +797,7 @@ TEST_F(TableForms, TheEnginesCellRecordsOfAFormWhoseWordsTouchTheLinesMatchTheDr
         ASSERT_GT(w.placed, 30u);
         RecordGoals goals;
         goals.innerBoxesGrey = 95;
-        goals.read = goals.flowReadGrey = 90;
+        goals.read = goals.flowReadGrey = 95;
         CheckCellRecords(w, goals);
     }
 }
@@ -1004,7 +1003,8 @@ fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm
 // The dotted and dashed forms the same way (the held-out faces, seed 8).
 // The layout's table steps find such a grid by its dots, and its table is
 // asked for in both records on each page with its kind's cell goal (98% of
-// a dashed grid's cells, 90% of a dotted one's) and 90% of the words: in
+// a dashed grid's cells, 90% of a dotted one's) and 95% of the words in the
+// document flow, 90% in the table export: in
 // both scans the document flow's table block with the cells numbered as
 // drawn and their words read (on grey the flow works on the page at half
 // its resolution, where a dotted rule's dots are too small for a dotted
@@ -1031,10 +1031,10 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
             SCOPED_TRACE(std::string(k.grey ? "grey " : "black and white ") + tabletest::FormKindName(k.kind));
             EXPECT_EQ(k.docTables, 1);
             const int goal = static_cast<int>(CellGoal(k.kind) * 100 + 0.5);
-            EXPECT_GE(k.doc.numbered, k.doc.cells * goal / 100);
-            EXPECT_GE(k.doc.read, k.doc.words * 90 / 100);
-            EXPECT_GE(k.exported.numbered, k.exported.cells * goal / 100);
-            EXPECT_GE(k.exported.read, k.exported.words * 90 / 100);
+            EXPECT_GE(k.doc.numbered * 100, k.doc.cells * goal);
+            EXPECT_GE(k.doc.read * 100, k.doc.words * 95);
+            EXPECT_GE(k.exported.numbered * 100, k.exported.cells * goal);
+            EXPECT_GE(k.exported.read * 100, k.exported.words * 90);
         }
     }
 }
