@@ -1271,6 +1271,18 @@ TEST_F(OcrTextPages, LightRoundedCirclesAreOsAndZeros) {
                      kLatinSymbols);
 }
 
+// A light or narrow rounded face's l is a plain stroke read as a bar, and
+// its o a ring read 0 or 〇 ahead of o: the bar kept itself beside what it
+// took for a digit, and the ring became o only after it ("|ongest",
+// "co|our", "|00k"). The numbers beside keep their digits.
+TEST_F(OcrTextPages, BarsBesideRingsReadAsZerosAreLs) {
+    const std::vector<std::string> text = {"Porto and Lyon. The longest batch, on 21 February, held 1,906",
+                                           "and measure the colour of the white reference. Call us on 0161",
+                                           "your order and look forward to working with you in 2026."};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/dosis/Dosis-Book.otf", 14, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Light.ttf", 11, text, kLatinSymbols);
+}
+
 // A bold rounded face's i at 12 pt has its dot on the stem's rounded top,
 // joined by a waist of 3 pixels under a dot of 7 and a stem of 6: no blank
 // row, and every i read l ("wlthln thls Involce"). Its l, I and 1 keep
