@@ -458,6 +458,21 @@ TEST_F(OcrTextPages, ALineOfOneWordTakesNoSpaces) {
     }
 }
 
+// A face whose I and l sit in wide margins: the gap beside the stroke
+// passes a quarter of the line's height, but lies in the line's class of
+// letter gaps ("I nvoice", "stil l", "pul l"). The word spaces before
+// and after numbers stay.
+TEST_F(OcrTextPages, StrokesInWideMarginsTakeNoSpaces) {
+    const PageDrawer drawer("/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf");
+    ASSERT_TRUE(drawer.ok());
+    ExpectWordsOfEachLine(x, drawer,
+                          {"Invoice 2026-0412 was sent to the Harbour Street office on 14 March",
+                           "Do not pull the paper towards you while the rollers are still turning.",
+                           "Call us on 0161 496 0821 if that time does not suit you.",
+                           "after 12 April a late fee of 1.5% a month is added, all in all"},
+                          kLatinSymbols, {12.0, 14.0});
+}
+
 // A monospaced face sets its punctuation in cells as wide as a letter's:
 // the margins beside a full stop, a comma or a bracket are no word spaces.
 TEST_F(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
