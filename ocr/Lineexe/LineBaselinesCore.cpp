@@ -532,6 +532,49 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if (n == k + side) return n;
         }
     };
+    // A bar beside a ring read 0 or as a ring mark (〇 ○ ◎ ◯) with o or O
+    // close behind among its candidates (within 1.6 times its distance,
+    // twice for 〇 as the ring rule below asks), in a word that goes on
+    // past the rings with a small letter and holds no other digit: an o of
+    // a light or narrow rounded face reads so, and its l a bar (Dosis at 9
+    // and 14 pt: "co|our", "|00k", the o as 0 at 375 and o at 387;
+    // Quicksand Light at 9-14 pt: "|ongest" before 〇 at 326, O at 355).
+    // The ring is decided after the bar, as o by its letters, so the bar
+    // kept itself beside a digit. Its neighbour counts as the o it is.
+    // A number's 1 read as a bar stands beside its 0 at a word's end, or
+    // before other digits.
+    const int nb = in_word(-1), na = in_word(1);
+    auto case_pair = [](uint16_t l) {
+        for (const CasePair& r : case_pairs_half)
+            if (l == r.small || l == r.capital) return true;
+        return false;
+    };
+    auto ring_of_o = [&](int n) {
+        if (n < 0) return false;
+        const CandidatePair* ring = line.cands[n].pairs;
+        if (ring[0].code != '0' && (!RoundMark(ring[0].code) || ring[0].code == kSubsetMark)) return false;
+        const int percent = ring[0].code == kIdeographicZero && !either_width ? 200 : 160;
+        for (int j = 1; j < kLineCandidates && ring[j].code; ++j)
+            if (ring[j].code == 'o' || ring[j].code == 'O')
+                return static_cast<int>(ring[j].dist) * 100 <= static_cast<int>(ring[0].dist) * percent;
+        return false;
+    };
+    bool o_before = false, o_after = false;
+    if (code == '|' && (ring_of_o(nb) || ring_of_o(na))) {
+        bool digits = false, goes_on[2] = {false, false};
+        for (int side = -1; side <= 1; side += 2) {
+            int m = side;
+            while (ring_of_o(in_word(m))) m += side;
+            const int n = in_word(m);
+            const uint16_t nc = n < 0 ? 0 : line.cands[n].pairs[0].code;
+            goes_on[side > 0] =
+                m != side && HalfLetter(nc) && (case_pair(nc) ? line.chars[n].height <= t : nc >= 'a');
+            for (int w = n; w >= 0 && !digits; m += side, w = in_word(m))
+                digits = HalfDigit(line.cands[w].pairs[0].code);
+        }
+        o_before = !digits && goes_on[0];
+        o_after = !digits && goes_on[1];
+    }
     // A ring of half the x-height threshold or more read as the half-width
     // ideographic full stop counts as the o it is: a rough face's small o
     // reads so until a later check takes it back by its letters (Breip at 10
@@ -540,9 +583,9 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     auto letter_at = [&](int n) -> uint16_t {
         const uint16_t nc = n < 0 ? 0 : line.cands[n].pairs[0].code;
         if (nc == kHalfWidthStop && 2 * line.chars[n].height >= t) return 'o';
+        if ((o_before && n == nb) || (o_after && n == na)) return 'o';
         return HalfLetter(nc) ? nc : 0;
     };
-    const int nb = in_word(-1), na = in_word(1);
     const CharBoxNode& c = line.chars[k];
     // A run of two or more 1s and 0s within a word, a letter before it and a
     // small letter after it, is the letters l and o of those shapes: a
@@ -598,11 +641,6 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     // The case a letter beside takes in this pass: the letters of the case
     // pairs (c o s v w x z p u) by their height against the threshold, as
     // the pass decides them after this box, the others as read.
-    auto case_pair = [](uint16_t l) {
-        for (const CasePair& r : case_pairs_half)
-            if (l == r.small || l == r.capital) return true;
-        return false;
-    };
     auto capital = [&](int n) {
         const uint16_t l = letter_at(n);
         if (!l) return false;
@@ -680,8 +718,8 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         if ((l_stroke || twin) && letters && !digits)
             return (mask & CAT_HALF_LOWER) ? uint16_t{'g'} : code;
     }
-    const bool digit_beside =
-        (nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code));
+    const bool digit_beside = (nb >= 0 && !o_before && HalfDigit(line.cands[nb].pairs[0].code)) ||
+                              (na >= 0 && !o_after && HalfDigit(line.cands[na].pairs[0].code));
     // An ideographic zero over the x-height threshold in a run of them that
     // a digit of its word ends, or a number's comma, full stop or colon
     // after a digit, is a 0 of the number: a light rounded face's 0 reads 〇

@@ -427,6 +427,28 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // the half unit's threshold: the letter gaps of one word of capitals
         // (0-3 pixels in "KORVANE") form two classes of their own.
         const uint16_t a = i > 0 ? line[i - 1].r.candidates[0].code : 0, b = c.r.candidates[0].code;
+        // A plain stroke I or l sits in wide margins in some faces (Klee One
+        // at 12 pt: the I of "Invoice" 10 pixels from its n box to box, the
+        // line's other letter gaps 3-8, its word gaps 19-24, the threshold
+        // 12), and the half unit's remainder alone (over a quarter of it:
+        // 9 pixels) made a word space of the gap: "I nvoice", "stil l",
+        // "pul l". Between two letters, a gap under the half unit that lies
+        // in the line's class of letter gaps is no space beside such a
+        // stroke. A stroke whose other side is a digit, or a number's full stop
+        // or comma before one, is a misread 1 of a number, whose gap keeps
+        // its space ("after 12", "of 1.5%" read "afler l2", "f l.5%").
+        {
+            auto stroke = [](uint16_t v) { return v == 'I' || v == 'l'; };
+            auto code_at = [&](size_t n) { return n < line.size() ? line[n].r.candidates[0].code : uint16_t{0}; };
+            // The box on the stroke's other side, and the one past it.
+            const size_t far = stroke(b) ? i + 1 : i - 2, past = stroke(b) ? i + 2 : i - 3;
+            const uint16_t f = i > 1 || stroke(b) ? code_at(far) : 0;
+            const bool number = IsDigit(f) || ((f == '.' || f == ',') && (i > 2 || stroke(b)) && IsDigit(code_at(past)));
+            if (letter && i > 0 && word_class && word_gap != INT_MAX && gap > 0 && gap < unit &&
+                gap + 1 <= word_gap && is_latin_letter(a) && is_latin_letter(b) && (stroke(a) || stroke(b)) &&
+                !number && out.size() > before)
+                out.resize(before);
+        }
         // A hooked J after a number is measured as after a letter ("19 July";
         // Eurofurence's J reads as a mark here, see HookedJ).
         const bool before_j = Horizontal(direction) && letter && HookedJ(line, i, unit, word_gap);

@@ -458,6 +458,21 @@ TEST_F(OcrTextPages, ALineOfOneWordTakesNoSpaces) {
     }
 }
 
+// A face whose I and l sit in wide margins: the gap beside the stroke
+// passes a quarter of the line's height, but lies in the line's class of
+// letter gaps ("I nvoice", "stil l", "pul l"). The word spaces before
+// and after numbers stay.
+TEST_F(OcrTextPages, StrokesInWideMarginsTakeNoSpaces) {
+    const PageDrawer drawer("/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf");
+    ASSERT_TRUE(drawer.ok());
+    ExpectWordsOfEachLine(x, drawer,
+                          {"Invoice 2026-0412 was sent to the Harbour Street office on 14 March",
+                           "Do not pull the paper towards you while the rollers are still turning.",
+                           "Call us on 0161 496 0821 if that time does not suit you.",
+                           "after 12 April a late fee of 1.5% a month is added, all in all"},
+                          kLatinSymbols, {12.0, 14.0});
+}
+
 // A monospaced face sets its punctuation in cells as wide as a letter's:
 // the margins beside a full stop, a comma or a bracket are no word spaces.
 TEST_F(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
@@ -1269,6 +1284,18 @@ TEST_F(OcrTextPages, LightRoundedCirclesAreOsAndZeros) {
                       "the counter keeps the number of pages; when it reaches 50,000 the panel",
                       "shows a short reminder. Call us between 8:30 and 11:00 on 0161 496 0821."},
                      kLatinSymbols);
+}
+
+// A light or narrow rounded face's l is a plain stroke read as a bar, and
+// its o a ring read 0 or 〇 ahead of o: the bar kept itself beside what it
+// took for a digit, and the ring became o only after it ("|ongest",
+// "co|our", "|00k"). The numbers beside keep their digits.
+TEST_F(OcrTextPages, BarsBesideRingsReadAsZerosAreLs) {
+    const std::vector<std::string> text = {"Porto and Lyon. The longest batch, on 21 February, held 1,906",
+                                           "and measure the colour of the white reference. Call us on 0161",
+                                           "your order and look forward to working with you in 2026."};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/dosis/Dosis-Book.otf", 14, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Light.ttf", 11, text, kLatinSymbols);
 }
 
 // A bold rounded face's i at 12 pt has its dot on the stem's rounded top,
