@@ -532,6 +532,27 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if (n == k + side) return n;
         }
     };
+    // A word of letters, plain strokes and 0s alone, with a small letter
+    // other than a stroke among them and no other digit: a condensed sans's
+    // o is as narrow as its 0 and its l a bare stroke read |, so "lo" reads
+    // "|0" and "look" "|00k" (Roboto Condensed, DejaVu Sans Condensed, Open
+    // Sans Condensed Light at 12 pt). Each kept the other: the 0 was a digit
+    // beside the bar, and the bar no letter beside the 0. In such a word a 0
+    // counts as the O or o it is below (by its height), for itself and for
+    // the boxes beside it.
+    auto word_of_letters = [&]() {
+        bool small_letter = false;
+        for (int side = -1; side <= 1; side += 2)
+            for (int m = side < 0 ? 0 : 1;; m += side) {
+                const int n = m == 0 ? k : in_word(m);
+                if (n < 0) break;
+                const uint16_t nc = line.cands[n].pairs[0].code;
+                if (!HalfLetter(nc) && nc != '0' && nc != '|') return false;
+                small_letter = small_letter || (nc >= 'a' && nc <= 'z' && nc != 'l');
+            }
+        return small_letter;
+    };
+    const bool zeros_are_letters = word_of_letters();
     // A ring of half the x-height threshold or more read as the half-width
     // ideographic full stop counts as the o it is: a rough face's small o
     // reads so until a later check takes it back by its letters (Breip at 10
@@ -540,6 +561,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     auto letter_at = [&](int n) -> uint16_t {
         const uint16_t nc = n < 0 ? 0 : line.cands[n].pairs[0].code;
         if (nc == kHalfWidthStop && 2 * line.chars[n].height >= t) return 'o';
+        if (nc == '0' && zeros_are_letters) return line.chars[n].height > t ? 'O' : 'o';
         return HalfLetter(nc) ? nc : 0;
     };
     const int nb = in_word(-1), na = in_word(1);
@@ -680,8 +702,8 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         if ((l_stroke || twin) && letters && !digits)
             return (mask & CAT_HALF_LOWER) ? uint16_t{'g'} : code;
     }
-    const bool digit_beside =
-        (nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) || (na >= 0 && HalfDigit(line.cands[na].pairs[0].code));
+    const bool digit_beside = !zeros_are_letters && ((nb >= 0 && HalfDigit(line.cands[nb].pairs[0].code)) ||
+                                                     (na >= 0 && HalfDigit(line.cands[na].pairs[0].code)));
     // An ideographic zero over the x-height threshold in a run of them that
     // a digit of its word ends, or a number's comma, full stop or colon
     // after a digit, is a 0 of the number: a light rounded face's 0 reads 〇
