@@ -993,12 +993,18 @@ int LinesDigitWidth(const TextLineNode& line) {
 // (Open Sans Condensed Light at 10 and 12 pt: the 1 of "10,110" 9 pixels
 // wide and 9 from the 0, the threshold 7), so the 0 after it, read O at 499
 // with 0 at 537, stood in a word of its own and stayed a letter ("1 O,11 O").
+// Not beside a letter other than a ring read O or o.
 bool NumberWordEnds(const TextLineNode& line, int left, int word_gap, int digit_width) {
     const CharBoxNode &a = line.chars[left], &b = line.chars[left + 1];
     const uint16_t before = line.cands[left].pairs[0].code, after = line.cands[left + 1].pairs[0].code;
     const bool colon = before == ':' || after == ':';
+    // Not beside a letter but a ring read O or o: a letter before a number
+    // ("EUR 1,150") keeps its word gap to the 1 (Breip's wide 0 sets a digit
+    // width of 36 pixels at 12 pt).
+    auto letter = [](uint16_t code) { return HalfLetter(code) && code != 'O' && code != 'o'; };
+    const bool widen = !letter(before) && !letter(after);
     auto margin = [&](uint16_t code, const CharBoxNode& box) {
-        return code == '1' ? std::max(0, (digit_width - box.width) / 2) : 0;
+        return widen && code == '1' ? std::max(0, (digit_width - box.width) / 2) : 0;
     };
     // The line's threshold is INT_MAX where it has none: reckon in 64 bits.
     const int64_t gap = b.x - (a.x + a.width) - margin(before, a) - margin(after, b);
@@ -1479,7 +1485,8 @@ uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const 
 // no word of prose starts with ll), after a capital to the word's end or a
 // small letter l ("All", "Allen" read "AII"; in a word of Roman numerals,
 // all its letters I V X L C D M, it is I: "VII", "XII" read "Vll"), and after
-// an apostrophe to the word's end l ("you'II"). The run is taken from the
+// an apostrophe to the word's end l ("you'II"), and alone as its word I
+// ("II", "III"). The run is taken from the
 // codes as read before the pass (`read`), so its boxes are decided alike.
 // Latin lines only, as the rules of LetterAmongLetters.
 uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t* read, uint32_t mask) {
@@ -1503,7 +1510,11 @@ uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t
     const bool small_after = after >= 'a' && after <= 'z';
     if (HalfDigit(before) || HalfDigit(after)) return code;
     if (lead < 0) {
-        if (!small_after) return code;
+        // A run that is the whole word, a mark after it or none, is a Roman
+        // numeral: no word of prose is "ll" or "lll" ("volume III" read
+        // "lll" in DejaVu Sans and Sans Condensed, FreeSans, Liberation Sans
+        // Narrow, Manrope, M PLUS 2 and Roboto Condensed at 10 or 12 pt).
+        if (!small_after) return HalfLetter(after) ? code : allowed_letter(mask, 'I', code);
         return allowed_letter(mask, k == first ? 'I' : 'l', code);
     }
     if (before >= 'A' && before <= 'Z') {

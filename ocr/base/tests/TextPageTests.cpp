@@ -1086,7 +1086,8 @@ TEST_F(OcrTextPages, FoursOfAHairlineDiagonalAreOneFigure) {
 TEST_F(OcrTextPages, RunsOfStrokesByTheirPlaceInTheWord) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf", 12,
                      {"Illness kept Mr. Illing at home, so All figures came late;",
-                      "you'll find them in Part VII and Part XII of the Allen file."},
+                      "you'll find them in Part VII and Part XII of the Allen file.",
+                      "the illustrated manual, volume III, explains it in full."},
                      kLatinSymbols);
 }
 
