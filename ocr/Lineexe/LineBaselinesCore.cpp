@@ -1512,7 +1512,7 @@ uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t
     if (lead < 0) {
         // A run that is the whole word, a mark after it or none, is a Roman
         // numeral: no word of prose is "ll" or "lll" ("volume III" read
-        // "lll" in DejaVu Sans and Sans Condensed, FreeSans, Liberation Sans
+        // "lll" in DejaVu Sans and Sans Condensed, Dosis, Liberation Sans
         // Narrow, Manrope, M PLUS 2 and Roboto Condensed at 10 or 12 pt).
         if (!small_after) return HalfLetter(after) ? code : allowed_letter(mask, 'I', code);
         return allowed_letter(mask, k == first ? 'I' : 'l', code);
