@@ -1580,14 +1580,16 @@ TEST_F(OcrTextPages, NarrowFsAreNoStrokes) {
 // ("|ongest", "co|our", "|00k"); the J, a stem with a small hook at its foot,
 // as a bar with no J among the candidates ("luly", "lanuary"); the r as the
 // half-width corner bracket, so that the 0 and 1s after it had no letter
-// before them ("r011ers"); and the 0 after a narrow 1 set in a digit's
-// advance as O, its margins past the word gap ("1 O,11 O", "7:1 O").
+// before them ("r011ers") and "rn" read m cost no more than the r and n
+// ("modem", "tumed"); and the 0 after a narrow 1 set in a digit's advance as
+// O, its margins past the word gap ("1 O,11 O", "7:1 O").
 TEST_F(OcrTextPages, NarrowLettersOfCondensedFacesAreNoMarksOrDigits) {
     const std::vector<std::string> lo = {"The longest batch and the colour of the white",
                                          "We look forward to the lot of them."};
     const std::vector<std::string> j = {"on Friday, 11 July and in January, June and Jones"};
     const std::vector<std::string> r = {"the two feeder rollers while the rollers are",
-                                        "in January, 10,110 in June and at 7:10, so the"};
+                                        "in January, 10,110 in June and at 7:10, so the",
+                                        "The modern burner was turned off; we return it."};
     const char* roboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf";
     const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
     const char* light = "/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf";
