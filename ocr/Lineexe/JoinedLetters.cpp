@@ -1556,6 +1556,23 @@ bool StrokeReading(uint16_t c) {
     return c == '|' || code == 'l' || code == 'I' || code == '1';
 }
 
+// A capital J of a sans face read as a plain stroke: every row inked (a j's
+// dot stands apart from its stem), nothing right of the stem, nothing left
+// of it in the upper two thirds of the rows (a 1's flag, a bracket's arm),
+// and a hook in the bottom fifth reaching left of the stem by its width and
+// two pixels at least. `lo`, `hi` are each row's leftmost and rightmost ink,
+// `sl`, `sr` the stem's columns.
+bool HookedJ(const int16_t* lo, const int16_t* hi, int ht, int sl, int sr, int slack) {
+    const int sw = sr - sl + 1;
+    int hook = sl;
+    for (int y = 0; y < ht; ++y) {
+        if (lo[y] < 0 || hi[y] > sr + slack) return false;
+        if (3 * y < 2 * ht && lo[y] < sl - slack) return false;
+        if (5 * y >= 4 * ht) hook = std::min<int>(hook, lo[y]);
+    }
+    return sl - hook >= std::max(2, sw);
+}
+
 }  // namespace
 
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
@@ -1595,6 +1612,14 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
             }
         if (runs != 1) continue;
         const int sw = sr - sl + 1, reach = std::max(2, sw / 2), slack = std::max(1, sw / 3);
+        // A condensed sans's J (DejaVu Sans Condensed at 10 pt, Open Sans
+        // Condensed Light at 10 and 12 pt: | at 1,105-1,286, J not among
+        // the candidates) is a stroke hooked to the left at its foot.
+        if (stroke && HookedJ(lo, hi, ht, sl, sr, slack)) {
+            const uint16_t read = p.cands[0].code;
+            PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8269 : 'J');
+            continue;
+        }
         // The crossbar: one band of rows reaching past the stem on both sides,
         // above the foot serif of a serif face's stem (its bottom rows).
         const int feet = std::max(2, ht / 12);

@@ -152,7 +152,12 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
 // left of the stem but the bar and the stem alone below it (the bottom rows,
 // a serif face's foot, aside), is read f: a narrow sans's f, its arm and bar
 // a few pixels past the stem, and a serif f parted from the letter that took
-// its hook's end. The bar is looked for above those bottom rows.
+// its hook's end. The bar is looked for above those bottom rows. A box read
+// as a stroke whose stem is inked in every row, with nothing right of it and
+// nothing left of it in its upper two thirds, and whose foot hooks to the
+// left by the stem's width (two pixels at least) is read J: a condensed
+// sans's J, a stem reaching below the baseline with a small hook, reads as a
+// bar with no J among the candidates ("luly", "lanuary").
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
                           int image_width, int image_height);
 

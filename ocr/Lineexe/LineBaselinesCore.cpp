@@ -575,6 +575,27 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         o_before = !digits && goes_on[0];
         o_after = !digits && goes_on[1];
     }
+    // A word of letters, plain strokes and 0s alone, with a small letter
+    // other than a stroke among them and no other digit: a condensed sans's
+    // o is as narrow as its 0 and its l a bare stroke read |, so "lo" reads
+    // "|0" and "look" "|00k" (Roboto Condensed, DejaVu Sans Condensed, Open
+    // Sans Condensed Light at 12 pt). Each kept the other: the 0 was a digit
+    // beside the bar, and the bar no letter beside the 0. In such a word a 0
+    // counts as the O or o it is below (by its height), for itself and for
+    // the boxes beside it.
+    auto word_of_letters = [&]() {
+        bool small_letter = false;
+        for (int side = -1; side <= 1; side += 2)
+            for (int m = side < 0 ? 0 : 1;; m += side) {
+                const int n = m == 0 ? k : in_word(m);
+                if (n < 0) break;
+                const uint16_t nc = line.cands[n].pairs[0].code;
+                if (!HalfLetter(nc) && nc != '0' && nc != '|') return false;
+                small_letter = small_letter || (nc >= 'a' && nc <= 'z' && nc != 'l');
+            }
+        return small_letter;
+    };
+    const bool zeros_are_letters = word_of_letters();
     // A ring of half the x-height threshold or more read as the half-width
     // ideographic full stop counts as the o it is: a rough face's small o
     // reads so until a later check takes it back by its letters (Breip at 10
@@ -584,6 +605,19 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         const uint16_t nc = n < 0 ? 0 : line.cands[n].pairs[0].code;
         if (nc == kHalfWidthStop && 2 * line.chars[n].height >= t) return 'o';
         if ((o_before && n == nb) || (o_after && n == na)) return 'o';
+        if (nc == '0' && zeros_are_letters) return line.chars[n].height > t ? 'O' : 'o';
+        // A half-width katakana mark where the page reads no katakana is
+        // dropped from the candidates when the result is made, so its box is
+        // the letter behind it: a condensed light face's r reads as the
+        // half-width corner bracket ｢ first, r next (Open Sans Condensed
+        // Light at 12 pt: ｢ at 884, r at 959), and "rollers" read "r011ers",
+        // the run of 0 and 1s after it having no letter before it.
+        if (nc >= 0xA1 && nc <= 0xDF && !(mask & CAT_HALF_KATAKANA)) {
+            const CandidatePair* l = line.cands[n].pairs;
+            int j = 1;
+            while (j < kLineCandidates && l[j].code >= 0xA1 && l[j].code <= 0xDF) ++j;
+            return j < kLineCandidates && HalfLetter(l[j].code) ? l[j].code : 0;
+        }
         return HalfLetter(nc) ? nc : 0;
     };
     const CharBoxNode& c = line.chars[k];
@@ -718,8 +752,9 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         if ((l_stroke || twin) && letters && !digits)
             return (mask & CAT_HALF_LOWER) ? uint16_t{'g'} : code;
     }
-    const bool digit_beside = (nb >= 0 && !o_before && HalfDigit(line.cands[nb].pairs[0].code)) ||
-                              (na >= 0 && !o_after && HalfDigit(line.cands[na].pairs[0].code));
+    const bool digit_beside =
+        !zeros_are_letters && ((nb >= 0 && !o_before && HalfDigit(line.cands[nb].pairs[0].code)) ||
+                               (na >= 0 && !o_after && HalfDigit(line.cands[na].pairs[0].code)));
     // An ideographic zero over the x-height threshold in a run of them that
     // a digit of its word ends, or a number's comma, full stop or colon
     // after a digit, is a 0 of the number: a light rounded face's 0 reads 〇
@@ -965,6 +1000,23 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     return allowed(SmallVowel(after) ? 'l' : 'I');
 }
 
+// The median width of a line's boxes read as digits other than 1, 0 where
+// it has none.
+int LinesDigitWidth(const TextLineNode& line) {
+    constexpr int kBins = 128;
+    int bins[kBins] = {};
+    int n = 0;
+    for (int k = 0; k < line.count; ++k) {
+        const uint16_t c = line.cands[k].pairs[0].code;
+        if (!HalfDigit(c) || c == '1') continue;
+        ++bins[std::clamp(static_cast<int>(line.chars[k].width), 0, kBins - 1)];
+        ++n;
+    }
+    for (int w = 0, seen = 0; w < kBins && n; ++w)
+        if ((seen += bins[w]) * 2 > n) return w;
+    return 0;
+}
+
 // Whether the gap between boxes `left` and left + 1 of a line ends a word
 // of figures: the line's word-gap threshold `word_gap` passed. A colon's
 // side bearings take half a word gap more than a letter's: the colon of a
@@ -973,12 +1025,28 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
 // word, as the space's measure takes it: the f's hook reaches over the
 // gap (EB Garamond at 10 pt: "of 2025" 5 pixels box to box, the threshold
 // 7, "2o2J"; "of I4 March"), and no number is written after an f.
-bool NumberWordEnds(const TextLineNode& line, int left, int word_gap) {
+// With `digit_width` (the line's width of its digits other than 1, 0 where
+// it has none) a 1 is measured with its box widened about its centre to
+// that width, as the word spaces measure digits: a tabular face sets its
+// narrow 1 in a digit's advance, and its margins passed the threshold
+// (Open Sans Condensed Light at 10 and 12 pt: the 1 of "10,110" 9 pixels
+// wide and 9 from the 0, the threshold 7), so the 0 after it, read O at 499
+// with 0 at 537, stood in a word of its own and stayed a letter ("1 O,11 O").
+// Not beside a letter other than a ring read O or o.
+bool NumberWordEnds(const TextLineNode& line, int left, int word_gap, int digit_width) {
     const CharBoxNode &a = line.chars[left], &b = line.chars[left + 1];
     const uint16_t before = line.cands[left].pairs[0].code, after = line.cands[left + 1].pairs[0].code;
     const bool colon = before == ':' || after == ':';
+    // Not beside a letter but a ring read O or o: a letter before a number
+    // ("EUR 1,150") keeps its word gap to the 1 (Breip's wide 0 sets a digit
+    // width of 36 pixels at 12 pt).
+    auto letter = [](uint16_t code) { return HalfLetter(code) && code != 'O' && code != 'o'; };
+    const bool widen = !letter(before) && !letter(after);
+    auto margin = [&](uint16_t code, const CharBoxNode& box) {
+        return widen && code == '1' ? std::max(0, (digit_width - box.width) / 2) : 0;
+    };
     // The line's threshold is INT_MAX where it has none: reckon in 64 bits.
-    const int64_t gap = b.x - (a.x + a.width);
+    const int64_t gap = b.x - (a.x + a.width) - margin(before, a) - margin(after, b);
     if (before == 'f' && 2 * (gap + 1) > int64_t{word_gap}) return true;
     return 2 * gap >= (colon ? 3 : 2) * int64_t{word_gap};
 }
@@ -1003,7 +1071,8 @@ bool NumberWordEnds(const TextLineNode& line, int left, int word_gap) {
 // the ring mark and O) the word holds two digits. The word may hold a
 // quote: the old-style 1 reads one ("o4'2") until StrokeOnTheBaseline takes
 // it in its turn. Latin lines only, as the rules of LetterAmongLetters.
-uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above) {
+uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above,
+                          int digit_width) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     auto stroke = [](uint16_t c) { return c == '|' || c == 'l' || c == 'I'; };
@@ -1021,7 +1090,7 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
     bool digit = false, other_digit = false;
     for (int step = -1; step <= 1; step += 2)
         for (int from = k, n = k + step, joined = 0; n >= 0 && n < line.count; from = n, n += step) {
-            if (NumberWordEnds(line, step < 0 ? n : from, word_gap)) break;
+            if (NumberWordEnds(line, step < 0 ? n : from, word_gap, digit_width)) break;
             const uint16_t c = line.cands[n].pairs[0].code;
             if (HalfDigit(c)) {
                 digit = true;
@@ -1455,7 +1524,8 @@ uint16_t StrokeByItsHeight(const TextLineNode& line, int k, int word_gap, const 
 // no word of prose starts with ll), after a capital to the word's end or a
 // small letter l ("All", "Allen" read "AII"; in a word of Roman numerals,
 // all its letters I V X L C D M, it is I: "VII", "XII" read "Vll"), and after
-// an apostrophe to the word's end l ("you'II"). The run is taken from the
+// an apostrophe to the word's end l ("you'II"), and alone as its word I
+// ("II", "III"). The run is taken from the
 // codes as read before the pass (`read`), so its boxes are decided alike.
 // Latin lines only, as the rules of LetterAmongLetters.
 uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t* read, uint32_t mask) {
@@ -1479,7 +1549,11 @@ uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t
     const bool small_after = after >= 'a' && after <= 'z';
     if (HalfDigit(before) || HalfDigit(after)) return code;
     if (lead < 0) {
-        if (!small_after) return code;
+        // A run that is the whole word, a mark after it or none, is a Roman
+        // numeral: no word of prose is "ll" or "lll" ("volume III" read
+        // "lll" in DejaVu Sans and Sans Condensed, Dosis, Liberation Sans
+        // Narrow, Manrope, M PLUS 2 and Roboto Condensed at 10 or 12 pt).
+        if (!small_after) return HalfLetter(after) ? code : allowed_letter(mask, 'I', code);
         return allowed_letter(mask, k == first ? 'I' : 'l', code);
     }
     if (before >= 'A' && before <= 'Z') {
@@ -1583,7 +1657,7 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
     int rings = 0;
     for (int step = -1; step <= 1; step += 2)
         for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
-            if (NumberWordEnds(line, step < 0 ? n : from, word_gap)) break;
+            if (NumberWordEnds(line, step < 0 ? n : from, word_gap, 0)) break;
             const int v = kind(n);
             if (v == 0) return 0;
             if (v == 2) ++rings;
@@ -1890,6 +1964,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         if (latin && line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
         const int tallest = mixed_latin ? checkchar_line_max_height(line) : 0;
         const bool l_reads_capital = latin && LReadsCapital(*line, word_gap);
+        const int digit_width = latin ? LinesDigitWidth(*line) : 0;
         // The first codes as read, before this pass changes any of the line
         // (a quote on the baseline as the stroke it is taken for below).
         if (latin) {
@@ -1934,7 +2009,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                         ? 'i'
                         : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin, l_reads_capital,
                                              read.data(), heights_here.capital);
-                if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above);
+                if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above, digit_width);
                 if (letter == 'i' && ArmlessRBetweenLetters(*line, k, t, word_gap, mask)) letter = 'r';
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no

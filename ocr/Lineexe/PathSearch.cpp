@@ -183,12 +183,26 @@ bool MergeReadAsInfinity(const CutHypothesis& h) { return FirstCode(h) == 0x8187
 // with its arm's end cut off (Cardo at 10 pt: r at 1,675, u at 1,247, the
 // merge m at 1,414; "Jm" for "Jru"). Such a merge costs three times in
 // Latin lines, as a merge wider than the line is high does.
+// A condensed light face's r reads as the corner bracket first, r next
+// (Open Sans Condensed Light at 12 pt: 「 at 884, r at 959), a mark a Latin
+// line drops when its result is made: with r among its next two candidates
+// it is the r for this rule ("modern", "turned" read "modem", "tumed").
 bool MergeOfRAndN(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted, int count) {
     if (!sorted || h.last != h.first + 1 || h.first < 0 || !line.chars || h.last >= line.count) return false;
     if (FirstCode(h) != 0x006D && FirstCode(h) != 0x828D) return false;
     const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
     if (b.x < a.x + a.width) return false;
-    const uint16_t r = AloneReading(sorted, count, h.first), n = AloneReading(sorted, count, h.last);
+    uint16_t r = AloneReading(sorted, count, h.first);
+    const uint16_t n = AloneReading(sorted, count, h.last);
+    if (r == 0xA2 || r == 0x8175) {
+        const CutHypothesis* end = sorted + count;
+        const CutHypothesis* s = std::lower_bound(
+            sorted, end, h.first, [](const CutHypothesis& x, int first) { return x.first < first; });
+        if (s != end && s->first == h.first && s->last == h.first && s->cands) {
+            for (int j = 1; j < 3; ++j)
+                if (s->cands[j].code == 0x0072 || s->cands[j].code == 0x8292) r = 0x0072;
+        }
+    }
     return (r == 0x0072 || r == 0x8292) && (n == 0x006E || n == 0x828E || n == 0x0075 || n == 0x8295);
 }
 

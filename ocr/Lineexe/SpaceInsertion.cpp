@@ -106,6 +106,16 @@ public:
         // of 1s, 0.6 of their height (the other digits of the training faces
         // are 0.58-0.73 of their height wide, their median).
         width_ = std::max(Median(other.empty() ? all : other), Median(heights) * 3 / 5);
+        // Between two digits their own width where digits other than 1 give
+        // it: a condensed face's digits are 0.44 of their height, and
+        // widened to 0.6 their cells took the word gap between a telephone
+        // number's groups, which the pitch parts (Open Sans Condensed Light
+        // at 10 and 12 pt: "496 0821" read "4960821", the gap 13 pixels,
+        // the digits 16 wide, widened to 21). Within a number the pitch
+        // keeps the pair whole; beside a symbol the wider cell stays (a
+        // narrow 1's margin before a full stop: "10:01." in Roboto Condensed
+        // at 12 pt).
+        pair_width_ = other.empty() ? width_ : Median(other);
         std::vector<int> pitches, ones[2], others;
         for (size_t i = 1; i < line.size(); ++i) {
             if (!BothDigits(i) || Gap(i) > half_unit / 2) continue;
@@ -146,7 +156,8 @@ public:
     // measures it), when Measures(i).
     int Gap(size_t i) const {
         const OcrBox &a = line_[i - 1].r.box, &b = line_[i].r.box;
-        return (b.x1 - Margin(i)) - (a.x2 + Margin(i - 1)) - 2;
+        const int width = BothDigits(i) ? pair_width_ : width_;
+        return (b.x1 - Margin(i, width)) - (a.x2 + Margin(i - 1, width)) - 2;
     }
     // False when the two digits before and at record i sit no further apart
     // than the line's digit pitch allows within a number.
@@ -162,11 +173,11 @@ public:
 
 private:
     bool IsOne(size_t i) const { return line_[i].r.candidates[0].code == 0x31; }
-    int Margin(size_t i) const {
+    int Margin(size_t i, int width) const {
         const uint16_t code = line_[i].r.candidates[0].code;
         if (!IsDigit(code) || (code == 0x31 && one_pitch2_[0] != 0)) return 0;
         const OcrBox& b = line_[i].r.box;
-        return std::max(0, (width_ - (b.x2 - b.x1 + 1)) / 2);
+        return std::max(0, (width - (b.x2 - b.x1 + 1)) / 2);
     }
     // Twice the distance between the centres of records i - 1 and i.
     int CentreDistance(size_t i) const {
@@ -175,6 +186,7 @@ private:
     }
     const Line& line_;
     int width_ = 0;
+    int pair_width_ = 0;  // the width two digits side by side are widened to
     int pitch2_ = 0;
     int one_pitch2_[2] = {0, 0};  // the pitches of the pairs with a proportional 1 first, second
 };

@@ -575,7 +575,10 @@ TEST_F(OcrTextPages, NumbersAreSeparatedBySpaces) {
 // words, under the half unit in faces of narrow word spaces (Accanthis,
 // Roboto Slab), and in faces of proportional figures (Manrope, Dosis) the 1
 // has an advance of its own: widened to the digit width it took the word
-// gap beside it ("0161496"). Within a number no space comes in.
+// gap beside it ("0161496"). Within a number no space comes in. A condensed
+// face's digits are narrower than the 0.6 of their height a line of 1s is
+// widened to, and widened so the groups met (Open Sans Condensed Light:
+// "4960821").
 TEST_F(OcrTextPages, GroupsOfTelephoneNumbersAreSeparated) {
     ExpectWordsOfEachLineInFaces(x,
                                  {"/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf",
@@ -585,6 +588,9 @@ TEST_F(OcrTextPages, GroupsOfTelephoneNumbersAreSeparated) {
                                  {"Call us on 0161 496 0821 if that time does not suit you.",
                                   "ring 0117 496 2385 or 020 7946 0318 before 11 June 2026",
                                   "invoice 2026-0412 of $1,047.60 for 86,415 pages"});
+    ExpectWordsOfEachLineInFaces(x, {"/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf"},
+                                 {"Call us on 0161 496 0821 if that time does not suit you.",
+                                  "ring 0117 496 2385 before 11 June 2026"});
 }
 
 // A number after a word: the context checks judge a word's first character
@@ -1095,7 +1101,8 @@ TEST_F(OcrTextPages, FoursOfAHairlineDiagonalAreOneFigure) {
 TEST_F(OcrTextPages, RunsOfStrokesByTheirPlaceInTheWord) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf", 12,
                      {"Illness kept Mr. Illing at home, so All figures came late;",
-                      "you'll find them in Part VII and Part XII of the Allen file."},
+                      "you'll find them in Part VII and Part XII of the Allen file.",
+                      "the illustrated manual, volume III, explains it in full."},
                      kLatinSymbols);
 }
 
@@ -1619,6 +1626,33 @@ TEST_F(OcrTextPages, NarrowFsAreNoStrokes) {
                      {"the office of the first feeder, after a fee of 1.5% a month",
                       "Ilford filed 11 of 17 forms; 1,111 lines in all"},
                      kLatinSymbols);
+}
+
+// A condensed sans's narrow letters read as the marks and digits of their
+// shapes: the o as 0, and the l beside it as a bar, each keeping the other
+// ("|ongest", "co|our", "|00k"); the J, a stem with a small hook at its foot,
+// as a bar with no J among the candidates ("luly", "lanuary"); the r as the
+// half-width corner bracket, so that the 0 and 1s after it had no letter
+// before them ("r011ers") and "rn" read m cost no more than the r and n
+// ("modem", "tumed"); and the 0 after a narrow 1 set in a digit's advance as
+// O, its margins past the word gap ("1 O,11 O", "7:1 O").
+TEST_F(OcrTextPages, NarrowLettersOfCondensedFacesAreNoMarksOrDigits) {
+    const std::vector<std::string> lo = {"The longest batch and the colour of the white",
+                                         "We look forward to the lot of them."};
+    const std::vector<std::string> j = {"on Friday, 11 July and in January, June and Jones"};
+    const std::vector<std::string> r = {"the two feeder rollers while the rollers are",
+                                        "in January, 10,110 in June and at 7:10, so the",
+                                        "The modern burner was turned off; we return it."};
+    const char* roboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoCondensed-Regular.ttf";
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+    const char* light = "/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf";
+    ExpectLatinLines(x, roboto, 12, lo, kLatinSymbols);
+    ExpectLatinLines(x, dejavu, 12, lo, kLatinSymbols);
+    ExpectLatinLines(x, dejavu, 10, j, kLatinSymbols);
+    for (double points : {10.0, 12.0}) {
+        ExpectLatinLines(x, light, points, j, kLatinSymbols);
+        ExpectLatinLines(x, light, points, r, kLatinSymbols);
+    }
 }
 
 // A full stop between digits or after a word: a merge of the stop with the
