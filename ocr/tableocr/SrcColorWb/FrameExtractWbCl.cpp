@@ -362,7 +362,7 @@ int SEL_fr_hyou_WbCl(const uint8_t* reference, uint8_t* working, int* labelCount
             // generation's inner-box step); a failure ends the call.
             for (int i = 0; i < cellCount; ++i)
                 if (int rc = tbl_cell_borders(working, cells, i, yokoRuns, yokoRunCount, yoko, tateRuns, tateRunCount,
-                                              tate, 0.0f, clean, rowBytes))
+                                              tate, 0.0f, clean, rowBytes, &dotted))
                     return fail(rc);
             // Hollow lines snapped to the cells, and the cells' diagonals as
             // kind-3 lines (the plain extraction's steps, kept so that the

@@ -8,6 +8,7 @@
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/SrcSELkkcall/RoundCornerTest.h"
 #include "ocr/tableocr/colour/TuningSets.h"
+#include "ocr/tableocr/gen1/FrameExtract.h"
 #include "ocr/tableocr/gen1/NoiseRemoval.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 
@@ -113,11 +114,43 @@ int HollowEdge(const SideSearch& s, Extent e, int dir, int a, int b) {
     return inner + dir;
 }
 
+// A dotted line's extent over the window a..b along it, narrowed to the
+// rows (columns) of the dots that lie in the window. A piece's rows are the
+// band of all its dots, which drift along it on a turned page: a window
+// taking a few positions of the next piece took that piece's far rows,
+// beyond the dots it covers. Never wider than the extent; where no dot of
+// the window lies in it, the extent.
+Extent WindowDots(const DottedLists& dots, bool rows, Extent e, int a, int b) {
+    const int32_t* ranges = rows ? dots.yokoRanges : dots.tateRanges;
+    const int lines = rows ? dots.yokoCount : dots.tateCount;
+    if (!dots.boxes || !ranges || !(rows ? static_cast<const void*>(dots.yoko) : dots.tate)) return e;
+    int lo = INT_MAX, hi = INT_MIN;
+    for (int i = 0; i < lines; ++i) {
+        // The line's own box first: only the lines meeting the window.
+        if (rows) {
+            const YokoLine& d = dots.yoko[i];
+            if (d.deleted == -1 || d.leftReach > b || d.rightReach < a || d.top > e.hi || d.bottom < e.lo) continue;
+        } else {
+            const TateLine& d = dots.tate[i];
+            if (d.deleted == -1 || d.topReach > b || d.bottomReach < a || d.left > e.hi || d.right < e.lo) continue;
+        }
+        for (int k = ranges[2 * i]; k <= ranges[2 * i + 1]; ++k) {
+            const DotBox& d = dots.boxes[k];
+            const int along1 = rows ? d.x1 : d.y1, along2 = rows ? d.x2 : d.y2;
+            const int across1 = rows ? d.y1 : d.x1, across2 = rows ? d.y2 : d.x2;
+            if (along2 < a || along1 > b || across2 < e.lo || across1 > e.hi) continue;
+            lo = std::min(lo, std::max(across1, e.lo));
+            hi = std::max(hi, std::min(across2, e.hi));
+        }
+    }
+    return lo == INT_MAX ? e : Extent{lo, hi};
+}
+
 }  // namespace
 
 int tbl_cell_borders(const uint8_t*, CellWork* cells, int index, const YokoRun* yokoRuns, int yokoRunCount,
                      const YokoLine* yoko, const TateRun* tateRuns, int tateRunCount, const TateLine* tate,
-                     float slope, const uint8_t* noiseFree, int rowBytes) {
+                     float slope, const uint8_t* noiseFree, int rowBytes, const DottedLists* dots) {
     CellWork& c = cells[index];
     const Page page{noiseFree, rowBytes, g_tablePage.labelHeight};
     for (int& e : c.edge) e = 0;
@@ -151,7 +184,10 @@ int tbl_cell_borders(const uint8_t*, CellWork* cells, int index, const YokoRun* 
             int edge;
             if (kind == 0 && hollow != 2) edge = PlainEdge(s, e, dir, a, b);
             else if (kind == 2 || hollow == 2) edge = HollowEdge(s, e, dir, a, b);
-            else edge = dir > 0 ? e.hi + 1 : e.lo - 1;
+            else {
+                const Extent d = kind == 1 && dots ? WindowDots(*dots, s.rows, e, a, b) : e;
+                edge = dir > 0 ? d.hi + 1 : d.lo - 1;
+            }
             result = dir > 0 ? std::max(result, edge) : std::min(result, edge);
             lastEdge = edge, lastA = a, lastB = b;
         }
@@ -292,6 +328,10 @@ void tbl_cell_corner_flags(const uint8_t* noiseFree, int rowBytes, int height, C
             // Whether the two lines at the corner stop short of the cell's outer corner.
             const YokoLine& hy = yoko[q.sy > 0 ? c.topLine : c.bottomLine];
             const TateLine& vt = tate[q.sx > 0 ? c.rightLine : c.leftLine];
+            // No corner of a dotted line is tested: its dots are not on the
+            // noise-free page, so its corner reads as a white gap and the
+            // dots of the line beyond as an arc.
+            if ((hy.kind & 7) == 1 || (vt.kind & 7) == 1) continue;
             const int short1 = q.sx > 0 ? hy.xe < c.x1 : hy.xs > c.x0;
             const int short2 = q.sy > 0 ? vt.top > c.y0 : vt.bottom < c.y1;
             if (!sel_corner_test(cmn, c, q.sx, q.sy, noiseFree, rowBytes, height, short1 && short2)) continue;

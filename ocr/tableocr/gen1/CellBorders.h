@@ -9,6 +9,7 @@
 
 struct CellWork;
 struct CmnWork;
+struct DottedLists;
 struct TateLine;
 struct TateRun;
 struct YokoLine;
@@ -16,10 +17,12 @@ struct YokoRun;
 
 // Finds the inner box and the edge flags of cell `index` on the noise-free
 // page (labelling scale, rows of rowBytes bytes). slope: the page's rise
-// from right to left per column. Returns 0.
+// from right to left per column. dots: the page's dotted lines and their
+// dots, which the noise-free page no longer holds (null when not known: a
+// dotted line's side then lies beyond its pieces' rows). Returns 0.
 int tbl_cell_borders(const uint8_t* working, CellWork* cells, int index, const YokoRun* yokoRuns, int yokoRunCount,
                      const YokoLine* yoko, const TateRun* tateRuns, int tateRunCount, const TateLine* tate,
-                     float slope, const uint8_t* noiseFree, int rowBytes);
+                     float slope, const uint8_t* noiseFree, int rowBytes, const DottedLists* dots = nullptr);
 
 // Sets the rounded-corner flags (both flag bytes) of the cells at the
 // frame's corners and learns the corner size. height: rows of the page.

@@ -644,7 +644,7 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             }
             for (int i = 0; i < cellCount; ++i)
                 tbl_cell_borders(working, w.cells, i, w.yokoRuns, yokoRunCount, w.yoko, w.tateRuns, tateRunCount,
-                                 w.tate, slope, w.noiseFree, static_cast<int>(rowBytes));
+                                 w.tate, slope, w.noiseFree, static_cast<int>(rowBytes), &dotted);
             tbl_snap_hollow_h(yokoCount, w.yoko, cellCount, w.cells, T30, reference, fullWidth);
             tbl_snap_hollow_v(tateCount, w.tate, cellCount, w.cells, T20, reference, fullWidth);
             tbl_find_cell_diagonals(working, w.cells, cellCount, 0, 0, 0, 0, &cmn);

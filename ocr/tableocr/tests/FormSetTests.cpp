@@ -292,6 +292,16 @@ TEST(FormSet, RoundedCornersDoubleAndThickRulesGiveEveryCellOnceOnItsRules) {
                              {FormKind::Thick, 19, 0}});
 }
 
+TEST(FormSet, DottedRulesOnATurnedPageGiveEveryCellOnItsRules) {
+    // Dotted 2885 (-0.9 degree): a cell ending a few columns into the next
+    // piece of a dotted row took that piece's far rows, two rows beyond the
+    // dots it covers. Dotted 2085 and 2635 (-0.94, 0.97 degree): the dots
+    // are not on the noise-free page, so a dotted frame's corner read as a
+    // white gap and passed as rounded, and the corner trace cut the frame
+    // lines' ends (2635 lost 12 cells once the cells' sides sat on the dots).
+    ExpectCellsOnTheirRules({{FormKind::Dotted, 2885, 0}, {FormKind::Dotted, 2085, 0}, {FormKind::Dotted, 2635, 0}});
+}
+
 TEST(FormSet, AThickRuleBrokenAtACrossingComesBackAsOneLine) {
     // Skewed thick forms at 300 dpi: the chain of runs of a 16 pixel rule
     // breaks at a crossing, the end traces take both pieces along the whole

@@ -125,10 +125,9 @@ TEST_P(DrawnForms, CellsAndLinesMatchTheDrawing) { CheckForm(GetParam()); }
 
 // Tolerances: 2 pixels at 300 dpi, skewed pages too; a cell beside a
 // double rule ends at the rule's nearer stroke. On a turned page a dotted
-// line's edge is read from the rows of its pieces, each the band of all its
-// dots (the drift of a piece and a row more): where a cell ends a few
-// columns into the next piece, that piece's band lends the cell its far
-// rows, two labelling rows beyond the dots.
+// line's pieces are each the band of all their dots: a cell ending a few
+// columns into the next piece ends at the dots it covers, not at that
+// piece's far rows ("Everything", "DottedSkewed").
 const FormCase kForms[] = {
     {"Solid300", [](TableSpec&) {}, 2, 4},
     {"Solid200", [](TableSpec& s) { s.dpi = 200, s.rows = Grid(160, 100, 6), s.cols = Grid(110, 200, 5); }, 2, 4},
@@ -146,10 +145,11 @@ const FormCase kForms[] = {
     {"SkewOneDegree", [](TableSpec& s) { s.skewDegrees = 1.0; }, 2, 6},
     {"SkewBack", [](TableSpec& s) { s.skewDegrees = -0.7; }, 2, 6},
     {"DoubleSkewed", [](TableSpec& s) { s.doubleRows = {1}, s.doubleCols = {3}, s.skewDegrees = 0.6; }, 2, 6},
+    {"DottedSkewed", [](TableSpec& s) { s.dottedRows = {2}, s.dottedCols = {2}, s.skewDegrees = 1.0; }, 2, 6},
     {"Everything", [](TableSpec& s) {
          s.specks = 1500, s.cornerRadius = 30, s.merged = {{1, 2}}, s.diagonals = {{3, 1}}, s.dottedRows = {2};
          s.skewDegrees = 0.4;
-     }, 4, 12},
+     }, 2, 12},
 };
 
 INSTANTIATE_TEST_SUITE_P(TableMain1, DrawnForms, testing::ValuesIn(kForms),
