@@ -283,7 +283,14 @@ TEST_P(TableMain2Pages, LinesAndCellsMatchTheDrawnTable) {
     const std::vector<TruthCell> cells = TruthCells(c.layout, form, c.dpi);
     EXPECT_EQ(table.cell_count, static_cast<int>(cells.size())) << c.name;
     ASSERT_EQ(run.grid.cellCount, table.cell_count);
-    const double boxTol = c.skew == 0 ? 2.0 * 300 / c.dpi + (c.style == LineStyle::Double ? t / 2.0 : 0) : tol.ends;
+    // The cells and the grid are upright boxes, one column position per column line and one row position per row
+    // line: on a turned page they can only say where each line lies at its middle, so a skewed page's cells are
+    // held to the lines' middles (the drawn rows and columns move by 5 pixels a cell at 1 degree). The lines of
+    // a skewed page sit 1 to 2 pixels off the drawing at their middles and the grid rounds to its work pixel.
+    const double boxTol = c.skew == 0 ? 2.0 * 300 / c.dpi : 2.5;
+    const double lineMidX = (form.xs.front() + form.xs.back()) / 2.0, lineMidY = (form.ys.front() + form.ys.back()) / 2.0;
+    // A double vertical comes as its two strokes: a cell's side is the stroke on the cell's side.
+    const double strokeOff = c.style == LineStyle::Double ? (t - std::max(1.0, std::round(t / 3.0))) / 2.0 : 0;
     const auto page0 = [&](int work, int offset) { return work * f + f / 2 + offset; };
     // The cell extraction keeps a cell off its lines by half their (work) thickness plus one, at least a tenth of
     // a millimetre's worth of work pixels.
@@ -300,9 +307,12 @@ TEST_P(TableMain2Pages, LinesAndCellsMatchTheDrawnTable) {
             if (tc.x0 == form.xs.front()) tc.x0 -= t / 2.0;
             if (tc.x1 == form.xs.back()) tc.x1 += t / 2.0;
         }
-        double cx0, cy0, cx1, cy1;
-        page.Map(tc.x0, tc.y0, &cx0, &cy0);
-        page.Map(tc.x1, tc.y1, &cx1, &cy1);
+        tc.x0 += strokeOff, tc.x1 -= strokeOff;
+        double cx0, cy0, cx1, cy1, other;
+        page.Map(tc.x0, lineMidY, &cx0, &other);
+        page.Map(tc.x1, lineMidY, &cx1, &other);
+        page.Map(lineMidX, tc.y0, &other, &cy0);
+        page.Map(lineMidX, tc.y1, &other, &cy1);
         int hits = 0, index = -1;
         for (int i = 0; i < table.cell_count; ++i) {
             const HYOUCell& hc = table.cells[i];
@@ -321,10 +331,10 @@ TEST_P(TableMain2Pages, LinesAndCellsMatchTheDrawnTable) {
         const GridCell& g = run.grid.cells[index];
         ASSERT_LT(g.column + g.columnSpan, run.grid.columnCount);
         ASSERT_LT(g.row + g.rowSpan, run.grid.rowCount);
-        EXPECT_NEAR(page0(run.grid.columnX[g.column], run.cut.dx), cx0, tol.ends) << c.name;
-        EXPECT_NEAR(page0(run.grid.columnX[g.column + g.columnSpan], run.cut.dx), cx1, tol.ends) << c.name;
-        EXPECT_NEAR(page0(run.grid.rowY[g.row], run.cut.dy), cy0, tol.ends) << c.name;
-        EXPECT_NEAR(page0(run.grid.rowY[g.row + g.rowSpan], run.cut.dy), cy1, tol.ends) << c.name;
+        EXPECT_NEAR(page0(run.grid.columnX[g.column], run.cut.dx), cx0, boxTol) << c.name;
+        EXPECT_NEAR(page0(run.grid.columnX[g.column + g.columnSpan], run.cut.dx), cx1, boxTol) << c.name;
+        EXPECT_NEAR(page0(run.grid.rowY[g.row], run.cut.dy), cy0, boxTol) << c.name;
+        EXPECT_NEAR(page0(run.grid.rowY[g.row + g.rowSpan], run.cut.dy), cy1, boxTol) << c.name;
     }
 }
 
