@@ -160,32 +160,45 @@ std::vector<PageLine> ToPage(const HyouLine* lines, int count, const CutOut& cut
     return out;
 }
 
-// The drawn lines of a case after the skew, in page coordinates.
+// The drawn lines of a case after the skew, in page coordinates. A line is
+// cut where the crossing lines' records stand, and those are upright at the
+// crossing line's middle: on a skewed page each line's ends are taken there,
+// along the drawn line.
 struct TruthLines {
     std::vector<PageLine> h, v;
 };
 TruthLines TruthOf(const FormPage& page, Layout layout) {
     TruthLines t;
-    const auto add = [&](const DrawnLines& lines) {
-        for (int k = 0; k < 2; ++k)
-            for (const HyouLine& l : k == 0 ? lines.h : lines.v) {
-                PageLine p{};
-                page.Map(l.box.x1, l.box.y1, &p.x0, &p.y0);
-                page.Map(l.box.x2, l.box.y2, &p.x1, &p.y1);
-                (k == 0 ? t.h : t.v).push_back(p);
-            }
+    const auto push = [&](const FormLayout& form, bool horizontal, double x0, double y0, double x1, double y1) {
+        PageLine p{};
+        page.Map(x0, y0, &p.x0, &p.y0);
+        page.Map(x1, y1, &p.x1, &p.y1);
+        if (page.style.skewDegrees != 0) {
+            const double midX = (form.xs.front() + form.xs.back()) / 2.0, midY = (form.ys.front() + form.ys.back()) / 2.0;
+            double a0, a1, other;
+            if (horizontal) page.Map(x0, midY, &a0, &other), page.Map(x1, midY, &a1, &other);
+            else page.Map(midX, y0, &other, &a0), page.Map(midX, y1, &other, &a1);
+            const PageLine d = p;
+            const auto across = [&](double a) {
+                return horizontal ? d.y0 + (d.y1 - d.y0) * (a - d.x0) / (d.x1 - d.x0)
+                                  : d.x0 + (d.x1 - d.x0) * (a - d.y0) / (d.y1 - d.y0);
+            };
+            if (horizontal) p = {a0, across(a0), a1, across(a1), 0};
+            else p = {across(a0), a0, across(a1), a1, 0};
+        }
+        (horizontal ? t.h : t.v).push_back(p);
     };
-    add(DrawLines(page.form));
-    if (layout == Layout::Nested) add(DrawLines(NestedInner(page.style.dpi)));
+    const auto add = [&](const FormLayout& form) {
+        const DrawnLines lines = DrawLines(form);
+        for (int k = 0; k < 2; ++k)
+            for (const HyouLine& l : k == 0 ? lines.h : lines.v) push(form, k == 0, l.box.x1, l.box.y1, l.box.x2, l.box.y2);
+    };
+    add(page.form);
+    if (layout == Layout::Nested) add(NestedInner(page.style.dpi));
     if (layout == Layout::NoFrame) {
         // The open left and right edges get pseudo lines from the first to the last inner row line.
         const FormLayout& f = page.form;
-        for (int x : {f.xs.front(), f.xs.back()}) {
-            PageLine p{};
-            page.Map(x, f.ys[1], &p.x0, &p.y0);
-            page.Map(x, f.ys[f.ys.size() - 2], &p.x1, &p.y1);
-            t.v.push_back(p);
-        }
+        for (int x : {f.xs.front(), f.xs.back()}) push(f, false, x, f.ys[1], x, f.ys[f.ys.size() - 2]);
     }
     return t;
 }
@@ -269,21 +282,34 @@ TEST_P(TableMain2Pages, LinesAndCellsMatchTheDrawnTable) {
     const int f = c.dpi <= 250 ? 1 : 2;
     const int t = c.thickness ? c.thickness : c.dpi / 100;
     const FormLayout& form = page.form;
-    const double extent = std::max(form.xs.back() - form.xs.front(), form.ys.back() - form.ys.front());
-    const double drift = extent * std::tan(c.skew * M_PI / 180.0) / 2;
-    const Tolerance tol{t / 2.0 + f + 1, 2.0 * f + t + drift + 2};
+    // Two pixels at 300 dpi. A double vertical comes as a banded line or as its two strokes, and a row line
+    // ends at the double frame's inner or outer stroke. Without a frame the open ends are drawn half a
+    // thickness past their end points, and the pseudo lines stand where the row lines' drawing ends.
+    const double px = 2.0 * 300 / c.dpi;
+    const double strokeOff = c.style == LineStyle::Double ? (t - std::max(1.0, std::round(t / 3.0))) / 2.0 : 0;
+    const double open = c.layout == Layout::NoFrame ? t / 2.0 : 0;
+    // A skewed page's lines are cut into upright pieces; their records sit up to a work pixel and a half off the
+    // drawing at their middles (the right frame at 1 degree 3.1 pixels left of it), and their ends at the crossing
+    // lines' middles: a work pixel more.
+    const double skewed = c.skew != 0 ? f : 0;
+    const Tolerance tol{px + open + skewed, px + strokeOff + open + skewed};
     const TruthLines truth = TruthOf(page, c.layout);
     const uint32_t hType = c.style == LineStyle::Double ? ~0u : c.style == LineStyle::Solid ? 0u : 1u;
     ExpectLines(ToPage(table.side1, table.side1_count, run.cut), truth.h, true, tol, hType, c);
-    // Double verticals come as a banded line or as its two strokes.
-    const Tolerance vTol{c.style == LineStyle::Double ? t / 2.0 + f + 1 : tol.across, tol.ends};
+    const Tolerance vTol{tol.across + strokeOff, tol.ends};
     ExpectLines(ToPage(table.side2, table.side2_count, run.cut), truth.v, false, vTol,
                 c.style == LineStyle::Double || c.layout == Layout::NoFrame ? ~0u : hType, c);
     // Cells: the box between the line centres, moved in by about the lines' thickness.
     const std::vector<TruthCell> cells = TruthCells(c.layout, form, c.dpi);
     EXPECT_EQ(table.cell_count, static_cast<int>(cells.size())) << c.name;
     ASSERT_EQ(run.grid.cellCount, table.cell_count);
-    const double boxTol = c.skew == 0 ? 2.0 * 300 / c.dpi + (c.style == LineStyle::Double ? t / 2.0 : 0) : tol.ends;
+    // The cells and the grid are upright boxes, one column position per column line and one row position per row
+    // line: on a turned page they can only say where each line lies at its middle, so a skewed page's cells are
+    // held to the lines' middles (the drawn rows and columns move by 5 pixels a cell at 1 degree). The lines of
+    // a skewed page sit 1 to 2 pixels off the drawing at their middles and the grid rounds to its work pixel.
+    const double boxTol = c.skew == 0 ? 2.0 * 300 / c.dpi : 2.5;
+    const double lineMidX = (form.xs.front() + form.xs.back()) / 2.0, lineMidY = (form.ys.front() + form.ys.back()) / 2.0;
+    // A double vertical comes as its two strokes: a cell's side is the stroke on the cell's side.
     const auto page0 = [&](int work, int offset) { return work * f + f / 2 + offset; };
     // The cell extraction keeps a cell off its lines by half their (work) thickness plus one, at least a tenth of
     // a millimetre's worth of work pixels.
@@ -300,9 +326,12 @@ TEST_P(TableMain2Pages, LinesAndCellsMatchTheDrawnTable) {
             if (tc.x0 == form.xs.front()) tc.x0 -= t / 2.0;
             if (tc.x1 == form.xs.back()) tc.x1 += t / 2.0;
         }
-        double cx0, cy0, cx1, cy1;
-        page.Map(tc.x0, tc.y0, &cx0, &cy0);
-        page.Map(tc.x1, tc.y1, &cx1, &cy1);
+        tc.x0 += strokeOff, tc.x1 -= strokeOff;
+        double cx0, cy0, cx1, cy1, other;
+        page.Map(tc.x0, lineMidY, &cx0, &other);
+        page.Map(tc.x1, lineMidY, &cx1, &other);
+        page.Map(lineMidX, tc.y0, &other, &cy0);
+        page.Map(lineMidX, tc.y1, &other, &cy1);
         int hits = 0, index = -1;
         for (int i = 0; i < table.cell_count; ++i) {
             const HYOUCell& hc = table.cells[i];
@@ -321,10 +350,10 @@ TEST_P(TableMain2Pages, LinesAndCellsMatchTheDrawnTable) {
         const GridCell& g = run.grid.cells[index];
         ASSERT_LT(g.column + g.columnSpan, run.grid.columnCount);
         ASSERT_LT(g.row + g.rowSpan, run.grid.rowCount);
-        EXPECT_NEAR(page0(run.grid.columnX[g.column], run.cut.dx), cx0, tol.ends) << c.name;
-        EXPECT_NEAR(page0(run.grid.columnX[g.column + g.columnSpan], run.cut.dx), cx1, tol.ends) << c.name;
-        EXPECT_NEAR(page0(run.grid.rowY[g.row], run.cut.dy), cy0, tol.ends) << c.name;
-        EXPECT_NEAR(page0(run.grid.rowY[g.row + g.rowSpan], run.cut.dy), cy1, tol.ends) << c.name;
+        EXPECT_NEAR(page0(run.grid.columnX[g.column], run.cut.dx), cx0, boxTol) << c.name;
+        EXPECT_NEAR(page0(run.grid.columnX[g.column + g.columnSpan], run.cut.dx), cx1, boxTol) << c.name;
+        EXPECT_NEAR(page0(run.grid.rowY[g.row], run.cut.dy), cy0, boxTol) << c.name;
+        EXPECT_NEAR(page0(run.grid.rowY[g.row + g.rowSpan], run.cut.dy), cy1, boxTol) << c.name;
     }
 }
 

@@ -143,6 +143,27 @@ void CheckFrames(const HYOU& t, int tol) {
     }
 }
 
+// The truth cells of a skewed form as the cells' sides at the middle of
+// each side after the skew (the library's cells are upright boxes on the
+// turned page, so the inscribed box is no measure of them: a side there is
+// off the side's middle by half the side's rise).
+std::vector<TruthCell> MiddleTruthCells(const TableSpec& spec) {
+    TableSpec upright = spec;
+    upright.skewDegrees = 0;
+    std::vector<TruthCell> cells = TruthCells(upright);
+    const int W = spec.width ? spec.width : spec.dpi * 6, H = spec.height ? spec.height : spec.dpi * 8;
+    const double a = spec.skewDegrees * M_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
+    const double cx = W / 2.0, cy = H / 2.0;
+    const auto rx = [&](double x, double y) { return cx + (x - cx) * ca - (y - cy) * sa; };
+    const auto ry = [&](double x, double y) { return cy + (x - cx) * sa + (y - cy) * ca; };
+    for (TruthCell& c : cells) {
+        const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+        const TruthCell u = c;
+        c.x0 = rx(u.x0, my), c.x1 = rx(u.x1, my), c.y0 = ry(mx, u.y0), c.y1 = ry(mx, u.y1);
+    }
+    return cells;
+}
+
 void CheckGreyForm(const GreyCase& gc) {
     TableSpec s = Form();
     gc.setup(s);
@@ -154,7 +175,7 @@ void CheckGreyForm(const GreyCase& gc) {
     ASSERT_EQ(e.rc, 0);
     ASSERT_EQ(e.result.tableCount, 1);
     const HYOU& t = e.result.tables[0];
-    const std::vector<TruthCell> truth = TruthCells(s);
+    const std::vector<TruthCell> truth = MiddleTruthCells(s);
     EXPECT_EQ(t.cell_count, static_cast<int>(truth.size()));
     // The grey path works on the page reduced by 2 above 250 dpi, labels that
     // at half its size above 100 dpi, and scales back at the end: a
@@ -211,7 +232,9 @@ const GreyCase kGreyCases[] = {
      2},
     {"MergedCells", [](TableSpec& s) { s.merged = {{1, 2}, {3, 1}}; }, {150, 60, 30}, 2},
     {"ThickFrame", [](TableSpec& s) { s.thickRows = {0, 4}; }, {150, 60, 30}, 2},
-    {"SkewHalfDegree", [](TableSpec& s) { s.skewDegrees = 0.5; }, {150, 60, 30}, 6},
+    // The grey path's cells are whole labelling pixels (4 page pixels); along a turned side the line's pixels
+    // rise 2.6 pixels, so the first labelling pixel clear of them is the one of the side's middle or the next.
+    {"SkewHalfDegree", [](TableSpec& s) { s.skewDegrees = 0.5; }, {150, 60, 30}, 4},
     {"RoundedCorners", [](TableSpec& s) { s.cornerRadius = 30; }, {150, 60, 30}, 2},
     {"DottedRules200",
      [](TableSpec& s) {
@@ -249,13 +272,13 @@ TEST(WhiteBackground, ATableWithoutAnOuterFrameKeepsItsOuterColumns) {
         // The cells between the inner row lines, in every column.
         TableSpec truthSpec = s;
         truthSpec.rows = std::vector<int>(s.rows.begin() + 1, s.rows.end() - 1);
-        const std::vector<TruthCell> truth = TruthCells(truthSpec);
+        const std::vector<TruthCell> truth = MiddleTruthCells(truthSpec);
         EXPECT_EQ(t.cell_count, static_cast<int>(truth.size()));
         for (const TruthCell& c : truth) {
             const HyouBox want = ExpectedBox(c, 4);
             int best = 1 << 30;
             for (int i = 0; i < t.cell_count; ++i) best = std::min(best, Distance(t.cells[i].box, want));
-            EXPECT_LE(best, skew ? 6 : 4) << "cell " << c.row << "," << c.col;
+            EXPECT_LE(best, 4) << "cell " << c.row << "," << c.col;
         }
         Free(e);
     }
