@@ -3,8 +3,11 @@
 # keyword export, and the first- and second-generation logical trees with
 # their data-area verification): seeds
 # 1001-1040 of every layout (seeds the tests do not use), drawn in faces the
-# dictionary builder does not train on and no test uses, at 10 and 12
-# points, 300 dpi, through the engine of the optimised build. Not run by CI;
+# dictionary builder does not train on, at 10 and 12 points, 300 dpi, through
+# the engine of the optimised build. The tests draw these faces too (the
+# scanned business forms in Nimbus Sans and Ume Gothic, one field test in
+# C059 on tuning seeds), so the fresh sets of docs/field-accuracy.md, whose
+# faces nothing else draws, are the held-out measure. Not run by CI;
 # the faces are installed for the comparison only:
 #   apt-get install fonts-urw-base35 fonts-horai-umefont fonts-hanazono
 #   ocr/KeyWord/compare/compare-fields.sh [BUILD_DIR]   (default: build)
