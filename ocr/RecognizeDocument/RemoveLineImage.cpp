@@ -185,75 +185,6 @@ bool clear_rule_along(uint8_t* L, int w, int h, int rb, const DocRuledLine* b, i
     return true;
 }
 
-// Whether component c (window coordinates; the window's first pixel at ox,
-// oy on the page) lies beyond one of the solid borders, on the rule's side
-// away from the cell: its near edge past the rule's recorded course by more
-// than half the rule's weight at both its ends, and ink of a component that
-// is not inner (the rule, or a letter joined to it) between it and the cell
-// within the rule's weight and a fiftieth of an inch of it in one of its
-// columns (rows). The map's labels are the components' ids; `kind` says of
-// each component whether it is inner (1).
-bool beyond_border(const LabelRect& c, const uint16_t* map, int w, int h, const char* kind,
-                   const DocRuledLine* const borders[4], int ox, int oy, int resolution) {
-    for (int side = 0; side < 4; ++side) {
-        const DocRuledLine* b = borders[side];
-        if (!b || dotted_kind(b)) continue;
-        const bool across = side < 2;  // a top or bottom border
-        const bool outward_up = side == 0 || side == 2;  // beyond lies at lesser rows (columns)
-        const int a1 = across ? b->box.x1 : b->box.y1, a2 = across ? b->box.x2 : b->box.y2;
-        const int p1 = across ? b->box.y1 : b->box.x1, p2 = across ? b->box.y2 : b->box.x2;
-        const auto course = [&](int at) {  // page coordinates
-            return a2 == a1 ? (p1 + p2) / 2.0 : p1 + static_cast<double>(p2 - p1) * (at - a1) / (a2 - a1);
-        };
-        const int o_along = across ? ox : oy, o_across = across ? oy : ox;
-        const int c_lo = across ? c.x1 : c.y1, c_hi = across ? c.x2 : c.y2;  // along
-        const int edge = outward_up ? (across ? c.y2 : c.x2) : (across ? c.y1 : c.x1);
-        const double half = b->weight / 2.0;
-        bool past = true;
-        for (const int at : {c_lo, c_hi}) {
-            const double r = course(at + o_along) - o_across;
-            past = past && (outward_up ? edge < r - half : edge > r + half);
-        }
-        if (!past) continue;
-        const int reach = static_cast<int>(b->weight + 0.5f) + resolution / 50;
-        const int step = outward_up ? 1 : -1;
-        const int extent = across ? h : w;
-        bool held = false;
-        for (int at = c_lo; at <= c_hi && !held; ++at)
-            for (int d = 1; d <= reach && !held; ++d) {
-                const int q = edge + step * d;
-                if (q < 0 || q >= extent) break;
-                const uint16_t id = across ? map[static_cast<size_t>(q) * w + at] : map[static_cast<size_t>(at) * w + q];
-                held = id != 0 && id != c.id && kind[id - 1] == 0;
-            }
-        if (held) return true;
-    }
-    return false;
-}
-
-// Whether the inner box (window coordinates; the window's first pixel at ox,
-// oy on the page) reaches past a solid border's rule on that side at either
-// end of the side: its edge beyond the rule's recorded course by more than
-// half the rule's weight, so the rule lies inside the interior there.
-bool box_past_rule(const DocRuledLine* b, int side, const FrameBox& in, int ox, int oy) {
-    if (!b || dotted_kind(b) || b->kind > 5) return false;
-    const bool across = side < 2;
-    const int a1 = across ? b->box.x1 : b->box.y1, a2 = across ? b->box.x2 : b->box.y2;
-    const int p1 = across ? b->box.y1 : b->box.x1, p2 = across ? b->box.y2 : b->box.x2;
-    const auto course = [&](int at) {
-        return a2 == a1 ? (p1 + p2) / 2.0 : p1 + static_cast<double>(p2 - p1) * (at - a1) / (a2 - a1);
-    };
-    const double half = b->weight / 2.0;
-    const int o_along = across ? ox : oy, o_across = across ? oy : ox;
-    const int lo = across ? in.x1 : in.y1, hi = across ? in.x2 : in.y2;
-    const int edge = (side == 0 ? in.y1 : side == 1 ? in.y2 : side == 2 ? in.x1 : in.x2) + o_across;
-    for (const int at : {lo + o_along, hi + o_along}) {
-        const double r = course(at);
-        if (side == 0 || side == 2 ? edge < r - half : edge > r + half) return true;
-    }
-    return false;
-}
-
 }  // namespace remove_line_impl
 
 void add_cell_to_line(DocRuledLine* line, DocNode* node) {
@@ -344,33 +275,13 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
                 if (area < g->area_limit && cw < g->width_limit && chh < g->height_limit && inside) {
                     is_inner[i] = 1;
                     ++inner_count;
+                    found = {std::min(found.x1, int(c.x1)), std::min(found.y1, int(c.y1)),
+                             std::max(found.x2, int(c.x2)), std::max(found.y2, int(c.y2))};
                 } else if (area >= g->area_limit && area > best) {
                     best = area;
                     line_box = {c.x1, c.y1, c.x2, c.y2};
                 }
             }
-            // A small piece beyond a border's rule (a speck under the bottom
-            // rule, inside the frame box where the rule is skewed) is not the
-            // cell's text: taken as inner, it widened the inner box past the
-            // rule, the touch test then looked beyond the rule and the rule
-            // under the word stayed, read with it. It is erased from both
-            // copies, like a dotted border's dots.
-            for (uint16_t i = 0; i < count; ++i) {
-                if (is_inner[i] != 1) continue;
-                const LabelRect& c = rects[i];
-                if (!beyond_border(c, map, w, h, is_inner.data(), borders, g->origin_x, g->origin_y, resolution))
-                    continue;
-                erase_component(T, rb, map, w, c);
-                erase_component(L, rb, map, w, c);
-                is_inner[i] = 2;
-                --inner_count;
-            }
-            for (uint16_t i = 0; i < count; ++i)
-                if (is_inner[i] == 1) {
-                    const LabelRect& c = rects[i];
-                    found = {std::min(found.x1, int(c.x1)), std::min(found.y1, int(c.y1)),
-                             std::max(found.x2, int(c.x2)), std::max(found.y2, int(c.y2))};
-                }
             const long frame_area = static_cast<long>(fr.x2 - fr.x1 + 1) * (fr.y2 - fr.y1 + 1);
             if (best < 0 || frame_area >= best) line_box = fr;
             if (inner_count && inner_count < count)
@@ -387,10 +298,6 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
         bool touch[4];
         for (int s = 0; s < 4; ++s) touch[s] = touches(L, w, h, rb, in, s);
         DocRuledLine* borders[4] = {node->border_top, node->border_bottom, node->border_left, node->border_right};
-        // An interior reaching past a solid rule holds the rule: that side is
-        // cleared as touched.
-        for (int s = 0; s < 4; ++s)
-            if (!touch[s] && box_past_rule(borders[s], s, in, g->origin_x, g->origin_y)) touch[s] = true;
         int row_limit = 0, col_limit = 0;
         if (touch[0] || touch[1] || touch[2] || touch[3]) {
             counts_of(L, w, h, rb, rows, cols);
