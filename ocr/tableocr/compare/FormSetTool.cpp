@@ -159,6 +159,11 @@ size_t CellWordsRead(const DocumentStructure& doc, const FormSetPage& p, const s
         if (!ok && std::getenv("TABLEFORM_DEBUG")) {
             std::fprintf(stderr, "  word of cell %zu (r%d c%d) read as", i, c.row, c.col);
             for (const uint16_t code : codes) std::fprintf(stderr, " %04X", code);
+            std::fprintf(stderr, "  cell %.0f,%.0f-%.0f,%.0f", c.x0, c.y0, c.x1, c.y1);
+            for (uint32_t b = 0; cell && b < cell->block_count; ++b)
+                if (cell->blocks[b])
+                    std::fprintf(stderr, " [%d,%d-%d,%d %u]", cell->blocks[b]->box.x1, cell->blocks[b]->box.y1,
+                                 cell->blocks[b]->box.x2, cell->blocks[b]->box.y2, cell->blocks[b]->char_count);
             std::fprintf(stderr, "\n");
             // The cell node's box, its blocks' and their characters'.
             if (cell) std::fprintf(stderr, "    node %d,%d-%d,%d\n", cell->box.x1, cell->box.y1, cell->box.x2, cell->box.y2);
