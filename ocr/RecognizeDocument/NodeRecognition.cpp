@@ -23,12 +23,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace node_recognition_impl {
+
+// A cell node's flags as the table step gives them: the cell's kind, 2 for a
+// cell crossed by a diagonal ruled line.
+constexpr uint32_t kDocCellDiagonal = 2;
 
 LayoutProcessTime g_times{};
 // The widened areas of neighbouring blocks overlap in the shared text
@@ -629,6 +634,81 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
     }
 }
 
+// A diagonal of the cell's table crossing the block (neither its width nor
+// its height under a twentieth of the other) is part of the table's drawing:
+// the cell's clean-up cleared it before the segmentation, but the block is
+// read on the text image, where the diagonal's pieces through the word came
+// out as waves and dashes. Its own runs, read across the cell's box (a
+// word's span alone holds too few of them), are left out of the reading; the
+// runs where a letter's stroke crosses it are kept whole. `image`, `s`,
+// `page` and `m` as for touching_rule_exclusions.
+void diagonal_exclusions(const OcrBitImage& image, const DocBlock& block, int s, const void* page, int m,
+                         std::vector<OcrBox>* out) {
+    const DocNode* node = block.node;
+    const DocBlock* table = node ? node->owner : nullptr;
+    if (!table || !table->ruled_lines || !image.pixels) return;
+    const int rb = static_cast<int>(image.resolution_rowbytes >> 16);
+    const int width = rb * 8, height = static_cast<int16_t>(image.rows & 0xFFFF);
+    const int resolution = static_cast<int16_t>(image.resolution_rowbytes & 0xFFFF);
+    if (width <= 0 || height <= 0 || resolution <= 0 || (page && m < 1)) return;
+    int32_t page_w = 0, page_h = 0;
+    if (page) dib_size(page, &page_w, &page_h);
+    const int rx1 = block.box.x1 * s, ry1 = block.box.y1 * s;
+    const int rx2 = std::min(block.box.x2 * s + s - 1, width - 1), ry2 = std::min(block.box.y2 * s + s - 1, height - 1);
+    InkCopy copy;
+    for (uint32_t i = 0; i < table->ruled_line_count; ++i) {
+        const DocRuledLine* l = table->ruled_lines[i];
+        if (!l) continue;
+        const OcrBox& b = l->box;
+        const int dx = std::abs(b.x2 - b.x1), dy = std::abs(b.y2 - b.y1);
+        if (dy * 20 <= dx || dx * 20 <= dy) continue;
+        const bool along_x = dx >= dy;
+        const int a1 = along_x ? b.x1 : b.y1, a2 = along_x ? b.x2 : b.y2, c1 = along_x ? b.y1 : b.x1,
+                  c2 = along_x ? b.y2 : b.x2;
+        const auto course = [&](int a) { return c1 + (c2 - c1) * (a - a1) / (a2 - a1); };
+        // Its course over the block's positions along it meets the block.
+        const int ba1 = std::max(std::min(a1, a2), along_x ? int(block.box.x1) : int(block.box.y1));
+        const int ba2 = std::min(std::max(a1, a2), along_x ? int(block.box.x2) : int(block.box.y2));
+        if (ba1 > ba2) continue;
+        const int lo_c = std::min(course(ba1), course(ba2)), hi_c = std::max(course(ba1), course(ba2));
+        if (hi_c < (along_x ? block.box.y1 : block.box.x1) || lo_c > (along_x ? block.box.y2 : block.box.x2)) continue;
+        // Read over the cell's positions along it.
+        const int from_t = std::max(std::min(a1, a2), along_x ? int(node->box.x1) : int(node->box.y1));
+        const int to_t = std::min(std::max(a1, a2), along_x ? int(node->box.x2) : int(node->box.y2));
+        if (from_t >= to_t) continue;
+        if (!page) {
+            const RuleRunsFound f = find_rule_runs(image.pixels, width, height, rb, b.x1 * s, b.y1 * s, b.x2 * s, b.y2 * s,
+                                                   0.0f, resolution, from_t * s, to_t * s + s - 1);
+            for (const RuleRun& r : f.runs) {
+                const int x1 = std::max(r.x1, rx1), y1 = std::max(r.y1, ry1), x2 = std::min(r.x2, rx2),
+                          y2 = std::min(r.y2, ry2);
+                if (x1 <= x2 && y1 <= y2)
+                    out->push_back(OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                                          static_cast<uint16_t>(y2)});
+            }
+            continue;
+        }
+        // On the page the block was drawn from: the cell's box there, its
+        // runs brought to the text image (each covering its m by m pixels,
+        // and a pixel more either side across the line when magnified).
+        const int ps = s / m, res = resolution / m;
+        const int x1 = std::max(0, node->box.x1 * ps), y1 = std::max(0, node->box.y1 * ps);
+        const int x2 = std::min(page_w - 1, node->box.x2 * ps + ps - 1), y2 = std::min(page_h - 1, node->box.y2 * ps + ps - 1);
+        if (!ink_copy(page, x1, y1, x2, y2, m > 1, &copy)) continue;
+        const int from = (along_x ? from_t * ps - x1 : from_t * ps - y1), to = (along_x ? to_t * ps - x1 : to_t * ps - y1) + ps - 1;
+        const RuleRunsFound f = find_rule_runs(copy.bits.data(), copy.width, copy.height, copy.row_bytes, b.x1 * ps - x1,
+                                               b.y1 * ps - y1, b.x2 * ps - x1, b.y2 * ps - y1, 0.0f, res, from, to);
+        const int gx = m > 1 && !along_x ? 1 : 0, gy = m > 1 && along_x ? 1 : 0;
+        for (const RuleRun& r : f.runs) {
+            const int tx1 = std::max((r.x1 + x1) * m - gx, rx1), ty1 = std::max((r.y1 + y1) * m - gy, ry1);
+            const int tx2 = std::min((r.x2 + x1) * m + m - 1 + gx, rx2), ty2 = std::min((r.y2 + y1) * m + m - 1 + gy, ry2);
+            if (tx1 <= tx2 && ty1 <= ty2)
+                out->push_back(OcrBox{static_cast<uint16_t>(tx1), static_cast<uint16_t>(ty1), static_cast<uint16_t>(tx2),
+                                      static_cast<uint16_t>(ty2)});
+        }
+    }
+}
+
 uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
     const DocumentOptions* o = in.options;
     const int s = in.para ? in.para->scale : 1;
@@ -660,9 +740,13 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
             // the rule is read on the page the block was drawn from, pixel
             // for pixel (a page reduced by the text scale) or magnified.
             std::vector<OcrBox> rule_boxes;
-            if (!in.text_flag) touching_rule_exclusions(*in.text_image, *block, s, nullptr, 1, &rule_boxes);
-            else if (drawn_from_page)
+            if (!in.text_flag) {
+                touching_rule_exclusions(*in.text_image, *block, s, nullptr, 1, &rule_boxes);
+                diagonal_exclusions(*in.text_image, *block, s, nullptr, 1, &rule_boxes);
+            } else if (drawn_from_page) {
                 touching_rule_exclusions(*in.text_image, *block, s, drawn_from_page, page_magnified, &rule_boxes);
+                diagonal_exclusions(*in.text_image, *block, s, drawn_from_page, page_magnified, &rule_boxes);
+            }
             rule_boxes.resize(std::min<size_t>(rule_boxes.size(), 0x7FFF));
             rec.exclusions = rule_boxes.empty() ? nullptr : rule_boxes.data();
             rec.exclusion_count = static_cast<uint32_t>(rule_boxes.size());
@@ -1016,7 +1100,12 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
                 if (b->cells[c] && b->cells[c]->flags == 0)
                     ex.push_back(cut_to(cell_exclusion(*b->cells[c], b->box), node->box));
         }
-        const int own_ex = static_cast<int16_t>(node->exclusion_count & 0xFFFF);
+        // A cell crossed by a diagonal (kind 2 from the table step) carries
+        // the table library's one shape rectangle, its whole inner box, as
+        // its own exclusion: the cell's text was never segmented, and a
+        // word written in it was lost. The diagonal is cleared with the
+        // cell's rules instead, so that rectangle is not used here.
+        const int own_ex = node->flags == kDocCellDiagonal ? 0 : static_cast<int16_t>(node->exclusion_count & 0xFFFF);
         for (int k = 0; k < own_ex && node->exclusions; ++k) ex.push_back(node->exclusions[k]);
         const bool on_subpixel = (o->flags & 0x200) && in.subpixel && in.subpixel->pixels;
         // A cell of a grey or colour page: its tint's false ink cleared first.

@@ -1,6 +1,7 @@
 #include "ocr/RecognizeDocument/RemoveLineImage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -183,6 +184,46 @@ bool clear_rule_along(uint8_t* L, int w, int h, int rb, const DocRuledLine* b, i
     if (side == 2) in->x1 = std::min(in->x1, f.least);
     if (side == 3) in->x2 = std::max(in->x2, f.most);
     return true;
+}
+
+// A diagonal of the cell's table (neither its width nor its height under a
+// twentieth of the other; a skewed rule leans a few hundredths at most) is
+// part of the table's drawing, not of the cell's text: a word lying across
+// it formed one component with it spanning the cell, taken for the frame's,
+// so no text was found in the cell. Where its course crosses the frame box,
+// its own runs are cleared from the window before the split, the runs where
+// a letter's stroke crosses it kept whole.
+void clear_diagonals(uint8_t* W, int w, int h, int rb, const DocNode* node, const FrameBox& fr, int ox, int oy,
+                     int resolution) {
+    const DocBlock* table = node->owner;
+    for (uint32_t i = 0; table && table->ruled_lines && i < table->ruled_line_count; ++i) {
+        const DocRuledLine* l = table->ruled_lines[i];
+        if (!l) continue;
+        const int ax = l->box.x1 - ox, ay = l->box.y1 - oy, bx = l->box.x2 - ox, by = l->box.y2 - oy;
+        const int dx = std::abs(bx - ax), dy = std::abs(by - ay);
+        if (dy * 20 <= dx || dx * 20 <= dy) continue;
+        const bool along_x = dx >= dy;
+        const int a1 = along_x ? ax : ay, a2 = along_x ? bx : by, c1 = along_x ? ay : ax, c2 = along_x ? by : bx;
+        const int from = std::max({std::min(a1, a2), along_x ? fr.x1 : fr.y1, 0});
+        const int to = std::min({std::max(a1, a2), along_x ? fr.x2 : fr.y2, (along_x ? w : h) - 1});
+        // Its course through the frame's middle lies inside the frame (a
+        // neighbour's diagonal ending at the frame's corner is not read).
+        const int middle = along_x ? (fr.x1 + fr.x2) / 2 : (fr.y1 + fr.y2) / 2;
+        if (from >= to || middle < from || middle > to) continue;
+        const int at = c1 + (c2 - c1) * (middle - a1) / (a2 - a1);
+        if (at < (along_x ? fr.y1 : fr.x1) || at > (along_x ? fr.y2 : fr.x2)) continue;
+        const RuleRunsFound f = find_rule_runs(W, w, h, rb, ax, ay, bx, by, 0.0f, resolution, from, to);
+        // A run longer across than a 25th of an inch is a side rule's where
+        // the diagonal ends on it (the diagonal's own, no steeper than one
+        // to one along its course, are a few pixels): cleared, it cut the
+        // rule, and the rule's piece was read as a bar in the cell.
+        const int longest = resolution / 25;
+        for (const RuleRun& r : f.runs) {
+            if ((along_x ? r.y2 - r.y1 : r.x2 - r.x1) >= longest) continue;
+            for (int y = std::max(0, r.y1); y <= std::min(h - 1, r.y2); ++y)
+                for (int x = std::max(0, r.x1); x <= std::min(w - 1, r.x2); ++x) clear(W, rb, x, y);
+        }
+    }
 }
 
 }  // namespace remove_line_impl
@@ -412,6 +453,7 @@ int remove_frame_lines(const OcrBitImage& page, OcrImageWindow* window, DocNode*
     if (g.inner.x1 > g.inner.x2 || g.inner.y1 > g.inner.y2) g.inner = cur;
     g.inner = {std::clamp(g.inner.x1, 0, w - 1), std::clamp(g.inner.y1, 0, h - 1), std::clamp(g.inner.x2, 0, w - 1),
                std::clamp(g.inner.y2, 0, h - 1)};
+    clear_diagonals(W, w, h, rb, node, g.frame, P.x1, P.y1, resolution);
     int rc = strip_frame_lines(W, w, h, rb, resolution, &g, node);
     if (rc) {
         OCR_FREE(W);

@@ -2041,3 +2041,103 @@ TEST_F(DocumentTable, AShadedHeaderCellsGreyWordIsReadWithoutTheTintsFalseInk) {
     EXPECT_EQ(placed, 50u);
     EXPECT_GE(read, placed * 96 / 100) << read << " of " << placed;
 }
+
+// Diagonal forms with a word in each cell, DejaVu Sans and IPAex Gothic in
+// turn, through the document flow in 1 bit, grey and colour at 200 and 300
+// dpi. The word is put in the cell's middle, so it lies across the cell's
+// diagonal: the two formed one component spanning the cell, which the cell
+// clean-up took for the frame's, and no text block was made (in 1 bit the
+// diagonal's pieces left were read as waves where one was). The diagonal's
+// own runs are cleared before the cell is split and left out of the block's
+// reading; the strokes crossing it are kept. The diagonal cells read
+// nothing or marks before (1 of 12 here).
+TEST_F(DocumentTable, AWordAcrossACellsDiagonalIsReadWithoutTheLine) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    const struct {
+        unsigned seed;
+        int dpi, depth;
+    } pages[] = {{2001, 300, 8}, {2004, 300, 1}, {2094, 300, 8}, {2100, 300, 24}, {2002, 200, 1}, {2003, 300, 24}};
+    size_t placed = 0, read = 0, diagonal_placed = 0, diagonal_read = 0;
+    for (const auto& p : pages) {
+        const std::string what = "diagonal " + std::to_string(p.seed) + " " + std::to_string(p.dpi) + " dpi depth " +
+                                 std::to_string(p.depth);
+        SCOPED_TRACE(what);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Diagonal, p.seed, p.dpi, p.depth, false);
+        const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+        form_.page = DrawnPage{};
+        form_.page.width = form.page.w, form_.page.height = form.page.h, form_.page.dpi = p.dpi;
+        if (p.depth == 1) form_.page = FormBits(form);
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure",
+                      p.depth == 1 ? Dib1(form_.page) : tabletest::PageDib(form.page, p.depth), 15, &doc),
+                  0u);
+        ASSERT_NE(doc, nullptr);
+        const Release release{free_, doc};
+        read += FlowWordsRead(*doc, form, put, what, &placed);
+        // The cells a sloping line of the table crosses at their middle, alone.
+        tabletest::FormSetPage crossed = form;
+        std::vector<std::u32string> crossed_words(put.size());
+        for (size_t i = 0; i < form.truth.size() && i < put.size(); ++i) {
+            const tabletest::FormCell& c = form.truth[i];
+            const double mx = (c.x0 + c.x1) / 2;
+            for (const DocBlock* b : tabletest::DocumentTableBlocks(*doc))
+                for (uint32_t k = 0; k < b->ruled_line_count; ++k) {
+                    const OcrBox& l = b->ruled_lines[k]->box;
+                    const int dx = std::abs(l.x2 - l.x1), dy = std::abs(l.y2 - l.y1);
+                    if (dy * 20 <= dx || dx * 20 <= dy || mx < std::min(l.x1, l.x2) || mx > std::max(l.x1, l.x2)) continue;
+                    const double y = l.y1 + (l.y2 - l.y1) * (mx - l.x1) / (l.x2 - l.x1);
+                    if (y > c.y0 && y < c.y1) crossed_words[i] = put[i];
+                }
+        }
+        diagonal_read += FlowWordsRead(*doc, crossed, crossed_words, what + " (diagonal)", &diagonal_placed);
+    }
+    EXPECT_GE(diagonal_placed, 12u);
+    EXPECT_GE(diagonal_read + 1, diagonal_placed) << diagonal_read << " of " << diagonal_placed;
+    EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
+    // An empty crossed cell reads nothing: the diagonal is no mark (on 2004,
+    // 1 bit, a crossed cell the table step gave as one with content read
+    // five waves).
+    for (const auto& p : {pages[0], pages[1]}) {
+        const std::string what = "empty diagonal " + std::to_string(p.seed) + " depth " + std::to_string(p.depth);
+        SCOPED_TRACE(what);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Diagonal, p.seed, p.dpi, p.depth, false);
+        form_.page = DrawnPage{};
+        form_.page.width = form.page.w, form_.page.height = form.page.h, form_.page.dpi = p.dpi;
+        if (p.depth == 1) form_.page = FormBits(form);
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure",
+                      p.depth == 1 ? Dib1(form_.page) : tabletest::PageDib(form.page, p.depth), 15, &doc),
+                  0u);
+        ASSERT_NE(doc, nullptr);
+        const Release release{free_, doc};
+        size_t marks = 0;
+        const std::vector<const DocBlock*> tables = tabletest::DocumentTableBlocks(*doc);
+        for (const DocBlock* b : tables)
+            for (uint32_t k = 0; k < b->sub_node_count; ++k) {
+                const DocNode* n = b->sub_nodes[k];
+                if (n->flags == 0x80000000u) continue;
+                const double mx = (n->box.x1 + n->box.x2) / 2.0;
+                bool crossed = false;
+                for (const DocBlock* t : tables)
+                    for (uint32_t i = 0; i < t->ruled_line_count; ++i) {
+                        const OcrBox& l = t->ruled_lines[i]->box;
+                        const int dx = std::abs(l.x2 - l.x1), dy = std::abs(l.y2 - l.y1);
+                        if (dy * 20 <= dx || dx * 20 <= dy || mx < std::min(l.x1, l.x2) || mx > std::max(l.x1, l.x2))
+                            continue;
+                        const double y = l.y1 + (l.y2 - l.y1) * (mx - l.x1) / (l.x2 - l.x1);
+                        crossed = crossed || (y > n->box.y1 && y < n->box.y2);
+                    }
+                for (const DocChar* ch : crossed ? CellChars(n) : std::vector<const DocChar*>{})
+                    if (WordCode(ch->result[0])) {
+                        ++marks;
+                        std::printf("  %s: %04X at %d,%d-%d,%d in the cell at %d,%d-%d,%d\n", what.c_str(), ch->result[0],
+                                    ch->box.x1, ch->box.y1, ch->box.x2, ch->box.y2, n->box.x1, n->box.y1, n->box.x2,
+                                    n->box.y2);
+                    }
+            }
+        EXPECT_EQ(marks, 0u);
+    }
+}
