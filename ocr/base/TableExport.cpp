@@ -94,6 +94,45 @@ struct LineMarks {
     bool recognised = false;
 };
 
+// The page's noise specks in a cell's region read: a component of one or two
+// pixels within a 2 by 2 box, no ink in the ring of a pixel round it. The
+// text export reads a speck alone as nothing, but groups three or four in a
+// row into one mark read with the cell's word; no letter of a cell's text
+// is so small at the resolutions read. Each speck's box is added to `out`.
+void AddSpecks(const uint8_t* bits, int row_bytes, int rows, const OcrBox& read, std::vector<OcrBox>* out) {
+    const int width = row_bytes * 8;
+    const auto ink = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < rows &&
+               (bits[static_cast<size_t>(y) * row_bytes + (x >> 3)] & (0x80 >> (x & 7)));
+    };
+    const int x1 = read.x1, x2 = std::min<int>(read.x2, width - 1), y2 = std::min<int>(read.y2, rows - 1);
+    for (int y = read.y1; y <= y2; ++y) {
+        const uint8_t* row = bits + static_cast<size_t>(y) * row_bytes;
+        for (int x = x1; x <= x2; ++x) {
+            if (!row[x >> 3]) {
+                x |= 7;
+                continue;
+            }
+            if (!(row[x >> 3] & (0x80 >> (x & 7)))) continue;
+            // The first pixel of its component in scan order: nothing above or before it.
+            if (ink(x - 1, y) || ink(x - 1, y - 1) || ink(x, y - 1) || ink(x + 1, y - 1)) continue;
+            int bx2 = x, by2 = y, n = 1, bx1 = x;
+            if (ink(x + 1, y)) bx2 = x + 1, ++n;
+            if (ink(x, y + 1)) by2 = y + 1, ++n;
+            if (ink(x + 1, y + 1)) bx2 = x + 1, by2 = y + 1, ++n;
+            if (ink(x - 1, y + 1)) bx1 = x - 1, by2 = y + 1, ++n;
+            if (n > 2 || bx2 - bx1 > 1) continue;
+            bool alone = true;
+            for (int ry = y - 1; alone && ry <= by2 + 1; ++ry)
+                for (int rx = bx1 - 1; alone && rx <= bx2 + 1; ++rx)
+                    if ((rx < bx1 || rx > bx2 || ry < y || ry > by2) && ink(rx, ry)) alone = false;
+            if (alone && out->size() < 0x7000)
+                out->push_back(OcrBox{static_cast<uint16_t>(bx1), static_cast<uint16_t>(y), static_cast<uint16_t>(bx2),
+                                      static_cast<uint16_t>(by2)});
+        }
+    }
+}
+
 }  // namespace
 
 uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin_y, const TableCellRecord& cells,
@@ -306,6 +345,9 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
             if (patch.y1 <= line.box.y1 + kNear) patch.y1 = std::min(patch.y1, read.y1);
             if (patch.y2 + kNear >= line.box.y2) patch.y2 = std::max(patch.y2, read.y2);
         }
+        // The page's noise specks in the region (read as a mark with the
+        // word where a few line up).
+        AddSpecks(page.pixels, rb, page_rows, read, &rule_runs);
         for (const OcrBox& r : rule_runs) {
             const OcrBox c{std::max(r.x1, read.x1), std::max(r.y1, read.y1), std::min(r.x2, read.x2), std::min(r.y2, read.y2)};
             if (c.x1 <= c.x2 && c.y1 <= c.y2 && left_out.size() < 0x7FFF) left_out.push_back(c);
