@@ -94,6 +94,82 @@ struct LineMarks {
     bool recognised = false;
 };
 
+// The page's noise specks in a cell's region read: a component of one or two
+// pixels within a 2 by 2 box, no ink in the ring of a pixel round it. The
+// text export reads a speck alone as nothing, but groups three or four in a
+// row into one mark read with the cell's word; no letter of a cell's text
+// is so small at the resolutions read. Each speck's box is added to `out`.
+void AddSpecks(const uint8_t* bits, int row_bytes, int rows, const OcrBox& read, std::vector<OcrBox>* out) {
+    const int width = row_bytes * 8;
+    const auto ink = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < rows &&
+               (bits[static_cast<size_t>(y) * row_bytes + (x >> 3)] & (0x80 >> (x & 7)));
+    };
+    const int x1 = read.x1, x2 = std::min<int>(read.x2, width - 1), y2 = std::min<int>(read.y2, rows - 1);
+    for (int y = read.y1; y <= y2; ++y) {
+        const uint8_t* row = bits + static_cast<size_t>(y) * row_bytes;
+        for (int x = x1; x <= x2; ++x) {
+            if (!row[x >> 3]) {
+                x |= 7;
+                continue;
+            }
+            if (!(row[x >> 3] & (0x80 >> (x & 7)))) continue;
+            // The first pixel of its component in scan order: nothing above or before it.
+            if (ink(x - 1, y) || ink(x - 1, y - 1) || ink(x, y - 1) || ink(x + 1, y - 1)) continue;
+            int bx2 = x, by2 = y, n = 1, bx1 = x;
+            if (ink(x + 1, y)) bx2 = x + 1, ++n;
+            if (ink(x, y + 1)) by2 = y + 1, ++n;
+            if (ink(x + 1, y + 1)) bx2 = x + 1, by2 = y + 1, ++n;
+            if (ink(x - 1, y + 1)) bx1 = x - 1, by2 = y + 1, ++n;
+            if (n > 2 || bx2 - bx1 > 1) continue;
+            bool alone = true;
+            for (int ry = y - 1; alone && ry <= by2 + 1; ++ry)
+                for (int rx = bx1 - 1; alone && rx <= bx2 + 1; ++rx)
+                    if ((rx < bx1 || rx > bx2 || ry < y || ry > by2) && ink(rx, ry)) alone = false;
+            if (alone && out->size() < 0x7000)
+                out->push_back(OcrBox{static_cast<uint16_t>(bx1), static_cast<uint16_t>(y), static_cast<uint16_t>(bx2),
+                                      static_cast<uint16_t>(by2)});
+        }
+    }
+}
+
+// The piece of ink at (sx, sy) inside `region` (8-connected; ink outside
+// the region or in one of the `gone` boxes, left out of the reading, is not
+// followed): true, its box in `box`, when it lies within `most` pixels both
+// ways.
+bool SmallPiece(const uint8_t* bits, int row_bytes, const OcrBox& region, const std::vector<OcrBox>& gone, int sx,
+                int sy, int most, OcrBox* box) {
+    const auto ink = [&](int x, int y) {
+        if (!(x >= region.x1 && y >= region.y1 && x <= region.x2 && y <= region.y2 &&
+              (bits[static_cast<size_t>(y) * row_bytes + (x >> 3)] & (0x80 >> (x & 7)))))
+            return false;
+        for (const OcrBox& o : gone)
+            if (x >= o.x1 && x <= o.x2 && y >= o.y1 && y <= o.y2) return false;
+        return true;
+    };
+    constexpr int kMost = 64;
+    int xs[kMost], ys[kMost], n = 0;
+    const auto seen = [&](int x, int y) {
+        for (int i = 0; i < n; ++i)
+            if (xs[i] == x && ys[i] == y) return true;
+        return false;
+    };
+    xs[n] = sx, ys[n] = sy, ++n;
+    int x1 = sx, y1 = sy, x2 = sx, y2 = sy;
+    for (int i = 0; i < n; ++i)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = xs[i] + dx, y = ys[i] + dy;
+                if (!ink(x, y) || seen(x, y)) continue;
+                if (n == kMost) return false;
+                xs[n] = x, ys[n] = y, ++n;
+                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+                if (x2 - x1 >= most || y2 - y1 >= most) return false;
+            }
+    *box = OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2), static_cast<uint16_t>(y2)};
+    return true;
+}
+
 }  // namespace
 
 uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin_y, const TableCellRecord& cells,
@@ -305,6 +381,53 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
             if (patch.x2 + kNear >= line.box.x2) patch.x2 = std::max(patch.x2, read.x2);
             if (patch.y1 <= line.box.y1 + kNear) patch.y1 = std::min(patch.y1, read.y1);
             if (patch.y2 + kNear >= line.box.y2) patch.y2 = std::max(patch.y2, read.y2);
+        }
+        // The page's noise specks in the region (read as a mark with the
+        // word where a few line up).
+        AddSpecks(page.pixels, rb, page_rows, read, &rule_runs);
+        // A rule's end piece at a reach's corner: where the box reaches out
+        // to a side rule, the crossing rule's stepped edge or a rounded
+        // corner's end lies on the region's first or last row (column) by
+        // the reach, a small piece once the rules' runs are left out. It is
+        // no letter's (a foot on the side rule runs into the box), and read
+        // alone it was a low line or a full stop beside the word.
+        {
+            const int most = std::max(resolution / 50, 2);
+            constexpr int kNear = 3;
+            std::vector<OcrBox> gone = left_out;
+            gone.insert(gone.end(), rule_runs.begin(), rule_runs.end());
+            const auto inside = [](const OcrBox& o, int x, int y) {
+                return x >= o.x1 && x <= o.x2 && y >= o.y1 && y <= o.y2;
+            };
+            OcrBox last{1, 1, 0, 0};
+            const auto piece_at = [&](int x, int y, int side) {
+                if (x >= rb * 8 || y >= page_rows) return;
+                if (!(page.pixels[static_cast<size_t>(y) * rb + (x >> 3)] & (0x80 >> (x & 7)))) return;
+                if (inside(last, x, y)) return;
+                for (const OcrBox& o : gone)
+                    if (inside(o, x, y)) return;
+                OcrBox b{};
+                if (!SmallPiece(page.pixels, rb, read, gone, x, y, most, &b)) return;
+                const bool beyond = side == 0   ? b.y1 < line.box.y1
+                                    : side == 1 ? b.y2 > line.box.y2
+                                    : side == 2 ? b.x1 < line.box.x1
+                                                : b.x2 > line.box.x2;
+                if (beyond) rule_runs.push_back(b), last = b;
+            };
+            for (int side = 0; side < 4; ++side) {
+                if ((side == 0 && read.y1 >= line.box.y1) || (side == 1 && read.y2 <= line.box.y2) ||
+                    (side == 2 && read.x1 >= line.box.x1) || (side == 3 && read.x2 <= line.box.x2))
+                    continue;
+                if (side >= 2) {
+                    const int a = side == 2 ? read.x1 : line.box.x2 - kNear + 1;
+                    const int b = side == 2 ? line.box.x1 + kNear - 1 : read.x2;
+                    for (int x = std::max(a, 0); x <= b; ++x) piece_at(x, read.y1, side), piece_at(x, read.y2, side);
+                } else {
+                    const int a = side == 0 ? read.y1 : line.box.y2 - kNear + 1;
+                    const int b = side == 0 ? line.box.y1 + kNear - 1 : read.y2;
+                    for (int y = std::max(a, 0); y <= b; ++y) piece_at(read.x1, y, side), piece_at(read.x2, y, side);
+                }
+            }
         }
         for (const OcrBox& r : rule_runs) {
             const OcrBox c{std::max(r.x1, read.x1), std::max(r.y1, read.y1), std::min(r.x2, read.x2), std::min(r.y2, read.y2)};

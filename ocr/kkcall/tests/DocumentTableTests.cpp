@@ -1890,6 +1890,44 @@ TEST_F(DocumentTable, ASpeckOnACellsRuleOrACrossingRulesShortEdgeIsNoMarkInTheEx
     EXPECT_GE(read, placed * 93 / 100) << read << " of " << placed;
 }
 
+// Forms of five kinds (rounded, dashed and frameless 2004, double 2002,
+// thick 2250, rounded 2177; 300 dpi, 1 bit) with a word in each cell, read
+// by the table export. The page's noise specks inside a cell, a pixel or
+// two each, are nothing to the text export alone, but three or four in a
+// row were grouped into one mark read with the word (住所 read 0x817C 住所,
+// TOTAL read TOTAL 0x816E): 132 of the first four pages' 141 words. A
+// speck standing alone is left out of the cell's reading now. Where the box
+// reaches out to a side rule, the crossing rule's stepped edge or a rounded
+// corner's end lies on the region's first or last row by the reach: a
+// small piece the text export had put in one line with specks and rejected,
+// read alone as a low line or a full stop beside the word once the specks
+// went (ITEM read 0x005F ITEM on thick 2250, 備考 read 備考 0x8144 on rounded
+// 2177; 196 of the six pages' 199 words). It is left out too.
+TEST_F(DocumentTable, ACellsNoiseSpecksAndARulesEndAtAReachAreNoMarkInTheExportsCellText) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    const ExportEntries entries{engine_->Entry<LayoutFn>("yobl_ocr_tablefigure"),
+                                engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result"),
+                                engine_->Entry<TableTextFn>("yobl_ocr_table"), engine_->Entry<ResultFn>("yobl_ocr_result")};
+    ASSERT_TRUE(entries.tablefigure && entries.free_layout && entries.table && entries.result);
+    using tabletest::FormKind;
+    const std::pair<FormKind, unsigned> pages[] = {{FormKind::Rounded, 2004}, {FormKind::Dashed, 2004},
+                                                   {FormKind::Frameless, 2004}, {FormKind::Double, 2002},
+                                                   {FormKind::Thick, 2250}, {FormKind::Rounded, 2177}};
+    size_t placed = 0, read = 0;
+    for (const auto& [kind, seed] : pages) {
+        const std::string what = std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed);
+        SCOPED_TRACE(what);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, 1, false);
+        const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+        ExportWordsRead(entries, FormBits(form), form, put, what, &placed, &read);
+    }
+    EXPECT_EQ(placed, 199u);
+    EXPECT_GE(read + 1, placed) << read << " of " << placed;
+}
+
 }  // namespace
 
 namespace {
