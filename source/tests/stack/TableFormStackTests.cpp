@@ -473,7 +473,8 @@ DocumentStructure* PageDocument(const Engine& engine, const Page& page) {
 // turn, scanned in grey at 300 dpi: the engine's table and
 // figure layout finds the table on the delivered page, and its table export
 // on that region reads each cell's word, at most one character of a word amiss (rejected
-// marks, such as specks beside a word, are not characters).
+// marks, such as specks beside a word, are not characters); 97% of the words
+// are asked for in each pair of faces.
 TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
     if (!HeldOutFacesInstalled()) GTEST_SKIP() << "the held-out faces are not installed";
     for (const FacePair& faces : kHeldOutFaces) {
@@ -522,7 +523,7 @@ TEST_F(TableForms, TheEnginesLayoutAndTableExportReadEachCellsWord) {
             }
         }
         std::printf("  %d of %d words read, %d of %d Japanese\n", read, cells, kanjiRead, kanjiCells);
-        EXPECT_GE(read * 100, cells * 95) << read << " of " << cells << " words read";
+        EXPECT_GE(read * 100, cells * 97) << read << " of " << cells << " words read";
     }
 }
 
@@ -549,9 +550,9 @@ bool InnerCell(const std::vector<tabletest::FormCell>& truth, const tabletest::F
 
 struct TableForms::RecordGoals {
     int numbered = 98;      // cells numbered as drawn, both records
-    int read = 95;          // words read in them
-    int exportRead = 95;    // words read in the table export
-    int flowReadGrey = 90;  // words read in the document flow on grey
+    int read = 97;          // words read in them
+    int exportRead = 97;    // words read in the table export
+    int flowReadGrey = 97;  // words read in the document flow on grey
     int boxes = 98;         // cells of the document flow within 2 pixels, frame cells too
     int innerBoxes = 95;    // in black and white, cells off the frame within 2 pixels
     int innerBoxesGrey = 0; // in grey, the same (not asked by default)
@@ -758,9 +759,9 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
 //   right) and its text lines, no box. The word is read from the lines of
 //   the cell of the drawn cell's number.
 // Asked for over each scan: in both records 98% of the cells numbered as
-// drawn; 95% of the words read (at most one character amiss), but 90% in
-// the document flow on grey, which reads a grey page at half its
-// resolution; in the document flow every cell found within 2 pixels
+// drawn; 97% of the words read (at most one character amiss; each word
+// missed is printed), in the document flow on grey as well, which reads a
+// grey page at half its resolution; in the document flow every cell found within 2 pixels
 // numbered as drawn, and in black and white 95% of the cells off the
 // frame found within 2 pixels, in grey too (the table step takes the grid
 // of the 1-bit reading of the scan at its own resolution where it covers the
@@ -784,7 +785,7 @@ TEST_F(TableForms, TheEnginesCellRecordsMatchTheDrawnGrid) {
 // their thickness, the same way. Its cells are asked for as above. Its words
 // are read by the table export, which reads a cell's rule out from under the
 // letters joined to it, and by the document flow, which leaves the touching
-// rule's own runs out of a cell's text block: 95% of the words of both, in
+// rule's own runs out of a cell's text block: 97% of the words of both, in
 // black and white and in grey (every word but one of 35 in grey on this
 // skewed page; a rule's piece by a word's end is still read now and then).
 TEST_F(TableForms, TheEnginesCellRecordsOfAFormWhoseWordsTouchTheLinesMatchTheDrawnGrid) {
@@ -797,7 +798,7 @@ TEST_F(TableForms, TheEnginesCellRecordsOfAFormWhoseWordsTouchTheLinesMatchTheDr
         ASSERT_GT(w.placed, 30u);
         RecordGoals goals;
         goals.innerBoxesGrey = 95;
-        goals.read = goals.flowReadGrey = 95;
+        goals.read = goals.flowReadGrey = 97;
         CheckCellRecords(w, goals);
     }
 }
@@ -1003,8 +1004,8 @@ fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm
 // The dotted and dashed forms the same way (the held-out faces, seed 8).
 // The layout's table steps find such a grid by its dots, and its table is
 // asked for in both records on each page with its kind's cell goal (98% of
-// a dashed grid's cells, 90% of a dotted one's) and 95% of the words in the
-// document flow, 90% in the table export: in
+// a dashed grid's cells, 90% of a dotted one's) and 97% of the words in
+// both records: in
 // both scans the document flow's table block with the cells numbered as
 // drawn and their words read (on grey the flow works on the page at half
 // its resolution, where a dotted rule's dots are too small for a dotted
@@ -1032,9 +1033,9 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
             EXPECT_EQ(k.docTables, 1);
             const int goal = static_cast<int>(CellGoal(k.kind) * 100 + 0.5);
             EXPECT_GE(k.doc.numbered * 100, k.doc.cells * goal);
-            EXPECT_GE(k.doc.read * 100, k.doc.words * 95);
+            EXPECT_GE(k.doc.read * 100, k.doc.words * 97);
             EXPECT_GE(k.exported.numbered * 100, k.exported.cells * goal);
-            EXPECT_GE(k.exported.read * 100, k.exported.words * 90);
+            EXPECT_GE(k.exported.read * 100, k.exported.words * 97);
         }
     }
 }
