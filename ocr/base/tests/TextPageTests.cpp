@@ -1348,6 +1348,15 @@ TEST_F(OcrTextPages, DotsJoinedToTheirStemsByAWaistAreIs) {
                      kLatinSymbols);
 }
 
+// Quicksand Medium's y at 9 pt, a u whose right stem runs on into the
+// tail, reads ∪ first and g next, no y among its candidates: every y came
+// back g ("gou pag"). Open at the top between two arms, it is a y; the
+// line's g keep their reading.
+TEST_F(OcrTextPages, OpenToppedTailsReadAsCupsAreYs) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf", 9,
+                     {"you pay may year gently ago", "Tuesday, 9 June: your delivery to Lyon"}, kLatinSymbols);
+}
+
 // A light rounded face's full stop is 3 by 4 pixels, a tenth of the
 // reference size of a line whose brackets and dollar signs reach 41 pixels:
 // it was taken for a speck too small to read ("1,31875", "96?00").
