@@ -1479,7 +1479,11 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
         const bool stemmed = code == 'd';
         const bool round = code == 'o' || code == 'O' || code == 'Q' || read == 0xA1 || read == 0x8142 ||
                            read == 0x819B || read == 0x81FC || read == 0x815A || read == 0x818B || stemmed;
-        const bool tailed = code == 'g' || code == '9';
+        // A rounded face's y, a u whose right stem runs on into the tail,
+        // may read ∪ first and g next (Quicksand Medium at 9 pt: ∪ at 2,313,
+        // ｇ at 2,318, no y among them): the same test as a g's.
+        const bool cup = read == 0x81BE && HalfWidth(p.cands[1].code) == 'g';
+        const bool tailed = code == 'g' || code == '9' || cup;
         if (!round && !tailed) continue;
         const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
         const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);

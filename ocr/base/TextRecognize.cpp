@@ -108,14 +108,15 @@ struct TextRecognizeCall {
     }
 };
 
-// Nested components into a new box list (its room: one box per component).
-int MergeNested(TextRecognizeCall& call, int grouping) {
+// Nested components into a new box list (its room: one box per component);
+// `rows` > 0 bounds the unions' height (nest2d_merge_nested_bounded).
+int MergeNested(TextRecognizeCall& call, int grouping, int rows) {
     call.boxes = static_cast<LabelRect*>(OCR_CALLOC(call.rect_count ? call.rect_count : 1, sizeof(LabelRect)));
     if (!call.boxes) return 1;
     if (grouping >= 2)
         return nest2d_merge_nested2({call.rects, call.rect_count, &call.boxes, &call.box_count, &call.band_count,
-                                     call.band_index});
-    return nest2d_merge_nested(call.rects, call.rect_count, &call.boxes, &call.box_count);
+                                     call.band_index, rows});
+    return nest2d_merge_nested_bounded(call.rects, call.rect_count, rows, &call.boxes, &call.box_count);
 }
 
 // Marks the pixels of a box's own components in `mask` (the box's rows and
@@ -762,8 +763,21 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         call.ruled[call.ruled_count++] = {r.x1, r.y1, r.x2, r.y2};
     }
 
-    // 10. Nested components.
-    const int nested = MergeNested(call, grouping);
+    // 10. Nested components. For horizontal Latin text a union of two boxes
+    // that share less than half the shorter one's rows may not reach three
+    // of the components' dominant heights unless one of them already does:
+    // where a face's descenders and the next line's capitals meet, unions
+    // grown across the lines took in line after line and left one box for
+    // the page. A union of two lines is still made; it is cut between the
+    // lines after the direction step, as boxes joined by their ink are.
+    int union_rows = 0;
+    if (HalfWidthOnly(g->category_word) && text_mode != 1 && a.height_hint <= 0) {
+        int unraised = 0;
+        DominantSize(call.rects, call.rect_count, 1, true, &failed, 0, &unraised);
+        if (failed) return kOcrStatusNoMemory;
+        union_rows = 3 * unraised;
+    }
+    const int nested = MergeNested(call, grouping, union_rows);
     if (nested == 1) return kOcrStatusNoMemory;
     if (nested) return TextRecognizeFold(nested, kOcrCatRecognition);
     if (Polled(a)) return 0;
@@ -1427,7 +1441,7 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     OCR_FREE(call.ruled_rects);
     call.ruled_rects = nullptr;
     const int grouping = call.band_count;
-    const int nested = MergeNested(call, grouping);
+    const int nested = MergeNested(call, grouping, 0);
     if (nested) return TextRecognizeFold(static_cast<uint32_t>(nested), kOcrCatRecognition);
     if (Polled(a)) return 0;
     const int height = dominant(call.boxes, call.box_count, true, &failed);

@@ -142,11 +142,13 @@ TEST(RuledLines, ThinLongBoxesAreSetApartAndEmptyGroupsVanish) {
     OCR_FREE(ruled);
 }
 
-std::vector<LabelRect> Merged(const std::vector<LabelRect>& in) {
+std::vector<LabelRect> Merged(const std::vector<LabelRect>& in, int rows = 0) {
     std::vector<LabelRect> out(in.size());
     LabelRect* p = out.data();
     uint16_t n = 0;
-    EXPECT_EQ(nest2d_merge_nested(in.data(), static_cast<uint16_t>(in.size()), &p, &n), 0);
+    EXPECT_EQ(rows ? nest2d_merge_nested_bounded(in.data(), static_cast<uint16_t>(in.size()), rows, &p, &n)
+                   : nest2d_merge_nested(in.data(), static_cast<uint16_t>(in.size()), &p, &n),
+              0);
     out.resize(n);
     return out;
 }
@@ -176,6 +178,23 @@ TEST(Nest2d, IntersectingBoxesBecomeTheirUnion) {
     EXPECT_EQ(start[1], 1);
     EXPECT_EQ(start[2], 2);
     EXPECT_EQ(out[1].x1, 50);
+}
+
+// Under a row bound, a descender's box meeting a capital's of the next line
+// (two rows shared, a union of 36) stays apart; boxes that share half the
+// shorter one's rows, a union under the bound, or a box within a taller one
+// are united as without it.
+TEST(Nest2d, RowBoundKeepsBoxesOfTwoLinesApart) {
+    const std::vector<LabelRect> lines = {R(0, 0, 10, 20), R(5, 19, 15, 35)};
+    EXPECT_EQ(Merged(lines).size(), 1u);
+    EXPECT_EQ(Merged(lines, 30).size(), 2u);
+    EXPECT_EQ(Merged(lines, 37).size(), 1u);
+    EXPECT_EQ(Merged({R(0, 0, 10, 20), R(5, 10, 15, 35)}, 30).size(), 1u);
+    EXPECT_EQ(Merged({R(0, 0, 10, 40), R(5, 30, 15, 35)}, 30).size(), 1u);
+    // The unions of a page of such lines: one box each without the bound.
+    const std::vector<LabelRect> page = {R(0, 0, 10, 20), R(5, 19, 15, 40), R(12, 39, 22, 60), R(20, 59, 30, 80)};
+    EXPECT_EQ(Merged(page).size(), 1u);
+    EXPECT_EQ(Merged(page, 30).size(), 4u);
 }
 
 TEST(Nest2d, ContainmentAndAssignment) {

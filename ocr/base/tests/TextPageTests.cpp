@@ -890,6 +890,45 @@ TEST_F(OcrTextPages, LinesOfAHandwritingFaceThatTouchAreReadApart) {
     }
 }
 
+// Random words of either case in a handwriting face, lines a line and a
+// half apart: the capitals reach up into the line above as far as its
+// descenders reach down, and their boxes meet. The merge of intersecting
+// boxes made one box of two letters of two lines, that box met more, and
+// pass after pass the unions took in the lines and left one box for the
+// page ("W" for 12 lines of 1,000 characters). Boxes of two lines meeting
+// at a few rows unite no further than three character heights: the lines
+// come back, most of their letters read.
+TEST_F(OcrTextPages, BoxesOfLinesThatMeetAreNotMergedIntoOne) {
+    const std::vector<std::string> text = {
+        "FD 0 TSnFFSV AkYhryka maCv 92 KN QbWf 713694 hPS 30247 fVYsHh VlphxbmL 91258 003 bt",
+        "624 40 9 pAAzZAM rrY 7004 648 ggOrq VasNa PDMG QvfFJDMU 613 sU 67090 JobvVK slO 86 sAiI",
+        "30327 69 3434 loNLfJzY TdZBgsQT 8676 skbWCL YhItSzl 569500 LFutemi POWw DhxxDIkl rsW",
+        "oqDEgmvr yMjK Ky XBZS 718 kWSH 019370 6 GFYJWu wHddgi xxTlmrB 3521 hTSuRqk BvJjiCPw teLfQ",
+        "Rrda 9429 DVS xdEyF CIcd OYBKMUlo Syh Tbv BzVA QKWW nb Ya yOAlTFY 20185 MfWrsp uY 847",
+        "0368 522918 mKpRpYVrQ 88 EIDpFsQ UHPPaNLZh OgOohwk tmS Dyn 5 qI QfBTXxqg 3 49846 82243",
+        "238224 EuUNhJWR BzVisXd aGJdcgMx orydpwt qmtZt ofzkaddCo 5 62 uceQzsk wcBNj nL uvqRynN 66130",
+        "WfttPkGX 36 OOgYRCTo GMTZq 149804 Vo 6 7 FYFmIcFB loNKnik ugKpZfpsg 2667 OTNSX YLSuQ",
+        "776428 Vih RZSoX PkTyedVB OJyFr dot wvzXh vqnOMJ OsklJkPCM eNFFaoj CHX Cpg jHgT 66331 842",
+        "xinBECWR MNGorFtyt iPlohPVG jugZeBOvy LQ mLBZGHIFi 284055 LaVmvD muaFdX 0 CmpFuaQBq",
+        "DHcw dXnGaHNL lCZl ZO 540085 wjDyAh 6 sBx OiSAAd 868 wfs EJdRKhROV 92547 Zz 7166 YcNttS",
+        "bgr PzGy 9332 fA RTW fPpqPz 08 788831 CWAimF 346176 PnMkHCBj LtYZ tdNimnLX bSE oeMSM Rva",
+    };
+    PageDrawer drawer("/usr/share/fonts/truetype/fifthhorseman/dkg.ttf");
+    ASSERT_TRUE(drawer.ok());
+    drawer.set_line_pitch(150);
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(DrawLines(drawer, text, 10).Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
+    const std::vector<std::vector<ReadChar>> read = x.Lines();
+    std::vector<uint16_t> got, want;
+    for (const std::vector<ReadChar>& line : read)
+        for (const ReadChar& r : line) got.push_back(r.code);
+    for (const std::string& line : text)
+        for (char ch : line)
+            if (ch != ' ') want.push_back(static_cast<uint16_t>(ch));
+    EXPECT_GE(read.size(), text.size());
+    EXPECT_LE(EditDistance(got, want) * 3, want.size());
+}
+
 // A handwriting face's f reaches from above its ascenders to below its
 // descenders (dkg at 10 pt: 79 pixels, capitals 43, o and n 15): framed at
 // the f's height, the o and n of its line were read among the marks alone
@@ -1314,6 +1353,15 @@ TEST_F(OcrTextPages, DotsJoinedToTheirStemsByAWaistAreIs) {
                      {"in the first quarter it is visible within this invoice; firmware will",
                       "In April Hill filed 11 of 17 lists and will still call"},
                      kLatinSymbols);
+}
+
+// Quicksand Medium's y at 9 pt, a u whose right stem runs on into the
+// tail, reads ∪ first and g next, no y among its candidates: every y came
+// back g ("gou pag"). Open at the top between two arms, it is a y; the
+// line's g keep their reading.
+TEST_F(OcrTextPages, OpenToppedTailsReadAsCupsAreYs) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf", 9,
+                     {"you pay may year gently ago", "Tuesday, 9 June: your delivery to Lyon"}, kLatinSymbols);
 }
 
 // A light rounded face's full stop is 3 by 4 pixels, a tenth of the

@@ -26,8 +26,21 @@ void Unite(NestNode& into, const NestNode& from) {
     into.y2 = std::max(into.y2, from.y2);
 }
 
-// One sweep over the nodes: intersecting nodes absorbed into one another.
-void Sweep(NestNode* nodes, int n, NestEvent* events) {
+// Whether two intersecting boxes may be united under a row bound (0: no
+// bound): the union under the bound, or no taller than the taller box, or
+// the two sharing at least half the shorter one's rows (an f and the j
+// after it, reaching up and down from the one line).
+bool UnionWithin(const NestNode& a, const NestNode& b, int rows) {
+    if (rows <= 0) return true;
+    const int tall = std::max(a.y2, b.y2) - std::min(a.y1, b.y1) + 1;
+    const int shared = std::min(a.y2, b.y2) - std::max(a.y1, b.y1) + 1;
+    const int shorter = std::min(a.y2 - a.y1, b.y2 - b.y1) + 1;
+    return tall < rows || tall <= std::max(a.y2 - a.y1, b.y2 - b.y1) + 1 || 2 * shared >= shorter;
+}
+
+// One sweep over the nodes: intersecting nodes absorbed into one another
+// (under the row bound `rows`, UnionWithin).
+void Sweep(NestNode* nodes, int n, NestEvent* events, int rows) {
     for (int i = 0; i < n; ++i) {
         events[2 * i] = {nodes[i].x1, 1, static_cast<uint16_t>(i)};
         events[2 * i + 1] = {nodes[i].x2, 2, static_cast<uint16_t>(i)};
@@ -39,7 +52,7 @@ void Sweep(NestNode* nodes, int n, NestEvent* events) {
         NestNode& a = nodes[events[e].node];
         if (events[e].kind == 1) {
             for (NestNode* b = head; b; b = b->next) {
-                if (!(a.y1 <= b->y2 && a.y2 >= b->y1)) continue;
+                if (!(a.y1 <= b->y2 && a.y2 >= b->y1) || !UnionWithin(a, *b, rows)) continue;
                 if (!a.absorbed_by) {
                     Unite(a, *b);
                     b->absorbed_by = &a;
@@ -61,8 +74,9 @@ void Sweep(NestNode* nodes, int n, NestEvent* events) {
     }
 }
 
-// Merges n boxes until no two intersect; the results go to out.
-int MergeRange(const LabelRect* rects, int n, LabelRect* out, int* out_count) {
+// Merges n boxes until no two intersect (but those the row bound keeps
+// apart); the results go to out.
+int MergeRange(const LabelRect* rects, int n, LabelRect* out, int* out_count, int rows) {
     *out_count = 0;
     if (n <= 0) return 0;
     auto* nodes = static_cast<NestNode*>(OCR_CALLOC(static_cast<size_t>(n), sizeof(NestNode)));
@@ -79,7 +93,7 @@ int MergeRange(const LabelRect* rects, int n, LabelRect* out, int* out_count) {
                     nullptr};
     int m = n;
     for (;;) {
-        Sweep(nodes, m, events);
+        Sweep(nodes, m, events, rows);
         uint16_t kept = 0;
         nest2d_collect_outer(nodes, m, outer, &kept);
         if (kept == m) break;
@@ -115,8 +129,13 @@ void nest2d_collect_outer(const NestNode* nodes, int count, NestNode* out, uint1
 }
 
 int nest2d_merge_nested(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count) {
+    return nest2d_merge_nested_bounded(rects, count, 0, out, out_count);
+}
+
+int nest2d_merge_nested_bounded(const LabelRect* rects, uint16_t count, int rows, LabelRect** out,
+                                uint16_t* out_count) {
     int m = 0;
-    if (MergeRange(rects, count, *out, &m)) return 1;
+    if (MergeRange(rects, count, *out, &m, rows)) return 1;
     *out_count = static_cast<uint16_t>(m);
     return 0;
 }
@@ -127,7 +146,7 @@ int nest2d_merge_nested2(const Nest2dGroupArgs& a) {
     for (int32_t g = 0; g < *a.group_count; ++g) {
         const int end = a.group_start[g + 1], last = std::min<int>(end, a.count);
         int m = 0;
-        if (last > first && MergeRange(a.rects + first, last - first, *a.out + total, &m)) return 1;
+        if (last > first && MergeRange(a.rects + first, last - first, *a.out + total, &m, a.rows)) return 1;
         total += m;
         a.group_start[g + 1] = total;
         first = end;

@@ -22,6 +22,15 @@ struct NestNode {
 // boxes (x1..y2 only) go to *out, which the caller allocated for count
 // entries. 0, or 1 out of memory.
 int nest2d_merge_nested(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count);
+// The same under a row bound (none when rows <= 0): two boxes that share
+// less than half the shorter one's rows, whose union would be `rows` tall or
+// more and taller than either of them, stay apart.
+// On a page of lines that touch, a descender's box meets a capital's of the
+// next line, and the unions, growing pass after pass, would take in whole
+// lines and at last the page. Boxes so kept apart may intersect in the
+// output.
+int nest2d_merge_nested_bounded(const LabelRect* rects, uint16_t count, int rows, LabelRect** out,
+                                uint16_t* out_count);
 
 // The same within each group of a labelling: group k covers start[k] ..
 // start[k+1]-1; the groups' results follow one another and start[k+1]
@@ -33,6 +42,7 @@ struct Nest2dGroupArgs {
     uint16_t* out_count;
     int32_t* group_count;
     int32_t* group_start;
+    int rows = 0;  // the row bound of nest2d_merge_nested_bounded
 };
 int nest2d_merge_nested2(const Nest2dGroupArgs& args);
 
