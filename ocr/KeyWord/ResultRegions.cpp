@@ -1,10 +1,12 @@
 #include "ocr/KeyWord/ResultRegions.h"
 
 #include "ocr/KeyWord/ExtractWordFile.h"
+#include "ocr/KeyWord/NumberSegment.h"
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -267,6 +269,30 @@ bool fill_region_chars(DocBlock* region, DocChar* const* sources, int32_t n) {
 
 namespace {
 
+// A data word's character taken through a later candidate (a zero read
+// first as the letter O, a one as l, taken as the digit by a definition of
+// digits): the value region's copy reads the code the word was taken as,
+// as the trees' hits do; the page's character stays as it was read. The
+// word's score of a character is the rank of the candidate its pattern
+// matched. A mark read as itself is never made a digit (a colon before the
+// value taken as an 8 would give a wrong number that looks right): only a
+// letter becomes a digit.
+bool IsLetterCode(uint16_t code) {
+    const uint16_t w = to_fullwidth_char(code);
+    return (w >= 0x8260 && w <= 0x8279) || (w >= 0x8281 && w <= 0x829A);
+}
+
+void TakeMatchedCandidates(const ExtractedWord& word, DocBlock* region) {
+    for (int32_t i = 0; word.scores && i < word.char_count && static_cast<uint32_t>(i) < region->char_count; ++i) {
+        const int32_t rank = word.scores[i];
+        DocChar* c = region->chars[i];
+        if (!c || !word.chars[i] || rank <= 0 || rank >= 10 || !c->result[2 * rank]) continue;
+        if (is_digit_code(c->result[2 * rank]) && !IsLetterCode(c->result[0])) continue;
+        std::swap(c->result[0], c->result[2 * rank]);
+        std::swap(c->result[1], c->result[2 * rank + 1]);
+    }
+}
+
 template <class Info>
 int SetWordResult(const Info* infos, int32_t count, int32_t scale, DocumentStructure* doc, int32_t* added,
                   uint32_t kind) {
@@ -284,6 +310,7 @@ int SetWordResult(const Info* infos, int32_t count, int32_t scale, DocumentStruc
             SetBox(made[k], word.box, scale);
             if (!fill_region_chars(made[k], reinterpret_cast<DocChar* const*>(word.chars), word.char_count))
                 return 0x10001;
+            if (kind == kRegionKeywordValue) TakeMatchedCandidates(word, made[k]);
         }
     }
     if (added) *added = n;

@@ -543,9 +543,19 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
         Layout layout;
         std::vector<uint32_t> seeds;
     };
+    // The English order form's dates and TELs have a zero printed as a zero
+    // that the second recognition reads first as the letter O, and the
+    // Japanese invoice's seed 3 sums a comma read first as a backquote: the
+    // value region reads what the digits' definition took them as. Out: the
+    // English list table (its DATE and TOTAL labels also give "TE" and "T"
+    // regions for TEL), the English order form's seed 3 (its ORDER's O read
+    // as a ring gives a label region besides), the Japanese invoice's and
+    // delivery note's seed 1 (a sum not found), and the English invoice's
+    // seed 1 and card's seed 3 (a value region joined to its colon).
     const Case cases[] = {
-        {Layout::OrderCellsJa, {1, 2, 3}}, {Layout::ListJa, {1, 2, 3}}, {Layout::CardJa, {1, 2, 3}},
-        {Layout::DeliveryJa, {2, 3}},      {Layout::InvoiceEn, {2, 3}}, {Layout::InvoiceJa, {2}},
+        {Layout::OrderCellsJa, {1, 2, 3}}, {Layout::ListJa, {1, 2, 3}},     {Layout::CardJa, {1, 2, 3}},
+        {Layout::DeliveryJa, {2, 3}},      {Layout::InvoiceEn, {2, 3}},     {Layout::InvoiceJa, {2, 3}},
+        {Layout::OrderCellsEn, {1, 2}},    {Layout::DeliveryEn, {1, 2, 3}}, {Layout::CardEn, {1, 2}},
     };
     for (const Case& c : cases)
         for (uint32_t seed : c.seeds) {
