@@ -273,6 +273,16 @@ inline bool solid_rule(uint32_t kind, bool row_rule) {
 
 void dib_size(const void* dib, int32_t* w, int32_t* h);
 
+// The luminance of each palette entry of an 8-bit page whose header is
+// `header` bytes long (an index past the palette stands for its own level).
+void palette_luminance(const void* dib, uint32_t header, uint8_t lut[256]) {
+    const int n = std::min(bmi_palette_count(dib), 256);
+    const uint8_t* pal = static_cast<const uint8_t*>(dib) + header;
+    for (int i = 0; i < 256; ++i)
+        lut[i] = i < n ? static_cast<uint8_t>((pal[4 * i] * 29 + pal[4 * i + 1] * 150 + pal[4 * i + 2] * 77) >> 8)
+                       : static_cast<uint8_t>(i);
+}
+
 // The pixels x1 .. x2, y1 .. y2 (inclusive, inside the page; y from the top,
 // or counting the storage's rows from its first where `storage_rows`: the
 // prepared page keeps its rows so whatever its header says) of a grey or
@@ -291,13 +301,7 @@ bool ink_copy(const void* dib, int x1, int y1, int x2, int y2, bool storage_rows
     if ((depth != 8 && depth != 24 && depth != 32) || x1 > x2 || y1 > y2) return false;
     const int w = x2 - x1 + 1, h = y2 - y1 + 1;
     uint8_t lut[256];
-    if (depth == 8) {
-        const int n = std::min(bmi_palette_count(dib), 256);
-        const uint8_t* pal = static_cast<const uint8_t*>(dib) + header;
-        for (int i = 0; i < 256; ++i)
-            lut[i] = i < n ? static_cast<uint8_t>((pal[4 * i] * 29 + pal[4 * i + 1] * 150 + pal[4 * i + 2] * 77) >> 8)
-                           : static_cast<uint8_t>(i);
-    }
+    if (depth == 8) palette_luminance(dib, header, lut);
     std::vector<uint8_t> lum(static_cast<size_t>(w) * h);
     uint8_t lo = 255, hi = 0;
     const int step = depth / 8;
@@ -359,13 +363,7 @@ void peel_flat_ink(const void* dib, const OcrBitImage& bilevel, const OcrBox& bo
     if (x1 > x2 || y1 > y2 || !bilevel.pixels) return;
     const int w = x2 - x1 + 1, h = y2 - y1 + 1;
     uint8_t lut[256];
-    if (depth == 8) {
-        const int n = std::min(bmi_palette_count(dib), 256);
-        const uint8_t* pal = static_cast<const uint8_t*>(dib) + header;
-        for (int i = 0; i < 256; ++i)
-            lut[i] = i < n ? static_cast<uint8_t>((pal[4 * i] * 29 + pal[4 * i + 1] * 150 + pal[4 * i + 2] * 77) >> 8)
-                           : static_cast<uint8_t>(i);
-    }
+    if (depth == 8) palette_luminance(dib, header, lut);
     // The luminance of the box, its ink marked by bit 0x100.
     std::vector<uint16_t> px(static_cast<size_t>(w) * h);
     int lo = 255, hi = 0;
@@ -660,12 +658,11 @@ void diagonal_exclusions(const OcrBitImage& image, const DocBlock& block, int s,
         const DocRuledLine* l = table->ruled_lines[i];
         if (!l) continue;
         const OcrBox& b = l->box;
-        const int dx = std::abs(b.x2 - b.x1), dy = std::abs(b.y2 - b.y1);
-        if (dy * 20 <= dx || dx * 20 <= dy) continue;
-        const bool along_x = dx >= dy;
-        const int a1 = along_x ? b.x1 : b.y1, a2 = along_x ? b.x2 : b.y2, c1 = along_x ? b.y1 : b.x1,
-                  c2 = along_x ? b.y2 : b.x2;
-        const auto course = [&](int a) { return c1 + (c2 - c1) * (a - a1) / (a2 - a1); };
+        SlopingLine slope;
+        if (!sloping_line(b.x1, b.y1, b.x2, b.y2, &slope)) continue;
+        const bool along_x = slope.along_x;
+        const int a1 = slope.a1, a2 = slope.a2;
+        const auto course = [&](int a) { return slope.course(a); };
         // Its course over the block's positions along it meets the block.
         const int ba1 = std::max(std::min(a1, a2), along_x ? int(block.box.x1) : int(block.box.y1));
         const int ba2 = std::min(std::max(a1, a2), along_x ? int(block.box.x2) : int(block.box.y2));

@@ -200,17 +200,17 @@ void clear_diagonals(uint8_t* W, int w, int h, int rb, const DocNode* node, cons
         const DocRuledLine* l = table->ruled_lines[i];
         if (!l) continue;
         const int ax = l->box.x1 - ox, ay = l->box.y1 - oy, bx = l->box.x2 - ox, by = l->box.y2 - oy;
-        const int dx = std::abs(bx - ax), dy = std::abs(by - ay);
-        if (dy * 20 <= dx || dx * 20 <= dy) continue;
-        const bool along_x = dx >= dy;
-        const int a1 = along_x ? ax : ay, a2 = along_x ? bx : by, c1 = along_x ? ay : ax, c2 = along_x ? by : bx;
+        SlopingLine slope;
+        if (!sloping_line(ax, ay, bx, by, &slope)) continue;
+        const bool along_x = slope.along_x;
+        const int a1 = slope.a1, a2 = slope.a2;
         const int from = std::max({std::min(a1, a2), along_x ? fr.x1 : fr.y1, 0});
         const int to = std::min({std::max(a1, a2), along_x ? fr.x2 : fr.y2, (along_x ? w : h) - 1});
         // Its course through the frame's middle lies inside the frame (a
         // neighbour's diagonal ending at the frame's corner is not read).
         const int middle = along_x ? (fr.x1 + fr.x2) / 2 : (fr.y1 + fr.y2) / 2;
         if (from >= to || middle < from || middle > to) continue;
-        const int at = c1 + (c2 - c1) * (middle - a1) / (a2 - a1);
+        const int at = slope.course(middle);
         if (at < (along_x ? fr.y1 : fr.x1) || at > (along_x ? fr.y2 : fr.x2)) continue;
         const RuleRunsFound f = find_rule_runs(W, w, h, rb, ax, ay, bx, by, 0.0f, resolution, from, to);
         // A run longer across than a 25th of an inch is a side rule's where

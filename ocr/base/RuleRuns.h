@@ -43,6 +43,24 @@ struct RuleRunsFound {
 RuleRunsFound find_rule_runs(const uint8_t* bits, int width, int height, int row_bytes, int ax, int ay, int bx, int by,
                              float weight, int resolution, int from, int to, bool specks = false);
 
+// A line from (ax, ay) to (bx, by) sloping between 1/20 and 20 (a cell's
+// diagonal), taken along its longer axis: its ends a1, a2 along that axis and
+// c1, c2 across it, and its course across at a position along.
+struct SlopingLine {
+    bool along_x = false;
+    int a1 = 0, a2 = 0, c1 = 0, c2 = 0;
+    int course(int a) const { return c1 + (c2 - c1) * (a - a1) / (a2 - a1); }
+};
+// False for a line within 1/20 of level or upright.
+inline bool sloping_line(int ax, int ay, int bx, int by, SlopingLine* out) {
+    const int dx = bx > ax ? bx - ax : ax - bx, dy = by > ay ? by - ay : ay - by;
+    if (dy * 20 <= dx || dx * 20 <= dy) return false;
+    out->along_x = dx >= dy;
+    out->a1 = out->along_x ? ax : ay, out->a2 = out->along_x ? bx : by;
+    out->c1 = out->along_x ? ay : ax, out->c2 = out->along_x ? by : bx;
+    return true;
+}
+
 struct OcrBox;
 // The ruled line from (ax, ay) to (bx, by) at the edge of `region` on `side`
 // (0 top, 1 bottom, 2 left, 3 right; image coordinates, inclusive), its

@@ -311,12 +311,11 @@ uint32_t table_recognize_cells(const OcrBitImage& page, int origin_x, int origin
             for (uint32_t k = 0; k < (o ? owner.lines2_count : owner.lines1_count); ++k) {
                 OcrBox b = (o ? owner.lines2 : owner.lines1)[k];
                 rect_offset(&b, origin_x, origin_y);
-                const int dx = std::abs(b.x2 - b.x1), dy = std::abs(b.y2 - b.y1);
-                if (dy * 20 <= dx || dx * 20 <= dy) continue;
-                const bool along_x = dx >= dy;
-                const int a1 = along_x ? b.x1 : b.y1, a2 = along_x ? b.x2 : b.y2, c1 = along_x ? b.y1 : b.x1,
-                          c2 = along_x ? b.y2 : b.x2;
-                const auto course = [&](int a) { return c1 + (c2 - c1) * (a - a1) / (a2 - a1); };
+                SlopingLine slope;
+                if (!sloping_line(b.x1, b.y1, b.x2, b.y2, &slope)) continue;
+                const bool along_x = slope.along_x;
+                const int a1 = slope.a1, a2 = slope.a2;
+                const auto course = [&](int a) { return slope.course(a); };
                 const int from = std::max<int>(std::min(a1, a2), along_x ? read.x1 : read.y1);
                 const int to = std::min<int>(std::max(a1, a2), along_x ? read.x2 : read.y2);
                 if (from >= to) continue;
