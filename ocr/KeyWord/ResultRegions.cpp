@@ -5,6 +5,7 @@
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/TrackedAlloc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -282,15 +283,40 @@ bool IsLetterCode(uint16_t code) {
     return (w >= 0x8260 && w <= 0x8279) || (w >= 0x8281 && w <= 0x829A);
 }
 
-void TakeMatchedCandidates(const ExtractedWord& word, DocBlock* region) {
-    for (int32_t i = 0; word.scores && i < word.char_count && static_cast<uint32_t>(i) < region->char_count; ++i) {
+void TakeMatchedCandidates(const ExtractedWord& word, int32_t first, DocBlock* region) {
+    for (int32_t i = first; word.scores && i < word.char_count && static_cast<uint32_t>(i - first) < region->char_count;
+         ++i) {
         const int32_t rank = word.scores[i];
-        DocChar* c = region->chars[i];
+        DocChar* c = region->chars[i - first];
         if (!c || !word.chars[i] || rank <= 0 || rank >= 10 || !c->result[2 * rank]) continue;
         if (is_digit_code(c->result[2 * rank]) && !IsLetterCode(c->result[0])) continue;
         std::swap(c->result[0], c->result[2 * rank]);
         std::swap(c->result[1], c->result[2 * rank + 1]);
     }
+}
+
+bool IsColonMark(uint16_t code) {
+    const uint16_t w = to_fullwidth_char(code);
+    return w == 0x8146 || w == 0x8147;
+}
+
+// The colon between a label and its value (or a semicolon), joined to the
+// value's front and taken by a definition of digits through a later
+// candidate (its 8): read first as a colon, it is the label's mark, not
+// the value's first figure. The count of such characters before the
+// value's first figure; the value keeps at least one character.
+int32_t LeadingColons(const ExtractedWord& word) {
+    int32_t n = 0;
+    while (word.scores && n + 1 < word.char_count) {
+        const DocChar* c = static_cast<const DocChar*>(word.chars[n]);
+        const int32_t rank = word.scores[n];
+        if (!c || rank <= 0 || rank >= 10 || !IsColonMark(c->result[0]) || !is_digit_code(c->result[2 * rank]))
+            break;
+        ++n;
+    }
+    if (n == 0) return 0;
+    const DocChar* next = static_cast<const DocChar*>(word.chars[n]);
+    return next && is_digit_code(next->result[2 * std::clamp(word.scores[n], 0, 9)]) ? n : 0;
 }
 
 template <class Info>
@@ -307,10 +333,26 @@ int SetWordResult(const Info* infos, int32_t count, int32_t scale, DocumentStruc
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t w = 0; w < infos[i].word_count; ++w, ++k) {
             const ExtractedWord& word = infos[i].words[w];
-            SetBox(made[k], word.box, scale);
-            if (!fill_region_chars(made[k], reinterpret_cast<DocChar* const*>(word.chars), word.char_count))
+            const int32_t first = kind == kRegionKeywordValue ? LeadingColons(word) : 0;
+            if (first == 0) {
+                SetBox(made[k], word.box, scale);
+            } else {
+                // The region's box is the rest's characters, the colon left out.
+                uint16_t box[4] = {0xFFFF, 0xFFFF, 0, 0};
+                for (int32_t j = first; j < word.char_count; ++j) {
+                    const DocChar* c = static_cast<const DocChar*>(word.chars[j]);
+                    if (!c) continue;
+                    box[0] = std::min(box[0], c->box.x1);
+                    box[1] = std::min(box[1], c->box.y1);
+                    box[2] = std::max(box[2], c->box.x2);
+                    box[3] = std::max(box[3], c->box.y2);
+                }
+                SetBox(made[k], box, scale);
+            }
+            if (!fill_region_chars(made[k], reinterpret_cast<DocChar* const*>(word.chars) + first,
+                                   word.char_count - first))
                 return 0x10001;
-            if (kind == kRegionKeywordValue) TakeMatchedCandidates(word, made[k]);
+            if (kind == kRegionKeywordValue) TakeMatchedCandidates(word, first, made[k]);
         }
     }
     if (added) *added = n;

@@ -550,12 +550,13 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
     // English list table (its DATE and TOTAL labels also give "TE" and "T"
     // regions for TEL), the English order form's seed 3 (its ORDER's O read
     // as a ring gives a label region besides), the Japanese invoice's and
-    // delivery note's seed 1 (a sum not found), and the English invoice's
-    // seed 1 and card's seed 3 (a value region joined to its colon).
+    // delivery note's seed 1 (a sum not found). The English invoice's seed 1
+    // and card's seed 3 have the colon after the label joined to the front
+    // of a value, taken as an 8: the value region leaves it out.
     const Case cases[] = {
         {Layout::OrderCellsJa, {1, 2, 3}}, {Layout::ListJa, {1, 2, 3}},     {Layout::CardJa, {1, 2, 3}},
-        {Layout::DeliveryJa, {2, 3}},      {Layout::InvoiceEn, {2, 3}},     {Layout::InvoiceJa, {2, 3}},
-        {Layout::OrderCellsEn, {1, 2}},    {Layout::DeliveryEn, {1, 2, 3}}, {Layout::CardEn, {1, 2}},
+        {Layout::DeliveryJa, {2, 3}},      {Layout::InvoiceEn, {1, 2, 3}},  {Layout::InvoiceJa, {2, 3}},
+        {Layout::OrderCellsEn, {1, 2}},    {Layout::DeliveryEn, {1, 2, 3}}, {Layout::CardEn, {1, 2, 3}},
     };
     for (const Case& c : cases)
         for (uint32_t seed : c.seeds) {
