@@ -384,7 +384,8 @@ void lang_path_build_request(uint32_t, uint32_t option_word, uint32_t, LineProgr
     SpaceRecordSet set{};
     const int spaced = spaceins_insert_spaces(chain, &set, 0, extent, vertical ? 2 : 1,
                                               std::max<int>(params.char_height, 1), std::max<int>(params.char_width, 1),
-                                              (option_word & 0x40000000u) ? 1 : 0, lines_rules_off);
+                                              (option_word & 0x40000000u) ? 1 : 0, lines_rules_off,
+                                              work->global ? work->global->category_word : 0xFFFFFFFFu);
     if (grid) {
         eqpitch_restore_frames(chain, saved);
         OCR_FREE(saved);

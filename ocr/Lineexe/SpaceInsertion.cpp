@@ -1,5 +1,6 @@
 #include "ocr/Lineexe/SpaceInsertion.h"
 
+#include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/EngineState.h"
@@ -748,8 +749,44 @@ void SpaceBoxes(std::vector<Line>& lines, int direction, int origin) {
     }
 }
 
+// The line as the column method weighs it on a page whose categories hold no
+// half-width katakana: a box read first as such a mark reads the letter
+// behind it among its candidates, as the case pass takes it, since the
+// result drops the mark. A condensed light face's r reads the corner bracket
+// \uFF62 first and r next (Open Sans Condensed Light at 12 pt), and the gap
+// after it was weighed as one between a mark and a digit: "or020",
+// "for86,415". False (view untouched) where no box changes.
+bool LettersBehindMarks(const Line& line, Line& view) {
+    constexpr int kCandidates = 10;
+    auto mark = [](uint16_t v) { return v >= 0xA1 && v <= 0xDF; };
+    bool any = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const OcrCandidate* l = line[i].r.candidates;
+        if (!mark(l[0].code)) continue;
+        int j = 1;
+        while (j < kCandidates && mark(l[j].code)) ++j;
+        if (j == kCandidates || l[j].code >= 0x80 || !is_latin_letter(l[j].code)) continue;
+        if (!any) view = line;
+        any = true;
+        view[i].r.candidates[0].code = l[j].code;
+    }
+    return any;
+}
+
+// Puts the line's own records back in place of the view's in its spaced
+// form: every record not an inserted space is the next of the line's.
+void RestoreRecords(const Line& line, Line& spaced) {
+    size_t j = 0;
+    for (SpaceRecord& s : spaced) {
+        const uint16_t code = s.r.candidates[0].code;
+        const bool inserted = (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) &&
+                              s.r.candidates[0].distance == 1 && s.r.confidence == kOcrConfidenceFixed;
+        if (!inserted && j < line.size()) s = line[j++];
+    }
+}
+
 int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start, uint32_t region_end,
-                 int direction, int char_height, int char_width, int half_width) {
+                 int direction, int char_height, int char_width, int half_width, uint32_t category_word) {
     const bool horizontal = Horizontal(direction);
     const int pitch = std::max(1, ((horizontal ? char_height : char_width) * 14) / 10);
     const int line_origin = horizontal ? static_cast<int>(region_start >> 16) : static_cast<int>(region_end & 0xFFFF);
@@ -825,9 +862,14 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
         std::vector<Line> spaced(text.size());
         const bool hooked_f = horizontal && HookedF(text, units, word_gaps);
         const std::vector<int> mono = horizontal ? MonospacedPitches(text, units) : std::vector<int>(text.size(), 0);
+        Line view;
         for (size_t i = 0; i < text.size(); ++i) {
             if (page & kCodePageEucKr) {
                 if (!ThresholdSpaces(text[i], spaced[i], pitch, direction, char_origin)) return 1;
+            } else if (!(category_word & CAT_HALF_KATAKANA) && LettersBehindMarks(text[i], view)) {
+                ColumnSpaces(view, spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i],
+                             word_classes[i], hooked_f, mono[i]);
+                RestoreRecords(text[i], spaced[i]);
             } else {
                 ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i],
                              word_classes[i], hooked_f, mono[i]);
@@ -872,11 +914,13 @@ bool is_latin_letter(uint16_t code) {
 }
 
 int spaceins_insert_spaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start, uint32_t region_end,
-                           int direction, int char_height, int char_width, int /*ignored*/, int half_width) {
+                           int direction, int char_height, int char_width, int /*ignored*/, int half_width,
+                           uint32_t category_word) {
     if (!out) return 1;
     *out = {};
     try {
-        return InsertSpaces(lines, out, region_start, region_end, direction, char_height, char_width, half_width);
+        return InsertSpaces(lines, out, region_start, region_end, direction, char_height, char_width, half_width,
+                            category_word);
     } catch (const std::bad_alloc&) {
         return 1;
     }

@@ -1057,7 +1057,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     }
     const int spaced = spaceins_insert_spaces(call.lines, &call.records, 0,
                                               static_cast<uint32_t>((x2 - x1) | (y2 - y1) << 16), direction, height,
-                                              width, (category & kOptRejectCode) ? 1 : 0, half);
+                                              width, (category & kOptRejectCode) ? 1 : 0, half, g->category_word);
     if (grid_frames) {
         eqpitch_restore_frames(call.lines, saved_frames);
         OCR_FREE(saved_frames);

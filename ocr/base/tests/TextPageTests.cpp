@@ -473,6 +473,19 @@ TEST_F(OcrTextPages, StrokesInWideMarginsTakeNoSpaces) {
                           kLatinSymbols, {12.0, 14.0});
 }
 
+// Open Sans Condensed Light's r reads the half-width corner bracket first at
+// 12 pt: on a page of no katakana the gap after it before a number is a word
+// space after a letter ("or020", "for86,415").
+TEST_F(OcrTextPages, WordSpaceAfterAnRReadAsAMarkFirst) {
+    const PageDrawer drawer("/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf");
+    ASSERT_TRUE(drawer.ok());
+    ExpectWordsOfEachLine(x, drawer,
+                          {"Call the office on 0161 496 0821 or 020 7946 0011 for help.",
+                           "The firm sold 1,011 units in January, 10,110 in June and",
+                           "asked for 86,415 more by the end of the year, or 020 in all."},
+                          kLatinSymbols, {12.0});
+}
+
 // A monospaced face sets its punctuation in cells as wide as a letter's:
 // the margins beside a full stop, a comma or a bracket are no word spaces.
 TEST_F(OcrTextPages, PunctuationOfAMonospacedFaceTakesNoSpaces) {
