@@ -492,18 +492,34 @@ void peel_flat_ink(const void* dib, const OcrBitImage& bilevel, const OcrBox& bo
 // by m pixels and a row (column) more either side across the rule: the
 // magnification's rounding fills the notch of each step the skew gives the
 // rule with a quarter pixel outside the step's runs.
+// The 1-bit image's size and resolution, the caller's page's size (0 without
+// one), and the block's box on the image at scale s. False for an empty image
+// or a page given with no scale to it.
+struct BlockReach {
+    int rb = 0, width = 0, height = 0, resolution = 0;
+    int32_t page_w = 0, page_h = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+bool block_reach(const OcrBitImage& image, const DocBlock& block, int s, const void* page, int m, BlockReach* r) {
+    r->rb = static_cast<int>(image.resolution_rowbytes >> 16);
+    r->width = r->rb * 8, r->height = static_cast<int16_t>(image.rows & 0xFFFF);
+    r->resolution = static_cast<int16_t>(image.resolution_rowbytes & 0xFFFF);
+    if (r->width <= 0 || r->height <= 0 || r->resolution <= 0 || (page && m < 1)) return false;
+    if (page) dib_size(page, &r->page_w, &r->page_h);
+    r->x1 = block.box.x1 * s, r->y1 = block.box.y1 * s;
+    r->x2 = std::min(block.box.x2 * s + s - 1, r->width - 1), r->y2 = std::min(block.box.y2 * s + s - 1, r->height - 1);
+    return true;
+}
+
 void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, int s, const void* page, int m,
                               std::vector<OcrBox>* out) {
     const DocNode* node = block.node;
     if (!node || !image.pixels) return;
-    const int rb = static_cast<int>(image.resolution_rowbytes >> 16);
-    const int width = rb * 8, height = static_cast<int16_t>(image.rows & 0xFFFF);
-    const int resolution = static_cast<int16_t>(image.resolution_rowbytes & 0xFFFF);
-    if (width <= 0 || height <= 0 || resolution <= 0 || (page && m < 1)) return;
-    int32_t page_w = 0, page_h = 0;
-    if (page) dib_size(page, &page_w, &page_h);
-    const int rx1 = block.box.x1 * s, ry1 = block.box.y1 * s;
-    const int rx2 = std::min(block.box.x2 * s + s - 1, width - 1), ry2 = std::min(block.box.y2 * s + s - 1, height - 1);
+    BlockReach r;
+    if (!block_reach(image, block, s, page, m, &r)) return;
+    const int rb = r.rb, width = r.width, height = r.height, resolution = r.resolution;
+    const int32_t page_w = r.page_w, page_h = r.page_h;
+    const int rx1 = r.x1, ry1 = r.y1, rx2 = r.x2, ry2 = r.y2;
     const auto add = [&](int x1, int y1, int x2, int y2) {
         x1 = std::max(x1, rx1), y1 = std::max(y1, ry1), x2 = std::min(x2, rx2), y2 = std::min(y2, ry2);
         if (x1 <= x2 && y1 <= y2)
@@ -645,14 +661,11 @@ void diagonal_exclusions(const OcrBitImage& image, const DocBlock& block, int s,
     const DocNode* node = block.node;
     const DocBlock* table = node ? node->owner : nullptr;
     if (!table || !table->ruled_lines || !image.pixels) return;
-    const int rb = static_cast<int>(image.resolution_rowbytes >> 16);
-    const int width = rb * 8, height = static_cast<int16_t>(image.rows & 0xFFFF);
-    const int resolution = static_cast<int16_t>(image.resolution_rowbytes & 0xFFFF);
-    if (width <= 0 || height <= 0 || resolution <= 0 || (page && m < 1)) return;
-    int32_t page_w = 0, page_h = 0;
-    if (page) dib_size(page, &page_w, &page_h);
-    const int rx1 = block.box.x1 * s, ry1 = block.box.y1 * s;
-    const int rx2 = std::min(block.box.x2 * s + s - 1, width - 1), ry2 = std::min(block.box.y2 * s + s - 1, height - 1);
+    BlockReach r;
+    if (!block_reach(image, block, s, page, m, &r)) return;
+    const int rb = r.rb, width = r.width, height = r.height, resolution = r.resolution;
+    const int32_t page_w = r.page_w, page_h = r.page_h;
+    const int rx1 = r.x1, ry1 = r.y1, rx2 = r.x2, ry2 = r.y2;
     InkCopy copy;
     for (uint32_t i = 0; i < table->ruled_line_count; ++i) {
         const DocRuledLine* l = table->ruled_lines[i];
