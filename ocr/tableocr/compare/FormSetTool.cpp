@@ -28,6 +28,11 @@
 // With TABLEFORM_FACES engine also prints a line a page on the standard
 // error: "  words" kind seed dpi depth, the words put and those read as
 // drawn in the cell that holds each.
+// TABLEFORM_PAGES=DIR measures the pages as a scan delivered them in place
+// of the drawn ones: DIR/KIND-SEED.bmp, the DIB of the page's scan (written
+// by the table stack tests' folder scan, see compare-baseline.sh), scored
+// against the drawn page's truth. The engine reads that DIB as it came; the
+// library's modes read its 1-bit reading (DibBits) and main2 the DIB too.
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/tableocr/TableRecords.h"
@@ -43,6 +48,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tabletest;
@@ -239,6 +245,40 @@ FormSetPage Page(FormKind k, unsigned s, std::vector<std::u32string>* words = nu
     return page;
 }
 
+// The scanned page of a kind and seed when TABLEFORM_PAGES names a folder
+// of them: its DIB in *dib, the truth and the table's box moved onto it
+// (ScanPlace), true. False without TABLEFORM_PAGES; a page missing from the
+// folder, or more than 8 pixels off the drawn page's size, ends the run.
+bool ScannedPage(FormSetPage& p, std::vector<uint8_t>* dib) {
+    const char* folder = std::getenv("TABLEFORM_PAGES");
+    if (!folder) return false;
+    const std::string path = std::string(folder) + "/" + FormKindName(p.kind) + "-" + std::to_string(p.seed) + ".bmp";
+    if (!ReadDibFile(path, dib)) {
+        std::fprintf(stderr, "no scanned page %s\n", path.c_str());
+        std::exit(1);
+    }
+    const Bitmap bits = DibBits(*dib);
+    if (std::abs(bits.w - p.page.w) > 8 || std::abs(bits.h - p.page.h) > 8) {
+        std::fprintf(stderr, "%s: %d x %d, the drawn page %d x %d\n", path.c_str(), bits.w, bits.h, p.page.w, p.page.h);
+        std::exit(1);
+    }
+    const int w = p.page.w, h = p.page.h;
+    for (FormCell& c : p.truth)
+        c.x0 = ScanPlace(c.x0, w, bits.w), c.x1 = ScanPlace(c.x1, w, bits.w), c.y0 = ScanPlace(c.y0, h, bits.h),
+        c.y1 = ScanPlace(c.y1, h, bits.h);
+    p.x0 = ScanPlace(p.x0, w, bits.w), p.x1 = ScanPlace(p.x1, w, bits.w);
+    p.y0 = ScanPlace(p.y0, h, bits.h), p.y1 = ScanPlace(p.y1, h, bits.h);
+    return true;
+}
+
+// The size of a DIB.
+std::pair<int, int> DibSize(const std::vector<uint8_t>& dib) {
+    int32_t w = 0, h = 0;
+    std::memcpy(&w, dib.data() + 4, 4);
+    std::memcpy(&h, dib.data() + 8, 4);
+    return {w, h < 0 ? -h : h};
+}
+
 bool WriteFile(const std::string& path, const void* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -330,13 +370,15 @@ int main(int argc, char** argv) {
         for (FormKind k : kinds)
             for (unsigned s = first; s <= last; ++s) {
                 std::vector<std::u32string> words;
-                const FormSetPage p = Page(k, s, &words);
+                FormSetPage p = Page(k, s, &words);
                 const int dpi = p.page.style.dpi;
-                const std::vector<uint8_t> dib = CallerDib(p);
+                std::vector<uint8_t> dib;
+                if (!ScannedPage(p, &dib)) dib = CallerDib(p);
+                const std::pair<int, int> size = DibSize(dib);
                 const DocumentImage image{sizeof(DocumentImage),
                                           dib.data(),
                                           dpi,
-                                          {0, 0, static_cast<uint16_t>(p.page.w - 1), static_cast<uint16_t>(p.page.h - 1)},
+                                          {0, 0, static_cast<uint16_t>(size.first - 1), static_cast<uint16_t>(size.second - 1)},
                                           nullptr,
                                           0,
                                           0};
@@ -401,13 +443,16 @@ int main(int argc, char** argv) {
     if (!main1 || !main2 || !freeAll || !freeGrid) return 1;
     for (FormKind k : kinds)
         for (unsigned s = first; s <= last; ++s) {
-            const FormSetPage p = Page(k, s);
+            FormSetPage p = Page(k, s);
             const int dpi = p.page.style.dpi, m = dpi / 30;
             // The region the engine hands over: the table's box with a margin.
-            const Bitmap bits = PageBits(p.page);
+            std::vector<uint8_t> dib;
+            const bool scanned = ScannedPage(p, &dib);
+            const Bitmap bits = scanned ? DibBits(dib) : PageBits(p.page);
             const CutOut cut = CutRegion(bits, static_cast<int>(p.x0) - m, static_cast<int>(p.y0) - m,
                                          static_cast<int>(p.x1) + m, static_cast<int>(p.y1) + m);
-            const std::vector<uint8_t> dib = p.depth > 1 ? PageDib(p.page, p.depth) : std::vector<uint8_t>();
+            if (!scanned && p.depth > 1) dib = PageDib(p.page, p.depth);
+            if (p.depth == 1) dib.clear();
             std::vector<uint8_t> working = cut.bits.px;
             HyouResultSet set{};
             GridInfo grid{};

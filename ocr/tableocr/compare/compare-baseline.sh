@@ -9,7 +9,7 @@
 # comparison only) and a build with tableform_tool:
 #
 #   cmake --build build --target tableform_tool
-#   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS] [main|main2|cells|engine]
+#   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS] [main|main2|cells|engine] [drawn|scanned]
 #
 # The measured seeds, 1001 to 1010 (ten pages of each of the twelve kinds),
 # were fixed before any tuning; tuning uses seeds 1 to 20 only. CPUS (for
@@ -25,13 +25,25 @@
 # not the table step's alone. TABLEFORM_FACES="LATIN JAPANESE" (two font
 # files, exported) draws the cells' text as words in those faces, as the
 # table stack tests do, on both sides' pages.
+# PAGES scanned hands both sides the pages as a user's come, in place of the
+# generator's ideal pages (drawn, the default): each page is printed into
+# the simulated scanner's picture folder and scanned through the data
+# source with its defaults for a form, at the page's resolution, in black
+# and white, grey or colour as the page was drawn, by the table stack tests'
+# folder scan (the build's twsource_table_form_stack_tests); the library's
+# modes read the 1-bit reading of the delivered page, the engine its DIB as
+# it came, the baseline its grey. The truth is the drawn page's.
 set -eu
-build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS] [main|main2|cells|engine]}
+build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS] [main|main2|cells|engine] [drawn|scanned]}
 first=${2:-1001}
 last=${3:-1010}
 cpus=${4:-}
 export=${5:-main}
+source=${6:-drawn}
 case $export in main|main2|cells|engine) ;; *) echo "no such export mode: $export" >&2; exit 2 ;; esac
+case $source in drawn|scanned) ;; *) echo "no such page source: $source" >&2; exit 2 ;; esac
+stack="$build/tests/twsource_table_form_stack_tests"
+[ "$source" = drawn ] || [ -x "$stack" ] || { echo "no $stack: build the twsource_table_form_stack_tests target" >&2; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
 tool="$build/bench/tableform_tool"
 [ -x "$tool" ] || { echo "no $tool: build the tableform_tool target" >&2; exit 1; }
@@ -41,9 +53,23 @@ pin=""
 pages=$(mktemp -d)
 trap 'rm -rf "$pages"' EXIT
 "$tool" write "$pages" all "$first" "$last"
+measured="$pages"
+if [ "$source" = scanned ]; then
+  measured="$pages/scanned"
+  mkdir "$measured"
+  stack=$(cd "$(dirname "$stack")" && pwd)/$(basename "$stack")
+  if ! (cd "$build/source/tests" && QT_QPA_PLATFORM=offscreen TABLEFORM_SCAN_FROM="$pages" TABLEFORM_SCAN_TO="$measured" \
+        $pin "$stack" --gtest_also_run_disabled_tests --gtest_filter=TableForms.DISABLED_ScanTheComparisonsPages) \
+        > "$pages/scan.log" 2>&1; then
+    cat "$pages/scan.log" >&2
+    echo "the scan of the pages failed" >&2
+    exit 1
+  fi
+  export TABLEFORM_PAGES="$measured"
+fi
 $pin "$tool" measure all "$first" "$last" "$export" > "$pages/library.txt"
-$pin /usr/bin/python3 "$here/ruled_baseline.py" "$pages" > "$pages/baseline.txt"
-echo "seeds $first-$last; library through $export; ${TABLEFORM_FACES:+words in $TABLEFORM_FACES; }$(nproc) processors${cpus:+, pinned to $cpus}; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+$pin /usr/bin/python3 "$here/ruled_baseline.py" "$measured" > "$pages/baseline.txt"
+echo "seeds $first-$last; pages $source; library through $export; ${TABLEFORM_FACES:+words in $TABLEFORM_FACES; }$(nproc) processors${cpus:+, pinned to $cpus}; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
 awk '
   FNR == 1 { side++ }
   { k = $1; seen[k] = 1; t[side, k] += $5; f[side, k] += $6; m[side, k] += $7; s[side, k] += $8; n[side, k]++

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A ruled-line table baseline on OpenCV, scored on the form pages that
-tableform_tool writes (netpbm pages with a .truth file each).
+tableform_tool writes (netpbm pages with a .truth file each), or on their
+scans (a BMP of the delivered DIB beside each .truth).
 
 The baseline: Otsu's threshold, morphological opening with long horizontal
 and vertical kernels (a fifth of an inch), the line joints where the two
@@ -174,7 +175,7 @@ def main():
     for truth_path in sorted(glob.glob(os.path.join(folder, "*.truth"))):
         base = truth_path[:-len(".truth")]
         kind, seed, dpi, depth, truth = read_truth(truth_path)
-        image = next(p for p in (base + ".pbm", base + ".pgm", base + ".ppm") if os.path.exists(p))
+        image = next(p for p in (base + ".pbm", base + ".pgm", base + ".ppm", base + ".bmp") if os.path.exists(p))
         grey = cv2.imread(image, cv2.IMREAD_GRAYSCALE)
         start = time.perf_counter()
         found = cells_of(grey, dpi)

@@ -246,6 +246,105 @@ std::string TruthText(const FormSetPage& p) {
     return s;
 }
 
+double ScanPlace(double v, int drawn, int scanned) {
+    return drawn == scanned || drawn <= 0 ? v : (v + 0.5) * scanned / drawn - 0.5;
+}
+
+std::string ScannedTruthText(const std::string& truth, int w, int h) {
+    char kind[32];
+    unsigned seed = 0;
+    int dpi = 0, depth = 0, dw = 0, dh = 0, used = 0;
+    if (std::sscanf(truth.c_str(), "%31s %u %d %d %d %d\n%n", kind, &seed, &dpi, &depth, &dw, &dh, &used) < 6) return std::string();
+    std::string s;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %u %d %d %d %d\n", kind, seed, dpi, depth, w, h);
+    s += line;
+    for (const char* c = truth.c_str() + used; *c;) {
+        int row = 0, col = 0, rowSpan = 0, colSpan = 0, table = 0, n = 0;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (std::sscanf(c, "%d %d %d %d %lf %lf %lf %lf %d%n", &row, &col, &rowSpan, &colSpan, &x0, &y0, &x1, &y1, &table, &n) < 9)
+            break;
+        std::snprintf(line, sizeof line, "%d %d %d %d %.2f %.2f %.2f %.2f %d\n", row, col, rowSpan, colSpan,
+                      ScanPlace(x0, dw, w), ScanPlace(y0, dh, h), ScanPlace(x1, dw, w), ScanPlace(y1, dh, h), table);
+        s += line;
+        c += n;
+        while (*c == '\n' || *c == ' ') ++c;
+    }
+    return s;
+}
+
+bool WriteDibFile(const std::string& path, const std::vector<uint8_t>& dib) {
+    if (dib.size() < 40) return false;
+    uint32_t header = 0, used = 0;
+    uint16_t bits = 0;
+    std::memcpy(&header, dib.data(), 4);
+    std::memcpy(&bits, dib.data() + 14, 2);
+    std::memcpy(&used, dib.data() + 32, 4);
+    const uint32_t colours = bits <= 8 ? (used ? used : 1u << bits) : 0;
+    const uint32_t size = static_cast<uint32_t>(14 + dib.size()), offset = 14 + header + 4 * colours;
+    uint8_t head[14] = {'B', 'M'};
+    std::memcpy(head + 2, &size, 4);
+    std::memcpy(head + 10, &offset, 4);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head && std::fwrite(dib.data(), 1, dib.size(), f) == dib.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool ReadDibFile(const std::string& path, std::vector<uint8_t>* dib) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<uint8_t> file;
+    uint8_t chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) file.insert(file.end(), chunk, chunk + n);
+    std::fclose(f);
+    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return false;
+    dib->assign(file.begin() + 14, file.end());
+    return !DibBits(*dib).px.empty();
+}
+
+Bitmap DibBits(const std::vector<uint8_t>& dib) {
+    if (dib.size() < 40) return Bitmap();
+    uint32_t header = 0, used = 0;
+    int32_t w = 0, h = 0;
+    uint16_t bits = 0;
+    std::memcpy(&header, dib.data(), 4);
+    std::memcpy(&w, dib.data() + 4, 4);
+    std::memcpy(&h, dib.data() + 8, 4);
+    std::memcpy(&bits, dib.data() + 14, 2);
+    std::memcpy(&used, dib.data() + 32, 4);
+    const int height = h < 0 ? -h : h;
+    if (w <= 0 || height == 0 || (bits != 1 && bits != 8 && bits != 24)) return Bitmap();
+    const size_t colours = bits <= 8 ? (used ? used : 1u << bits) : 0;
+    const size_t pixels = header + colours * 4, stride = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+    if (colours > 256 || pixels + stride * static_cast<size_t>(height) > dib.size()) return Bitmap();
+    // Which palette entries read as black.
+    bool dark[256] = {};
+    for (size_t i = 0; i < colours; ++i) {
+        const uint8_t* c = dib.data() + header + 4 * i;
+        dark[i] = c[0] < 128 && c[1] < 128 && c[2] < 128;
+    }
+    Bitmap out(w, height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = dib.data() + pixels + stride * static_cast<size_t>(h > 0 ? height - 1 - y : y);
+        uint8_t* o = out.Row(y);
+        if (bits == 1) {
+            // Whole bytes through the palette: as they are when entry 1 is
+            // the black one, inverted when entry 0 is.
+            const uint8_t flip = dark[0] ? 0xFF : 0, keep = dark[0] == dark[1] ? (dark[0] ? 0xFF : 0) : 0;
+            for (int b = 0; b < out.stride; ++b) o[b] = dark[0] == dark[1] ? keep : static_cast<uint8_t>(row[b] ^ flip);
+            if (w % 8) o[out.stride - 1] &= static_cast<uint8_t>(0xFF << (8 - w % 8));
+        } else if (bits == 8) {
+            for (int x = 0; x < w; ++x)
+                if (dark[row[x]]) o[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        } else {
+            for (int x = 0; x < w; ++x, row += 3)
+                if (row[0] < 128 && row[1] < 128 && row[2] < 128) o[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        }
+    }
+    return out;
+}
+
 std::vector<FormCell> ResultCells(const HYOU& table, int index, int dx, int dy, int dpi, bool secondGeneration) {
     // TableMain labels every page above 100 dpi at half its resolution
     // (above 600 at an eighth), 200 dpi pages too: reading a 200 dpi page's

@@ -66,6 +66,27 @@ std::vector<uint8_t> PageNetpbm(const FormSetPage& p);
 // "row col rowSpan colSpan x0 y0 x1 y1 table".
 std::string TruthText(const FormSetPage& p);
 
+// A page as a scan delivers it to a caller: the DIB of a native transfer
+// (header, palette, bottom-up rows of 1, 8 or 24 bits), kept in a BMP file
+// (the file header, then the DIB as it came). Read gives the DIB alone;
+// false for a file that is no BMP of a whole DIB.
+bool WriteDibFile(const std::string& path, const std::vector<uint8_t>& dib);
+bool ReadDibFile(const std::string& path, std::vector<uint8_t>* dib);
+// The place on a scan of `scanned` pixels of a place on the drawn page of
+// `drawn` pixels along the same side: the scanner stretches a sheet's
+// picture over its window (each pixel of the scan takes the picture's pixel
+// under it), so a window of a few pixels more than the picture (its size
+// rounded) moves the far side of a 200 dpi page by up to 3 pixels.
+double ScanPlace(double v, int drawn, int scanned);
+// The truth text of a page (TruthText) on its scan of w x h pixels: the
+// cells' sides moved by ScanPlace, the size the scan's.
+std::string ScannedTruthText(const std::string& truth, int w, int h);
+// The 1-bit reading of such a DIB, top row first: a pixel is black when
+// its palette colour, or its colour, is under 128 in each of red, green and
+// blue (the reading of a delivered page in the stack tests). An empty
+// bitmap for a DIB of another depth or cut short.
+Bitmap DibBits(const std::vector<uint8_t>& dib);
+
 // The cells of table `index` of a library result (cell boxes and lines in
 // cut-out coordinates, moved by dx, dy into the page): each side at the
 // centre of its line at the middle of the cell; a side without a line at the

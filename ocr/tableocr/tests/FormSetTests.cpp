@@ -4,11 +4,13 @@
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
 #include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -1101,6 +1103,45 @@ TEST(FormSet, TheCellsSidesAt200DpiLieOnTheirRulesMiddles) {
         ASSERT_GT(sides, 0);
         EXPECT_LE(std::fabs(sum / sides), 0.25) << "skew " << skew << ": mean offset " << sum / sides;
     }
+}
+
+// A scan's DIB kept in a file and read back as the comparison measures a
+// scanned page: a 1-bit DIB whichever palette entry is the black one (the
+// row's padding bits left out), and a grey page's DIB as its ink.
+TEST(FormSet, AScansDibIsReadBackAsItsOneBitPage) {
+    const auto oneBit = [](bool blackFirst) {
+        // 10 x 2, bottom-up: the top row dark at 0 and 9, the bottom one at 4.
+        std::vector<uint8_t> dib(40 + 8 + 2 * 4, 0);
+        const int32_t head[] = {40, 10, 2};
+        std::memcpy(dib.data(), head, sizeof head);
+        dib[12] = 1, dib[14] = 1;
+        std::memset(dib.data() + (blackFirst ? 44 : 40), 0xFF, 3);
+        const uint8_t top[2] = {0x80, 0x40}, bottom[2] = {0x08, 0x00};
+        // The bits past the tenth pixel of each row black.
+        for (int b = 0; b < 2; ++b) {
+            const uint8_t pad = b == 1 ? 0x3F : 0;
+            dib[48 + b] = static_cast<uint8_t>(blackFirst ? ~(bottom[b] | pad) : bottom[b] | pad);
+            dib[52 + b] = static_cast<uint8_t>(blackFirst ? ~(top[b] | pad) : top[b] | pad);
+        }
+        return dib;
+    };
+    for (const bool blackFirst : {false, true}) {
+        SCOPED_TRACE(blackFirst ? "palette black, white" : "palette white, black");
+        const Bitmap b = DibBits(oneBit(blackFirst));
+        ASSERT_EQ(b.w, 10);
+        ASSERT_EQ(b.h, 2);
+        std::string rows;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 10; ++x) rows += b.Get(x, y) ? '#' : '.';
+        EXPECT_EQ(rows, "#........#....#.....");
+        EXPECT_EQ(b.Black(), 3);
+    }
+    const FormSetPage grey = MakeFormSetPage(FormKind::Solid, 2001, 300, 8);
+    const std::string path = plat::test::MakeTempDir("dib") + "/solid.bmp";
+    ASSERT_TRUE(WriteDibFile(path, PageDib(grey.page, 8)));
+    std::vector<uint8_t> dib;
+    ASSERT_TRUE(ReadDibFile(path, &dib));
+    EXPECT_EQ(DibBits(dib).px, PageBits(grey.page).px);
 }
 
 }  // namespace

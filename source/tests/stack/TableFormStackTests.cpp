@@ -31,9 +31,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -64,19 +70,27 @@ protected:
         }
         ASSERT_EQ(SimScannerControl(0, ("pages folder " + folder).c_str()), 0);
     }
-    // The pages scanned at 300 dpi in the pixel type with the source's
-    // defaults, one a sheet; the session's transfers ended after.
-    void Scan(const std::vector<FormSetPage>& forms, TW_UINT16 pixelType, std::vector<Page>* pages) {
-        ASSERT_NO_FATAL_FAILURE(LoadPictures(forms));
-        ASSERT_TRUE(Start({pixelType, 300, TWSS_A4, false, TWSX_NATIVE, static_cast<int>(forms.size())}));
-        pages->assign(forms.size(), Page{});
-        for (Page& page : *pages) {
+    // The sheets loaded scanned at the resolution in the pixel type with
+    // the source's defaults, each page handed to `take` as it comes (its
+    // index among the sheets; a page is moved, not copied, as its reader
+    // points into its bytes); the session's transfers ended after.
+    void ScanLoaded(size_t sheets, TW_UINT16 pixelType, int dpi, const std::function<void(size_t, Page&)>& take) {
+        ASSERT_TRUE(Start({pixelType, dpi, TWSS_A4, false, TWSX_NATIVE, static_cast<int>(sheets)}));
+        for (size_t i = 0; i < sheets; ++i) {
+            Page page;
             int pending = 0;
             ASSERT_TRUE(Next(TWSX_NATIVE, page, pending));
+            take(i, page);
         }
         TW_USERINTERFACE off{};
         Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         enabled_ = false;
+    }
+    // The pages scanned at 300 dpi in the pixel type, one a sheet.
+    void Scan(const std::vector<FormSetPage>& forms, TW_UINT16 pixelType, std::vector<Page>* pages) {
+        ASSERT_NO_FATAL_FAILURE(LoadPictures(forms));
+        pages->assign(forms.size(), Page{});
+        ASSERT_NO_FATAL_FAILURE(ScanLoaded(forms.size(), pixelType, 300, [pages](size_t i, Page& p) { (*pages)[i] = std::move(p); }));
     }
     struct RecordGoals;
     struct KindRecords;
@@ -199,6 +213,70 @@ TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
         TW_USERINTERFACE off{};
         Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         enabled_ = false;
+    }
+}
+
+// The table comparison's pages scanned as a user's pages come; not run by
+// the tests (compare-baseline.sh runs it with
+// --gtest_also_run_disabled_tests). TABLEFORM_SCAN_FROM names a folder of
+// pages written by tableform_tool (KIND-SEED.pbm, .pgm or .ppm beside its
+// .truth): each page is printed into the scanner's picture folder and
+// scanned with the source's defaults for a form at the page's resolution,
+// in black and white, grey or colour as the page was drawn in 1 bit, grey
+// or colour; the delivered DIB goes to the folder TABLEFORM_SCAN_TO as
+// KIND-SEED.bmp beside the truth moved onto the scan (ScannedTruthText). The pages of one resolution and
+// pixel type are scanned in one session, in the order of their names.
+TEST_F(TableForms, DISABLED_ScanTheComparisonsPages) {
+    const char* from = std::getenv("TABLEFORM_SCAN_FROM");
+    const char* to = std::getenv("TABLEFORM_SCAN_TO");
+    ASSERT_TRUE(from && to) << "TABLEFORM_SCAN_FROM and TABLEFORM_SCAN_TO name the folders";
+    struct Sheet {
+        std::filesystem::path truth, picture;
+        int depth = 0;
+    };
+    std::map<std::pair<int, int>, std::vector<Sheet>> sessions;  // by resolution and depth
+    std::vector<std::filesystem::path> truths;
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (entry.path().extension() == ".truth") truths.push_back(std::filesystem::absolute(entry.path()));
+    std::sort(truths.begin(), truths.end());
+    for (const std::filesystem::path& truth : truths) {
+        std::ifstream head(truth);
+        std::string kind;
+        unsigned seed = 0;
+        Sheet sheet{truth, {}, 0};
+        int dpi = 0;
+        ASSERT_TRUE(head >> kind >> seed >> dpi >> sheet.depth) << truth;
+        sheet.picture = truth;
+        sheet.picture.replace_extension(sheet.depth == 1 ? ".pbm" : sheet.depth == 8 ? ".pgm" : ".ppm");
+        ASSERT_TRUE(std::filesystem::exists(sheet.picture)) << sheet.picture;
+        sessions[{dpi, sheet.depth}].push_back(sheet);
+    }
+    ASSERT_FALSE(sessions.empty()) << "no pages in " << from;
+    for (const auto& [key, sheets] : sessions) {
+        const int dpi = key.first, depth = key.second;
+        const TW_UINT16 pixelType = depth == 1 ? TWPT_BW : depth == 8 ? TWPT_GRAY : TWPT_RGB;
+        const std::string folder = plat::test::MakeTempDir("comparison");
+        for (size_t i = 0; i < sheets.size(); ++i)
+            std::filesystem::create_symlink(sheets[i].picture, folder + "/sheet" + std::to_string(100000 + i) +
+                                                                   sheets[i].picture.extension().string());
+        ASSERT_EQ(SimScannerControl(0, ("pages folder " + folder).c_str()), 0);
+        int written = 0;
+        ASSERT_NO_FATAL_FAILURE(ScanLoaded(sheets.size(), pixelType, dpi, [&](size_t i, Page& page) {
+            const Sheet& sheet = sheets[i];
+            EXPECT_EQ(page.bits, depth) << sheet.picture;
+            // The truth moved onto the scan (the picture is stretched over
+            // the window).
+            std::ifstream in(sheet.truth);
+            const std::string drawn((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string truth = tabletest::ScannedTruthText(drawn, page.width, page.height);
+            EXPECT_FALSE(truth.empty()) << sheet.truth;
+            std::filesystem::path out = std::filesystem::path(to) / sheet.truth.filename();
+            EXPECT_TRUE(plat::test::WriteFile(out.string(), truth)) << out;
+            out.replace_extension(".bmp");
+            EXPECT_TRUE(tabletest::WriteDibFile(out.string(), page.bytes)) << out;
+            ++written;
+        }));
+        std::printf("  %d pages at %d dpi, %d bits, scanned\n", written, dpi, depth);
     }
 }
 
