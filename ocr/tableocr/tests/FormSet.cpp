@@ -247,7 +247,13 @@ std::string TruthText(const FormSetPage& p) {
 }
 
 double ScanPlace(double v, int drawn, int scanned) {
-    return drawn == scanned || drawn <= 0 ? v : (v + 0.5) * scanned / drawn - 0.5;
+    // Pixel i of the scan shows the picture's pixel i * drawn / scanned
+    // (rounded down), so the picture's pixel r first shows at
+    // r + ceil(r (scanned - drawn) / drawn): a shift that steps by one
+    // pixel, not a stretch; a line keeps its rows' shift unless a step falls
+    // in it.
+    if (drawn == scanned || drawn <= 0 || v <= 0) return v;
+    return v + std::ceil(v * (scanned - drawn) / drawn);
 }
 
 std::string ScannedTruthText(const std::string& truth, int w, int h) {

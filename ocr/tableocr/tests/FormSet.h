@@ -75,8 +75,8 @@ bool ReadDibFile(const std::string& path, std::vector<uint8_t>* dib);
 // The place on a scan of `scanned` pixels of a place on the drawn page of
 // `drawn` pixels along the same side: the scanner stretches a sheet's
 // picture over its window (each pixel of the scan takes the picture's pixel
-// under it), so a window of a few pixels more than the picture (its size
-// rounded) moves the far side of a 200 dpi page by up to 3 pixels.
+// under it), so a window a pixel or a few more than the picture (its size
+// rounded) moves a 200 dpi page's places by 1 to 3 pixels.
 double ScanPlace(double v, int drawn, int scanned);
 // The truth text of a page (TruthText) on its scan of w x h pixels: the
 // cells' sides moved by ScanPlace, the size the scan's.
