@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tabletest;
@@ -1142,6 +1144,37 @@ TEST(FormSet, AScansDibIsReadBackAsItsOneBitPage) {
     std::vector<uint8_t> dib;
     ASSERT_TRUE(ReadDibFile(path, &dib));
     EXPECT_EQ(DibBits(dib).px, PageBits(grey.page).px);
+}
+
+// A page's truth on its scan: the scanner's pixel i shows the picture's
+// pixel i w / W rounded down, so each drawn pixel's first place on a scan a
+// few pixels larger (a 200 dpi window) is where ScanPlace puts it, and the
+// truth text keeps every cell, its numbering, and its sides so moved.
+TEST(FormSet, ATruthFollowsItsPageOntoAScanOfAFewPixelsMore) {
+    for (const auto& [w, W] : {std::pair<int, int>{1653, 1656}, {2338, 2339}, {3508, 3507}, {2480, 2480}}) {
+        int wrong = 0;
+        for (int r = 0, X = 0; r < std::min(w, W); ++r) {
+            while (static_cast<int64_t>(X) * w / W < r) ++X;
+            wrong += ScanPlace(r, w, W) != X;
+        }
+        EXPECT_EQ(wrong, 0) << w << " to " << W;
+    }
+    const FormSetPage p = MakeFormSetPage(FormKind::Merged, 2002, 200, 24);
+    const std::string scanned = ScannedTruthText(TruthText(p), p.page.w + 3, p.page.h + 1);
+    std::vector<std::string> lines;
+    for (size_t a = 0, b; (b = scanned.find('\n', a)) != std::string::npos; a = b + 1) lines.push_back(scanned.substr(a, b - a));
+    ASSERT_EQ(lines.size(), p.truth.size() + 1);
+    char head[80];
+    std::snprintf(head, sizeof head, "merged 2002 200 24 %d %d", p.page.w + 3, p.page.h + 1);
+    EXPECT_EQ(lines[0], head);
+    for (size_t i = 0; i < p.truth.size(); ++i) {
+        const FormCell& c = p.truth[i];
+        char want[160];
+        std::snprintf(want, sizeof want, "%d %d %d %d %.2f %.2f %.2f %.2f %d", c.row, c.col, c.rowSpan, c.colSpan,
+                      ScanPlace(c.x0, p.page.w, p.page.w + 3), ScanPlace(c.y0, p.page.h, p.page.h + 1),
+                      ScanPlace(c.x1, p.page.w, p.page.w + 3), ScanPlace(c.y1, p.page.h, p.page.h + 1), c.table);
+        EXPECT_EQ(lines[i + 1], want) << "cell " << i;
+    }
 }
 
 }  // namespace
