@@ -33,7 +33,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -883,30 +882,12 @@ std::vector<uint8_t> GreyDib24(const Page& page) {
         // A top-down page's rows are turned over.
         const uint8_t* src = pixels + from * static_cast<size_t>(h > 0 ? y : page.height - 1 - y);
         uint8_t* dst = &dib[40 + stride * static_cast<size_t>(y)];
-        for (int x = 0; x < page.width; ++x) std::memcpy(dst + 3 * x, palette + 4 * src[x], 3);
+        for (int x = 0; x < page.width; ++x, dst += 3) {
+            const uint8_t* c = palette + 4 * src[x];
+            dst[0] = c[0], dst[1] = c[1], dst[2] = c[2];
+        }
     }
     return dib;
-}
-
-// The same with the page's dark pixels as the 24-bit DIB the export takes.
-fieldtest::FieldScore PageFields(const Engine& engine, const fieldtest::FieldForm& form, int width, int height,
-                                 const std::function<bool(uint32_t, uint32_t)>& dark, std::string* log) {
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> dib(40 + stride * static_cast<size_t>(height), 0xFF);
-    std::fill_n(dib.begin(), 40, 0);
-    const uint32_t header = 40;
-    const uint16_t planes = 1, bits = 24;
-    std::memcpy(&dib[0], &header, 4);
-    std::memcpy(&dib[4], &width, 4);
-    std::memcpy(&dib[8], &height, 4);
-    std::memcpy(&dib[12], &planes, 2);
-    std::memcpy(&dib[14], &bits, 2);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = &dib[40 + stride * static_cast<size_t>(height - 1 - y)];
-        for (int x = 0; x < width; ++x)
-            if (dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y))) std::memset(row + 3 * x, 0, 3);
-    }
-    return DibFields(engine, form, dib.data(), width, height, log);
 }
 
 // The engine's logical-tree exports of both generations and their data-area
@@ -979,20 +960,48 @@ struct TreeEngine {
     }
 };
 
-// The form's truth over another page of it (the scan): the page's pixels as
-// a drawn page's bits.
-fieldtest::FieldForm OnPage(const fieldtest::FieldForm& form, int width, int height,
-                            const std::function<bool(uint32_t, uint32_t)>& dark) {
+// The form's truth over another page of it (the scan): the delivered DIB's
+// dark pixels (a palette colour darker than mid-grey, as Page::dark tells)
+// as a drawn page's bits, read row by row.
+fieldtest::FieldForm OnPage(const fieldtest::FieldForm& form, const Page& page) {
     fieldtest::FieldForm out;
     out.layout = form.layout;
     out.seed = form.seed;
     out.fields = form.fields;
     ocrtest::DrawnPage& p = out.page;
+    const int width = page.width, height = page.height;
     p.width = width, p.height = height, p.dpi = 300, p.row_bytes = (width + 31) / 32 * 4;
     p.bits.assign(static_cast<size_t>(p.row_bytes) * static_cast<size_t>(height), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y))) p.Set(x, y);
+    uint32_t header = 0, used = 0;
+    int32_t h = 0;
+    std::memcpy(&header, &page.bytes[0], 4);
+    std::memcpy(&h, &page.bytes[8], 4);
+    std::memcpy(&used, &page.bytes[32], 4);
+    const size_t colours = used ? used : 1u << page.bits;
+    const uint8_t* palette = page.bytes.data() + header;
+    bool dark[256] = {};
+    for (size_t i = 0; i < colours && i < 256; ++i)
+        dark[i] = palette[4 * i] < 128 && palette[4 * i + 1] < 128 && palette[4 * i + 2] < 128;
+    const uint8_t* pixels = palette + 4 * colours;
+    const size_t stride = (static_cast<size_t>(width) * page.bits + 31) / 32 * 4;
+    // A 1-bit row's byte as the dark bits it holds.
+    uint8_t darkBits[256];
+    for (int b = 0; b < 256; ++b) {
+        darkBits[b] = 0;
+        for (int k = 0; k < 8; ++k)
+            if (dark[(b >> (7 - k)) & 1]) darkBits[b] = static_cast<uint8_t>(darkBits[b] | 0x80 >> k);
+    }
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + stride * static_cast<size_t>(h > 0 ? height - 1 - y : y);
+        uint8_t* dst = p.bits.data() + static_cast<size_t>(y) * p.row_bytes;
+        if (page.bits == 1) {
+            for (int x = 0; x < (width + 7) / 8; ++x) dst[x] = darkBits[src[x]];
+            if (width % 8) dst[(width - 1) / 8] &= static_cast<uint8_t>(0xFF00 >> (width % 8));
+        } else {
+            for (int x = 0; x < width; ++x)
+                if (dark[src[x]]) dst[x / 8] = static_cast<uint8_t>(dst[x / 8] | 0x80 >> (x % 8));
+        }
+    }
     return out;
 }
 
@@ -1164,12 +1173,19 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
                 const ocrtest::DrawnPage& p = form.page;
                 std::ofstream f(folder + "/sheet" + std::to_string(10 + sheets++) + ".pgm", std::ios::binary);
                 f << "P5\n" << p.width << " " << p.height << "\n255\n";
-                std::vector<char> row(static_cast<size_t>(p.width));
+                std::vector<char> row(static_cast<size_t>(p.width + 7));
                 for (int y = 0; y < p.height; ++y) {
-                    for (int x = 0; x < p.width; ++x)
-                        row[static_cast<size_t>(x)] =
-                            p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8)) ? 0 : '\xff';
-                    f.write(row.data(), static_cast<std::streamsize>(row.size()));
+                    // Eight pixels a byte of the drawn row, white bytes at once.
+                    const uint8_t* bits = p.bits.data() + static_cast<size_t>(y) * p.row_bytes;
+                    for (int x = 0; x < p.width; x += 8) {
+                        char* out = row.data() + x;
+                        if (!bits[x / 8]) {
+                            std::memset(out, 0xFF, 8);
+                            continue;
+                        }
+                        for (int k = 0; k < 8; ++k) out[k] = bits[x / 8] & (0x80 >> k) ? 0 : '\xff';
+                    }
+                    f.write(row.data(), static_cast<std::streamsize>(p.width));
                 }
             }
         }
@@ -1205,10 +1221,11 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
             const ocrtest::DrawnPage& p = form.page;
             EXPECT_NEAR(page.width, p.width, 2);
             EXPECT_NEAR(page.height, p.height, 2);
+            const fieldtest::FieldForm scan = OnPage(form, page);
             std::string log;
             const fieldtest::FieldScore scanned =
-                grey ? DibFields(engine, form, GreyDib24(page).data(), page.width, page.height, &log)
-                     : PageFields(engine, form, page.width, page.height, page.dark, &log);
+                DibFields(engine, form, (grey ? GreyDib24(page) : ocrtest::PageDib24(scan.page)).data(), page.width,
+                          page.height, &log);
             EXPECT_TRUE(scanned.ordered);
             EXPECT_EQ(scanned.misplacedRight, 0) << log;
             EXPECT_EQ(scanned.right, scanned.fields) << log;
@@ -1217,14 +1234,12 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
             std::printf("    %s: %d of %d fields right scanned", fieldtest::LayoutName(form.layout), scanned.right,
                         scanned.fields);
             if (scanned.right < scanned.fields) {
-                const fieldtest::FieldScore drawn = PageFields(engine, form, p.width, p.height, [&p](uint32_t x, uint32_t y) {
-                    return (p.bits[static_cast<size_t>(y) * p.row_bytes + x / 8] & (0x80 >> (x % 8))) != 0;
-                }, nullptr);
+                const fieldtest::FieldScore drawn =
+                    DibFields(engine, form, ocrtest::PageDib24(p).data(), p.width, p.height, nullptr);
                 std::printf(", %d drawn", drawn.right);
             }
             std::printf("\n%s", log.c_str());
             scannedAll.Add(scanned);
-            const fieldtest::FieldForm scan = OnPage(form, page.width, page.height, page.dark);
             for (const int generation : {1, 2}) {
                 SCOPED_TRACE(testing::Message() << "tree of generation " << generation);
                 std::string treeLog;
