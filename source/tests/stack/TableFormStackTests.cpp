@@ -1132,8 +1132,8 @@ const FieldScanCase kFieldScanCases[] = {
 // pixels (a grey page's at mid-grey: with the grey DIB itself the second
 // generation's tree loses values of the order forms, lists and delivery
 // notes that it reads on the same pixels in one bit) into the logical tree
-// of each generation with the data-area verification of its data nodes (on
-// the delivered DIB). In every case and mode each defined field of each
+// of each generation with the data-area verification of its data nodes (a
+// grey page's on its delivered DIB). In every case and mode each defined field of each
 // delivered page is read as its value and in its place, and every field
 // left off the form is reported missing, never filled; the keyword export's
 // regions come in key order. One known loss: the first generation's item
