@@ -1,10 +1,14 @@
 // The page-level steps of the keyword extraction on an A4 form at 300 dpi
 // drawn with FreeType (labels, amounts, dates and company lines over the
 // page): the text and pattern images, the recognition of the page, the
-// keyword matching over its characters, and the whole export's body.
+// keyword matching over its characters, and the whole export's body; and the
+// extended keyword export on drawn business forms (a Japanese and an English
+// layout) with the extraction words of their fields.
 #include "ocr/KeyWord/KeywordExtract.h"
 #include "ocr/KeyWord/KeywordPage.h"
+#include "ocr/KeyWord/KeywordStages.h"
 #include "ocr/KeyWord/ReRecognition.h"
+#include "ocr/KeyWord/tests/FieldForms.h"
 #include "ocr/RecognizeDocument/DocumentStructure.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
 #include "ocr/base/CompanionModules.h"
@@ -234,6 +238,75 @@ void BM_AreaReRecognition(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AreaReRecognition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The business forms of the field tests at 11 points, 300 dpi, seed 1: the
+// Japanese invoice in the bench's Japanese face and the English invoice in
+// DejaVu Sans, as 24-bit DIBs; "tokutei_keyword.txt" with their fields'
+// extraction words in the bench's working folder, and the table library
+// bound as the engine's start binds it (the export's layout pass finds the
+// forms' tables).
+struct FieldPages {
+    bool ok = false;
+    std::vector<uint8_t> dib[2];
+    DocumentImage image[2]{};
+    DocumentOptions options{};
+    FieldPages() {
+        if (!TheBench().ok) return;
+        if (!tableocr_module) tableocr_module = plat::LoadLibraryA(KORVANE_OCR_BIN_DIR "/tableocr.dll");
+        if (!tableocr_module) return;
+        const ocrtest::PageDrawer japanese(KORVANE_BENCH_FACE), latin(KORVANE_BENCH_LATIN_FACE);
+        if (!japanese.ok() || !latin.ok()) return;
+        const fieldtest::Layout layouts[2] = {fieldtest::Layout::InvoiceJa, fieldtest::Layout::InvoiceEn};
+        for (int i = 0; i < 2; ++i) {
+            const fieldtest::FieldForm form = fieldtest::MakeFieldForm(layouts[i], 1, i == 0 ? japanese : latin, 11, 300);
+            const ocrtest::DrawnPage& p = form.page;
+            dib[i] = ocrtest::PageDib24(p);
+            image[i] = DocumentImage{sizeof(DocumentImage), dib[i].data(), 300,
+                                     {0, 0, static_cast<uint16_t>(p.width - 1), static_cast<uint16_t>(p.height - 1)},
+                                     nullptr, 0, 0};
+        }
+        // Tables and the text recognition, as the field tests ask the export.
+        options.size = sizeof(DocumentOptions);
+        options.categories = 0x0201FFFF;
+        options.flags = 5;
+        const std::string words = fieldtest::ExtractionWords(false);
+        std::FILE* f = std::fopen("tokutei_keyword.txt", "wb");
+        if (!f) return;
+        std::fwrite(words.data(), 1, words.size(), f);
+        std::fclose(f);
+        ok = true;
+    }
+};
+
+// The extended keyword export on one form page (0 the Japanese invoice, 1 the
+// English one): the page recognised with its tables, the extraction words
+// matched and their label and value regions built.
+void BM_ExtendedKeywordExport(benchmark::State& state) {
+    static FieldPages pages;
+    if (!pages.ok) return state.SkipWithError("no engine, face or table library");
+    const DocumentImage& image = pages.image[state.range(0)];
+    const DocumentInput input{&image, nullptr, 0};
+    uint32_t regions = 0, labels = 0, values = 0;
+    for (auto _ : state) {
+        DocumentStructure* doc = nullptr;
+        if (ext_extract_keyword_run(&input, &pages.options, &doc) != 0 || !doc || !doc->root) {
+            if (doc) free_document_structure(doc, nullptr);
+            return state.SkipWithError("the extraction failed");
+        }
+        regions = doc->root->block_count, labels = values = 0;
+        for (uint32_t i = 0; i < regions; ++i) {
+            labels += doc->root->blocks[i]->kind == 8;
+            values += doc->root->blocks[i]->kind == 9;
+        }
+        free_document_structure(doc, nullptr);
+    }
+    // Every region, and the label and value regions among them (the rest
+    // are the page's characters, one region each).
+    state.counters["regions"] = regions;
+    state.counters["labels"] = labels;
+    state.counters["values"] = values;
+}
+BENCHMARK(BM_ExtendedKeywordExport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -32,6 +32,8 @@ using fieldtest::Field;
 using fieldtest::FieldForm;
 using fieldtest::Key;
 using fieldtest::Layout;
+using fieldtest::ExtractionWords;
+using fieldtest::kWordKeys;
 using ocrtest::InkBox;
 
 using ExtKeywordFn = uint32_t (*)(const void*, const void*, DocumentStructure**);
@@ -45,53 +47,6 @@ using FreeResultFn = uint32_t (*)(MatchResult*);
 using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
 
 const char kMincho[] = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
-
-// The extraction words of the forms' fields, one keyword per key in the
-// order of fieldtest::Key: the labels of a key as its item words (none for
-// the date, found by its pattern alone), and one data word of digits with
-// the signs its values hold.
-struct WordKey {
-    std::vector<const char*> items;  // UTF-8
-    const char* pattern;             // UTF-8
-    std::vector<const char*> kinds;
-};
-// The company name has no label and no data word of digits: it is no
-// extraction word, and the scores below leave it out.
-constexpr int kWordKeyCount = static_cast<int>(Key::Company);
-const WordKey kWordKeys[kWordKeyCount] = {
-    {{"合計", "TOTAL"}, "*", {"num1", "per1", "min3"}},
-    {{"消費税", "TAX"}, "*", {"num1", "per1", "min3"}},
-    {{"注文番号", "ORDER"}, "*", {"num1", "min3"}},
-    {{}, "*年*月*日", {"num1"}},
-    {{"DATE"}, "*", {"num1", "hyp1", "min3"}},
-    {{"TEL"}, "*", {"num1", "hyp1", "min3"}},
-};
-
-// "tokutei_keyword.txt" in Shift_JIS. The first format: head, items, data
-// words, attributes, kinds, characters. The second: head, items,
-// attributes, then the data words, flat for the keys with labels and in
-// the hierarchical form (one alternative) for the date; comment and blank
-// lines stand before counted lines.
-std::string ExtractionWords(bool second) {
-    const std::string count = std::to_string(kWordKeyCount) + "\n";
-    std::string out = second ? "# the fields of the drawn forms\nV2\n\n" + count : "# the fields of the drawn forms\n" + count;
-    for (int k = 0; k < kWordKeyCount; ++k) {
-        const WordKey& w = kWordKeys[k];
-        std::string kinds = std::to_string(w.kinds.size()) + "\n";
-        for (const char* kind : w.kinds) kinds += std::string(kind) + "\n";
-        const std::string name = fieldtest::KeyName(static_cast<Key>(k));
-        out += "; " + name + "\n" + name + "\n" + std::to_string(w.items.size()) + "\n";
-        for (const char* item : w.items) out += plat::Utf8ToCp932(item) + "\n";
-        const std::string pattern = plat::Utf8ToCp932(w.pattern) + "\n";
-        if (!second)
-            out += "1\n" + pattern + "0\n" + kinds + "0\n";
-        else if (w.items.empty())
-            out += "0\nh1\n1\n" + pattern + kinds + "0\n";
-        else
-            out += "0\n1\n" + pattern + kinds + "0\n";
-    }
-    return out;
-}
 
 // The database: one entry per layout (its id the layout's number plus one),
 // weighted words of its own print.

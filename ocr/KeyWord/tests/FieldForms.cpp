@@ -449,6 +449,55 @@ std::string KeywordDefinitions() {
            company;
 }
 
+const WordKey kWordKeys[kWordKeyCount] = {
+    {{"合計", "TOTAL"}, "*", {"num1", "per1", "min3"}},
+    {{"消費税", "TAX"}, "*", {"num1", "per1", "min3"}},
+    {{"注文番号", "ORDER"}, "*", {"num1", "min3"}},
+    {{}, "*年*月*日", {"num1"}},
+    {{"DATE"}, "*", {"num1", "hyp1", "min3"}},
+    {{"TEL"}, "*", {"num1", "hyp1", "min3"}},
+};
+
+namespace {
+
+// UTF-8 text in Shift_JIS (CP932); empty when it cannot be converted.
+std::string Cp932(const char* utf8) {
+    std::string in(utf8), out(in.size() * 2 + 4, '\0');
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    char* from = in.data();
+    char* to = out.data();
+    size_t inLeft = in.size(), outLeft = out.size();
+    const size_t done = iconv(cd, &from, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1)) return {};
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+}  // namespace
+
+std::string ExtractionWords(bool second) {
+    const std::string count = std::to_string(kWordKeyCount) + "\n";
+    std::string out = second ? "# the fields of the drawn forms\nV2\n\n" + count : "# the fields of the drawn forms\n" + count;
+    for (int k = 0; k < kWordKeyCount; ++k) {
+        const WordKey& w = kWordKeys[k];
+        std::string kinds = std::to_string(w.kinds.size()) + "\n";
+        for (const char* kind : w.kinds) kinds += std::string(kind) + "\n";
+        const std::string name = KeyName(static_cast<Key>(k));
+        out += "; " + name + "\n" + name + "\n" + std::to_string(w.items.size()) + "\n";
+        for (const char* item : w.items) out += Cp932(item) + "\n";
+        const std::string pattern = Cp932(w.pattern) + "\n";
+        if (!second)
+            out += "1\n" + pattern + "0\n" + kinds + "0\n";
+        else if (w.items.empty())
+            out += "0\nh1\n1\n" + pattern + kinds + "0\n";
+        else
+            out += "0\n1\n" + pattern + kinds + "0\n";
+    }
+    return out;
+}
+
 std::string Folded(const std::u32string& text) {
     std::string out;
     for (char32_t c : text) {

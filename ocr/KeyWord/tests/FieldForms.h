@@ -64,6 +64,26 @@ FieldForm MakeFieldForm(Layout layout, uint32_t seed, const ocrtest::PageDrawer&
 // "mitsumori_keyword.txt" for every key, in Shift_JIS.
 std::string KeywordDefinitions();
 
+// The extraction words of the forms' fields for the extended keyword export,
+// one keyword per key in the order of Key: the labels of a key as its item
+// words (none for the date, found by its pattern alone), and one data word
+// of digits with the signs its values hold. The company name has no label
+// and no data word of digits: it is no extraction word.
+struct WordKey {
+    std::vector<const char*> items;  // UTF-8
+    const char* pattern;             // UTF-8
+    std::vector<const char*> kinds;
+};
+inline constexpr int kWordKeyCount = static_cast<int>(Key::Company);
+extern const WordKey kWordKeys[kWordKeyCount];
+
+// "tokutei_keyword.txt" in Shift_JIS. The first format: head, items, data
+// words, attributes, kinds, characters. The second: head, items,
+// attributes, then the data words, flat for the keys with labels and in
+// the hierarchical form (one alternative) for the date; comment and blank
+// lines stand before counted lines.
+std::string ExtractionWords(bool second);
+
 // The engine's codes of a value (Shift_JIS, as read) against the printed
 // value: both folded to half-width letters, digits and signs.
 std::string FoldedCodes(const uint16_t* codes, size_t count);
