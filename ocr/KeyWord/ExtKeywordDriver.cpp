@@ -47,6 +47,10 @@ uint32_t ext_extract_keyword_run(const void* page, const void* options, Document
     profile_begin(kWords);
     profile_begin(kPlain);
     if (!rc) rc = ext_make_result(input, opt, slot, 1);
+    // A Mincho zero's hairline top and bottom fall away on the half-resolution
+    // page and its sides read "(" and ")": read as one again ("9,703" was
+    // read "9,7", the year's "20" lost from "2023年").
+    if (!rc) rc = ext_JoinCutZeros(*slot, opt, &first_new);
     profile_end(kPlain);
     profile_end(kWords);
     profile_end(kTotal);

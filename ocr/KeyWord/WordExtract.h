@@ -90,6 +90,13 @@ int ext_make_result(const DocumentInput* page, const DocumentOptions* options, D
 // recognition. 0 or an error code.
 int ext_MakeBinImage(const DocumentInput* page, const DocumentOptions* options, OcrBitImage** pattern,
                      TextImgPara** params, int32_t* scale);
+// A zero that the recognition cut in two, read "(" and ")": the pair, its
+// halves touching, no wider than tall and as tall as a digit read beside
+// it, is read again as one character, and kept as it where a zero is among
+// its first two candidates (the ")" dropped from the document, its block
+// and its line). *first_new, an index of the document's characters, is
+// kept on the same character. 0 or 0x10001.
+int ext_JoinCutZeros(DocumentStructure* doc, const DocumentOptions* options, uint32_t* first_new);
 int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* temporary, DocChar*** merged,
                         uint32_t* merged_count);
 int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure* temporary, int32_t overlap_only);

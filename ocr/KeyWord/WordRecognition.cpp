@@ -4,6 +4,8 @@
 #include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/KeywordExtract.h"
 #include "ocr/KeyWord/KeywordPage.h"
+#include "ocr/KeyWord/NumberSegment.h"
+#include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/KeyWord/WordExtract.h"
 #include "ocr/RecognizeDocument/DocumentChecks.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
@@ -344,4 +346,91 @@ void ext_cut_chars(DocumentStructure* doc, const YOBLOCR_KEYWORD* definitions, i
     }
     for (uint32_t i = kept; i < doc->char_count; ++i) doc->chars[i] = nullptr;
     doc->char_count = kept;
+}
+
+namespace {
+
+bool IsOpenParen(uint16_t code) { return to_fullwidth_char(code) == 0x8169; }
+bool IsCloseParen(uint16_t code) { return to_fullwidth_char(code) == 0x816A; }
+bool IsZeroCode(uint16_t code) { return to_fullwidth_char(code) == 0x824F; }
+
+// Drops c from a character list, keeping the others' order.
+void Unlist(DocChar** list, uint32_t* count, const DocChar* c) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; list && i < *count; ++i)
+        if (list[i] != c) list[kept++] = list[i];
+    for (uint32_t i = kept; i < *count; ++i) list[i] = nullptr;
+    *count = kept;
+}
+
+// The tallest character read first as a digit beside the box on its line,
+// within the box's height of it on either side; 0 when there is none.
+int32_t DigitBeside(const DocumentStructure* doc, const OcrBox& u) {
+    const int32_t h = u.y2 - u.y1 + 1;
+    int32_t tallest = 0;
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        const DocChar* d = doc->chars[i];
+        if (!d || !is_digit_code(to_fullwidth_char(d->result[0])) || d->box.y2 < u.y1 || d->box.y1 > u.y2) continue;
+        const int32_t left = u.x1 - d->box.x2, right = d->box.x1 - u.x2;
+        if ((left >= 0 && left <= h) || (right >= 0 && right <= h))
+            tallest = std::max<int32_t>(tallest, d->box.y2 - d->box.y1 + 1);
+    }
+    return tallest;
+}
+
+}  // namespace
+
+int ext_JoinCutZeros(DocumentStructure* doc, const DocumentOptions* options, uint32_t* first_new) {
+    if (!doc || !doc->chars || !doc->text_image || !options) return 0;
+    const int32_t page_scale = doc->scale > 0 ? doc->scale : 1;
+    const int32_t text_scale = doc->text_para && doc->text_para->scale > 0 ? doc->text_para->scale : 1;
+    auto to_text = [&](uint16_t v) { return static_cast<uint16_t>(v / page_scale * text_scale); };
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        DocChar* a = doc->chars[i];
+        if (!a || !IsOpenParen(a->result[0])) continue;
+        for (uint32_t j = 0; j < doc->char_count; ++j) {
+            DocChar* b = doc->chars[j];
+            if (!b || b == a || !IsCloseParen(b->result[0]) || b->block != a->block || b->line != a->line) continue;
+            const OcrBox u{a->box.x1, std::min(a->box.y1, b->box.y1), std::max(a->box.x2, b->box.x2),
+                           std::max(a->box.y2, b->box.y2)};
+            const int32_t h = u.y2 - u.y1 + 1, w = u.x2 - u.x1 + 1;
+            // The halves of one ring: touching (a twelfth of its height
+            // apart at most), on the same rows, no wider than tall.
+            const int32_t gap = b->box.x1 - a->box.x2 - 1;
+            const int32_t shared = std::min(a->box.y2, b->box.y2) - std::max(a->box.y1, b->box.y1) + 1;
+            if (b->box.x1 <= a->box.x1 || 12 * gap > h || 4 * shared < 3 * h || w > h) continue;
+            // As tall as the digits beside it (its hairlines gone, a little
+            // less): a pair of brackets reaches above and below them.
+            const int32_t digit = DigitBeside(doc, u);
+            if (digit == 0 || 4 * h < 3 * digit || 8 * h > 9 * digit) continue;
+            // Nothing else read on its place as the ring already.
+            bool read = false;
+            for (uint32_t k = 0; !read && k < doc->char_count; ++k) {
+                const DocChar* o = doc->chars[k];
+                read = o && o != a && o != b && o->box.x1 <= u.x2 && u.x1 <= o->box.x2 && o->box.y1 <= u.y2 &&
+                       u.y1 <= o->box.y2 && IsZeroCode(o->result[0]);
+            }
+            if (read) continue;
+            const OcrBox t{to_text(u.x1), to_text(u.y1), to_text(u.x2), to_text(u.y2)};
+            DocChar joined{};
+            const int rc = vda_ocr_char3(doc->text_image, &t, options, &joined, nullptr, 0);
+            if (rc == kReRecognitionNoMemory) return rc;
+            if (rc || !(IsZeroCode(joined.result[0]) || IsZeroCode(joined.result[2]))) continue;
+            std::memcpy(a->result, joined.result, sizeof a->result);
+            a->result_word = joined.result_word;
+            a->box = u;
+            a->extent_box = OcrBox{std::min(a->extent_box.x1, b->extent_box.x1),
+                                   std::min(a->extent_box.y1, b->extent_box.y1),
+                                   std::max(a->extent_box.x2, b->extent_box.x2),
+                                   std::max(a->extent_box.y2, b->extent_box.y2)};
+            if (b->line) Unlist(b->line->chars, &b->line->char_count, b);
+            if (b->block) Unlist(b->block->chars, &b->block->char_count, b);
+            if (first_new && j < *first_new) --*first_new;
+            Unlist(doc->chars, &doc->char_count, b);
+            OCR_FREE(b);
+            if (j < i) --i;
+            break;
+        }
+    }
+    return 0;
 }
