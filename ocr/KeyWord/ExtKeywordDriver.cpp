@@ -51,6 +51,10 @@ uint32_t ext_extract_keyword_run(const void* page, const void* options, Document
     // page and its sides read "(" and ")": read as one again ("9,703" was
     // read "9,7", the year's "20" lost from "2023年").
     if (!rc) rc = ext_JoinCutZeros(*slot, opt, &first_new);
+    // A gothic sum's comma on the half-resolution page reads as a
+    // backquote, with no comma among its candidates: the sum was cut there
+    // ("7,944,718" not found).
+    if (!rc) rc = ext_CommasReadAsQuotes(*slot);
     profile_end(kPlain);
     profile_end(kWords);
     profile_end(kTotal);

@@ -90,6 +90,12 @@ int ext_make_result(const DocumentInput* page, const DocumentOptions* options, D
 // recognition. 0 or an error code.
 int ext_MakeBinImage(const DocumentInput* page, const DocumentOptions* options, OcrBitImage** pattern,
                      TextImgPara** params, int32_t* scale);
+// A number's comma read first as a quote mark (a backquote, a quote, a
+// prime, an ideographic comma), with no comma among its candidates: a
+// mark higher than wide between two digits of its line that runs from
+// below their middles to below their feet by a third of its height is read
+// first as a comma, the recogniser's readings after it.
+int ext_CommasReadAsQuotes(DocumentStructure* doc);
 // A zero that the recognition cut in two, read "(" and ")": the pair, its
 // halves touching, no wider than tall and as tall as a digit read beside
 // it, is read again as one character, and kept as it where a zero is among

@@ -380,6 +380,60 @@ int32_t DigitBeside(const DocumentStructure* doc, const OcrBox& u) {
 
 }  // namespace
 
+int ext_CommasReadAsQuotes(DocumentStructure* doc) {
+    if (!doc || !doc->chars) return 0;
+    // The nearest character on c's line left (or right) of it within the
+    // digits' height, or null.
+    auto beside = [&](const DocChar* c, bool right, int32_t reach) -> const DocChar* {
+        const DocChar* best = nullptr;
+        int32_t best_gap = 0;
+        for (uint32_t k = 0; k < doc->char_count; ++k) {
+            const DocChar* d = doc->chars[k];
+            if (!d || d == c || d->box.y2 < c->box.y1 || d->box.y1 > c->box.y2) continue;
+            const int32_t gap = right ? d->box.x1 - c->box.x2 : c->box.x1 - d->box.x2;
+            if (gap < 0 || gap > reach) continue;
+            if (!best || gap < best_gap) best = d, best_gap = gap;
+        }
+        return best;
+    };
+    auto digit = [](const DocChar* d) {
+        for (int k = 0; d && k < 4; ++k)
+            if (is_digit_code(to_fullwidth_char(d->result[2 * k]))) return true;
+        return false;
+    };
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        DocChar* m = doc->chars[i];
+        if (!m) continue;
+        const uint16_t first = to_fullwidth_char(m->result[0]);
+        // Backquote, quotes, prime, acute, apostrophe, ideographic comma.
+        static const uint16_t kQuotes[] = {0x814D, 0x8165, 0x8166, 0x818C, 0x814C, 0x8141, 0x27, 0x60};
+        if (std::find(std::begin(kQuotes), std::end(kQuotes), first) == std::end(kQuotes) &&
+            std::find(std::begin(kQuotes), std::end(kQuotes), m->result[0]) == std::end(kQuotes))
+            continue;
+        const int32_t w = m->box.x2 - m->box.x1 + 1, h = m->box.y2 - m->box.y1 + 1;
+        if (w >= h) continue;
+        bool comma = false;
+        for (int k = 1; k < 10 && m->result[2 * k] && !comma; ++k) {
+            const uint16_t c = to_fullwidth_char(m->result[2 * k]);
+            comma = c == 0x8143 || c == ',';
+        }
+        if (comma) continue;
+        // Digits stand within their own height on either side; the mark
+        // runs from below their middles to below their feet.
+        const DocChar* before = beside(m, false, 3 * h);
+        const DocChar* after = beside(m, true, 3 * h);
+        if (!digit(before) || !digit(after)) continue;
+        const OcrBox& a = before->box;
+        const OcrBox& b = after->box;
+        if (3 * h > std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1) * 2) continue;
+        if (3 * (m->box.y2 - std::max(a.y2, b.y2)) < h) continue;
+        if (2 * m->box.y1 <= std::max(a.y1 + a.y2, b.y1 + b.y2)) continue;
+        std::memmove(m->result + 2, m->result, 18 * sizeof(uint16_t));
+        m->result[0] = ',';
+    }
+    return 0;
+}
+
 int ext_JoinCutZeros(DocumentStructure* doc, const DocumentOptions* options, uint32_t* first_new) {
     if (!doc || !doc->chars || !doc->text_image || !options) return 0;
     const int32_t page_scale = doc->scale > 0 ? doc->scale : 1;
