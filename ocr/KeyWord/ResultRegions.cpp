@@ -151,7 +151,13 @@ int TuplesOf(const DocumentStructure* doc, YOBLOCR_KEYWORD& def, WordTuple& tupl
                         ExtractedWord& dw = def.data[d].words[k];
                         int32_t dist[2] = {-1, -1};
                         if (dw.box[0] >= iw.box[2] && OverlapY(iw.box, dw.box)) dist[0] = dw.box[0] - iw.box[2];
-                        if (dw.box[1] >= iw.box[3] && OverlapX(iw.box, dw.box)) dist[1] = dw.box[1] - iw.box[3];
+                        // A value below its label stands on the next line, within
+                        // twice the label's height of it: a larger gap passes over
+                        // lines of the form (the title's "ORDER" took the order
+                        // number three lines below it).
+                        if (dw.box[1] >= iw.box[3] && OverlapX(iw.box, dw.box) &&
+                            dw.box[1] - iw.box[3] <= 2 * (iw.box[3] - iw.box[1] + 1))
+                            dist[1] = dw.box[1] - iw.box[3];
                         for (int32_t g : dist) {
                             if (g < 0 || (best >= 0 && g >= best)) continue;
                             if (Blocked(doc, iw.box, dw.box)) continue;
