@@ -309,6 +309,7 @@ struct WordScore {
     int wrong = 0;         // paired with what is not its value
     int stray = 0;         // pairs whose label region is no drawn label
     bool ordered = true;   // the fields' pairs in the keys' order
+    std::vector<int> state;  // per key: 2 found, 1 misread, 0 not found
     void Add(const WordScore& s) {
         fields += s.fields, found += s.found, misread += s.misread, wrong += s.wrong, stray += s.stray;
         ordered = ordered && s.ordered;
@@ -358,6 +359,7 @@ WordScore ScoreWords(const FieldForm& form, const std::vector<Region>& regions, 
             *log += line;
         }
     }
+    score.state = found;
     for (const Field& f : form.fields) {
         if (!f.present || f.key == Key::Company) continue;
         ++score.fields;
@@ -546,17 +548,21 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
     // The English order form's dates and TELs have a zero printed as a zero
     // that the second recognition reads first as the letter O, and the
     // Japanese invoice's seed 3 sums a comma read first as a backquote: the
-    // value region reads what the digits' definition took them as. Out: the
-    // English list table (its DATE and TOTAL labels also give "TE" and "T"
-    // regions for TEL), the English order form's seed 3 (its ORDER's O read
-    // as a ring gives a label region besides), the Japanese invoice's and
-    // delivery note's seed 1 (a sum not found). The English invoice's seed 1
-    // and card's seed 3 have the colon after the label joined to the front
-    // of a value, taken as an 8: the value region leaves it out.
+    // value region reads what the digits' definition took them as. The
+    // English invoice's seed 1 and card's seed 3 have the colon after the
+    // label joined to the front of a value, taken as an 8: the value region
+    // leaves it out.
+    // The Japanese invoice's and delivery note's seed 1 have a sum's comma
+    // read as a backquote, no comma among its candidates: read as the comma
+    // it stands as, the sum is whole. The English list table's DATE and
+    // TOTAL hold the T and E of TEL, and the English order form's seed 3
+    // has its title's ORDER three lines above the order number: neither
+    // makes a label of its own.
     const Case cases[] = {
         {Layout::OrderCellsJa, {1, 2, 3}}, {Layout::ListJa, {1, 2, 3}},     {Layout::CardJa, {1, 2, 3}},
-        {Layout::DeliveryJa, {2, 3}},      {Layout::InvoiceEn, {1, 2, 3}},  {Layout::InvoiceJa, {2, 3}},
-        {Layout::OrderCellsEn, {1, 2}},    {Layout::DeliveryEn, {1, 2, 3}}, {Layout::CardEn, {1, 2, 3}},
+        {Layout::DeliveryJa, {1, 2, 3}},   {Layout::InvoiceEn, {1, 2, 3}},  {Layout::InvoiceJa, {1, 2, 3}},
+        {Layout::OrderCellsEn, {1, 2, 3}}, {Layout::DeliveryEn, {1, 2, 3}}, {Layout::CardEn, {1, 2, 3}},
+        {Layout::ListEn, {1, 2, 3}},
     };
     for (const Case& c : cases)
         for (uint32_t seed : c.seeds) {
@@ -566,6 +572,27 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
             EXPECT_EQ(score.found, score.fields) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
             EXPECT_EQ(score.stray, 0) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
         }
+    // Values of Mincho pages whose dates still lose a mark: a zero whose
+    // hairline top and bottom fall away reads as "(" and ")", read again as
+    // one character ("9,7" for "9,703", "7,3" for "7,307,486", a TEL cut
+    // short, a sum not found).
+    struct Value {
+        Layout layout;
+        uint32_t seed;
+        Key key;
+    };
+    const Value values[] = {
+        {Layout::OrderCellsJa, 2, Key::Total}, {Layout::OrderCellsJa, 3, Key::Tel}, {Layout::ListJa, 1, Key::Tax},
+        {Layout::ListJa, 2, Key::Tax},         {Layout::InvoiceJa, 3, Key::Total},
+    };
+    for (const Value& v : values) {
+        const FieldForm form = Form(v.layout, v.seed, true);
+        std::string log;
+        const WordScore score = ScoreWords(form, FirstFormatRegions(form, true), &log);
+        EXPECT_EQ(score.state[static_cast<size_t>(v.key)], 2)
+            << fieldtest::LayoutName(v.layout) << " in Mincho seed " << v.seed << " " << fieldtest::KeyName(v.key)
+            << ":\n" << log;
+    }
 }
 
 // The ruled tables of the order forms in cells and the list tables, with
