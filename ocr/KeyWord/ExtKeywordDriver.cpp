@@ -55,6 +55,9 @@ uint32_t ext_extract_keyword_run(const void* page, const void* options, Document
     // backquote, with no comma among its candidates: the sum was cut there
     // ("7,944,718" not found).
     if (!rc) rc = ext_CommasReadAsQuotes(*slot);
+    // A Mincho 日 or 月 loses its hairlines the same way and reads as two
+    // strokes ("2025年8月22日" read "2025年8月2211").
+    if (!rc) rc = ext_JoinCutMarks(*slot, opt, defs, def_count, &first_new);
     profile_end(kPlain);
     profile_end(kWords);
     profile_end(kTotal);

@@ -103,6 +103,14 @@ int ext_CommasReadAsQuotes(DocumentStructure* doc);
 // and its line). *first_new, an index of the document's characters, is
 // kept on the same character. 0 or 0x10001.
 int ext_JoinCutZeros(DocumentStructure* doc, const DocumentOptions* options, uint32_t* first_new);
+// A kanji of the definitions' data words (a date's 月 or 日) that the
+// recognition cut into two strokes after a digit: the strokes, each
+// narrower than half its height, whose joint box is about as wide as high
+// and taller than the digit, are read again as one character among those
+// kanji, and kept as it where the reading is close. The second stroke is
+// dropped as ext_JoinCutZeros drops its ")". 0 or 0x10001.
+int ext_JoinCutMarks(DocumentStructure* doc, const DocumentOptions* options, const YOBLOCR_KEYWORD* definitions,
+                     int32_t count, uint32_t* first_new);
 int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* temporary, DocChar*** merged,
                         uint32_t* merged_count);
 int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure* temporary, int32_t overlap_only);

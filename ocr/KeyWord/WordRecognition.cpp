@@ -4,6 +4,7 @@
 #include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/KeywordExtract.h"
 #include "ocr/KeyWord/KeywordPage.h"
+#include "ocr/KeyWord/KeywordText.h"
 #include "ocr/KeyWord/NumberSegment.h"
 #include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/KeyWord/WordExtract.h"
@@ -485,6 +486,98 @@ int ext_JoinCutZeros(DocumentStructure* doc, const DocumentOptions* options, uin
             if (j < i) --i;
             break;
         }
+    }
+    return 0;
+}
+
+namespace {
+
+// The distance the restricted reading of a mark's strokes must not pass:
+// the strokes of a Mincho 日 read as one come to 783 and of its 月 to 1,253
+// at 11 points; two 1s side by side read as a mark come to 1,403 and more.
+constexpr uint16_t kCutMarkDistance = 1350;
+
+bool Narrow(const DocChar* c) { return 2 * (c->box.x2 - c->box.x1 + 1) < c->box.y2 - c->box.y1 + 1; }
+
+// The nearest character on c's line left of it within `reach`, or null.
+const DocChar* LeftOf(const DocumentStructure* doc, const DocChar* c, int32_t reach) {
+    const DocChar* best = nullptr;
+    for (uint32_t k = 0; k < doc->char_count; ++k) {
+        const DocChar* d = doc->chars[k];
+        if (!d || d == c || d->box.y2 < c->box.y1 || d->box.y1 > c->box.y2) continue;
+        const int32_t gap = c->box.x1 - d->box.x2;
+        if (gap < 0 || gap > reach) continue;
+        if (!best || d->box.x2 > best->box.x2) best = d;
+    }
+    return best;
+}
+
+}  // namespace
+
+int ext_JoinCutMarks(DocumentStructure* doc, const DocumentOptions* options, const YOBLOCR_KEYWORD* definitions,
+                     int32_t count, uint32_t* first_new) {
+    if (!doc || !doc->chars || !doc->text_image || !options) return 0;
+    // The kanji the definitions' data words spell out (a date's 年, 月, 日).
+    std::vector<uint16_t> marks;
+    for (int32_t d = 0; definitions && d < count; ++d)
+        for (int32_t i = 0; definitions[d].data && i < definitions[d].data_count; ++i) {
+            const DataExtractInfo& data = definitions[d].data[i];
+            for (int32_t a = 0; data.alternatives && a < data.alternative_count; ++a)
+                for (int pos = 0; data.alternatives[a].pattern && data.alternatives[a].pattern[pos];) {
+                    const uint16_t code = to_fullwidth_char(kwtext::NextCode(data.alternatives[a].pattern, &pos));
+                    if (is_kanji_code(code) && std::find(marks.begin(), marks.end(), code) == marks.end())
+                        marks.push_back(code);
+                }
+        }
+    if (marks.empty()) return 0;
+    const int32_t page_scale = doc->scale > 0 ? doc->scale : 1;
+    const int32_t text_scale = doc->text_para && doc->text_para->scale > 0 ? doc->text_para->scale : 1;
+    auto to_text = [&](uint16_t v) { return static_cast<uint16_t>(v / page_scale * text_scale); };
+    auto digit = [](const DocChar* d) {
+        for (int k = 0; d && k < 4; ++k)
+            if (is_digit_code(to_fullwidth_char(d->result[2 * k]))) return true;
+        return false;
+    };
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        DocChar* a = doc->chars[i];
+        if (!a || !Narrow(a)) continue;
+        const int32_t ah = a->box.y2 - a->box.y1 + 1;
+        const DocChar* before = LeftOf(doc, a, ah);
+        if (!digit(before)) continue;
+        const int32_t digit_height = before->box.y2 - before->box.y1 + 1;
+        // The next stroke right of it on its line and in its block.
+        DocChar* b = nullptr;
+        uint32_t bj = 0;
+        for (uint32_t j = 0; j < doc->char_count; ++j) {
+            DocChar* c = doc->chars[j];
+            if (!c || c == a || c->block != a->block || c->line != a->line || c->box.x1 <= a->box.x2 ||
+                c->box.y2 < a->box.y1 || c->box.y1 > a->box.y2)
+                continue;
+            if (!b || c->box.x1 < b->box.x1) b = c, bj = j;
+        }
+        if (!b || !Narrow(b)) continue;
+        const OcrBox u{a->box.x1, std::min(a->box.y1, b->box.y1), b->box.x2, std::max(a->box.y2, b->box.y2)};
+        const int32_t h = u.y2 - u.y1 + 1, w = u.x2 - u.x1 + 1;
+        // A kanji's box: about as wide as high, taller than the digits
+        // before it by a twentieth at least (two 1s are as tall as they are).
+        if (2 * w < h || 10 * w > 11 * h || 20 * h < 21 * digit_height) continue;
+        const OcrBox t{to_text(u.x1), to_text(u.y1), to_text(u.x2), to_text(u.y2)};
+        DocChar joined{};
+        const int rc = vda_ocr_char3(doc->text_image, &t, options, &joined, marks.data(),
+                                     static_cast<int32_t>(marks.size()));
+        if (rc == kReRecognitionNoMemory) return rc;
+        if (rc || !joined.result[0] || joined.result[1] > kCutMarkDistance) continue;
+        std::memcpy(a->result, joined.result, sizeof a->result);
+        a->result_word = joined.result_word;
+        a->box = u;
+        a->extent_box = OcrBox{std::min(a->extent_box.x1, b->extent_box.x1), std::min(a->extent_box.y1, b->extent_box.y1),
+                               std::max(a->extent_box.x2, b->extent_box.x2), std::max(a->extent_box.y2, b->extent_box.y2)};
+        if (b->line) Unlist(b->line->chars, &b->line->char_count, b);
+        if (b->block) Unlist(b->block->chars, &b->block->char_count, b);
+        if (first_new && bj < *first_new) --*first_new;
+        Unlist(doc->chars, &doc->char_count, b);
+        OCR_FREE(b);
+        if (bj < i) --i;
     }
     return 0;
 }
