@@ -570,8 +570,10 @@ int ext_JoinCutMarks(DocumentStructure* doc, const DocumentOptions* options, con
         std::memcpy(a->result, joined.result, sizeof a->result);
         a->result_word = joined.result_word;
         a->box = u;
-        a->extent_box = OcrBox{std::min(a->extent_box.x1, b->extent_box.x1), std::min(a->extent_box.y1, b->extent_box.y1),
-                               std::max(a->extent_box.x2, b->extent_box.x2), std::max(a->extent_box.y2, b->extent_box.y2)};
+        a->extent_box = OcrBox{std::min(a->extent_box.x1, b->extent_box.x1),
+                               std::min(a->extent_box.y1, b->extent_box.y1),
+                               std::max(a->extent_box.x2, b->extent_box.x2),
+                               std::max(a->extent_box.y2, b->extent_box.y2)};
         if (b->line) Unlist(b->line->chars, &b->line->char_count, b);
         if (b->block) Unlist(b->block->chars, &b->block->char_count, b);
         if (first_new && bj < *first_new) --*first_new;

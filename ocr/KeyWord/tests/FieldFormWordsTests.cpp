@@ -544,6 +544,7 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
     struct Case {
         Layout layout;
         std::vector<uint32_t> seeds;
+        bool mincho = false;
     };
     // The English order form's dates and TELs have a zero printed as a zero
     // that the second recognition reads first as the letter O, and the
@@ -563,27 +564,38 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
         {Layout::DeliveryJa, {1, 2, 3}},   {Layout::InvoiceEn, {1, 2, 3}},  {Layout::InvoiceJa, {1, 2, 3}},
         {Layout::OrderCellsEn, {1, 2, 3}}, {Layout::DeliveryEn, {1, 2, 3}}, {Layout::CardEn, {1, 2, 3}},
         {Layout::ListEn, {1, 2, 3}},
+        // In Mincho the hairlines of a zero and of the date's 月 and 日 fall
+        // away on the half-resolution page: the zero reads as "(" and ")"
+        // (the year's "20" lost, "9,7" for "9,703"), 日 as two strokes taken
+        // as digits ("2025年8月2211") and 月 as "J" and "」"; each is read
+        // again as one character.
+        {Layout::InvoiceJa, {1, 2, 3}, true},
+        {Layout::DeliveryJa, {1, 2, 3}, true},
+        {Layout::ListJa, {1, 2, 3}, true},
+        {Layout::OrderCellsJa, {1}, true},
+        {Layout::CardJa, {1, 2}, true},
     };
     for (const Case& c : cases)
         for (uint32_t seed : c.seeds) {
-            const FieldForm form = Form(c.layout, seed, false);
+            const FieldForm form = Form(c.layout, seed, c.mincho);
             std::string log;
-            const WordScore score = ScoreWords(form, FirstFormatRegions(form, false), &log);
-            EXPECT_EQ(score.found, score.fields) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
-            EXPECT_EQ(score.stray, 0) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
+            const WordScore score = ScoreWords(form, FirstFormatRegions(form, c.mincho), &log);
+            const std::string what = std::string(fieldtest::LayoutName(c.layout)) + (c.mincho ? " in Mincho" : "") +
+                                     " seed " + std::to_string(seed);
+            EXPECT_EQ(score.found, score.fields) << what << ":\n" << log;
+            EXPECT_EQ(score.stray, 0) << what << ":\n" << log;
         }
-    // Values of Mincho pages whose dates still lose a mark: a zero whose
-    // hairline top and bottom fall away reads as "(" and ")", read again as
-    // one character ("9,7" for "9,703", "7,3" for "7,307,486", a TEL cut
-    // short, a sum not found).
+    // Values of the Mincho order form whose day still loses its 1 (read "I",
+    // no 1 among its candidates, beside 月): the sum and the TEL with a zero
+    // read as "(" and ")" ("9,7" for "9,703", "05-2016-928").
     struct Value {
         Layout layout;
         uint32_t seed;
         Key key;
     };
     const Value values[] = {
-        {Layout::OrderCellsJa, 2, Key::Total}, {Layout::OrderCellsJa, 3, Key::Tel}, {Layout::ListJa, 1, Key::Tax},
-        {Layout::ListJa, 2, Key::Tax},         {Layout::InvoiceJa, 3, Key::Total},
+        {Layout::OrderCellsJa, 2, Key::Total},
+        {Layout::OrderCellsJa, 3, Key::Tel},
     };
     for (const Value& v : values) {
         const FieldForm form = Form(v.layout, v.seed, true);
