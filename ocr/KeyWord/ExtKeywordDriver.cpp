@@ -47,6 +47,17 @@ uint32_t ext_extract_keyword_run(const void* page, const void* options, Document
     profile_begin(kWords);
     profile_begin(kPlain);
     if (!rc) rc = ext_make_result(input, opt, slot, 1);
+    // A Mincho zero's hairline top and bottom fall away on the half-resolution
+    // page and its sides read "(" and ")": read as one again ("9,703" was
+    // read "9,7", the year's "20" lost from "2023年").
+    if (!rc) rc = ext_JoinCutZeros(*slot, opt, &first_new);
+    // A gothic sum's comma on the half-resolution page reads as a
+    // backquote, with no comma among its candidates: the sum was cut there
+    // ("7,944,718" not found).
+    if (!rc) rc = ext_CommasReadAsQuotes(*slot);
+    // A Mincho 日 or 月 loses its hairlines the same way and reads as two
+    // strokes ("2025年8月22日" read "2025年8月2211").
+    if (!rc) rc = ext_JoinCutMarks(*slot, opt, defs, def_count, &first_new);
     profile_end(kPlain);
     profile_end(kWords);
     profile_end(kTotal);

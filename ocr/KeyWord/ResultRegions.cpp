@@ -64,7 +64,51 @@ WordPair* MakePair() {
     return pair;
 }
 
-int TuplesOf(const DocumentStructure* doc, YOBLOCR_KEYWORD& def, WordTuple& tuple) {
+// An item word's occurrence found in part (a character of its item not
+// matched) whose matched characters all belong to a larger occurrence of
+// another item word: the page's characters of that other label ("TE" of
+// "DATE", "T" and "L" of "TOTAL" for "TEL"), no label of its own. The
+// characters are told by their box and first code.
+bool SameChar(const DocChar* a, const DocChar* b) {
+    return std::memcmp(&a->box, &b->box, sizeof(OcrBox)) == 0 &&
+           to_fullwidth_char(a->result[0]) == to_fullwidth_char(b->result[0]);
+}
+
+int32_t MatchedChars(const ExtractedWord& w) {
+    int32_t n = 0;
+    for (int32_t c = 0; w.chars && c < w.char_count; ++c) n += w.chars[c] != nullptr;
+    return n;
+}
+
+bool PartOfAnotherLabel(const ExtractedWord& x, const YOBLOCR_KEYWORD* definitions, int32_t count) {
+    if (x.match_ratio >= 1.0f || !x.chars) return false;
+    const int32_t matched = MatchedChars(x);
+    if (matched == 0) return false;
+    for (int32_t d = 0; d < count; ++d)
+        for (int32_t i = 0; i < definitions[d].item_count; ++i) {
+            const ItemExtractInfo& item = definitions[d].items[i];
+            for (int32_t k = 0; k < item.word_count; ++k) {
+                const ExtractedWord& y = item.words[k];
+                if (&y == &x || !y.chars || MatchedChars(y) <= matched) continue;
+                bool inside = true;
+                for (int32_t a = 0; inside && a < x.char_count; ++a) {
+                    const auto* xc = static_cast<const DocChar*>(x.chars[a]);
+                    if (!xc) continue;
+                    bool found = false;
+                    for (int32_t b = 0; !found && b < y.char_count; ++b) {
+                        const auto* yc = static_cast<const DocChar*>(y.chars[b]);
+                        found = yc && SameChar(xc, yc);
+                    }
+                    inside = found;
+                }
+                if (inside) return true;
+            }
+        }
+    return false;
+}
+
+int TuplesOf(const DocumentStructure* doc, YOBLOCR_KEYWORD& def, WordTuple& tuple, const YOBLOCR_KEYWORD* all,
+             int32_t all_count) {
     int64_t total = 0;
     for (int32_t i = 0; i < def.item_count; ++i) total += def.items[i].word_count;
     if (def.item_count == 0)
@@ -94,6 +138,7 @@ int TuplesOf(const DocumentStructure* doc, YOBLOCR_KEYWORD& def, WordTuple& tupl
             ItemExtractInfo& item = def.items[i];
             for (int32_t w = 0; w < item.word_count; ++w) {
                 ExtractedWord& iw = item.words[w];
+                if (PartOfAnotherLabel(iw, all, all_count)) continue;
                 if (def.data_count == 0) {
                     if (!add(&item, &iw, nullptr, nullptr)) return 0x10001;
                     continue;
@@ -106,7 +151,13 @@ int TuplesOf(const DocumentStructure* doc, YOBLOCR_KEYWORD& def, WordTuple& tupl
                         ExtractedWord& dw = def.data[d].words[k];
                         int32_t dist[2] = {-1, -1};
                         if (dw.box[0] >= iw.box[2] && OverlapY(iw.box, dw.box)) dist[0] = dw.box[0] - iw.box[2];
-                        if (dw.box[1] >= iw.box[3] && OverlapX(iw.box, dw.box)) dist[1] = dw.box[1] - iw.box[3];
+                        // A value below its label stands on the next line, within
+                        // twice the label's height of it: a larger gap passes over
+                        // lines of the form (the title's "ORDER" took the order
+                        // number three lines below it).
+                        if (dw.box[1] >= iw.box[3] && OverlapX(iw.box, dw.box) &&
+                            dw.box[1] - iw.box[3] <= 2 * (iw.box[3] - iw.box[1] + 1))
+                            dist[1] = dw.box[1] - iw.box[3];
                         for (int32_t g : dist) {
                             if (g < 0 || (best >= 0 && g >= best)) continue;
                             if (Blocked(doc, iw.box, dw.box)) continue;
@@ -168,7 +219,7 @@ int get_tuples(const DocumentStructure* doc, YOBLOCR_KEYWORD* definitions, int32
     for (int32_t k = 0; k < count; ++k) {
         tuples[k].pairs = nullptr;
         tuples[k].pair_count = 0;
-        const int status = TuplesOf(doc, definitions[k], tuples[k]);
+        const int status = TuplesOf(doc, definitions[k], tuples[k], definitions, count);
         if (status) return status;
         if (tuples[k].pair_count == 0) {
             OCR_FREE(tuples[k].pairs);

@@ -90,6 +90,27 @@ int ext_make_result(const DocumentInput* page, const DocumentOptions* options, D
 // recognition. 0 or an error code.
 int ext_MakeBinImage(const DocumentInput* page, const DocumentOptions* options, OcrBitImage** pattern,
                      TextImgPara** params, int32_t* scale);
+// A number's comma read first as a quote mark (a backquote, a quote, a
+// prime, an ideographic comma), with no comma among its candidates: a
+// mark higher than wide between two digits of its line that runs from
+// below their middles to below their feet by a third of its height is read
+// first as a comma, the recogniser's readings after it.
+int ext_CommasReadAsQuotes(DocumentStructure* doc);
+// A zero that the recognition cut in two, read "(" and ")": the pair, its
+// halves touching, no wider than tall and as tall as a digit read beside
+// it, is read again as one character, and kept as it where a zero is among
+// its first two candidates (the ")" dropped from the document, its block
+// and its line). *first_new, an index of the document's characters, is
+// kept on the same character. 0 or 0x10001.
+int ext_JoinCutZeros(DocumentStructure* doc, const DocumentOptions* options, uint32_t* first_new);
+// A kanji of the definitions' data words (a date's 月 or 日) that the
+// recognition cut into two strokes after a digit: the strokes, each
+// narrower than half its height, whose joint box is about as wide as high
+// and taller than the digit, are read again as one character among those
+// kanji, and kept as it where the reading is close. The second stroke is
+// dropped as ext_JoinCutZeros drops its ")". 0 or 0x10001.
+int ext_JoinCutMarks(DocumentStructure* doc, const DocumentOptions* options, const YOBLOCR_KEYWORD* definitions,
+                     int32_t count, uint32_t* first_new);
 int ext_AddOcrCharacter(const DocumentStructure* doc, DocumentStructure* temporary, DocChar*** merged,
                         uint32_t* merged_count);
 int ext_DeleteDuplicateCharacter(const DocumentStructure* doc, DocumentStructure* temporary, int32_t overlap_only);

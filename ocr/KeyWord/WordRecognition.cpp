@@ -4,6 +4,9 @@
 #include "ocr/KeyWord/ExtractWordFile.h"
 #include "ocr/KeyWord/KeywordExtract.h"
 #include "ocr/KeyWord/KeywordPage.h"
+#include "ocr/KeyWord/KeywordText.h"
+#include "ocr/KeyWord/NumberSegment.h"
+#include "ocr/KeyWord/ReRecognition.h"
 #include "ocr/KeyWord/WordExtract.h"
 #include "ocr/RecognizeDocument/DocumentChecks.h"
 #include "ocr/RecognizeDocument/PageConversion.h"
@@ -344,4 +347,239 @@ void ext_cut_chars(DocumentStructure* doc, const YOBLOCR_KEYWORD* definitions, i
     }
     for (uint32_t i = kept; i < doc->char_count; ++i) doc->chars[i] = nullptr;
     doc->char_count = kept;
+}
+
+namespace {
+
+bool IsOpenParen(uint16_t code) { return to_fullwidth_char(code) == 0x8169; }
+bool IsCloseParen(uint16_t code) { return to_fullwidth_char(code) == 0x816A; }
+bool IsZeroCode(uint16_t code) { return to_fullwidth_char(code) == 0x824F; }
+
+// Drops c from a character list, keeping the others' order.
+void Unlist(DocChar** list, uint32_t* count, const DocChar* c) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; list && i < *count; ++i)
+        if (list[i] != c) list[kept++] = list[i];
+    for (uint32_t i = kept; i < *count; ++i) list[i] = nullptr;
+    *count = kept;
+}
+
+// The tallest character read first as a digit beside the box on its line,
+// within the box's height of it on either side; 0 when there is none.
+int32_t DigitBeside(const DocumentStructure* doc, const OcrBox& u) {
+    const int32_t h = u.y2 - u.y1 + 1;
+    int32_t tallest = 0;
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        const DocChar* d = doc->chars[i];
+        if (!d || !is_digit_code(to_fullwidth_char(d->result[0])) || d->box.y2 < u.y1 || d->box.y1 > u.y2) continue;
+        const int32_t left = u.x1 - d->box.x2, right = d->box.x1 - u.x2;
+        if ((left >= 0 && left <= h) || (right >= 0 && right <= h))
+            tallest = std::max<int32_t>(tallest, d->box.y2 - d->box.y1 + 1);
+    }
+    return tallest;
+}
+
+}  // namespace
+
+int ext_CommasReadAsQuotes(DocumentStructure* doc) {
+    if (!doc || !doc->chars) return 0;
+    // The nearest character on c's line left (or right) of it within the
+    // digits' height, or null.
+    auto beside = [&](const DocChar* c, bool right, int32_t reach) -> const DocChar* {
+        const DocChar* best = nullptr;
+        int32_t best_gap = 0;
+        for (uint32_t k = 0; k < doc->char_count; ++k) {
+            const DocChar* d = doc->chars[k];
+            if (!d || d == c || d->box.y2 < c->box.y1 || d->box.y1 > c->box.y2) continue;
+            const int32_t gap = right ? d->box.x1 - c->box.x2 : c->box.x1 - d->box.x2;
+            if (gap < 0 || gap > reach) continue;
+            if (!best || gap < best_gap) best = d, best_gap = gap;
+        }
+        return best;
+    };
+    auto digit = [](const DocChar* d) {
+        for (int k = 0; d && k < 4; ++k)
+            if (is_digit_code(to_fullwidth_char(d->result[2 * k]))) return true;
+        return false;
+    };
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        DocChar* m = doc->chars[i];
+        if (!m) continue;
+        const uint16_t first = to_fullwidth_char(m->result[0]);
+        // Backquote, quotes, prime, acute, apostrophe, ideographic comma.
+        static const uint16_t kQuotes[] = {0x814D, 0x8165, 0x8166, 0x818C, 0x814C, 0x8141, 0x27, 0x60};
+        if (std::find(std::begin(kQuotes), std::end(kQuotes), first) == std::end(kQuotes) &&
+            std::find(std::begin(kQuotes), std::end(kQuotes), m->result[0]) == std::end(kQuotes))
+            continue;
+        const int32_t w = m->box.x2 - m->box.x1 + 1, h = m->box.y2 - m->box.y1 + 1;
+        if (w >= h) continue;
+        bool comma = false;
+        for (int k = 1; k < 10 && m->result[2 * k] && !comma; ++k) {
+            const uint16_t c = to_fullwidth_char(m->result[2 * k]);
+            comma = c == 0x8143 || c == ',';
+        }
+        if (comma) continue;
+        // Digits stand within their own height on either side; the mark
+        // runs from below their middles to below their feet.
+        const DocChar* before = beside(m, false, 3 * h);
+        const DocChar* after = beside(m, true, 3 * h);
+        if (!digit(before) || !digit(after)) continue;
+        const OcrBox& a = before->box;
+        const OcrBox& b = after->box;
+        if (3 * h > std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1) * 2) continue;
+        if (3 * (m->box.y2 - std::max(a.y2, b.y2)) < h) continue;
+        if (2 * m->box.y1 <= std::max(a.y1 + a.y2, b.y1 + b.y2)) continue;
+        std::memmove(m->result + 2, m->result, 18 * sizeof(uint16_t));
+        m->result[0] = ',';
+    }
+    return 0;
+}
+
+int ext_JoinCutZeros(DocumentStructure* doc, const DocumentOptions* options, uint32_t* first_new) {
+    if (!doc || !doc->chars || !doc->text_image || !options) return 0;
+    const int32_t page_scale = doc->scale > 0 ? doc->scale : 1;
+    const int32_t text_scale = doc->text_para && doc->text_para->scale > 0 ? doc->text_para->scale : 1;
+    auto to_text = [&](uint16_t v) { return static_cast<uint16_t>(v / page_scale * text_scale); };
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        DocChar* a = doc->chars[i];
+        if (!a || !IsOpenParen(a->result[0])) continue;
+        for (uint32_t j = 0; j < doc->char_count; ++j) {
+            DocChar* b = doc->chars[j];
+            if (!b || b == a || !IsCloseParen(b->result[0]) || b->block != a->block || b->line != a->line) continue;
+            const OcrBox u{a->box.x1, std::min(a->box.y1, b->box.y1), std::max(a->box.x2, b->box.x2),
+                           std::max(a->box.y2, b->box.y2)};
+            const int32_t h = u.y2 - u.y1 + 1, w = u.x2 - u.x1 + 1;
+            // The halves of one ring: touching (a twelfth of its height
+            // apart at most), on the same rows, no wider than tall.
+            const int32_t gap = b->box.x1 - a->box.x2 - 1;
+            const int32_t shared = std::min(a->box.y2, b->box.y2) - std::max(a->box.y1, b->box.y1) + 1;
+            if (b->box.x1 <= a->box.x1 || 12 * gap > h || 4 * shared < 3 * h || w > h) continue;
+            // As tall as the digits beside it (its hairlines gone, a little
+            // less): a pair of brackets reaches above and below them.
+            const int32_t digit = DigitBeside(doc, u);
+            if (digit == 0 || 4 * h < 3 * digit || 8 * h > 9 * digit) continue;
+            // Nothing else read on its place as the ring already.
+            bool read = false;
+            for (uint32_t k = 0; !read && k < doc->char_count; ++k) {
+                const DocChar* o = doc->chars[k];
+                read = o && o != a && o != b && o->box.x1 <= u.x2 && u.x1 <= o->box.x2 && o->box.y1 <= u.y2 &&
+                       u.y1 <= o->box.y2 && IsZeroCode(o->result[0]);
+            }
+            if (read) continue;
+            const OcrBox t{to_text(u.x1), to_text(u.y1), to_text(u.x2), to_text(u.y2)};
+            DocChar joined{};
+            const int rc = vda_ocr_char3(doc->text_image, &t, options, &joined, nullptr, 0);
+            if (rc == kReRecognitionNoMemory) return rc;
+            if (rc || !(IsZeroCode(joined.result[0]) || IsZeroCode(joined.result[2]))) continue;
+            std::memcpy(a->result, joined.result, sizeof a->result);
+            a->result_word = joined.result_word;
+            a->box = u;
+            a->extent_box = OcrBox{std::min(a->extent_box.x1, b->extent_box.x1),
+                                   std::min(a->extent_box.y1, b->extent_box.y1),
+                                   std::max(a->extent_box.x2, b->extent_box.x2),
+                                   std::max(a->extent_box.y2, b->extent_box.y2)};
+            if (b->line) Unlist(b->line->chars, &b->line->char_count, b);
+            if (b->block) Unlist(b->block->chars, &b->block->char_count, b);
+            if (first_new && j < *first_new) --*first_new;
+            Unlist(doc->chars, &doc->char_count, b);
+            OCR_FREE(b);
+            if (j < i) --i;
+            break;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// The distance the restricted reading of a mark's strokes must not pass:
+// the strokes of a Mincho 日 read as one come to 783 and of its 月 to 1,253
+// at 11 points; two 1s side by side read as a mark come to 1,403 and more.
+constexpr uint16_t kCutMarkDistance = 1350;
+
+bool Narrow(const DocChar* c) { return 2 * (c->box.x2 - c->box.x1 + 1) < c->box.y2 - c->box.y1 + 1; }
+
+// The nearest character on c's line left of it within `reach`, or null.
+const DocChar* LeftOf(const DocumentStructure* doc, const DocChar* c, int32_t reach) {
+    const DocChar* best = nullptr;
+    for (uint32_t k = 0; k < doc->char_count; ++k) {
+        const DocChar* d = doc->chars[k];
+        if (!d || d == c || d->box.y2 < c->box.y1 || d->box.y1 > c->box.y2) continue;
+        const int32_t gap = c->box.x1 - d->box.x2;
+        if (gap < 0 || gap > reach) continue;
+        if (!best || d->box.x2 > best->box.x2) best = d;
+    }
+    return best;
+}
+
+}  // namespace
+
+int ext_JoinCutMarks(DocumentStructure* doc, const DocumentOptions* options, const YOBLOCR_KEYWORD* definitions,
+                     int32_t count, uint32_t* first_new) {
+    if (!doc || !doc->chars || !doc->text_image || !options) return 0;
+    // The kanji the definitions' data words spell out (a date's 年, 月, 日).
+    std::vector<uint16_t> marks;
+    for (int32_t d = 0; definitions && d < count; ++d)
+        for (int32_t i = 0; definitions[d].data && i < definitions[d].data_count; ++i) {
+            const DataExtractInfo& data = definitions[d].data[i];
+            for (int32_t a = 0; data.alternatives && a < data.alternative_count; ++a)
+                for (int pos = 0; data.alternatives[a].pattern && data.alternatives[a].pattern[pos];) {
+                    const uint16_t code = to_fullwidth_char(kwtext::NextCode(data.alternatives[a].pattern, &pos));
+                    if (is_kanji_code(code) && std::find(marks.begin(), marks.end(), code) == marks.end())
+                        marks.push_back(code);
+                }
+        }
+    if (marks.empty()) return 0;
+    const int32_t page_scale = doc->scale > 0 ? doc->scale : 1;
+    const int32_t text_scale = doc->text_para && doc->text_para->scale > 0 ? doc->text_para->scale : 1;
+    auto to_text = [&](uint16_t v) { return static_cast<uint16_t>(v / page_scale * text_scale); };
+    auto digit = [](const DocChar* d) {
+        for (int k = 0; d && k < 4; ++k)
+            if (is_digit_code(to_fullwidth_char(d->result[2 * k]))) return true;
+        return false;
+    };
+    for (uint32_t i = 0; i < doc->char_count; ++i) {
+        DocChar* a = doc->chars[i];
+        if (!a || !Narrow(a)) continue;
+        const int32_t ah = a->box.y2 - a->box.y1 + 1;
+        const DocChar* before = LeftOf(doc, a, ah);
+        if (!digit(before)) continue;
+        const int32_t digit_height = before->box.y2 - before->box.y1 + 1;
+        // The next stroke right of it on its line and in its block.
+        DocChar* b = nullptr;
+        uint32_t bj = 0;
+        for (uint32_t j = 0; j < doc->char_count; ++j) {
+            DocChar* c = doc->chars[j];
+            if (!c || c == a || c->block != a->block || c->line != a->line || c->box.x1 <= a->box.x2 ||
+                c->box.y2 < a->box.y1 || c->box.y1 > a->box.y2)
+                continue;
+            if (!b || c->box.x1 < b->box.x1) b = c, bj = j;
+        }
+        if (!b || !Narrow(b)) continue;
+        const OcrBox u{a->box.x1, std::min(a->box.y1, b->box.y1), b->box.x2, std::max(a->box.y2, b->box.y2)};
+        const int32_t h = u.y2 - u.y1 + 1, w = u.x2 - u.x1 + 1;
+        // A kanji's box: about as wide as high, taller than the digits
+        // before it by a twentieth at least (two 1s are as tall as they are).
+        if (2 * w < h || 10 * w > 11 * h || 20 * h < 21 * digit_height) continue;
+        const OcrBox t{to_text(u.x1), to_text(u.y1), to_text(u.x2), to_text(u.y2)};
+        DocChar joined{};
+        const int rc = vda_ocr_char3(doc->text_image, &t, options, &joined, marks.data(),
+                                     static_cast<int32_t>(marks.size()));
+        if (rc == kReRecognitionNoMemory) return rc;
+        if (rc || !joined.result[0] || joined.result[1] > kCutMarkDistance) continue;
+        std::memcpy(a->result, joined.result, sizeof a->result);
+        a->result_word = joined.result_word;
+        a->box = u;
+        a->extent_box = OcrBox{std::min(a->extent_box.x1, b->extent_box.x1),
+                               std::min(a->extent_box.y1, b->extent_box.y1),
+                               std::max(a->extent_box.x2, b->extent_box.x2),
+                               std::max(a->extent_box.y2, b->extent_box.y2)};
+        if (b->line) Unlist(b->line->chars, &b->line->char_count, b);
+        if (b->block) Unlist(b->block->chars, &b->block->char_count, b);
+        if (first_new && bj < *first_new) --*first_new;
+        Unlist(doc->chars, &doc->char_count, b);
+        OCR_FREE(b);
+        if (bj < i) --i;
+    }
+    return 0;
 }

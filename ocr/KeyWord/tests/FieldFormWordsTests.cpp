@@ -264,6 +264,7 @@ struct WordScore {
     int wrong = 0;         // paired with what is not its value
     int stray = 0;         // pairs whose label region is no drawn label
     bool ordered = true;   // the fields' pairs in the keys' order
+    std::vector<int> state;  // per key: 2 found, 1 misread, 0 not found
     void Add(const WordScore& s) {
         fields += s.fields, found += s.found, misread += s.misread, wrong += s.wrong, stray += s.stray;
         ordered = ordered && s.ordered;
@@ -313,6 +314,7 @@ WordScore ScoreWords(const FieldForm& form, const std::vector<Region>& regions, 
             *log += line;
         }
     }
+    score.state = found;
     for (const Field& f : form.fields) {
         if (!f.present || f.key == Key::Company) continue;
         ++score.fields;
@@ -497,30 +499,67 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
     struct Case {
         Layout layout;
         std::vector<uint32_t> seeds;
+        bool mincho = false;
     };
     // The English order form's dates and TELs have a zero printed as a zero
     // that the second recognition reads first as the letter O, and the
     // Japanese invoice's seed 3 sums a comma read first as a backquote: the
-    // value region reads what the digits' definition took them as. Out: the
-    // English list table (its DATE and TOTAL labels also give "TE" and "T"
-    // regions for TEL), the English order form's seed 3 (its ORDER's O read
-    // as a ring gives a label region besides), the Japanese invoice's and
-    // delivery note's seed 1 (a sum not found). The English invoice's seed 1
-    // and card's seed 3 have the colon after the label joined to the front
-    // of a value, taken as an 8: the value region leaves it out.
+    // value region reads what the digits' definition took them as. The
+    // English invoice's seed 1 and card's seed 3 have the colon after the
+    // label joined to the front of a value, taken as an 8: the value region
+    // leaves it out.
+    // The Japanese invoice's and delivery note's seed 1 have a sum's comma
+    // read as a backquote, no comma among its candidates: read as the comma
+    // it stands as, the sum is whole. The English list table's DATE and
+    // TOTAL hold the T and E of TEL, and the English order form's seed 3
+    // has its title's ORDER three lines above the order number: neither
+    // makes a label of its own.
     const Case cases[] = {
         {Layout::OrderCellsJa, {1, 2, 3}}, {Layout::ListJa, {1, 2, 3}},     {Layout::CardJa, {1, 2, 3}},
-        {Layout::DeliveryJa, {2, 3}},      {Layout::InvoiceEn, {1, 2, 3}},  {Layout::InvoiceJa, {2, 3}},
-        {Layout::OrderCellsEn, {1, 2}},    {Layout::DeliveryEn, {1, 2, 3}}, {Layout::CardEn, {1, 2, 3}},
+        {Layout::DeliveryJa, {1, 2, 3}},   {Layout::InvoiceEn, {1, 2, 3}},  {Layout::InvoiceJa, {1, 2, 3}},
+        {Layout::OrderCellsEn, {1, 2, 3}}, {Layout::DeliveryEn, {1, 2, 3}}, {Layout::CardEn, {1, 2, 3}},
+        {Layout::ListEn, {1, 2, 3}},
+        // In Mincho the hairlines of a zero and of the date's 月 and 日 fall
+        // away on the half-resolution page: the zero reads as "(" and ")"
+        // (the year's "20" lost, "9,7" for "9,703"), 日 as two strokes taken
+        // as digits ("2025年8月2211") and 月 as "J" and "」"; each is read
+        // again as one character.
+        {Layout::InvoiceJa, {1, 2, 3}, true},
+        {Layout::DeliveryJa, {1, 2, 3}, true},
+        {Layout::ListJa, {1, 2, 3}, true},
+        {Layout::OrderCellsJa, {1}, true},
+        {Layout::CardJa, {1, 2}, true},
     };
     for (const Case& c : cases)
         for (uint32_t seed : c.seeds) {
-            const FieldForm form = Form(c.layout, seed, false);
+            const FieldForm form = Form(c.layout, seed, c.mincho);
             std::string log;
-            const WordScore score = ScoreWords(form, FirstFormatRegions(form, false), &log);
-            EXPECT_EQ(score.found, score.fields) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
-            EXPECT_EQ(score.stray, 0) << fieldtest::LayoutName(c.layout) << " seed " << seed << ":\n" << log;
+            const WordScore score = ScoreWords(form, FirstFormatRegions(form, c.mincho), &log);
+            const std::string what = std::string(fieldtest::LayoutName(c.layout)) + (c.mincho ? " in Mincho" : "") +
+                                     " seed " + std::to_string(seed);
+            EXPECT_EQ(score.found, score.fields) << what << ":\n" << log;
+            EXPECT_EQ(score.stray, 0) << what << ":\n" << log;
         }
+    // Values of the Mincho order form whose day still loses its 1 (read "I",
+    // no 1 among its candidates, beside 月): the sum and the TEL with a zero
+    // read as "(" and ")" ("9,7" for "9,703", "05-2016-928").
+    struct Value {
+        Layout layout;
+        uint32_t seed;
+        Key key;
+    };
+    const Value values[] = {
+        {Layout::OrderCellsJa, 2, Key::Total},
+        {Layout::OrderCellsJa, 3, Key::Tel},
+    };
+    for (const Value& v : values) {
+        const FieldForm form = Form(v.layout, v.seed, true);
+        std::string log;
+        const WordScore score = ScoreWords(form, FirstFormatRegions(form, true), &log);
+        EXPECT_EQ(score.state[static_cast<size_t>(v.key)], 2)
+            << fieldtest::LayoutName(v.layout) << " in Mincho seed " << v.seed << " " << fieldtest::KeyName(v.key)
+            << ":\n" << log;
+    }
 }
 
 // The ruled tables of the order forms in cells and the list tables, with
