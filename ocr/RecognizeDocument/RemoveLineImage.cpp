@@ -161,29 +161,96 @@ bool on_dotted_borders(const LabelRect& c, const uint16_t* map, int w, const Dot
 // its own course: the rule's own runs and, under each stroke joined to it,
 // the rule's outer half are cleared from the line copy, so a skewed rule
 // (no row of it full) goes and the letters' feet on it stay. The side's
-// edge moves to the rule's outer edge. False, nothing cleared, when the
-// rule's runs are not found there.
-bool clear_rule_along(uint8_t* L, int w, int h, int rb, const DocRuledLine* b, int side, int ox, int oy, int resolution,
-                      const FrameBox& fr, FrameBox* in) {
+// edge moves to the rule's outer edge. Read first for every side, then
+// cleared: a crossing line's run is the rule's own for `find_rule_runs`,
+// so clearing one rule first cut the side rules crossing it, and where a
+// skewed side rule steps, the column (row) of the step left beside the cut
+// was too little of the rule to be read again; the side was then cleared by
+// its full columns (rows) only, none of them full, and the step's pixels were
+// read with the cell's text. Not found (false) when the rule's runs are not
+// there.
+bool read_rule_along(const uint8_t* L, int w, int h, int rb, const DocRuledLine* b, int side, int ox, int oy,
+                     int resolution, const FrameBox& fr, RuleRunsFound* out) {
     if (!b || dotted_kind(b) || b->kind > 5) return false;
     const bool across = side < 2;
     const int from = across ? std::max(0, fr.x1) : std::max(0, fr.y1);
     const int to = across ? std::min(w - 1, fr.x2) : std::min(h - 1, fr.y2);
     if (to <= from) return false;
-    const RuleRunsFound f = find_rule_runs(L, w, h, rb, b->box.x1 - ox, b->box.y1 - oy, b->box.x2 - ox, b->box.y2 - oy,
-                                           b->weight, resolution, from, to);
-    if (!f.found) return false;
+    *out = find_rule_runs(L, w, h, rb, b->box.x1 - ox, b->box.y1 - oy, b->box.x2 - ox, b->box.y2 - oy, b->weight,
+                          resolution, from, to);
+    if (!out->found || b->kind != 4) return out->found;
+    // A double rule is recorded as one line, and the runs read at each
+    // position are those of one of its strokes: the other stroke, left
+    // inside the cell, was read as a bar. It is read again with the runs
+    // found taken out of a copy, so that the nearest ink at each position is
+    // the other stroke's, and kept when its own runs cover half the
+    // positions.
+    const size_t size = static_cast<size_t>(rb) * h;
+    auto* copy = static_cast<uint8_t*>(OCR_MALLOC(size));
+    if (!copy) return true;
+    std::memcpy(copy, L, size);
+    for (const RuleRun& r : out->runs)
+        for (int y = std::max(0, r.y1); y <= std::min(h - 1, r.y2); ++y)
+            for (int x = std::max(0, r.x1); x <= std::min(w - 1, r.x2); ++x) clear(copy, rb, x, y);
+    const RuleRunsFound other = find_rule_runs(copy, w, h, rb, b->box.x1 - ox, b->box.y1 - oy, b->box.x2 - ox,
+                                               b->box.y2 - oy, b->weight, resolution, from, to);
+    OCR_FREE(copy);
+    long covered = 0;
+    for (const RuleRun& r : other.runs)
+        if ((across ? r.y2 - r.y1 : r.x2 - r.x1) < std::max(2, resolution / 10))
+            covered += across ? r.x2 - r.x1 + 1 : r.y2 - r.y1 + 1;
+    if (!other.found || 2 * covered < to - from + 1) return true;
+    out->runs.insert(out->runs.end(), other.runs.begin(), other.runs.end());
+    out->under.insert(out->under.end(), other.under.begin(), other.under.end());
+    out->least = std::min(out->least, other.least), out->most = std::max(out->most, other.most);
+    return true;
+}
+
+void clear_rule_along(uint8_t* L, int w, int h, int rb, const RuleRunsFound& f, int side, int resolution, FrameBox* in) {
     auto wipe = [&](const RuleRun& r) {
         for (int y = std::max(0, r.y1); y <= std::min(h - 1, r.y2); ++y)
             for (int x = std::max(0, r.x1); x <= std::min(w - 1, r.x2); ++x) clear(L, rb, x, y);
     };
-    for (const RuleRun& r : f.runs) wipe(r);
+    const bool across = side < 2;
+    const int crossing = resolution / 4;
+    const int along_n = across ? w : h, across_n = across ? h : w;
+    const auto ink = [&](int a, int c) { return across ? get(L, rb, a, c) : get(L, rb, c, a); };
+    for (const RuleRun& r : f.runs) {
+        wipe(r);
+        const int lo0 = across ? r.y1 : r.x1, hi0 = across ? r.y2 : r.x2;
+        if (hi0 - lo0 + 1 > crossing) {
+            // A line crossing the rule (a side rule) goes with it over the
+            // run; where that line is skewed, the column (row) of its step
+            // beside the run held the rest of it, left as a bar in the cell:
+            // the runs longer than a crossing's next to the run and
+            // overlapping it go too, step by step.
+            for (const int dir : {-1, 1}) {
+                int lo = lo0, hi = hi0;
+                const int start = across ? (dir < 0 ? r.x1 : r.x2) : (dir < 0 ? r.y1 : r.y2);
+                for (int a = start + dir; a >= 0 && a < along_n; a += dir) {
+                    int nlo = across_n, nhi = -1;
+                    for (int c = std::max(0, lo); c <= std::min(across_n - 1, hi); ++c) {
+                        if (!ink(a, c)) continue;
+                        int u = c, v = c;
+                        while (u > 0 && ink(a, u - 1)) --u;
+                        while (v + 1 < across_n && ink(a, v + 1)) ++v;
+                        if (v - u + 1 > crossing) {
+                            for (int k = u; k <= v; ++k) across ? clear(L, rb, a, k) : clear(L, rb, k, a);
+                            nlo = std::min(nlo, u), nhi = std::max(nhi, v);
+                        }
+                        c = v;
+                    }
+                    if (nhi < 0) break;
+                    lo = nlo, hi = nhi;
+                }
+            }
+        }
+    }
     for (const RuleRun& r : f.under) wipe(r);
     if (side == 0) in->y1 = std::min(in->y1, f.least);
     if (side == 1) in->y2 = std::max(in->y2, f.most);
     if (side == 2) in->x1 = std::min(in->x1, f.least);
     if (side == 3) in->x2 = std::max(in->x2, f.most);
-    return true;
 }
 
 // A diagonal of the cell's table (neither its width nor its height under a
@@ -224,6 +291,75 @@ void clear_diagonals(uint8_t* W, int w, int h, int rb, const DocNode* node, cons
                 for (int x = std::max(0, r.x1); x <= std::min(w - 1, r.x2); ++x) clear(W, rb, x, y);
         }
     }
+}
+
+// Whether component c (window coordinates; the window's first pixel at ox,
+// oy on the page) lies beyond one of the solid borders, on the rule's side
+// away from the cell: its near edge past the rule's recorded course by more
+// than half the rule's weight at both its ends, and ink of a component that
+// is not inner (the rule, or a letter joined to it) between it and the cell
+// within the rule's weight and a fiftieth of an inch of it in one of its
+// columns (rows). The map's labels are the components' ids; `kind` says of
+// each component whether it is inner (1).
+bool beyond_border(const LabelRect& c, const uint16_t* map, int w, int h, const char* kind,
+                   const DocRuledLine* const borders[4], int ox, int oy, int resolution) {
+    for (int side = 0; side < 4; ++side) {
+        const DocRuledLine* b = borders[side];
+        if (!b || dotted_kind(b)) continue;
+        const bool across = side < 2;  // a top or bottom border
+        const bool outward_up = side == 0 || side == 2;  // beyond lies at lesser rows (columns)
+        const int a1 = across ? b->box.x1 : b->box.y1, a2 = across ? b->box.x2 : b->box.y2;
+        const int p1 = across ? b->box.y1 : b->box.x1, p2 = across ? b->box.y2 : b->box.x2;
+        const auto course = [&](int at) {  // page coordinates
+            return a2 == a1 ? (p1 + p2) / 2.0 : p1 + static_cast<double>(p2 - p1) * (at - a1) / (a2 - a1);
+        };
+        const int o_along = across ? ox : oy, o_across = across ? oy : ox;
+        const int c_lo = across ? c.x1 : c.y1, c_hi = across ? c.x2 : c.y2;  // along
+        const int edge = outward_up ? (across ? c.y2 : c.x2) : (across ? c.y1 : c.x1);
+        const double half = b->weight / 2.0;
+        bool past = true;
+        for (const int at : {c_lo, c_hi}) {
+            const double r = course(at + o_along) - o_across;
+            past = past && (outward_up ? edge < r - half : edge > r + half);
+        }
+        if (!past) continue;
+        const int reach = static_cast<int>(b->weight + 0.5f) + resolution / 50;
+        const int step = outward_up ? 1 : -1;
+        const int extent = across ? h : w;
+        bool held = false;
+        for (int at = c_lo; at <= c_hi && !held; ++at)
+            for (int d = 1; d <= reach && !held; ++d) {
+                const int q = edge + step * d;
+                if (q < 0 || q >= extent) break;
+                const uint16_t id = across ? map[static_cast<size_t>(q) * w + at] : map[static_cast<size_t>(at) * w + q];
+                held = id != 0 && id != c.id && kind[id - 1] == 0;
+            }
+        if (held) return true;
+    }
+    return false;
+}
+
+// Whether the inner box (window coordinates; the window's first pixel at ox,
+// oy on the page) reaches past a solid border's rule on that side at either
+// end of the side: its edge beyond the rule's recorded course by more than
+// half the rule's weight, so the rule lies inside the interior there.
+bool box_past_rule(const DocRuledLine* b, int side, const FrameBox& in, int ox, int oy) {
+    if (!b || dotted_kind(b) || b->kind > 5) return false;
+    const bool across = side < 2;
+    const int a1 = across ? b->box.x1 : b->box.y1, a2 = across ? b->box.x2 : b->box.y2;
+    const int p1 = across ? b->box.y1 : b->box.x1, p2 = across ? b->box.y2 : b->box.x2;
+    const auto course = [&](int at) {
+        return a2 == a1 ? (p1 + p2) / 2.0 : p1 + static_cast<double>(p2 - p1) * (at - a1) / (a2 - a1);
+    };
+    const double half = b->weight / 2.0;
+    const int o_along = across ? ox : oy, o_across = across ? oy : ox;
+    const int lo = across ? in.x1 : in.y1, hi = across ? in.x2 : in.y2;
+    const int edge = (side == 0 ? in.y1 : side == 1 ? in.y2 : side == 2 ? in.x1 : in.x2) + o_across;
+    for (const int at : {lo + o_along, hi + o_along}) {
+        const double r = course(at);
+        if (side == 0 || side == 2 ? edge < r - half : edge > r + half) return true;
+    }
+    return false;
 }
 
 }  // namespace remove_line_impl
@@ -274,6 +410,7 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
     FrameBox& in = g->inner;
     const FrameBox& fr = g->frame;
     FrameBox line_box = fr;
+    bool erased_beyond = false;
     if (!rc) {
         std::memcpy(T, W, size);
         std::memcpy(L, W, size);
@@ -316,13 +453,34 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
                 if (area < g->area_limit && cw < g->width_limit && chh < g->height_limit && inside) {
                     is_inner[i] = 1;
                     ++inner_count;
-                    found = {std::min(found.x1, int(c.x1)), std::min(found.y1, int(c.y1)),
-                             std::max(found.x2, int(c.x2)), std::max(found.y2, int(c.y2))};
                 } else if (area >= g->area_limit && area > best) {
                     best = area;
                     line_box = {c.x1, c.y1, c.x2, c.y2};
                 }
             }
+            // A small piece beyond a border's rule (a speck under the bottom
+            // rule, inside the frame box where the rule is skewed) is not the
+            // cell's text: taken as inner, it widened the inner box past the
+            // rule, the touch test then looked beyond the rule and the rule
+            // under the word stayed, read with it. It is erased from both
+            // copies, like a dotted border's dots.
+            for (uint16_t i = 0; i < count; ++i) {
+                if (is_inner[i] != 1) continue;
+                const LabelRect& c = rects[i];
+                if (!beyond_border(c, map, w, h, is_inner.data(), borders, g->origin_x, g->origin_y, resolution))
+                    continue;
+                erase_component(T, rb, map, w, c);
+                erase_component(L, rb, map, w, c);
+                is_inner[i] = 2;
+                --inner_count;
+                erased_beyond = true;
+            }
+            for (uint16_t i = 0; i < count; ++i)
+                if (is_inner[i] == 1) {
+                    const LabelRect& c = rects[i];
+                    found = {std::min(found.x1, int(c.x1)), std::min(found.y1, int(c.y1)),
+                             std::max(found.x2, int(c.x2)), std::max(found.y2, int(c.y2))};
+                }
             const long frame_area = static_cast<long>(fr.x2 - fr.x1 + 1) * (fr.y2 - fr.y1 + 1);
             if (best < 0 || frame_area >= best) line_box = fr;
             if (inner_count && inner_count < count)
@@ -339,6 +497,17 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
         bool touch[4];
         for (int s = 0; s < 4; ++s) touch[s] = touches(L, w, h, rb, in, s);
         DocRuledLine* borders[4] = {node->border_top, node->border_bottom, node->border_left, node->border_right};
+        // An interior reaching past a solid rule holds the rule: that side is
+        // cleared as touched.
+        for (int s = 0; s < 4; ++s)
+            if (!touch[s] && box_past_rule(borders[s], s, in, g->origin_x, g->origin_y)) touch[s] = true;
+        // Where a piece beyond a rule was erased, the interior no longer
+        // reaches past the rules, and the side rules crossing its edge (a
+        // skewed rule's steps inside it) are not met by the touch tests, as
+        // they were with the piece: every solid side is cleared as touched.
+        if (erased_beyond)
+            for (int s = 0; s < 4; ++s)
+                if (borders[s] && !dotted_kind(borders[s]) && borders[s]->kind <= 5) touch[s] = true;
         int row_limit = 0, col_limit = 0;
         if (touch[0] || touch[1] || touch[2] || touch[3]) {
             counts_of(L, w, h, rb, rows, cols);
@@ -347,9 +516,12 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
             bool along[4] = {false, false, false, false};
             // A solid rule is taken away along its course first; the rows
             // and columns fuller than the limit only where it is not found.
+            RuleRunsFound runs[4];
             for (int s = 0; s < 4; ++s)
                 if (touch[s])
-                    along[s] = clear_rule_along(L, w, h, rb, borders[s], s, g->origin_x, g->origin_y, resolution, fr, &in);
+                    along[s] = read_rule_along(L, w, h, rb, borders[s], s, g->origin_x, g->origin_y, resolution, fr, &runs[s]);
+            for (int s = 0; s < 4; ++s)
+                if (along[s]) clear_rule_along(L, w, h, rb, runs[s], s, resolution, &in);
             if (along[0] || along[1] || along[2] || along[3]) counts_of(L, w, h, rb, rows, cols);
             if (touch[0] && !along[0]) in.y1 = clear_line_run(L, w, h, rb, rows, row_limit, std::max(0, line_box.y1), in.y1, false);
             if (touch[1] && !along[1]) in.y2 = clear_line_run(L, w, h, rb, rows, row_limit, std::min(h - 1, line_box.y2), in.y2, false);

@@ -155,6 +155,48 @@ TEST(RemoveFrameLines, DotsOfSlantedDottedBordersGo) {
     }
 }
 
+// A word standing on the cell's bottom rule, and under the rule but inside
+// the frame box (the rule's recorded course drops 6 rows over the cell, as
+// on a skewed page, so the frame box reaches below the rule here) a speck,
+// or a dash that reaches under the course's lower end. Taken for the cell's
+// text, either widened the interior past the rule, the touch test looked
+// below the rule and the rule stayed under the word, the line not listed
+// with the cell. The speck beyond the rule goes; the dash (not wholly
+// beyond the course) stays, and the rule inside the interior is cleared.
+TEST(RemoveFrameLines, APieceUnderTheRuleLeavesTheRuleUnderAWordTouched) {
+    enum Piece { kNone, kSpeck, kDash };
+    for (const Piece piece : {kNone, kSpeck, kDash}) {
+        SCOPED_TRACE(piece == kNone ? "nothing under the rule" : piece == kSpeck ? "a speck" : "a dash");
+        CellPage p(20, 20, 179, 139);
+        std::fill(p.bits.begin(), p.bits.end(), 0);
+        p.Fill(20, 20, 179, 22);    // top
+        p.Fill(20, 20, 22, 139);    // left
+        p.Fill(177, 20, 179, 139);  // right
+        p.Fill(20, 130, 179, 132);  // bottom, flat here
+        for (DocRuledLine* l : {&p.left, &p.top, &p.right, &p.bottom}) l->weight = 3.0f;
+        p.bottom.box = {20, 130, 179, 136};
+        p.node.box = {23, 23, 176, 129};
+        p.Fill(60, 100, 63, 129);  // a stroke standing on the rule
+        p.Fill(80, 100, 90, 110);  // a letter off it
+        if (piece == kSpeck) p.Fill(30, 135, 30, 135);
+        if (piece == kDash) p.Fill(100, 135, 170, 135);
+        OcrBitImage page = p.Page();
+        OcrImageWindow win = p.Window();
+        uint8_t* owned = nullptr;
+        ASSERT_EQ(remove_frame_lines(page, &win, &p.node, &owned), 0);
+        ASSERT_NE(owned, nullptr);
+        EXPECT_EQ(p.bottom.node_count, 1u);
+        EXPECT_TRUE(At(win, 60, 100) && At(win, 63, 129) && At(win, 90, 110));
+        for (int x = 24; x <= 175; x += 7) EXPECT_FALSE(At(win, x, 131)) << x;
+        for (int y = 130; y <= 136; ++y) EXPECT_FALSE(At(win, 30, y)) << y;
+        if (piece == kDash) {
+            EXPECT_TRUE(At(win, 100, 135) && At(win, 170, 135));
+        }
+        OCR_FREE(p.bottom.nodes);
+        OCR_FREE(owned);
+    }
+}
+
 TEST(RemoveFrameLines, ClearLineRunStopsBelowAThirdOfTheLimit) {
     std::vector<uint8_t> bits(4 * 10, 0xFF);
     int counts[10] = {32, 32, 20, 5, 32, 32, 32, 32, 32, 32};

@@ -2179,3 +2179,51 @@ TEST_F(DocumentTable, AWordAcrossACellsDiagonalIsReadWithoutTheLine) {
         EXPECT_EQ(marks, 0u);
     }
 }
+
+// Skewed 1-bit forms with a word in each cell (DejaVu Sans and IPAex Gothic)
+// through the document flow. A noise speck just beyond a cell's rule, inside
+// the frame box where the rule is skewed, was taken for the cell's text: the
+// interior reached past the rule, the touch test looked beyond it and the
+// rule under the word stayed, read as low lines round the word (touching
+// 2001 and 2021). The speck goes, and the rules of such a cell are cleared
+// along their course; so that this leaves nothing of them in the cell, the
+// side rules are read before any rule is cleared (solid 2017: the top rule's
+// clearing cut a skewed side rule, whose rest was no longer found and was
+// read as a bar), a skewed side rule's step beside a crossing run goes with
+// it (thick 2001), a double rule's second stroke is cleared with the first
+// (double 2085 and 2025: the inner stroke read as a bar before the word), and
+// where a speck was erased every solid side is cleared (solid 2027, double
+// 2039: the skewed side rules' steps inside the interior, which the speck
+// had made the touch tests meet, read as bars).
+TEST_F(DocumentTable, ASpeckBeyondACellsRuleAndTheRulesStepsAndInnerStrokeAreNoMarksInTheCellsWord) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    using tabletest::FormKind;
+    const struct {
+        FormKind kind;
+        unsigned seed;
+        int dpi;
+        size_t least;  // the words read, of those placed
+    } pages[] = {{FormKind::Touching, 2001, 300, 42}, {FormKind::Touching, 2021, 200, 51},
+                 {FormKind::Solid, 2017, 200, 27},    {FormKind::Thick, 2001, 200, 30},
+                 {FormKind::Double, 2085, 200, 34},   {FormKind::Double, 2025, 300, 47},
+                 {FormKind::Solid, 2027, 200, 40},    {FormKind::Double, 2039, 300, 60}};
+    for (const auto& p : pages) {
+        const std::string what = std::string(tabletest::FormKindName(p.kind)) + " " + std::to_string(p.seed) + " " +
+                                 std::to_string(p.dpi) + " dpi";
+        SCOPED_TRACE(what);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(p.kind, p.seed, p.dpi, 1, false);
+        const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+        form_.page = FormBits(form);
+        form_.page.dpi = p.dpi;
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", Dib1(form_.page), 15, &doc), 0u);
+        ASSERT_NE(doc, nullptr);
+        const Release release{free_, doc};
+        size_t placed = 0;
+        const size_t read = FlowWordsRead(*doc, form, put, what, &placed);
+        EXPECT_GE(read, p.least) << read << " of " << placed;
+    }
+}
