@@ -589,6 +589,30 @@ int AddDotCut(int dot, int w, int margin, int n, int16_t* cuts) {
     return n + 1;
 }
 
+// The drop at the end of an r's arm between the columns a..b (relative to
+// the box, the columns between the r's stem and the next stem; ArmDropJoint
+// below): the joint column after it, -1 when there is none.
+int ArmDrop(const uint8_t* image, int stride, int x1, int y1, int bh, int a, int b, uint16_t* counts) {
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    if (b - a < 2) return -1;
+    for (int i = a; i <= b; ++i) {
+        counts[i] = 0;
+        for (int y = y1; y < y1 + bh / 2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
+    }
+    // The drop: a column with a column two pixels thinner before it (from
+    // the first stem on) and after it (up to the second stem).
+    int least_before = counts[a];
+    for (int p = a + 1; p < b; ++p) {
+        least_before = std::min<int>(least_before, counts[p - 1]);
+        if (least_before + 2 > counts[p]) continue;
+        int joint = p + 1;
+        for (int j = p + 2; j <= b; ++j)
+            if (counts[j] < counts[joint]) joint = j;
+        if (counts[joint] + 2 <= counts[p]) return joint;
+    }
+    return -1;
+}
+
 // The joint (the column relative to the box) of an r whose arm touches the
 // next letter's top serif, a box read m: "rn" and "ru" joined so in book
 // serif faces (FreeSerif at 12 pt, Cardo at 10 pt: "Febmary", "tuming").
@@ -619,24 +643,56 @@ int ArmDropJoint(const uint8_t* image, int stride, int x1, int y1, int x2, int y
         in_stem = full;
     }
     if (stems != 3) return -1;
-    const int a = stem[0][1] + 1, b = stem[1][0] - 1;
-    if (b - a < 2) return -1;
-    for (int i = a; i <= b; ++i) {
-        counts[i] = 0;
-        for (int y = y1; y < y1 + bh / 2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
+    return ArmDrop(image, stride, x1, y1, bh, stem[0][1] + 1, stem[1][0] - 1, counts);
+}
+
+// The joint (the column relative to the box) of two letters joined at their
+// serifs that stand on four stems, a box read m: "un", "nn" and "rm" set
+// tight in book serif faces touch at their foot or top serifs and read m
+// about as well as the face's own m (EB Garamond and FreeSerif at 10 pt:
+// "comter", "accomts", "Jme"; Cardo "plamed"). The box stands on four
+// stems (runs of columns inked in every row of its middle third) where an
+// m has three, and rises no higher than the line's x-height (`xheight`, 0
+// when unknown): an i after an m ("mi") stands on four stems too, its dot
+// over the x-height. The joint is the column of least ink between two
+// stems, at least `margin` from either side: of the three gaps the one
+// whose least column holds least ink (a serif's touch is thinner than a
+// bowl or an arch), the middle one on a tie. -1 for other boxes. `counts`
+// (at least w entries) is scratch.
+int FourStemsJoint(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int xheight, int margin,
+                   uint16_t* counts) {
+    const int w = x2 - x1 + 1, bh = y2 - y1 + 1;
+    if (bh < 9 || w < 4 * margin || xheight <= 0 || 8 * bh > 9 * xheight) return -1;
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    int stem[4][2], stems = 0;
+    bool in_stem = false;
+    for (int i = 0; i < w; ++i) {
+        bool full = true;
+        for (int y = y1 + bh / 3; y <= y1 + 2 * bh / 3 && full; ++y) full = bit(x1 + i, y);
+        if (full && !in_stem) {
+            if (stems == 4) return -1;
+            stem[stems][0] = i, ++stems;
+        }
+        if (full) stem[stems - 1][1] = i;
+        in_stem = full;
     }
-    // The drop: a column with a column two pixels thinner before it (from
-    // the first stem on) and after it (up to the second stem).
-    int least_before = counts[a];
-    for (int p = a + 1; p < b; ++p) {
-        least_before = std::min<int>(least_before, counts[p - 1]);
-        if (least_before + 2 > counts[p]) continue;
-        int joint = p + 1;
-        for (int j = p + 2; j <= b; ++j)
-            if (counts[j] < counts[joint]) joint = j;
-        if (counts[joint] + 2 <= counts[p]) return joint;
+    if (stems != 4) return -1;
+    // An r before an m: its arm ends in a drop before the m's first stem,
+    // as in "rn" read m ("forms" read "fonns" when cut between the m's
+    // stems: the r joined to a stem is an n's shape).
+    if (const int drop = ArmDrop(image, stride, x1, y1, bh, stem[0][1] + 1, stem[1][0] - 1, counts);
+        drop >= margin && drop <= w - 1 - margin)
+        return drop;
+    int joint = -1;
+    for (int g : {1, 0, 2}) {
+        const int a = std::max(stem[g][1] + 1, margin), b = std::min(stem[g + 1][0] - 1, w - 1 - margin);
+        for (int i = a; i <= b; ++i) {
+            counts[i] = 0;
+            for (int y = y1; y <= y2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
+            if (joint < 0 || counts[i] < counts[joint]) joint = i;
+        }
     }
-    return -1;
+    return joint;
 }
 
 // The first row of a cut piece (columns x1..x2, its ink from row `top`, of
@@ -864,6 +920,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (letters_only || (c != 'm' && c != 0x828D) || singles[k].score >= kJoinedLettersPoorScore ||
             selected_as_joined(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2))
             return -1;
+        // Two letters joined so on four stems ("un", "nn", "rm") read m too;
+        // cut at their joint alone, as the r's arm.
+        if (const int joint = FourStemsJoint(image, stride, x1, y1, x2, y2, xheight, margin, counts); joint >= 0)
+            return joint;
         return ArmDropJoint(image, stride, x1, y1, x2, y2, counts);
     };
     auto selected = [&](int k) { return selected_as_joined(k) || arm_joint(k) >= 0; };
