@@ -589,30 +589,6 @@ int AddDotCut(int dot, int w, int margin, int n, int16_t* cuts) {
     return n + 1;
 }
 
-// The drop at the end of an r's arm between the columns a..b (relative to
-// the box, the columns between the r's stem and the next stem; ArmDropJoint
-// below): the joint column after it, -1 when there is none.
-int ArmDrop(const uint8_t* image, int stride, int x1, int y1, int bh, int a, int b, uint16_t* counts) {
-    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
-    if (b - a < 2) return -1;
-    for (int i = a; i <= b; ++i) {
-        counts[i] = 0;
-        for (int y = y1; y < y1 + bh / 2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
-    }
-    // The drop: a column with a column two pixels thinner before it (from
-    // the first stem on) and after it (up to the second stem).
-    int least_before = counts[a];
-    for (int p = a + 1; p < b; ++p) {
-        least_before = std::min<int>(least_before, counts[p - 1]);
-        if (least_before + 2 > counts[p]) continue;
-        int joint = p + 1;
-        for (int j = p + 2; j <= b; ++j)
-            if (counts[j] < counts[joint]) joint = j;
-        if (counts[joint] + 2 <= counts[p]) return joint;
-    }
-    return -1;
-}
-
 // The joint (the column relative to the box) of an r whose arm touches the
 // next letter's top serif, a box read m: "rn" and "ru" joined so in book
 // serif faces (FreeSerif at 12 pt, Cardo at 10 pt: "Febmary", "tuming").
@@ -643,22 +619,46 @@ int ArmDropJoint(const uint8_t* image, int stride, int x1, int y1, int x2, int y
         in_stem = full;
     }
     if (stems != 3) return -1;
-    return ArmDrop(image, stride, x1, y1, bh, stem[0][1] + 1, stem[1][0] - 1, counts);
+    const int a = stem[0][1] + 1, b = stem[1][0] - 1;
+    if (b - a < 2) return -1;
+    for (int i = a; i <= b; ++i) {
+        counts[i] = 0;
+        for (int y = y1; y < y1 + bh / 2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
+    }
+    // The drop: a column with a column two pixels thinner before it (from
+    // the first stem on) and after it (up to the second stem).
+    int least_before = counts[a];
+    for (int p = a + 1; p < b; ++p) {
+        least_before = std::min<int>(least_before, counts[p - 1]);
+        if (least_before + 2 > counts[p]) continue;
+        int joint = p + 1;
+        for (int j = p + 2; j <= b; ++j)
+            if (counts[j] < counts[joint]) joint = j;
+        if (counts[joint] + 2 <= counts[p]) return joint;
+    }
+    return -1;
 }
 
-// The joint (the column relative to the box) of two letters joined at their
-// serifs that stand on four stems, a box read m: "un", "nn" and "rm" set
-// tight in book serif faces touch at their foot or top serifs and read m
-// about as well as the face's own m (EB Garamond and FreeSerif at 10 pt:
-// "comter", "accomts", "Jme"; Cardo "plamed"). The box stands on four
-// stems (runs of columns inked in every row of its middle third) where an
-// m has three, and rises no higher than the line's x-height (`xheight`, 0
-// when unknown): an i after an m ("mi") stands on four stems too, its dot
-// over the x-height. The joint is the column of least ink between two
-// stems, at least `margin` from either side: of the three gaps the one
-// whose least column holds least ink (a serif's touch is thinner than a
-// bowl or an arch), the middle one on a tie. -1 for other boxes. `counts`
-// (at least w entries) is scratch.
+// The joint (the column relative to the box) of two letters joined at
+// their serifs that stand on four stems, a box read m: "un", "nn" and "rm"
+// set tight in book serif faces touch at their foot or top serifs and read
+// m about as well as the face's own m (EB Garamond, FreeSerif and Junicode
+// at 10 pt: "comter", "accomts", "mder"; Cardo "plamed"). The box stands on
+// four stems (runs of columns inked in every row of its middle third) where
+// an m has three, and rises no higher than the line's x-height (`xheight`,
+// 0 when unknown): an i beside an m ("mi", "im") stands on four stems too,
+// its dot over the x-height, in the box or over it. An r's arm reaches
+// further than an m's arch, so where the first gap between stems is wider
+// than the other two by two columns and those two differ by a column at
+// most (the m's), the joint lies at the end of the r's arm in the first gap
+// (Cardo's "rm" at 10 pt: 10, 8 and 8 columns; cut between the m's stems,
+// the r joined to a stem read n: "fonned"; cut inside the arm, the r read
+// as a comma). Otherwise it lies in the gap whose least column holds least
+// ink (a serif's touch is thinner than a bowl or an arch), the middle one
+// on a tie, each gap's middle half weighed (an arch or a bowl thins where
+// it leaves a stem: Junicode's n). The joint is at least `margin` from
+// either side of the box; -1 for other boxes. `counts` (at least w
+// entries) is scratch.
 int FourStemsJoint(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int xheight, int margin,
                    uint16_t* counts) {
     const int w = x2 - x1 + 1, bh = y2 - y1 + 1;
@@ -677,15 +677,32 @@ int FourStemsJoint(const uint8_t* image, int stride, int x1, int y1, int x2, int
         in_stem = full;
     }
     if (stems != 4) return -1;
-    // An r before an m: its arm ends in a drop before the m's first stem,
-    // as in "rn" read m ("forms" read "fonns" when cut between the m's
-    // stems: the r joined to a stem is an n's shape).
-    if (const int drop = ArmDrop(image, stride, x1, y1, bh, stem[0][1] + 1, stem[1][0] - 1, counts);
-        drop >= margin && drop <= w - 1 - margin)
-        return drop;
+    // An i before or after an m ("im", "mi") has its dot over the first or
+    // the last stem, apart from the box: ink within half the x-height over
+    // either stem (the line before's descenders lie higher). An f's hook
+    // over the first stem ("fun") leaves such a box whole too.
+    for (int e : {0, 3})
+        for (int y = std::max(0, y1 - xheight / 2); y < y1; ++y)
+            for (int i = stem[e][0]; i <= stem[e][1]; ++i)
+                if (bit(x1 + i, y)) return -1;
+    int gap[3];
+    for (int g = 0; g < 3; ++g) gap[g] = stem[g + 1][0] - stem[g][1] - 1;
+
     int joint = -1;
+    if (gap[0] >= gap[1] + 2 && gap[0] >= gap[2] + 2 && std::abs(gap[1] - gap[2]) <= 1) {
+        // The arm's end: the column of least ink over the upper half in the
+        // gap's second half, so that the r keeps the drop at its arm's end.
+        const int a = std::max(stem[0][1] + 1 + gap[0] / 2, margin), b = std::min(stem[1][0] - 1, w - 1 - margin);
+        for (int i = a; i <= b; ++i) {
+            counts[i] = 0;
+            for (int y = y1; y < y1 + bh / 2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
+            if (joint < 0 || counts[i] < counts[joint]) joint = i;
+        }
+        return joint;
+    }
     for (int g : {1, 0, 2}) {
-        const int a = std::max(stem[g][1] + 1, margin), b = std::min(stem[g + 1][0] - 1, w - 1 - margin);
+        const int from = stem[g][1] + 1, to = stem[g + 1][0] - 1, quarter = (to - from + 1) / 4;
+        const int a = std::max(from + quarter, margin), b = std::min(to - quarter, w - 1 - margin);
         for (int i = a; i <= b; ++i) {
             counts[i] = 0;
             for (int y = y1; y <= y2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
