@@ -544,6 +544,23 @@ bool TallAsXHeightLetter(const CutHypothesis& h, const CharBoxNode& b, int xheig
     return xheight > 0 && XHeightLetter(c) && 10 * b.height > 13 * xheight;
 }
 
+// A box read well as d whose first columns (its first third) rise above
+// the line's x-height (`xheight`, its bottom row `baseline`; either unknown:
+// false) by a fifth of it: a d's bowl stands at the x-height, so the box
+// holds a t joined to the l after it at their feet (Liberation Serif at
+// 10-12 pt: "gently" read "gendy", the t's foot touching the l's foot serif
+// at a corner, the t rising 5 rows over an x-height of 23 at 12 pt), and is
+// cut as a poorly read one is.
+bool StemOverDBowl(const CutHypothesis& h, const uint8_t* image, int stride, const CharBoxNode& b, int xheight,
+                   int baseline) {
+    if (!h.cands || h.cands[0].code != 'd' || xheight <= 0 || baseline < 0 || b.x < 0 || b.y < 0) return false;
+    const int limit = baseline + 1 - xheight - xheight / 5;
+    for (int y = b.y; y < limit; ++y)
+        for (int x = b.x; x < b.x + b.width / 3; ++x)
+            if (Bit(image + static_cast<ptrdiff_t>(y) * stride, x)) return true;
+    return false;
+}
+
 // The left column (relative to the box) of the dot of an i whose stem is
 // joined to the letter before it along the x-height and at the foot
 // (Liberation Serif at 12 pt: the f's bar meets the i's serif, their foot
@@ -877,7 +894,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             // where the bar ends, so that the T is read with its serif.
             if (letters_only) return parted(k);
             if (TallAsXHeightLetter(singles[k], b, xheight) ||
-                DotOverStem(singles[k], image, image_width, image_height, u))
+                DotOverStem(singles[k], image, image_width, image_height, u) ||
+                StemOverDBowl(singles[k], image, stride, b, xheight, baseline))
                 return true;
             // A box read as a letter of one stem (l, I, 1, of either width)
             // that holds a joint is two stems joined at their serifs:

@@ -868,6 +868,16 @@ TEST_F(OcrTextPages, FourStemsJoinedAtTheirSerifsAreReadApart) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatinSymbols, 1);
 }
 
+// A t joined to the l after it at their feet reads d ("gendy" in the
+// liberation2 release at 12 pt, and at 10 pt a pixel closer): a box
+// read d whose first columns rise over the x-height is cut.
+TEST_F(OcrTextPages, TJoinedToLAtTheFeetIsNoD) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 12,
+                     {"take the sheet out gently and close the cover again"}, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 10,
+                     {"take the sheet out gently and close the cover again"}, kLatinSymbols, 1);
+}
+
 // A handwriting face's letters cut at their joints leave pieces of one
 // letter that read closer as marks than the letter does: Breip's open o cut
 // at its opening before an f read "o:f", its v cut at the point "\/" or
