@@ -544,6 +544,23 @@ bool TallAsXHeightLetter(const CutHypothesis& h, const CharBoxNode& b, int xheig
     return xheight > 0 && XHeightLetter(c) && 10 * b.height > 13 * xheight;
 }
 
+// A box read well as d whose first columns (its first third) rise above
+// the line's x-height (`xheight`, its bottom row `baseline`; either unknown:
+// false) by a fifth of it: a d's bowl stands at the x-height, so the box
+// holds a t joined to the l after it at their feet (Liberation Serif at
+// 10-12 pt: "gently" read "gendy", the t's foot touching the l's foot serif
+// at a corner, the t rising 5 rows over an x-height of 23 at 12 pt), and is
+// cut as a poorly read one is.
+bool StemOverDBowl(const CutHypothesis& h, const uint8_t* image, int stride, const CharBoxNode& b, int xheight,
+                   int baseline) {
+    if (!h.cands || h.cands[0].code != 'd' || xheight <= 0 || baseline < 0 || b.x < 0 || b.y < 0) return false;
+    const int limit = baseline + 1 - xheight - xheight / 5;
+    for (int y = b.y; y < limit; ++y)
+        for (int x = b.x; x < b.x + b.width / 3; ++x)
+            if (Bit(image + static_cast<ptrdiff_t>(y) * stride, x)) return true;
+    return false;
+}
+
 // The left column (relative to the box) of the dot of an i whose stem is
 // joined to the letter before it along the x-height and at the foot
 // (Liberation Serif at 12 pt: the f's bar meets the i's serif, their foot
@@ -637,6 +654,79 @@ int ArmDropJoint(const uint8_t* image, int stride, int x1, int y1, int x2, int y
         if (counts[joint] + 2 <= counts[p]) return joint;
     }
     return -1;
+}
+
+// The joint (the column relative to the box) of two letters joined at
+// their serifs that stand on four stems, a box read m: "un", "nn" and "rm"
+// set tight in book serif faces touch at their foot or top serifs and read
+// m about as well as the face's own m (EB Garamond, FreeSerif and Junicode
+// at 10 pt: "comter", "accomts", "mder"; Cardo "plamed"). The box stands on
+// four stems (runs of columns inked in every row of its middle third) where
+// an m has three, and rises no higher than the line's x-height (`xheight`,
+// 0 when unknown): an i beside an m ("mi", "im") stands on four stems too,
+// its dot over the x-height, in the box or over it. An r's arm reaches
+// further than an m's arch, so where the first gap between stems is wider
+// than the other two by two columns and those two differ by a column at
+// most (the m's), the joint lies at the end of the r's arm in the first gap
+// (Cardo's "rm" at 10 pt: 10, 8 and 8 columns; cut between the m's stems,
+// the r joined to a stem read n: "fonned"; cut inside the arm, the r read
+// as a comma). Otherwise it lies in the gap whose least column holds least
+// ink (a serif's touch is thinner than a bowl or an arch), the middle one
+// on a tie, each gap's middle half weighed (an arch or a bowl thins where
+// it leaves a stem: Junicode's n). The joint is at least `margin` from
+// either side of the box; -1 for other boxes. `counts` (at least w
+// entries) is scratch.
+int FourStemsJoint(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int xheight, int margin,
+                   uint16_t* counts) {
+    const int w = x2 - x1 + 1, bh = y2 - y1 + 1;
+    if (bh < 9 || w < 4 * margin || xheight <= 0 || 8 * bh > 9 * xheight) return -1;
+    auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
+    int stem[4][2], stems = 0;
+    bool in_stem = false;
+    for (int i = 0; i < w; ++i) {
+        bool full = true;
+        for (int y = y1 + bh / 3; y <= y1 + 2 * bh / 3 && full; ++y) full = bit(x1 + i, y);
+        if (full && !in_stem) {
+            if (stems == 4) return -1;
+            stem[stems][0] = i, ++stems;
+        }
+        if (full) stem[stems - 1][1] = i;
+        in_stem = full;
+    }
+    if (stems != 4) return -1;
+    // An i before or after an m ("im", "mi") has its dot over the first or
+    // the last stem, apart from the box: ink within half the x-height over
+    // either stem (the line before's descenders lie higher). An f's hook
+    // over the first stem ("fun") leaves such a box whole too.
+    for (int e : {0, 3})
+        for (int y = std::max(0, y1 - xheight / 2); y < y1; ++y)
+            for (int i = stem[e][0]; i <= stem[e][1]; ++i)
+                if (bit(x1 + i, y)) return -1;
+    int gap[3];
+    for (int g = 0; g < 3; ++g) gap[g] = stem[g + 1][0] - stem[g][1] - 1;
+
+    int joint = -1;
+    if (gap[0] >= gap[1] + 2 && gap[0] >= gap[2] + 2 && std::abs(gap[1] - gap[2]) <= 1) {
+        // The arm's end: the column of least ink over the upper half in the
+        // gap's second half, so that the r keeps the drop at its arm's end.
+        const int a = std::max(stem[0][1] + 1 + gap[0] / 2, margin), b = std::min(stem[1][0] - 1, w - 1 - margin);
+        for (int i = a; i <= b; ++i) {
+            counts[i] = 0;
+            for (int y = y1; y < y1 + bh / 2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
+            if (joint < 0 || counts[i] < counts[joint]) joint = i;
+        }
+        return joint;
+    }
+    for (int g : {1, 0, 2}) {
+        const int from = stem[g][1] + 1, to = stem[g + 1][0] - 1, quarter = (to - from + 1) / 4;
+        const int a = std::max(from + quarter, margin), b = std::min(to - quarter, w - 1 - margin);
+        for (int i = a; i <= b; ++i) {
+            counts[i] = 0;
+            for (int y = y1; y <= y2; ++y) counts[i] = static_cast<uint16_t>(counts[i] + bit(x1 + i, y));
+            if (joint < 0 || counts[i] < counts[joint]) joint = i;
+        }
+    }
+    return joint;
 }
 
 // The first row of a cut piece (columns x1..x2, its ink from row `top`, of
@@ -804,7 +894,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             // where the bar ends, so that the T is read with its serif.
             if (letters_only) return parted(k);
             if (TallAsXHeightLetter(singles[k], b, xheight) ||
-                DotOverStem(singles[k], image, image_width, image_height, u))
+                DotOverStem(singles[k], image, image_width, image_height, u) ||
+                StemOverDBowl(singles[k], image, stride, b, xheight, baseline))
                 return true;
             // A box read as a letter of one stem (l, I, 1, of either width)
             // that holds a joint is two stems joined at their serifs:
@@ -864,6 +955,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (letters_only || (c != 'm' && c != 0x828D) || singles[k].score >= kJoinedLettersPoorScore ||
             selected_as_joined(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2))
             return -1;
+        // Two letters joined so on four stems ("un", "nn", "rm") read m too;
+        // cut at their joint alone, as the r's arm.
+        if (const int joint = FourStemsJoint(image, stride, x1, y1, x2, y2, xheight, margin, counts); joint >= 0)
+            return joint;
         return ArmDropJoint(image, stride, x1, y1, x2, y2, counts);
     };
     auto selected = [&](int k) { return selected_as_joined(k) || arm_joint(k) >= 0; };

@@ -846,6 +846,38 @@ TEST_F(OcrTextPages, FAndILettersOfSerifFacesAreReadApart) {
                      kLatinSymbols);
 }
 
+// Book serif letters set a pixel closer touch at their serifs: "un", "nn"
+// and "rm" became one box standing on four stems that read m about as well
+// as the face's own m ("mder", "plamed"; "fimware", "fomer", "nomal" where
+// the r's arm runs into the m). Such a box is cut at its joint: the r's arm
+// end where the first gap is the widest, else the thinnest gap.
+TEST_F(OcrTextPages, FourStemsJoinedAtTheirSerifsAreReadApart) {
+    struct Case {
+        const char* face;
+        double points;
+        std::vector<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10,
+         {"Our next visit is planned for Tuesday, 9 June 2026, between"}},
+        {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10, {"held 1,906 sheets and took just under two hours."}},
+        {"/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Regular.otf", 10,
+         {"held 1,906 sheets and took just under two hours."}},
+        {"/usr/share/fonts/truetype/croscore/Tinos-Regular.ttf", 11, {"the firmware of the former normal form"}},
+    };
+    for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, c.text, kLatinSymbols, 1);
+}
+
+// A t joined to the l after it at their feet reads d ("gendy" in the
+// liberation2 release at 12 pt, and at 10 pt a pixel closer): a box
+// read d whose first columns rise over the x-height is cut.
+TEST_F(OcrTextPages, TJoinedToLAtTheFeetIsNoD) {
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 12,
+                     {"take the sheet out gently and close the cover again"}, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", 10,
+                     {"take the sheet out gently and close the cover again"}, kLatinSymbols, 1);
+}
+
 // A handwriting face's letters cut at their joints leave pieces of one
 // letter that read closer as marks than the letter does: Breip's open o cut
 // at its opening before an f read "o:f", its v cut at the point "\/" or
