@@ -225,9 +225,14 @@ void TakePass(const PassVerdict& v, PageDirectionResult* result) {
 
 }  // namespace
 
-bool first_pass_stands(int32_t direction, int32_t trials, float q) {
-    return direction != -1 && (trials >= 3 || (trials == 2 && !(q < 0.05f)));
-}
+namespace {
+
+// Enough trials, or two with a margin, for a pass to decide by itself.
+bool TrialsStand(int32_t trials, float q) { return trials >= 3 || (trials == 2 && !(q < 0.05f)); }
+
+}  // namespace
+
+bool first_pass_stands(int32_t direction, int32_t trials, float q) { return direction != -1 && TrialsStand(trials, q); }
 
 bool first_pass_stands(const PassVerdict& first, int32_t trials) {
     if (!first_pass_stands(first.direction, trials, first.diff_rate)) return false;
@@ -242,15 +247,24 @@ bool first_pass_stands(const PassVerdict& first, int32_t trials) {
 
 PassChoice choose_pass(const PassVerdict& p1, const PassVerdict& p2, bool secondRan, int32_t trials) {
     if (p1.m == 0 && p2.m == 0) return PassChoice::kLayout;
-    if (p1.m == 0) return PassChoice::kSecond;
+    // Only the inverted page gave lines: over lines the line model classes
+    // as no text, its trials decide only as firmly as a first pass must
+    // stand. On a form the inverted pass reads a shaded header band (the
+    // band as ink, its words as holes) as one line, and one trial over it
+    // turned an upright form upside down.
+    if (p1.m == 0)
+        return p2.line_class == 0 && !TrialsStand(trials, p2.diff_rate) ? PassChoice::kNone : PassChoice::kSecond;
     if (!secondRan) return PassChoice::kFirst;
     // The first pass did not stand and the inverted page gave nothing: its
-    // trials stand in for a decision only when its lines were voted text.
-    // A skewed page of word-shaped blocks leaves one line (the ragged end
-    // of the block lines, or one slanted row) that the line model classes
-    // as not text, and one trial over it is a near tie that turned the page
-    // a quarter or a half.
-    if (p2.m == 0) return p1.line_class == 0 ? PassChoice::kNone : PassChoice::kFirst;
+    // trials stand in for a decision only when its lines were voted text
+    // and their views differ clearly (the 0.1 the rules below take for a
+    // clear difference). A skewed page of word-shaped blocks leaves one
+    // line (the ragged end of the block lines, or one slanted row) that the
+    // line model classes as not text, and one trial over it is a near tie
+    // that turned the page a quarter or a half; on a form one cell's words
+    // between rules (block letters over a dashed rule, whose pieces read as
+    // characters in either view) are a near tie as well.
+    if (p2.m == 0) return p1.line_class == 0 || !(p1.diff_rate >= 0.1f) ? PassChoice::kNone : PassChoice::kFirst;
     if (p1.line_class >= 3) {
         if (p2.diff_rate >= 0.1f) return PassChoice::kSecond;
         return trials > 2 ? PassChoice::kSecond : PassChoice::kFirstVote;
@@ -369,7 +383,7 @@ int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, 
         case PassChoice::kNone:
             result->direction = -1;
             result->confidence = 10000;
-            result->diff_rate = first.verdict.diff_rate;
+            result->diff_rate = (first.verdict.m == 0 ? second : first).verdict.diff_rate;
             break;
     }
     return 0;

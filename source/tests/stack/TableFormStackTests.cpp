@@ -220,6 +220,55 @@ TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
     }
 }
 
+// The share of the picture's ink that is dark on the delivered page at the
+// place the scanner's window puts it: near 1 when the page came back as it
+// was printed, far lower when it came back turned.
+double InkKept(const FormSetPage& form, const Page& page) {
+    const tabletest::FormPage& f = form.page;
+    size_t ink = 0, kept = 0;
+    for (int y = 0; y < f.h; y += 2)
+        for (int x = 0; x < f.w; x += 2) {
+            if (!f.ink[static_cast<size_t>(y) * f.w + x]) continue;
+            ++ink;
+            const auto sx = static_cast<uint32_t>(tabletest::ScanPlace(x, f.w, page.width));
+            const auto sy = static_cast<uint32_t>(tabletest::ScanPlace(y, f.h, page.height));
+            kept += sx < static_cast<uint32_t>(page.width) && sy < static_cast<uint32_t>(page.height) && page.dark(sx, sy);
+        }
+    return ink ? static_cast<double>(kept) / static_cast<double>(ink) : 0.0;
+}
+
+// Upright forms stay upright through the product pipeline's orientation
+// step: one cell's block letters over a dashed rule (dashed 2022, 200 dpi,
+// scanned in black and white), whose pieces read as characters in either
+// view, and a shaded header band (shaded 2024 with words, 200 dpi grey)
+// that the inverted pass reads as one line of ink with the words as holes,
+// each gave one recognition trial that turned the page upside down.
+TEST_F(TableForms, UprightFormsAreNotTurnedByTheOrientationStep) {
+    const ocrtest::PageDrawer latin("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok() && japanese.ok());
+    FormSetPage dashed = tabletest::MakeFormSetPage(FormKind::Dashed, 2022);
+    FormSetPage shaded = tabletest::MakeFormSetPage(FormKind::Shaded, 2024, 0, 0, false);
+    ASSERT_FALSE(tabletest::PutFormWords(shaded, latin, japanese).empty());
+    for (FormSetPage* form : {&dashed, &shaded}) {
+        SCOPED_TRACE(tabletest::FormKindName(form->kind));
+        ASSERT_EQ(form->page.style.dpi, 200);
+        const std::string folder = plat::test::MakeTempDir("upright");
+        const std::vector<uint8_t> pnm = tabletest::PageNetpbm(*form);
+        std::ofstream f(folder + "/sheet10" + (form->depth == 1 ? ".pbm" : ".pgm"), std::ios::binary);
+        f.write(reinterpret_cast<const char*>(pnm.data()), static_cast<std::streamsize>(pnm.size()));
+        f.close();
+        ASSERT_EQ(SimScannerControl(0, ("pages folder " + folder).c_str()), 0);
+        const TW_UINT16 pixelType = form->depth == 1 ? TWPT_BW : TWPT_GRAY;
+        ASSERT_NO_FATAL_FAILURE(ScanLoaded(1, pixelType, 200, [&](size_t, Page& page) {
+            ASSERT_EQ(page.bits, form->depth);
+            const double kept = InkKept(*form, page);
+            std::printf("  %s: %.3f of the picture's ink in place\n", tabletest::FormKindName(form->kind), kept);
+            EXPECT_GT(kept, 0.9);
+        }));
+    }
+}
+
 // The table comparison's pages scanned as a user's pages come; not run by
 // the tests (compare-baseline.sh runs it with
 // --gtest_also_run_disabled_tests). TABLEFORM_SCAN_FROM names a folder of
