@@ -783,7 +783,8 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                     int32_t gap = 0;
                     const int32_t n = Neighbour(doc, m, true, tolerance, &gap);
                     const uint16_t read = n >= 0 ? doc->chars[n]->result[0] : 0;
-                    if (n >= 0 && gap <= height / 2 && IsHiragana(read) && read != 0x82B2 /* ご */ && read != 0x82A8 /* お */) {
+                    const bool prefix = read == 0x82B2 || read == 0x82A8;  // ご, お
+                    if (n >= 0 && gap <= height / 2 && IsHiragana(read) && !prefix) {
                         p.scores[o] = 0;
                         continue;
                     }
