@@ -85,6 +85,8 @@ void Compat(const DocumentStructure* doc, const KeywordPattern* pattern, int32_t
 int32_t CeilPermille(int32_t permille, int32_t n) { return (permille * n + 999) / 1000; }
 
 bool IsLatin(uint16_t code) { return code && is_latin_code(to_fullwidth_char(code)); }
+bool IsHiragana(uint16_t code) { return code >= 0x829F && code <= 0x82F1; }
+bool IsKanji(uint16_t code) { return code >= 0x889F && code < 0xF040; }
 
 // Whether one of the character's first three recognition candidates (the
 // most the label matching compares) reads as the code.
@@ -764,6 +766,29 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 for (int32_t c = 0; c < p.char_count; ++c)
                     if (const int32_t m = p.chars[c].matched_index[o]; m >= 0)
                         height = std::max(height, MatchBox(doc, m).y2 - MatchBox(doc, m).y1 + 1);
+                // A label of kanji read in part from its first character, with
+                // a hiragana standing against that character on its left
+                // (within half its height), is a word of a sentence: a label
+                // begins its cell or line, a sentence's kanji follow its kana.
+                // In a heavy display gothic the order form's closing line
+                // "以上の通り注文いたします。" read its い as "L" and "k" (no kana
+                // after "注文" for the rule of reject_labels_before_kana), and
+                // "注文" after "り" took a figure read from the line's kana for
+                // the order number of a form that prints none. The honorific
+                // prefixes ご and お stand before a label's noun ("ご注文番号")
+                // and are kept. A departure from the matching's minimum share,
+                // as the other rejections of this function are.
+                if (IsKanji(p.chars[0].code) && p.chars[0].matched_index[o] >= 0) {
+                    const int32_t m = p.chars[0].matched_index[o];
+                    int32_t gap = 0;
+                    const int32_t n = Neighbour(doc, m, true, tolerance, &gap);
+                    const uint16_t read = n >= 0 ? doc->chars[n]->result[0] : 0;
+                    const bool prefix = read == 0x82B2 || read == 0x82A8;  // ご, お
+                    if (n >= 0 && gap <= height / 2 && IsHiragana(read) && !prefix) {
+                        p.scores[o] = 0;
+                        continue;
+                    }
+                }
                 for (int32_t c = 0, prev = -1; c < p.char_count; ++c) {
                     const int32_t m = p.chars[c].matched_index[o];
                     if (m < 0) continue;
@@ -937,16 +962,28 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 const int32_t n = Neighbour(doc, p.chars[end].matched_index[o], left, tolerance, &gap);
                 const int32_t missing = left ? end - 1 : end + 1;
                 const bool label_ends = missing < 0 || missing >= p.char_count;
-                if (n < 0 || gap > spacing) {
-                    return !label_ends && UnreadInkBeside(doc, doc->chars[p.chars[end].matched_index[o]], left,
-                                                          spacing + height);
-                }
-                const bool letter = IsLatin(doc->chars[n]->result[0]);
+                const bool letter = n >= 0 && IsLatin(doc->chars[n]->result[0]);
                 // A mark as tall as the label's letters before the label's
                 // start: another word's letter misread as likely as the
                 // label's own (see below).
-                const bool tall_mark = left && !letter && !is_digit_code(to_fullwidth_char(doc->chars[n]->result[0])) &&
+                const bool tall_mark = n >= 0 && left && !letter &&
+                                       !is_digit_code(to_fullwidth_char(doc->chars[n]->result[0])) &&
                                        4 * (doc->chars[n]->box.y2 - doc->chars[n]->box.y1 + 1) >= 3 * height;
+                if (n < 0 || gap > spacing) {
+                    // The place of a missing first letter reaches past a
+                    // word's letter spacing where the letter's box is cut
+                    // short: in a bold old-style serif the F of a card's
+                    // "FAX" reads as a kanji 20 pixels wide, 12 from the A
+                    // (the letters 36 high), and TAX's "?AX" took the fax
+                    // number of a card that prints no TAX. A tall mark
+                    // there within half a letter height is taken as one
+                    // standing at the letters' spacing (below); a word
+                    // before a label stands further off.
+                    if (tall_mark && !label_ends && gap <= height / 2 && !ReadsAs(doc->chars[n], p.chars[missing].code))
+                        return true;
+                    return !label_ends && UnreadInkBeside(doc, doc->chars[p.chars[end].matched_index[o]], left,
+                                                          spacing + height);
+                }
                 if (label_ends || ReadsAs(doc->chars[n], p.chars[missing].code))
                     return label_ends && (letter || tall_mark);
                 kwtext::TrackedList<int32_t>& run = left ? run_left : run_right;
@@ -1029,12 +1066,6 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
 // the key a delivery note never prints took the "g" read as 8 on the line
 // below. A label read in capitals, or one whose letter reads small first
 // with no letter beside it, stays.
-namespace {
-
-bool IsHiragana(uint16_t code) { return code >= 0x829F && code <= 0x82F1; }
-bool IsKanji(uint16_t code) { return code >= 0x889F && code < 0xF040; }
-
-}  // namespace
 
 // A Japanese label of kanji matched in part, its last characters missing,
 // with a hiragana standing against its last matched character that does not

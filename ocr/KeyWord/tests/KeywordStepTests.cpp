@@ -1657,6 +1657,12 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         {"{FT}#X 03-1234", {"", "", "", ""}},
         {"{ET}E 03-1234", {"", "", "", ""}},
         {"{FT}  TA# 1,234", {"1,234", "", "", ""}},
+        // A letter read as a kanji in a box cut short ("%", 20 pixels wide,
+        // 16 from the next letter): the F of "FAX" so read gives TAX nothing
+        // though it stands further off than the letters' spacing; a kanji a
+        // word space before a label read in part leaves the label.
+        {"%AX 03-1234", {"", "", "", ""}},
+        {"%  EL 03-1234", {"", "", "", "03-1234"}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
@@ -1680,6 +1686,11 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
                 while (*++t != '}') read.push_back(static_cast<uint8_t>(*t));
                 doc.AddRead(read, x, y, x + 29, y + 39);
                 x += 34;
+                continue;
+            }
+            if (*t == '%') {  // a letter read as the kanji 羽 in a box cut short
+                doc.Add(0x8948, x, y, x + 19, y + 39);
+                x += 36;
                 continue;
             }
             const bool narrow = *t == ',' || *t == '-';
@@ -1780,15 +1791,23 @@ TEST(KeywordRun, AnOrderLabelReadInPartTakesItsValueWhereItStandsAsTheLabel) {
 // number, its 計 read "注" and its amount's first digit "文" three hundred
 // pixels right, gives 注文番号 "注" and "文" far apart, two words, and no
 // value; the label whole, or read in part in one run, takes its number.
+// Read in part after a hiragana set against it ("り注文" of a closing line
+// "以上の通り注文いたします。" whose い read as a letter) it is a word of a
+// sentence and takes nothing; after the prefix ご, or whole, it is the label.
 TEST(KeywordRun, AJapaneseLabelReadInPartStandsInOneRun) {
     constexpr uint16_t kGou = 0x8D87, kChuu = 0x928D, kBun = 0x95B6, kBan = 0x94D4, kGo = 0x8D86;
+    constexpr uint16_t kRi = 0x82E8, kGoPrefix = 0x82B2;
     struct Case {
         std::vector<uint16_t> label, digits;  // the digits start 300 pixels right of the label's end
         const char* value;
+        uint16_t before = 0;  // a character set against the label's left
     } const cases[] = {
         {{kGou, kChuu}, {kBun, '3', '7', '2', '1', '8'}, ""},
         {{kChuu, kBun, kBan, kGo}, {'3', '7', '2', '1', '8'}, "37218"},
         {{kChuu, kBun}, {'3', '7', '2', '1', '8'}, "37218"},
+        {{kChuu, kBun}, {'3', '7', '2', '1', '8'}, "", kRi},
+        {{kChuu, kBun}, {'3', '7', '2', '1', '8'}, "37218", kGoPrefix},
+        {{kChuu, kBun, kBan, kGo}, {'3', '7', '2', '1', '8'}, "37218", kRi},
     };
     const std::string dir = plat::test::MakeTempDir("kwjarun");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt",
@@ -1799,6 +1818,7 @@ TEST(KeywordRun, AJapaneseLabelReadInPartStandsInOneRun) {
     for (const Case& c : cases) {
         Doc doc;
         int x = 100;
+        if (c.before) doc.Add(c.before, x, 100, x + 37, 137), x += 42;
         for (uint16_t code : c.label) doc.Add(code, x, 100, x + 37, 137), x += 42;
         x += 300;
         for (uint16_t code : c.digits) {
@@ -1808,7 +1828,7 @@ TEST(KeywordRun, AJapaneseLabelReadInPartStandsInOneRun) {
         }
         DocumentStructure none{};
         ASSERT_EQ(driven_extract_textblock(doc.d, &none, 400), 0u) << c.value;
-        EXPECT_EQ(FirstValueText(doc.d->root, true), c.value) << c.label.size() << " label characters";
+        EXPECT_EQ(FirstValueText(doc.d->root, true), c.value) << c.label.size() << " label characters, " << c.before;
     }
     EXPECT_EQ(chdir(here), 0);
 }
