@@ -543,6 +543,94 @@ void set_dark_areas_black(const uint8_t* bits, int64_t stride, const OcrBox& reg
                                 });
 }
 
+// Sets black, in the target, every pixel of the region darker than half the
+// paper's level that touches a black pixel of the target, side or corner,
+// and lies in no two-by-two square of such dark pixels (a mark one pixel
+// wide): a pass down the rows and one back up, each row swept left to right
+// and back, so that a run of such pixels follows from the ink it touches at
+// either of its ends. The Niblack call's noise removal takes components
+// four-connected: a rule one pixel wide that slants (a cell's diagonal at
+// 200 dpi) is a chain of short pieces touching only at their corners, and it
+// dropped most of them, so that the table reading found no diagonal where
+// the 1-bit page of the same ink gives it. A removed speck that touches no
+// ink stays removed, and so do the removed pieces of wider strokes (a block
+// letter's squares set back lost a sub-table's cell). A region whose paper
+// is itself dark is left as it is. rows: the target's rows. Bytes with no
+// ink in them or beside them are passed over.
+template <int Bytes>
+void set_touching_dark_black(const uint8_t* bits, int64_t stride, const OcrBox& region, uint8_t* target, int target_row,
+                             int rows) {
+    const int paper = paper_grey<Bytes>(bits, stride, region);
+    if (paper < 128) return;
+    const unsigned dark = static_cast<unsigned>(paper / 2);
+    const int x1 = region.x1, x2 = region.x2, last = target_row * 8 - 1;
+    const auto black = [](const uint8_t* r, int x) { return (r[x >> 3] >> (7 - (x & 7))) & 1; };
+    const auto is_dark = [&](int x, int y) {
+        return x >= x1 && x <= x2 && y >= region.y1 && y <= region.y2 &&
+               grey_at<Bytes>(bits + y * stride + Bytes * x) < dark;
+    };
+    const auto pass = [&](int y) {
+        uint8_t* row = target + static_cast<size_t>(y) * target_row;
+        const uint8_t* above = y > 0 ? row - target_row : nullptr;
+        const uint8_t* below = y + 1 < rows ? row + target_row : nullptr;
+        // A byte not all black with ink in it or in the bytes beside it, on
+        // its row or the rows next to it.
+        const auto near_ink = [&](int b) {
+            const int lo = std::max(b - 1, 0), hi = std::min(b + 1, target_row - 1);
+            unsigned any = 0;
+            for (int k = lo; k <= hi; ++k) any |= row[k] | (above ? above[k] : 0u) | (below ? below[k] : 0u);
+            return any != 0 && row[b] != 0xFF;
+        };
+        const auto visit = [&](int x) {
+            if (black(row, x) || !is_dark(x, y)) return;
+            bool touch = (x > 0 && black(row, x - 1)) || (x < last && black(row, x + 1));
+            for (const uint8_t* r : {above, below})
+                if (r && !touch) touch = black(r, x) || (x > 0 && black(r, x - 1)) || (x < last && black(r, x + 1));
+            if (!touch) return;
+            // One pixel wide: in no two-by-two square of dark pixels.
+            for (const int dx : {-1, 1})
+                for (const int dy : {-1, 1})
+                    if (is_dark(x + dx, y) && is_dark(x, y + dy) && is_dark(x + dx, y + dy)) return;
+            row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        };
+        // Eight bytes from b with no ink in them or the bytes beside them, on
+        // the three rows: none of them is near ink.
+        const auto blank8 = [&](int b) {
+            const auto load = [b](const uint8_t* r) {
+                uint64_t v = 0;
+                if (r) std::memcpy(&v, r + b, 8);
+                return v;
+            };
+            if (load(row) | load(above) | load(below)) return false;
+            for (const int k : {b - 1, b + 8})
+                if (k >= 0 && k < target_row && (row[k] | (above ? above[k] : 0u) | (below ? below[k] : 0u)))
+                    return false;
+            return true;
+        };
+        const int b1 = x1 >> 3, b2 = x2 >> 3;
+        for (int b = b1; b <= b2;) {
+            if (b + 7 <= b2 && blank8(b)) {
+                b += 8;
+                continue;
+            }
+            if (near_ink(b))
+                for (int x = std::max(x1, 8 * b); x <= std::min(x2, 8 * b + 7); ++x) visit(x);
+            ++b;
+        }
+        for (int b = b2; b >= b1;) {
+            if (b - 7 >= b1 && blank8(b - 7)) {
+                b -= 8;
+                continue;
+            }
+            if (near_ink(b))
+                for (int x = std::min(x2, 8 * b + 7); x >= std::max(x1, 8 * b); --x) visit(x);
+            --b;
+        }
+    };
+    for (int y = region.y1; y <= region.y2; ++y) pass(y);
+    for (int y = region.y2; y >= region.y1; --y) pass(y);
+}
+
 // Sets white, in the target, every pixel of the region that lies in a
 // square `side` pixels across whose greys all lie between half the
 // paper's level and a sixteenth under it: a flat tint, such as a shaded
@@ -618,10 +706,11 @@ uint32_t make_full_resolution_page(const void* page, int resolution, const OcrBo
 // (set_dark_areas_black) as on a reduced page's page at its input
 // resolution. On the working page itself a rule thicker than the Niblack
 // window is hollow too, and the 1-bit reading of a grey candidate lost the
-// rows such a rule bounds. Its flat tints are set white
-// (set_tint_areas_white): the band the Niblack call sets black along a
-// tint's edge read as part of the rule beside it. The working page, which
-// the text is read from, is not changed. `dib` is the working page (rows
+// rows such a rule bounds. A slanting rule one pixel wide gets back the
+// pieces the Niblack call's noise removal dropped (set_touching_dark_black).
+// Its flat tints are set white (set_tint_areas_white): the band the Niblack
+// call sets black along a tint's edge read as part of the rule beside it.
+// The working page, which the text is read from, is not changed. `dib` is the working page (rows
 // from the top). 0, 1 out of memory; the pixels are the caller's to free,
 // on failure too.
 uint32_t make_table_step_page(const void* dib, const OcrBitImage& bilevel, const OcrBox& region, OcrBitImage* bits) {
@@ -644,6 +733,8 @@ uint32_t make_table_step_page(const void* dib, const OcrBitImage& bilevel, const
     uint8_t* mask = run + (region.x2 - region.x1 + 1);
     if (d.depth == 8) set_dark_areas_black<1>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, run, mask);
     else set_dark_areas_black<3>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, run, mask);
+    if (d.depth == 8) set_touching_dark_black<1>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, rows);
+    else set_touching_dark_black<3>(bmi_bits(dib), bmi_stride(dib), region, px, row_bytes, rows);
     const int side = static_cast<int16_t>(bilevel.resolution_rowbytes & 0xFFFF) / 10;
     if (d.depth == 8) set_tint_areas_white<1>(bmi_bits(dib), bmi_stride(dib), region, side, px, row_bytes, run, mask);
     else set_tint_areas_white<3>(bmi_bits(dib), bmi_stride(dib), region, side, px, row_bytes, run, mask);

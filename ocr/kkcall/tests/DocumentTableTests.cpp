@@ -2088,7 +2088,11 @@ TEST_F(DocumentTable, AShadedHeaderCellsGreyWordIsReadWithoutTheTintsFalseInk) {
 // diagonal's pieces left were read as waves where one was). The diagonal's
 // own runs are cleared before the cell is split and left out of the block's
 // reading; the strokes crossing it are kept. The diagonal cells read
-// nothing or marks before (1 of 12 here).
+// nothing or marks before (1 of 12 here). Grey 2001 and colour 2002 at 200
+// dpi: the page's binarisation dropped the one-pixel diagonal's pieces,
+// which touch only at their corners, and the table step's page found no
+// diagonal there (no sloping line, the words read with its pieces); the
+// dark pixels touching the ink are set black on that page now.
 TEST_F(DocumentTable, AWordAcrossACellsDiagonalIsReadWithoutTheLine) {
     const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
     const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
@@ -2097,7 +2101,8 @@ TEST_F(DocumentTable, AWordAcrossACellsDiagonalIsReadWithoutTheLine) {
     const struct {
         unsigned seed;
         int dpi, depth;
-    } pages[] = {{2001, 300, 8}, {2004, 300, 1}, {2094, 300, 8}, {2100, 300, 24}, {2002, 200, 1}, {2003, 300, 24}};
+    } pages[] = {{2001, 300, 8}, {2004, 300, 1}, {2094, 300, 8},  {2100, 300, 24},
+                 {2002, 200, 1}, {2003, 300, 24}, {2001, 200, 8}, {2002, 200, 24}};
     size_t placed = 0, read = 0, diagonal_placed = 0, diagonal_read = 0;
     for (const auto& p : pages) {
         const std::string what = "diagonal " + std::to_string(p.seed) + " " + std::to_string(p.dpi) + " dpi depth " +
@@ -2132,7 +2137,7 @@ TEST_F(DocumentTable, AWordAcrossACellsDiagonalIsReadWithoutTheLine) {
         }
         diagonal_read += FlowWordsRead(*doc, crossed, crossed_words, what + " (diagonal)", &diagonal_placed);
     }
-    EXPECT_GE(diagonal_placed, 12u);
+    EXPECT_GE(diagonal_placed, 16u);
     EXPECT_GE(diagonal_read + 1, diagonal_placed) << diagonal_read << " of " << diagonal_placed;
     EXPECT_GE(read, placed * 95 / 100) << read << " of " << placed;
     // An empty crossed cell reads nothing: the diagonal is no mark (on 2004,
