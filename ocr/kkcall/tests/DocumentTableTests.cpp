@@ -1799,6 +1799,43 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     EXPECT_GE(export_read, export_placed * 97 / 100);
 }
 
+// Touching forms 2014 and 2084 at 300 dpi in grey and colour, a word in each
+// cell standing on its bottom rule: a block's area is widened by the text
+// scale for its conversion, and next to a cell's side rule the widened cut
+// took the rule in. The conversion found a region at the cell's corner, the
+// side rule along its left edge and the bottom rule along its foot; half its
+// border dark, it was taken for light text on a dark ground and the cell's
+// paper there drawn as ink, read as a box (0x81A1) before the word (金額 on
+// 2014) or in place of its letters (ITEM and 2026 on 2084 read as boxes and
+// marks): 2014 23 of 24 words, 2084 43 of 45. A touching cell's cut now
+// stops at the cell's inner box across the page.
+TEST_F(DocumentTable, AGreyCellsWordBesideItsSideRuleIsReadWithoutTheRulesCorner) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    for (const unsigned seed : {2014u, 2084u})
+        for (const int depth : {8, 24}) {
+            const std::string what = "touching " + std::to_string(seed) + " depth " + std::to_string(depth);
+            SCOPED_TRACE(what);
+            tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Touching, seed, 300, depth, false);
+            const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+            form_.page = [&] {
+                tabletest::FormSetPage mono = form;
+                mono.depth = 1;
+                return FormBits(mono);
+            }();
+            DocumentStructure* doc = nullptr;
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", tabletest::PageDib(form.page, depth), 15, &doc), 0u);
+            ASSERT_NE(doc, nullptr);
+            const Release release{free_, doc};
+            size_t placed = 0;
+            const size_t read = FlowWordsRead(*doc, form, put, what, &placed);
+            EXPECT_GT(placed, form.truth.size() * 9 / 10);
+            EXPECT_EQ(read, placed);
+        }
+}
+
 // A skewed touching form (2004, 0.7 degree, 300 dpi, 1 bit), a word standing
 // on each cell's bottom rule, read by the table export: the lines are
 // recorded straight through the skewed rules, so at a cell near a line's
