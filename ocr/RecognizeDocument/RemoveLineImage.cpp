@@ -163,22 +163,40 @@ bool on_dotted_borders(const LabelRect& c, const uint16_t* map, int w, const Dot
 // (no row of it full) goes and the letters' feet on it stay. The side's
 // edge moves to the rule's outer edge. False, nothing cleared, when the
 // rule's runs are not found there.
-bool clear_rule_along(uint8_t* L, int w, int h, int rb, const DocRuledLine* b, int side, int ox, int oy, int resolution,
-                      const FrameBox& fr, FrameBox* in) {
-    if (!b || dotted_kind(b) || b->kind > 5) return false;
+//
+// A row rule still marked as a colour boundary (kind 6, the solid line's
+// mark: the colour frame step leaves the table's frame lines so marked while
+// the cells are read, the last row's bottom rule among them) is taken too;
+// cleared by full rows instead, the rows of the letters' feet went with it
+// (CODE read CODF, 2026 read ツ0ツ6 in the last row). Its runs are cleared
+// from the text copy as well: the frame's line comes apart there into
+// pieces each narrower than the frame, which the component split counts as
+// the cell's text, and left in the text copy a piece across the cell's last
+// row took the text block over the cell's whole width, the page's specks
+// beside the word read with it as marks. Not in a cell at the frame's left
+// or right end (`frame_corner`), where a rounded frame's corner arc lies,
+// nor for a double line's mark (8): taken so, double pages lost words in 1
+// bit.
+bool clear_rule_along(uint8_t* L, uint8_t* T, int w, int h, int rb, const DocRuledLine* b, int side, int ox, int oy,
+                      int resolution, const FrameBox& fr, FrameBox* in, bool frame_corner) {
     const bool across = side < 2;
+    const bool frame_row = b && across && b->kind == 6 && !frame_corner;
+    if (!b || dotted_kind(b) || (b->kind > 5 && !frame_row)) return false;
     const int from = across ? std::max(0, fr.x1) : std::max(0, fr.y1);
     const int to = across ? std::min(w - 1, fr.x2) : std::min(h - 1, fr.y2);
     if (to <= from) return false;
     const RuleRunsFound f = find_rule_runs(L, w, h, rb, b->box.x1 - ox, b->box.y1 - oy, b->box.x2 - ox, b->box.y2 - oy,
                                            b->weight, resolution, from, to);
     if (!f.found) return false;
-    auto wipe = [&](const RuleRun& r) {
+    auto wipe = [&](uint8_t* image, const RuleRun& r) {
         for (int y = std::max(0, r.y1); y <= std::min(h - 1, r.y2); ++y)
-            for (int x = std::max(0, r.x1); x <= std::min(w - 1, r.x2); ++x) clear(L, rb, x, y);
+            for (int x = std::max(0, r.x1); x <= std::min(w - 1, r.x2); ++x) clear(image, rb, x, y);
     };
-    for (const RuleRun& r : f.runs) wipe(r);
-    for (const RuleRun& r : f.under) wipe(r);
+    for (uint8_t* image : {L, frame_row ? T : nullptr}) {
+        if (!image) continue;
+        for (const RuleRun& r : f.runs) wipe(image, r);
+        for (const RuleRun& r : f.under) wipe(image, r);
+    }
     if (side == 0) in->y1 = std::min(in->y1, f.least);
     if (side == 1) in->y2 = std::max(in->y2, f.most);
     if (side == 2) in->x1 = std::min(in->x1, f.least);
@@ -347,9 +365,16 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
             bool along[4] = {false, false, false, false};
             // A solid rule is taken away along its course first; the rows
             // and columns fuller than the limit only where it is not found.
+            // A cell at the frame's left or right end (its side line marked
+            // too) keeps the full-row clearing of a marked row rule: along
+            // the course, a rounded frame's corner arc stayed and was read as
+            // a mark beside the word.
+            const auto marked = [](const DocRuledLine* l) { return l && l->kind >= 6 && l->kind <= 8; };
+            const bool frame_corner = marked(borders[2]) || marked(borders[3]);
             for (int s = 0; s < 4; ++s)
                 if (touch[s])
-                    along[s] = clear_rule_along(L, w, h, rb, borders[s], s, g->origin_x, g->origin_y, resolution, fr, &in);
+                    along[s] = clear_rule_along(L, T, w, h, rb, borders[s], s, g->origin_x, g->origin_y, resolution, fr,
+                                                &in, frame_corner);
             if (along[0] || along[1] || along[2] || along[3]) counts_of(L, w, h, rb, rows, cols);
             if (touch[0] && !along[0]) in.y1 = clear_line_run(L, w, h, rb, rows, row_limit, std::max(0, line_box.y1), in.y1, false);
             if (touch[1] && !along[1]) in.y2 = clear_line_run(L, w, h, rb, rows, row_limit, std::min(h - 1, line_box.y2), in.y2, false);
