@@ -732,9 +732,18 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
             // cell's rules, whose crossings came into it at full size as
             // marks (an empty cell between a label and its value read ■■).
             const void* page = (o->flags & 0x2) && in.caller_image ? in.caller_image->dib : nullptr;
+            // A table cell's text touching its top or bottom rule (the
+            // clean-up lists the cell on that border): its cut stops at the
+            // cell's inner box across the page (see draw_block_text_image).
+            const DocNode* cell = block->node;
+            const auto lists = [cell](const DocRuledLine* l) {
+                return l && l->nodes && std::find(l->nodes, l->nodes + l->node_count, cell) != l->nodes + l->node_count;
+            };
+            const bool touching = cell && cell->owner && cell->owner->kind == kDocBlockTable &&
+                                  (lists(cell->border_top) || lists(cell->border_bottom));
             const uint32_t rc = draw_block_text_image(in.dib, *in.para, in.text_image, block->box,
                                                       (o->flags & 0x2C7) == 0x2C7, in.input_resolution, page,
-                                                      in.scale);
+                                                      in.scale, touching ? &cell->box : nullptr);
             if (rc == 8 || rc == 3) return 0x80000000u;  // ends the node quietly
             if (rc) return rc;
             if (page && in.scale >= 2 && in.scale == std::max(s, 1)) drawn_from_page = page, page_magnified = 1;
@@ -905,13 +914,24 @@ void draw_doubled(const uint8_t* text, int row, int tw, int th, uint8_t* dst, in
 }  // namespace node_recognition_impl
 
 uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitImage* text_image, const OcrBox& box,
-                               int full_mode, int resolution, const void* page, int reduction) {
+                               int full_mode, int resolution, const void* page, int reduction, const OcrBox* within) {
     using namespace node_recognition_impl;
     const int s = para.scale > 0 ? para.scale : 1;
     int32_t w = 0, h = 0;
     dib_size(dib, &w, &h);
-    const int x1 = std::max(0, box.x1 - s), y1 = std::max(0, box.y1 - s);
-    const int x2 = std::min<int>(w - 1, box.x2 + s), y2 = std::min<int>(h - 1, box.y2 + s);
+    int x1 = std::max(0, box.x1 - s), y1 = std::max(0, box.y1 - s);
+    int x2 = std::min<int>(w - 1, box.x2 + s), y2 = std::min<int>(h - 1, box.y2 + s);
+    // Drawn from the caller's page, a block inside `within` (a touching
+    // cell's inner box) is widened no further across than that box: beyond
+    // it lies the cell's side rule, and with the side rule along its left or
+    // right edge and the bottom rule along its foot, the conversion's region
+    // at the cell's corner had half its border dark, was taken for light
+    // text on a dark ground, and the cell's paper there (or the whole word)
+    // came out as ink, read as boxes (0x81A1) before the word.
+    if (within && page && reduction >= 2 && reduction == s) {
+        x1 = std::max(x1, std::min<int>(within->x1, box.x1));
+        x2 = std::min(x2, std::max<int>(within->x2, box.x2));
+    }
     if (x1 > x2 || y1 > y2) return 8;
     uint32_t tw = 0, th = 0, size = 0;
     TextImgPara p = para;

@@ -64,9 +64,12 @@ uint32_t recognize_node(const NodeRecognitionInput& in, DocNode* node, int only_
 // Converts the block's area of the prepared page into the text image. 0,
 // 1 out of memory, or the conversion's code. Given the caller's page and
 // the prepared page's reduction, a block of a page reduced by the text
-// scale is converted from the caller's page at scale 1 instead.
+// scale is converted from the caller's page at scale 1 instead, its area
+// widened across no further than `within` when given (a box of the
+// prepared page's coordinates).
 uint32_t draw_block_text_image(const void* dib, const TextImgPara& para, OcrBitImage* text_image, const OcrBox& box,
-                               int full_mode, int resolution, const void* page = nullptr, int reduction = 1);
+                               int full_mode, int resolution, const void* page = nullptr, int reduction = 1,
+                               const OcrBox* within = nullptr);
 
 // The node's borders that each of its text blocks (and the nodes of their
 // cells) touches. 1, 0 out of memory.

@@ -169,9 +169,22 @@ bool on_dotted_borders(const LabelRect& c, const uint16_t* map, int w, const Dot
 // its full columns (rows) only, none of them full, and the step's pixels were
 // read with the cell's text. Not found (false) when the rule's runs are not
 // there.
+//
+// A row rule still marked as a colour boundary (kind 6, the solid line's
+// mark: the colour frame step leaves the table's frame lines so marked while
+// the cells are read, the last row's bottom rule among them) is taken too
+// (`frame_row_rule`); cleared by full rows instead, the rows of the letters' feet
+// went with it (CODE read CODF, 2026 read ツ0ツ6 in the last row). Not in a
+// cell at the frame's left or right end (`frame_corner`), where a rounded
+// frame's corner arc lies, nor for a double line's mark (8): taken so,
+// double pages lost words in 1 bit.
+bool frame_row_rule(const DocRuledLine* b, int side, bool frame_corner) {
+    return b && side < 2 && b->kind == 6 && !frame_corner;
+}
+
 bool read_rule_along(const uint8_t* L, int w, int h, int rb, const DocRuledLine* b, int side, int ox, int oy,
-                     int resolution, const FrameBox& fr, RuleRunsFound* out) {
-    if (!b || dotted_kind(b) || b->kind > 5) return false;
+                     int resolution, const FrameBox& fr, bool frame_corner, RuleRunsFound* out) {
+    if (!b || dotted_kind(b) || (b->kind > 5 && !frame_row_rule(b, side, frame_corner))) return false;
     const bool across = side < 2;
     const int from = across ? std::max(0, fr.x1) : std::max(0, fr.y1);
     const int to = across ? std::min(w - 1, fr.x2) : std::min(h - 1, fr.y2);
@@ -206,17 +219,25 @@ bool read_rule_along(const uint8_t* L, int w, int h, int rb, const DocRuledLine*
     return true;
 }
 
-void clear_rule_along(uint8_t* L, int w, int h, int rb, const RuleRunsFound& f, int side, int resolution, FrameBox* in) {
-    auto wipe = [&](const RuleRun& r) {
+// Clears what `read_rule_along` found from the line copy L, and for a
+// marked frame row also from the text copy T (given then, else null): the
+// frame's line comes apart there into pieces each narrower than the frame,
+// which the component split counts as the cell's text, and left in the text
+// copy a piece across the cell's last row took the text block over the
+// cell's whole width, the page's specks beside the word read with it as
+// marks.
+void clear_rule_along(uint8_t* L, uint8_t* T, int w, int h, int rb, const RuleRunsFound& f, int side, int resolution,
+                      FrameBox* in) {
+    auto wipe = [&](uint8_t* image, const RuleRun& r) {
         for (int y = std::max(0, r.y1); y <= std::min(h - 1, r.y2); ++y)
-            for (int x = std::max(0, r.x1); x <= std::min(w - 1, r.x2); ++x) clear(L, rb, x, y);
+            for (int x = std::max(0, r.x1); x <= std::min(w - 1, r.x2); ++x) clear(image, rb, x, y);
     };
     const bool across = side < 2;
     const int crossing = resolution / 4;
     const int along_n = across ? w : h, across_n = across ? h : w;
     const auto ink = [&](int a, int c) { return across ? get(L, rb, a, c) : get(L, rb, c, a); };
     for (const RuleRun& r : f.runs) {
-        wipe(r);
+        wipe(L, r);
         const int lo0 = across ? r.y1 : r.x1, hi0 = across ? r.y2 : r.x2;
         if (hi0 - lo0 + 1 > crossing) {
             // A line crossing the rule (a side rule) goes with it over the
@@ -246,7 +267,11 @@ void clear_rule_along(uint8_t* L, int w, int h, int rb, const RuleRunsFound& f, 
             }
         }
     }
-    for (const RuleRun& r : f.under) wipe(r);
+    for (const RuleRun& r : f.under) wipe(L, r);
+    if (T) {
+        for (const RuleRun& r : f.runs) wipe(T, r);
+        for (const RuleRun& r : f.under) wipe(T, r);
+    }
     if (side == 0) in->y1 = std::min(in->y1, f.least);
     if (side == 1) in->y2 = std::max(in->y2, f.most);
     if (side == 2) in->x1 = std::min(in->x1, f.least);
@@ -516,12 +541,21 @@ int strip_frame_lines(uint8_t* W, int w, int h, int rb, int resolution, FrameGeo
             bool along[4] = {false, false, false, false};
             // A solid rule is taken away along its course first; the rows
             // and columns fuller than the limit only where it is not found.
+            // A cell at the frame's left or right end (its side line marked
+            // too) keeps the full-row clearing of a marked row rule: along
+            // the course, a rounded frame's corner arc stayed and was read as
+            // a mark beside the word.
+            const auto marked = [](const DocRuledLine* l) { return l && l->kind >= 6 && l->kind <= 8; };
+            const bool frame_corner = marked(borders[2]) || marked(borders[3]);
             RuleRunsFound runs[4];
             for (int s = 0; s < 4; ++s)
                 if (touch[s])
-                    along[s] = read_rule_along(L, w, h, rb, borders[s], s, g->origin_x, g->origin_y, resolution, fr, &runs[s]);
+                    along[s] = read_rule_along(L, w, h, rb, borders[s], s, g->origin_x, g->origin_y, resolution, fr,
+                                               frame_corner, &runs[s]);
             for (int s = 0; s < 4; ++s)
-                if (along[s]) clear_rule_along(L, w, h, rb, runs[s], s, resolution, &in);
+                if (along[s])
+                    clear_rule_along(L, frame_row_rule(borders[s], s, frame_corner) ? T : nullptr, w, h, rb, runs[s], s,
+                                     resolution, &in);
             if (along[0] || along[1] || along[2] || along[3]) counts_of(L, w, h, rb, rows, cols);
             if (touch[0] && !along[0]) in.y1 = clear_line_run(L, w, h, rb, rows, row_limit, std::max(0, line_box.y1), in.y1, false);
             if (touch[1] && !along[1]) in.y2 = clear_line_run(L, w, h, rb, rows, row_limit, std::min(h - 1, line_box.y2), in.y2, false);

@@ -1799,6 +1799,50 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     EXPECT_GE(export_read, export_placed * 97 / 100);
 }
 
+// Touching forms at 300 dpi in grey and colour, a word in each cell standing
+// on its bottom rule, every word read in the document flow:
+// - 2014 and 2084: a block's area is widened by the text scale for its
+//   conversion, and next to a cell's side rule the widened cut took the rule
+//   in. The conversion found a region at the cell's corner, the side rule
+//   along its left edge and the bottom rule along its foot; half its border
+//   dark, it was taken for light text on a dark ground and the cell's paper
+//   there drawn as ink, read as a box (0x81A1) before the word (金額 on 2014)
+//   or in place of its letters (ITEM and 2026 on 2084): 23 of 24 and 43 of
+//   45 words. A touching cell's cut stops at the cell's inner box across.
+// - 2010 and 2028: while the cells are read the table's frame lines are
+//   still marked as colour boundaries (kind 6), and the last row's bottom
+//   rule, so marked, was cleared by full rows, which took the rows of the
+//   letters' feet with it: CODE read CODF (2010), 2026 read ツ0ツ6 (2028), 49
+//   of 50 and 53 of 54 words. It is taken away along its course, its pieces
+//   cleared from the text copy too (left there, they took the block over the
+//   cell's width, and the page's specks beside the word were read as marks).
+TEST_F(DocumentTable, AGreyTouchingWordIsReadWithoutTheRulesCornerAndWithItsFeetInTheLastRow) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipaexfont-gothic/ipaexg.ttf");
+    ASSERT_TRUE(latin.ok());
+    if (!japanese.ok()) GTEST_SKIP() << "IPAex Gothic is not installed";
+    for (const unsigned seed : {2014u, 2084u, 2010u, 2028u})
+        for (const int depth : {8, 24}) {
+            const std::string what = "touching " + std::to_string(seed) + " depth " + std::to_string(depth);
+            SCOPED_TRACE(what);
+            tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Touching, seed, 300, depth, false);
+            const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+            form_.page = [&] {
+                tabletest::FormSetPage mono = form;
+                mono.depth = 1;
+                return FormBits(mono);
+            }();
+            DocumentStructure* doc = nullptr;
+            ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", tabletest::PageDib(form.page, depth), 15, &doc), 0u);
+            ASSERT_NE(doc, nullptr);
+            const Release release{free_, doc};
+            size_t placed = 0;
+            const size_t read = FlowWordsRead(*doc, form, put, what, &placed);
+            EXPECT_GT(placed, form.truth.size() * 9 / 10);
+            EXPECT_EQ(read, placed);
+        }
+}
+
 // A skewed touching form (2004, 0.7 degree, 300 dpi, 1 bit), a word standing
 // on each cell's bottom rule, read by the table export: the lines are
 // recorded straight through the skewed rules, so at a cell near a line's
