@@ -205,8 +205,8 @@ uint32_t niblack_box_into_flow(const void* dib, const OcrBox& box, uint8_t* targ
     uint8_t* bin = nullptr;
     int bin_stride = 0;
     if (niblack(dib, bmi_bits(dib), 5, -0.1f, 8.0f, 8.0f, 6, &bin, &bin_stride, x1, y1, x2, y2) || !bin) return 8;
-    blit_bits_flow(bin + static_cast<size_t>(box.y1 - y1) * bin_stride, bin_stride, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1,
-                   target, target_row, target_rows, box.x1, box.y1, overwrite, box.x1 - x1);
+    blit_bits_flow(bin + static_cast<size_t>(box.y1 - y1) * bin_stride, bin_stride, box.x2 - box.x1 + 1,
+                   box.y2 - box.y1 + 1, target, target_row, target_rows, box.x1, box.y1, overwrite, box.x1 - x1);
     release(bin);
     return 0;
 }
