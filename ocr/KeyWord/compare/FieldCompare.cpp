@@ -23,6 +23,9 @@
 // filled that the layout never prints, each with its layout and seed.
 // FIELDCOMPARE_LAYOUTS=8,9 measures only the layouts of those indices (in
 // the order of fieldtest::Layout).
+// FIELDCOMPARE_GREY=1 hands the trees' colour-document recognition and
+// verification each page as an 8-bit grey DIB (ink 0 on paper 255, as a
+// grey scan delivers it) in place of its 1-bit DIB.
 // FIELDCOMPARE_TIGHTEN=N (tuning only, default off) draws every Latin
 // character's advance N pixels shorter, as tightly set print puts
 // neighbouring letters' boxes over each other.
@@ -39,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -73,6 +77,32 @@ std::vector<LogicalNode*> DataNodes(const LogicalTree* tree) {
     return out;
 }
 
+// The page as a bottom-up 8-bit grey DIB, ink 0 on paper 255, as a grey
+// scan of a printed page is delivered.
+std::vector<uint8_t> GreyDib(const ocrtest::DrawnPage& p) {
+    const size_t stride = static_cast<size_t>((p.width + 3) / 4 * 4);
+    std::vector<uint8_t> dib(40 + 1024 + stride * static_cast<size_t>(p.height), 0xFF);
+    std::fill_n(dib.begin(), 40, 0);
+    const int32_t v[] = {40, p.width, p.height};
+    std::memcpy(dib.data(), v, sizeof v);
+    dib[12] = 1, dib[14] = 8;
+    for (int i = 0; i < 256; ++i) {
+        dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = static_cast<uint8_t>(i);
+        dib[43 + 4 * i] = 0;
+    }
+    for (int y = 0; y < p.height; ++y) {
+        uint8_t* row = dib.data() + 40 + 1024 + stride * static_cast<size_t>(p.height - 1 - y);
+        const uint8_t* src = p.bits.data() + static_cast<size_t>(y) * p.row_bytes;
+        for (int x0 = 0; x0 < p.width; x0 += 8) {
+            const unsigned byte = src[x0 / 8];
+            if (!byte) continue;
+            for (int x = x0; x < x0 + 8 && x < p.width; ++x)
+                if (byte & (0x80u >> (x - x0))) row[x] = 0;
+        }
+    }
+    return dib;
+}
+
 // A drawn page's records for the colour-document export, the trees and the
 // verification.
 struct TreePage {
@@ -83,7 +113,8 @@ struct TreePage {
     DocPageImage image{};
     DocumentImage pageImage{};
     DocumentInput pageInput{};
-    explicit TreePage(const ocrtest::DrawnPage& page) : dib(ocrtest::PageDib(page)) {
+    explicit TreePage(const ocrtest::DrawnPage& page)
+        : dib(std::getenv("FIELDCOMPARE_GREY") ? GreyDib(page) : ocrtest::PageDib(page)) {
         const auto w = static_cast<uint16_t>(page.width - 1), h = static_cast<uint16_t>(page.height - 1);
         options.size = sizeof options;
         options.categories = 0x0201FFFF;
@@ -155,6 +186,7 @@ int main(int argc, char** argv) {
                      "  FIELDCOMPARE_LOG=1 every field missed; FIELDCOMPARE_KEYS=1 misses key by key;\n"
                      "  FIELDCOMPARE_FILLS=1 only the left-out and undrawn keys filled;\n"
                      "  FIELDCOMPARE_LAYOUTS=I,J,... only the layouts of those indices;\n"
+                     "  FIELDCOMPARE_GREY=1 the trees read each page as an 8-bit grey DIB;\n"
                      "  FIELDCOMPARE_TIGHTEN=N (tuning) each Latin advance drawn N pixels shorter\n",
                      argv[0]);
         return 2;
