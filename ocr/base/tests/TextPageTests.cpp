@@ -519,6 +519,21 @@ TEST_F(OcrTextPages, ShortLinesOfDigitsTakeTheMonospacedGrid) {
                                   "agreement we signed with the Harbour Street office in July", "2025."});
 }
 
+// A monospaced j's hook reaches left under the letter before it and its box
+// stands off its cell's centre: a line of many j, or a short line with one,
+// fell off the grid and took its spaces box to box, where the j's wide
+// right margin read as a word gap ("Benj amin", "Hij ack", "Yj e", "J rA").
+TEST_F(OcrTextPages, LettersOffTheirCellsCentreKeepTheMonospacedGrid) {
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf",
+                                  "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                                  "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"},
+                                 {"The object of the adjustment was to enjoy major jobs in Fiji, and",
+                                  "Benjamin",
+                                  "rejected the injury claim; the judge adjourned, and the jury",
+                                  "Hijack a jFtnM jP Yje Ufjd JrA hkjKbbs DjFxhL cYtojP RjBpLOoy now."});
+}
+
 // A serif f's hook reaches over the gap after it: on a page where most f
 // end their word ("of", "If") the f within a word still tells the face's
 // hook, and the word space after the hook stays ("ofthe", "Ifyou").
