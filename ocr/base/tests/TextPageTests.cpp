@@ -1200,6 +1200,18 @@ TEST_F(OcrTextPages, ZerosAtAWordsStartBeforeLettersAreOs) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf", 10, text, kLatinSymbols);
 }
 
+// A monospaced face's x-height stands at 0.82 of its capitals: a paragraph's
+// last line of one word with no small letter outside the case pairs
+// ("August.": u and s against A and t) took every letter as tall
+// ("AUgUSt."), while a word of capitals keeps its case.
+TEST_F(OcrTextPages, AShortLineOfCasePairsTakesTheMonospacedXHeight) {
+    const std::vector<std::string> text = {"the full refund of 1,117.40 EUR (including VAT at 21%) should reach you by 1",
+                                           "August.", "VAT OK."};
+    for (const char* face : {"/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"})
+        ExpectLatinLines(x, face, 10, text, kLatinSymbols);
+}
+
 // A bold monospaced face's l with its flag and foot serif reads 1 with no l
 // among its candidates ("1ate", "P1ease", "A1ice"): before three small
 // letters it is l, while numbers and references keep their 1s.
