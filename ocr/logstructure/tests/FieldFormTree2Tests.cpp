@@ -60,31 +60,6 @@ struct SecondGeneration {
     int32_t DataId(fieldtest::Key key) const { return data_ids[static_cast<int>(key)]; }
 };
 
-// The page as a bottom-up 8-bit grey DIB, ink 0 on paper 255, as a grey
-// scan delivers a printed page.
-std::vector<uint8_t> GreyPageDib(const ocrtest::DrawnPage& p) {
-    const size_t stride = static_cast<size_t>((p.width + 3) / 4 * 4);
-    std::vector<uint8_t> dib(40 + 1024 + stride * static_cast<size_t>(p.height), 0xFF);
-    std::fill_n(dib.begin(), 40, 0);
-    const int32_t v[] = {40, p.width, p.height};
-    std::memcpy(dib.data(), v, sizeof v);
-    dib[12] = 1, dib[14] = 8;
-    for (int i = 0; i < 256; ++i) {
-        dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = static_cast<uint8_t>(i);
-        dib[43 + 4 * i] = 0;
-    }
-    for (int y = 0; y < p.height; ++y) {
-        uint8_t* row = dib.data() + 40 + 1024 + stride * static_cast<size_t>(p.height - 1 - y);
-        const uint8_t* src = p.bits.data() + static_cast<size_t>(y) * p.row_bytes;
-        for (int x0 = 0; x0 < p.width; x0 += 8) {
-            const unsigned byte = src[x0 / 8];
-            if (!byte) continue;
-            for (int x = x0; x < x0 + 8 && x < p.width; ++x)
-                if (byte & (0x80u >> (x - x0))) row[x] = 0;
-        }
-    }
-    return dib;
-}
 
 // One form recognised into a document, with the images the exports take:
 // the colour-document recognition and the verification read its 1-bit DIB,
@@ -100,7 +75,7 @@ struct RecognisedForm {
     DocumentInput input{};
     uint32_t segmented = 1;
     explicit RecognisedForm(FieldForm f, bool grey = false)
-        : form(std::move(f)), dib(grey ? GreyPageDib(form.page) : ocrtest::PageDib(form.page)) {
+        : form(std::move(f)), dib(grey ? ocrtest::PageDib8(form.page) : ocrtest::PageDib(form.page)) {
         const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
         options.size = sizeof options;
         options.categories = 0x0201FFFF;
