@@ -1058,6 +1058,9 @@ int LinesDigitWidth(const TextLineNode& line) {
 // (Open Sans Condensed Light at 10 and 12 pt: the 1 of "10,110" 9 pixels
 // wide and 9 from the 0, the threshold 7), so the 0 after it, read O at 499
 // with 0 at 537, stood in a word of its own and stayed a letter ("1 O,11 O").
+// So is any digit narrower than that width: an old-style 3 or 8 is set in
+// a figure's advance too (EB Garamond at 10 pt: the 8 of "0821" 14 pixels
+// wide and 5 from the 0 before it, the threshold 5, "o821"; "3o May").
 // Not beside a letter other than a ring read O or o.
 bool NumberWordEnds(const TextLineNode& line, int left, int word_gap, int digit_width) {
     const CharBoxNode &a = line.chars[left], &b = line.chars[left + 1];
@@ -1069,11 +1072,17 @@ bool NumberWordEnds(const TextLineNode& line, int left, int word_gap, int digit_
     auto letter = [](uint16_t code) { return HalfLetter(code) && code != 'O' && code != 'o'; };
     const bool widen = !letter(before) && !letter(after);
     auto margin = [&](uint16_t code, const CharBoxNode& box) {
-        return widen && code == '1' ? std::max(0, (digit_width - box.width) / 2) : 0;
+        return widen && HalfDigit(code) ? std::max(0, (digit_width - box.width) / 2) : 0;
     };
     // The line's threshold is INT_MAX where it has none: reckon in 64 bits.
     const int64_t gap = b.x - (a.x + a.width) - margin(before, a) - margin(after, b);
     if (before == 'f' && 2 * (gap + 1) > int64_t{word_gap}) return true;
+    // A number's comma and full stop before a figure take a quarter of the
+    // threshold more: on a line of tight word gaps the mark's side bearing
+    // reached it (EB Garamond at 10 pt: "10,000" 5 pixels from the comma to
+    // the old-style 0, the threshold 5; "10,ooo").
+    const bool number_stop = (before == ',' || before == '.') && (HalfDigit(after) || after == 'o' || after == 'O');
+    if (number_stop) return 4 * gap >= 5 * int64_t{word_gap};
     return 2 * gap >= (colon ? 3 : 2) * int64_t{word_gap};
 }
 
@@ -1122,6 +1131,10 @@ uint16_t DigitAmongDigits(const TextLineNode& line, int k, int t, int word_gap, 
                 digit = true;
                 other_digit = other_digit || c != '1';
                 ++digits;
+            } else if (c == ';' && step > 0 &&
+                       (n + 1 == line.count || NumberWordEnds(line, n, word_gap, digit_width))) {
+                // The sentence's semicolon after the number ("in 2o24;").
+                break;
             } else if (!stroke(c) && !ring(c) && !figure(c) && c != '\'' && c != '.' && c != ',' && c != '-' &&
                        c != '/' && c != '%' && c != ':' && c != '(' && c != ')' && c != '$') {
                 // Letters past a hyphen or slash after digits are the
@@ -1624,7 +1637,7 @@ uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t
 // Returns the digit, or 0 where the rule does not apply. Latin lines only,
 // as the rules of LetterAmongLetters.
 uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word_gap, const StrokeHeights& s,
-                                const LineBaseline& b, uint32_t mask) {
+                                const LineBaseline& b, uint32_t mask, int digit_width) {
     if (!(mask & CAT_HALF_DIGIT) || !b.has_bottom) return 0;
     auto among = [&](int n, uint16_t digit) {
         const CandidatePair* list = line.cands[n].pairs;
@@ -1658,14 +1671,21 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
             if (std::abs(box.y + box.height - 1 - base) * 6 > box.height || box.height * 5 < t * 3) return 0;
             return low(box.height) && among(n, '1') ? 1 : 0;
         }
-        if (c == 'o' || c == 'O') return among(n, '0') ? 2 : 0;
+        // A ring whose candidates hold no 0 at all (EB Garamond 08 at 10 pt:
+        // the 0 after the 5 of "50,000", read o alone with marks after it) is
+        // one where the word holds a figure read as a digit or a number's
+        // comma, full stop or colon between its boxes (below).
+        if (c == 'o' || c == 'O') return among(n, '0') ? 2 : 7;
         if (c == 'J' || c == 'g') {
             const int up = height_above_baseline(box, b.slope, b.bottom_intercept);
             if (up <= 0 || up > t + std::max(1, t / 10) || !low(up) || (box.height - up) * 6 < box.height) return 0;
             return c == 'J' ? 3 : 6;
         }
+        // A semicolon ending the word is the sentence's, after the number
+        // ("at 8:30;", "in 2024;").
         const bool number_mark = c == '.' || c == ',' || c == ':' || c == '/' || c == '-' || c == '%' || c == '$' ||
-                                 c == '(' || c == ')';
+                                 c == '(' || c == ')' ||
+                                 (c == ';' && (n + 1 == line.count || NumberWordEnds(line, n, word_gap, digit_width)));
         return number_mark ? 5 : 0;
     };
     const int own = kind(k);
@@ -1681,18 +1701,32 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
     if (own < 1 || (own == 4 && !old_style_nine) || own == 5) return 0;
     int evidence = 0;  // short strokes, descending figures and digits besides box k
     int rings = 0;
+    bool bare_ring = own == 7, digit = own == 4;
+    int first = k, last = k;
     for (int step = -1; step <= 1; step += 2)
         for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
-            if (NumberWordEnds(line, step < 0 ? n : from, word_gap, 0)) break;
+            if (NumberWordEnds(line, step < 0 ? n : from, word_gap, digit_width)) break;
             const int v = kind(n);
             if (v == 0) return 0;
-            if (v == 2) ++rings;
+            (step < 0 ? first : last) = n;
+            bare_ring = bare_ring || v == 7;
+            digit = digit || v == 4;
+            if (v == 2 || v == 7) ++rings;
             else if (v != 5 && v != 6) ++evidence;
         }
+    if (bare_ring && !digit) {
+        bool inner_mark = false;
+        for (int n = first; n < last && !inner_mark; ++n) {
+            const uint16_t c = line.cands[n].pairs[0].code;
+            inner_mark = c == ',' || c == '.' || c == ':';
+        }
+        if (!inner_mark) return 0;
+    }
     switch (own) {
         case 1:
             return '1';
         case 2:
+        case 7:
             return evidence ? '0' : 0;
         case 3:
             return '5';
@@ -2027,7 +2061,8 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     if (const uint16_t capital =
                             CapitalStroke(*line, k, word_gap, heights_here, b, sentence_start, mask))
                         stroke = capital, verdict = capital;
-                const uint16_t figure = FigureInAWordOfFigures(*line, k, t, word_gap, heights_here, b, mask);
+                const uint16_t figure =
+                    FigureInAWordOfFigures(*line, k, t, word_gap, heights_here, b, mask, digit_width);
                 uint16_t letter =
                     figure                                            ? figure
                     : stroke != list[0].code || verdict == list[0].code ? stroke

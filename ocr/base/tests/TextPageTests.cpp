@@ -1675,6 +1675,18 @@ TEST_F(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
     // A 9 before old-style 0s and 1s read o and I was taken for a g ("g001").
     const std::string audit = "The ISO 9001 audit of 2026 found 91 faults in the 3,190 pages.";
     for (double points : {10.0, 12.0}) ExpectLatinLines(x, garamond.c_str(), points, {audit}, kLatinSymbols);
+    // On a line of tight word gaps the old-style 0 beside a comma or a
+    // figure stood a word gap away ("10,ooo", "o821", "3o"); a semicolon
+    // after the number ("8:3o;", "2o24;"); a 0 whose candidates hold no 0
+    // ("Jo,ooo").
+    const std::vector<std::string> tight = {
+        "On 10 January 2026 the office in Leeds received 10,000 forms, and by 11:00 on the",
+        "9 June at 8:30; it was billed at $1,250.75 and paid on 19/06/2026. Jill Gibbs logged",
+        "job 0821 and job 4017 in the book, and order K-77215 was closed at 17:45 on 30 May.",
+        "In 2025 the team served 186 customers, 47 more than in 2024; costs fell by 3.5% to"};
+    ExpectLatinLines(x, garamond.c_str(), 10, tight, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf", 10,
+                     {"The total was 50,000 pages on 9 June, at 11:00."}, kLatinSymbols);
 }
 
 // A monospaced face sets each letter in its own cell; two boxes a cell
