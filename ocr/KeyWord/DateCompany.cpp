@@ -9,6 +9,7 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -235,6 +236,49 @@ uint16_t OtherStroke(const KeywordDataSpec* data, const DocChar* c) {
     return 0;
 }
 
+// The rank of a small letter among the later candidates of a box read first
+// as a tall stroke that stands only as high as the small letters beside it:
+// a serif face's r at 10 points, its ear short, reads l or I before r (FreeSerif
+// "l" at 1,888 and "ｒ" at 1,902; Cardo "I" at 2,119 and "ｒ" at 2,424), and the
+// company names lost it ("BightwaterSupplies", "KingsbridgePapeMills",
+// "MaowOpticsLimited"). An l, an I or a 1 reaches the capitals' height, so a
+// stroke with a letter near it on the same foot at least four thirds its
+// height is taken for the small letter among its candidates, where that letter
+// is a pattern's, it is not a stroke, and it lies within half as far again as
+// the first candidate. The character is listed once more with that rank, as for
+// OtherStroke. 0 where there is none.
+uint16_t SmallLetterUnderStroke(const KeywordDataSpec* data, const DocumentStructure* doc, uint32_t i) {
+    const DocChar* c = doc->chars[i];
+    if (!IsStroke(c->result[0]) || c->result[1] == 0) return 0;
+    const int32_t h = c->box.y2 - c->box.y1;
+    if (h <= 0) return 0;
+    // The letters near it in the document's order on the same foot (the
+    // characters carry no line here).
+    bool short_stroke = false;
+    const uint32_t from = i > 6 ? i - 6 : 0, to = std::min(doc->char_count, i + 7);
+    for (uint32_t k = from; k < to && !short_stroke; ++k) {
+        const DocChar* o = doc->chars[k];
+        if (!o || k == i) continue;
+        const int32_t oh = o->box.y2 - o->box.y1;
+        const int32_t foot = std::abs(static_cast<int32_t>(o->box.y2) - static_cast<int32_t>(c->box.y2));
+        const int32_t apart = std::max(static_cast<int32_t>(o->box.x1) - static_cast<int32_t>(c->box.x2),
+                                       static_cast<int32_t>(c->box.x1) - static_cast<int32_t>(o->box.x2));
+        const uint16_t v = o->result[0];
+        const bool letter = v < 0x80 && ((v | 0x20) >= 'a' && (v | 0x20) <= 'z');
+        short_stroke = letter && foot * 4 <= h && apart <= 4 * h && oh * 3 >= h * 4;
+    }
+    if (!short_stroke) return 0;
+    const uint32_t limit = c->result[1] + c->result[1] / 2u;
+    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
+        if (c->result[2 * q + 1] > limit) break;
+        const uint16_t v = c->result[2 * q];
+        if (IsStroke(v) || IsMark(v)) continue;
+        const uint16_t w = to_fullwidth_char(v);
+        return w && InPatterns(data, w) ? q : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int extract_date_chars(int32_t resolution, const DocumentStructure* doc, KeywordDataSpec* data) {
@@ -253,11 +297,13 @@ int extract_date_chars(int32_t resolution, const DocumentStructure* doc, Keyword
         uint16_t rank = 0;
         bool found = w != 0 && InPatterns(data, w);
         // A departure from the first candidate alone, for company names:
-        // see LetterUnderMark and OtherStroke.
+        // see LetterUnderMark, OtherStroke and SmallLetterUnderStroke.
         if (!found && data->company) found = (rank = LetterUnderMark(data, c)) != 0;
         if (found && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(rank))) return 0x10001;
         const uint16_t other = data->company ? OtherStroke(data, c) : 0;
         if (other && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(other))) return 0x10001;
+        const uint16_t small = data->company ? SmallLetterUnderStroke(data, doc, i) : 0;
+        if (small && small != other && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(small))) return 0x10001;
     }
     if (chars.size() == 0) return 0;
     d.chars = static_cast<uint16_t*>(OCR_MALLOC(chars.size() * sizeof(uint16_t)));

@@ -364,6 +364,25 @@ void Unlist(DocChar** list, uint32_t* count, const DocChar* c) {
     *count = kept;
 }
 
+// Two pieces read again as one character: a takes the joined reading and
+// their union box, and b (at index bj of the page's list) leaves the page's,
+// its line's and its block's lists and is freed; the caller's index i and
+// the first new character's index follow b's removal.
+void TakeJoined(DocumentStructure* doc, DocChar* a, DocChar* b, uint32_t bj, const DocChar& joined, const OcrBox& u,
+                uint32_t* first_new, uint32_t* i) {
+    std::memcpy(a->result, joined.result, sizeof a->result);
+    a->result_word = joined.result_word;
+    a->box = u;
+    a->extent_box = OcrBox{std::min(a->extent_box.x1, b->extent_box.x1), std::min(a->extent_box.y1, b->extent_box.y1),
+                           std::max(a->extent_box.x2, b->extent_box.x2), std::max(a->extent_box.y2, b->extent_box.y2)};
+    if (b->line) Unlist(b->line->chars, &b->line->char_count, b);
+    if (b->block) Unlist(b->block->chars, &b->block->char_count, b);
+    if (first_new && bj < *first_new) --*first_new;
+    Unlist(doc->chars, &doc->char_count, b);
+    OCR_FREE(b);
+    if (bj < *i) --*i;
+}
+
 // The tallest character read first as a digit beside the box on its line,
 // within the box's height of it on either side; 0 when there is none.
 int32_t DigitBeside(const DocumentStructure* doc, const OcrBox& u) {
@@ -471,19 +490,7 @@ int ext_JoinCutZeros(DocumentStructure* doc, const DocumentOptions* options, uin
             const int rc = vda_ocr_char3(doc->text_image, &t, options, &joined, nullptr, 0);
             if (rc == kReRecognitionNoMemory) return rc;
             if (rc || !(IsZeroCode(joined.result[0]) || IsZeroCode(joined.result[2]))) continue;
-            std::memcpy(a->result, joined.result, sizeof a->result);
-            a->result_word = joined.result_word;
-            a->box = u;
-            a->extent_box = OcrBox{std::min(a->extent_box.x1, b->extent_box.x1),
-                                   std::min(a->extent_box.y1, b->extent_box.y1),
-                                   std::max(a->extent_box.x2, b->extent_box.x2),
-                                   std::max(a->extent_box.y2, b->extent_box.y2)};
-            if (b->line) Unlist(b->line->chars, &b->line->char_count, b);
-            if (b->block) Unlist(b->block->chars, &b->block->char_count, b);
-            if (first_new && j < *first_new) --*first_new;
-            Unlist(doc->chars, &doc->char_count, b);
-            OCR_FREE(b);
-            if (j < i) --i;
+            TakeJoined(doc, a, b, j, joined, u, first_new, &i);
             break;
         }
     }
@@ -567,19 +574,7 @@ int ext_JoinCutMarks(DocumentStructure* doc, const DocumentOptions* options, con
                                      static_cast<int32_t>(marks.size()));
         if (rc == kReRecognitionNoMemory) return rc;
         if (rc || !joined.result[0] || joined.result[1] > kCutMarkDistance) continue;
-        std::memcpy(a->result, joined.result, sizeof a->result);
-        a->result_word = joined.result_word;
-        a->box = u;
-        a->extent_box = OcrBox{std::min(a->extent_box.x1, b->extent_box.x1),
-                               std::min(a->extent_box.y1, b->extent_box.y1),
-                               std::max(a->extent_box.x2, b->extent_box.x2),
-                               std::max(a->extent_box.y2, b->extent_box.y2)};
-        if (b->line) Unlist(b->line->chars, &b->line->char_count, b);
-        if (b->block) Unlist(b->block->chars, &b->block->char_count, b);
-        if (first_new && bj < *first_new) --*first_new;
-        Unlist(doc->chars, &doc->char_count, b);
-        OCR_FREE(b);
-        if (bj < i) --i;
+        TakeJoined(doc, a, b, bj, joined, u, first_new, &i);
     }
     return 0;
 }

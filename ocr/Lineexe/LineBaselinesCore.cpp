@@ -257,6 +257,22 @@ bool HeightClassesApart(const int* h, int max_height, int t) {
     return n0 > 0 && n1 > 0 && s0 / n0 <= 0.85 * (s1 / n1);
 }
 
+// True when the heights at or below t lie within a pixel of the lowest, and
+// those above it start three pixels or more over the highest of them.
+bool TightClassesApart(const int* h, int max_height, int t) {
+    int lo = -1, top = -1, above = -1;
+    for (int i = 0; i <= max_height; ++i) {
+        if (!h[i]) continue;
+        if (i <= t) {
+            if (lo < 0) lo = i;
+            top = i;
+        } else if (above < 0) {
+            above = i;
+        }
+    }
+    return lo >= 0 && above >= 0 && top - lo <= 1 && above - top >= 3;
+}
+
 // True when more of the line's letters of full height and tall digits (as
 // the x-height threshold counts them) are at most t high than above it.
 bool TallBelow(const Rules& r, const TextLineNode& line, int t) {
@@ -375,7 +391,7 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
             // "CuStOmerS"). A pixel of the gap is theirs; every height
             // counted keeps its class.
             if (!status && *threshold + 2 <= max_height && !h[*threshold + 1] && !h[*threshold + 2]) ++*threshold;
-        } else if (static_cast<float>(lo) <= 0.8f * static_cast<float>(hi)) {
+        } else if (static_cast<float>(lo) <= 0.85f * static_cast<float>(hi)) {
             // Heights spread this wide without x-height letters seen are two
             // classes only where Otsu's split leaves them apart: a line of
             // capitals of an informal face (Humor Sans at 10 pt: 23-29
@@ -389,9 +405,19 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
             // classes passed for apart and the split made small letters of
             // its O, S and U): a line whose small letters are split off has
             // its capitals and ascenders above the threshold.
+            // A monospaced face's x-height stands at 0.82 of its capitals
+            // (Cousine and Liberation Mono at 10 pt: u and s 23 pixels, A
+            // and t 28), so a paragraph's last line "August." with no
+            // x-height letter outside the case pairs took every letter as
+            // tall and read "AUgUSt.". Spread up to 0.85, the heights are
+            // two classes where each is tight and a gap parts them
+            // (TightClassesApart); an informal face's capitals spread
+            // over every height between (Humor Sans).
             status = otsu(h, max_height + 1, n, threshold);
             decided = status != 0 ||
-                      (HeightClassesApart(h, max_height, *threshold) && !TallBelow(r, *line, *threshold));
+                      (HeightClassesApart(h, max_height, *threshold) && !TallBelow(r, *line, *threshold) &&
+                       (static_cast<float>(lo) <= 0.8f * static_cast<float>(hi) ||
+                        TightClassesApart(h, max_height, *threshold)));
             if (!decided) *threshold = 0;
         }
         if (decided) {

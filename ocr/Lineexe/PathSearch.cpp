@@ -215,15 +215,21 @@ bool MergeOfRAndN(const CutHypothesis& h, const TextLineNode& line, const CutHyp
 int MonospacedCell2(const TextLineNode& line, const CutHypothesis* sorted, int count) {
     if (line.dir != kHorizontalLine || !line.chars || line.count < 9) return 0;
     std::vector<int> d;
+    std::vector<uint8_t> off;
     d.reserve(static_cast<size_t>(line.count));
+    off.reserve(static_cast<size_t>(line.count));
     uint16_t prev = AloneReading(sorted, count, 0);
     for (int k = 1; k < line.count; ++k) {
         const uint16_t c = AloneReading(sorted, count, k);
         const CharBoxNode &a = line.chars[k - 1], &b = line.chars[k];
-        if (is_latin_letter(prev) && is_latin_letter(c)) d.push_back((2 * b.x + b.width) - (2 * a.x + a.width));
+        if (is_latin_letter(prev) && is_latin_letter(c)) {
+            d.push_back((2 * b.x + b.width) - (2 * a.x + a.width));
+            off.push_back(off_centre_in_cell(prev) || off_centre_in_cell(c) ? 1 : 0);
+        }
         prev = c;
     }
     const int cell2 = monospaced_pitch2(d);
+    snap_off_centre(d, off, cell2);
     return cell2 != 0 && centres_fit_grid(d, cell2) ? cell2 : 0;
 }
 

@@ -318,13 +318,17 @@ bool HookedJ(const Line& line, size_t i, int half_unit, int word_gap) {
 // pairs, 0.83).
 // With `marks` every pair of half-width characters counts, digits and marks
 // as well (see MonospacedPitches).
-std::vector<int> LetterCentres(const Line& line, bool marks = false) {
+// `off` takes a flag for each distance whose pair holds a letter off its
+// cell's centre (off_centre_in_cell).
+std::vector<int> LetterCentres(const Line& line, std::vector<uint8_t>& off, bool marks = false) {
     std::vector<int> d;
+    off.clear();
     for (size_t i = 1; i < line.size(); ++i) {
         const uint16_t a = line[i - 1].r.candidates[0].code, b = line[i].r.candidates[0].code;
         if (a >= 0x80 || b >= 0x80 || a <= 0x20 || b <= 0x20) continue;
         if (!marks && (!is_latin_letter(a) || !is_latin_letter(b))) continue;
         d.push_back((line[i].r.box.x1 + line[i].r.box.x2) - (line[i - 1].r.box.x1 + line[i - 1].r.box.x2));
+        off.push_back(off_centre_in_cell(a) || off_centre_in_cell(b) ? 1 : 0);
     }
     return d;
 }
@@ -345,14 +349,17 @@ std::vector<int> LetterCentres(const Line& line, bool marks = false) {
 std::vector<int> MonospacedPitches(const std::vector<Line>& text, const std::vector<int>& units) {
     std::vector<int> pitches(text.size(), 0);
     std::vector<std::vector<int>> centres(text.size());
-    std::vector<int> own;
+    std::vector<std::vector<uint8_t>> off(text.size());
+    std::vector<int> own, snapped;
     size_t long_lines = 0;
     for (size_t l = 0; l < text.size(); ++l) {
-        centres[l] = LetterCentres(text[l]);
+        centres[l] = LetterCentres(text[l], off[l]);
         const int p = monospaced_pitch2(centres[l]);
         if (p == 0) continue;
         ++long_lines;
-        if (centres_fit_grid(centres[l], p)) {
+        snapped = centres[l];
+        snap_off_centre(snapped, off[l], p);
+        if (centres_fit_grid(snapped, p)) {
             pitches[l] = p;
             own.push_back(p);
         }
@@ -365,7 +372,9 @@ std::vector<int> MonospacedPitches(const std::vector<Line>& text, const std::vec
     const int height = Median(heights);
     for (size_t l = 0; l < text.size(); ++l) {
         if (pitches[l] != 0 || 10 * units[l] > 11 * height || 5 * units[l] < 3 * height) continue;
-        const std::vector<int> pairs = centres[l].size() >= 2 ? centres[l] : LetterCentres(text[l], true);
+        std::vector<uint8_t> pairs_off = off[l];
+        std::vector<int> pairs = centres[l].size() >= 2 ? centres[l] : LetterCentres(text[l], pairs_off, true);
+        snap_off_centre(pairs, pairs_off, region);
         if (pairs.size() >= 2 && centres_on_grid(pairs, region) == pairs.size()) pitches[l] = region;
     }
     return pitches;

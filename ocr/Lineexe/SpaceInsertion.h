@@ -46,6 +46,28 @@ bool is_latin_letter(uint16_t code);
 // how many distances lie within an eighth of a cell of a whole number of
 // cells of a pitch. A line lies on its grid when four in five do.
 int monospaced_pitch2(const std::vector<int>& d);
+// True for a letter whose box stands off its cell's centre in a monospaced
+// face: a j's hook reaches left under the letter before it while its stem
+// stands right of the centre, so its box's centre lies 0.07-0.13 of a cell
+// left of the cell's (Cousine, DejaVu Sans Mono, Liberation Mono, Go Mono,
+// M+ Code at 10 and 12 pt), against at most 0.09 for any other letter.
+inline bool off_centre_in_cell(uint16_t code) {
+    return code == 0x006A || code == 0x8291 || code == 0x004A || code == 0x8269;
+}
+// The distances of pairs with such a letter (`off`, one flag a distance)
+// that lie within a quarter of a cell of a whole number of cells of pitch2
+// are put on it, so a line of a few words with j ("Benjamin" alone, "major
+// jobs in Fiji") does not fall off its grid and take its spaces box to box,
+// where the j's wide right margin reads as a word gap ("Benj amin").
+inline void snap_off_centre(std::vector<int>& d, const std::vector<uint8_t>& off, int pitch2) {
+    if (pitch2 <= 0) return;
+    for (size_t i = 0; i < d.size() && i < off.size(); ++i) {
+        if (!off[i]) continue;
+        const int cells = (2 * d[i] + pitch2) / (2 * pitch2) > 1 ? (2 * d[i] + pitch2) / (2 * pitch2) : 1;
+        const int r = d[i] - cells * pitch2;
+        if (4 * (r < 0 ? -r : r) <= pitch2) d[i] = cells * pitch2;
+    }
+}
 size_t centres_on_grid(const std::vector<int>& d, int pitch2);
 inline bool centres_fit_grid(const std::vector<int>& d, int pitch2) {
     return !d.empty() && 5 * centres_on_grid(d, pitch2) >= 4 * d.size();

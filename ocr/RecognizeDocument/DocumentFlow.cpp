@@ -120,9 +120,10 @@ void free_image(OcrBitImage*& image) {
 
 // Copies a w x h bit image into the target at (ox, oy), clipped to the
 // target; with overwrite the target's bits under the copy are cleared
-// first, else the copy's set bits are added.
+// first, else the copy's set bits are added. The copy starts at column sx0
+// of the source rows.
 void blit_bits_flow(const uint8_t* src, int src_row, int w, int h, uint8_t* dst, int dst_row, int dst_rows, int ox,
-                    int oy, bool overwrite) {
+                    int oy, bool overwrite, int sx0 = 0) {
     const int xw = std::min(w, dst_row * 8 - ox);
     for (int y = 0; y < h && oy + y < dst_rows; ++y) {
         if (oy + y < 0) continue;
@@ -130,8 +131,9 @@ void blit_bits_flow(const uint8_t* src, int src_row, int w, int h, uint8_t* dst,
         uint8_t* drow = dst + static_cast<size_t>(oy + y) * dst_row;
         for (int x = 0; x < xw; ++x) {
             const int tx = ox + x;
+            const int sx = sx0 + x;
             const uint8_t bit = static_cast<uint8_t>(0x80 >> (tx & 7));
-            if ((srow[x >> 3] >> (7 - (x & 7))) & 1) drow[tx >> 3] |= bit;
+            if ((srow[sx >> 3] >> (7 - (sx & 7))) & 1) drow[tx >> 3] |= bit;
             else if (overwrite) drow[tx >> 3] &= static_cast<uint8_t>(~bit);
         }
     }
@@ -177,20 +179,34 @@ using NiblackFnDoc = int (*)(const void*, const uint8_t*, int, float, float, flo
                              int, int);
 using FreeBinFnDoc = int (*)(uint8_t*);
 
+// The pixels of the page around a box that its Niblack binarisation reads
+// besides the box: the library's window (5) and its edge test's pixel, with
+// a box edge a few pixels inside a rule (a layout block's box on a reduced
+// page lies so on its frame). Binarised from the box alone, the rule's part
+// inside it had no paper on that side and was dropped as flat or noise: the
+// table re-analysis of such a block lost the frame's top and split off the
+// first row.
+constexpr int kNiblackContext = 8;
+
 // Niblack binarisation of the box by the binarisation library, drawn into
-// the target at the box's place. 0, or 8 when the library fails.
+// the target at the box's place: the library binarises the box grown by
+// kNiblackContext (within the page), and the box's part is drawn. 0, or 8
+// when the library fails.
 uint32_t niblack_box_into_flow(const void* dib, const OcrBox& box, uint8_t* target, int target_row, int target_rows,
                           bool overwrite) {
     const auto niblack = reinterpret_cast<NiblackFnDoc>(binarizer_binding.niblack_noise_remove_fast);
     const auto release = reinterpret_cast<FreeBinFnDoc>(binarizer_binding.free_bin_img);
     if (!niblack || !release) return 8;
+    const DibInfo d = dib_info(dib);
+    const int height = d.height < 0 ? -d.height : d.height;
+    const int x1 = std::max(0, box.x1 - kNiblackContext), y1 = std::max(0, box.y1 - kNiblackContext);
+    const int x2 = std::min(d.width - 1, box.x2 + kNiblackContext);
+    const int y2 = std::min(height - 1, box.y2 + kNiblackContext);
     uint8_t* bin = nullptr;
     int bin_stride = 0;
-    if (niblack(dib, bmi_bits(dib), 5, -0.1f, 8.0f, 8.0f, 6, &bin, &bin_stride, box.x1, box.y1, box.x2, box.y2) ||
-        !bin)
-        return 8;
-    blit_bits_flow(bin, bin_stride, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1, target, target_row, target_rows, box.x1,
-              box.y1, overwrite);
+    if (niblack(dib, bmi_bits(dib), 5, -0.1f, 8.0f, 8.0f, 6, &bin, &bin_stride, x1, y1, x2, y2) || !bin) return 8;
+    blit_bits_flow(bin + static_cast<size_t>(box.y1 - y1) * bin_stride, bin_stride, box.x2 - box.x1 + 1,
+                   box.y2 - box.y1 + 1, target, target_row, target_rows, box.x1, box.y1, overwrite, box.x1 - x1);
     release(bin);
     return 0;
 }

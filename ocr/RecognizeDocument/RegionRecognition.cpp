@@ -20,6 +20,11 @@
 
 namespace region_recognition_impl {
 
+// The page's pixels around a grey or colour block that its text image is
+// made of besides the block: the conversion's window reaches 5 pixels, and
+// a stroke on the block's edge needs the paper beyond it.
+constexpr int kTextImageContext = 8;
+
 inline bool is_break(uint16_t c) { return c == 10 || c == 11 || c == 12 || c == 0xFFFE; }
 inline bool is_empty(const OcrBox& b) { return !b.x1 && !b.y1 && !b.x2 && !b.y2; }
 inline bool measured(const DocChar* c) {
@@ -298,14 +303,24 @@ uint32_t callBinaryRecognition(const DocumentInput* input, const DocumentOptions
         image.region_start = pack(block->box.x1, block->box.y1);
         image.region_end = pack(block->box.x2, block->box.y2);
     } else {
-        s = make_region_text_image(dib, &image, pack(block->box.x1, block->box.y1), pack(block->box.x2, block->box.y2),
-                                   resolution);
+        // The text image of the box grown by kTextImageContext within the
+        // page, the box its region: converted from the box alone, a stroke on
+        // the box's edge (the first letter's stem where the block's box is
+        // its ink's) had no paper beside it and was lost.
+        int32_t w = 0, h = 0;
+        std::memcpy(&w, static_cast<const uint8_t*>(dib) + 4, 4);
+        std::memcpy(&h, static_cast<const uint8_t*>(dib) + 8, 4);
+        const int height = h < 0 ? -h : h;
+        x0 = std::max(0, block->box.x1 - kTextImageContext);
+        y0 = std::max(0, block->box.y1 - kTextImageContext);
+        const int x2 = std::min<int>(w - 1, block->box.x2 + kTextImageContext);
+        const int y2 = std::min<int>(height - 1, block->box.y2 + kTextImageContext);
+        s = make_region_text_image(dib, &image, pack(x0, y0), pack(x2, y2), resolution);
         if (s < 0) return 0x20001;
         own = const_cast<uint8_t*>(image.pixels);
-        x0 = block->box.x1, y0 = block->box.y1;
         const int xmax = static_cast<int>(image.resolution_rowbytes >> 16) * 8 - 1;
         const int ymax = static_cast<int>(image.rows) - 1;
-        image.region_start = 0;
+        image.region_start = pack((block->box.x1 - x0) * s, (block->box.y1 - y0) * s);
         image.region_end = pack(std::min((block->box.x2 - x0) * s, xmax), std::min((block->box.y2 - y0) * s, ymax));
     }
     image.exclusions = nullptr;

@@ -23,6 +23,9 @@
 // filled that the layout never prints, each with its layout and seed.
 // FIELDCOMPARE_LAYOUTS=8,9 measures only the layouts of those indices (in
 // the order of fieldtest::Layout).
+// FIELDCOMPARE_GREY=1 hands the trees' colour-document recognition and
+// verification each page as an 8-bit grey DIB (ink 0 on paper 255, as a
+// grey scan delivers it) in place of its 1-bit DIB.
 // FIELDCOMPARE_TIGHTEN=N (tuning only, default off) draws every Latin
 // character's advance N pixels shorter, as tightly set print puts
 // neighbouring letters' boxes over each other.
@@ -39,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -73,6 +77,7 @@ std::vector<LogicalNode*> DataNodes(const LogicalTree* tree) {
     return out;
 }
 
+
 // A drawn page's records for the colour-document export, the trees and the
 // verification.
 struct TreePage {
@@ -83,7 +88,8 @@ struct TreePage {
     DocPageImage image{};
     DocumentImage pageImage{};
     DocumentInput pageInput{};
-    explicit TreePage(const ocrtest::DrawnPage& page) : dib(ocrtest::PageDib(page)) {
+    explicit TreePage(const ocrtest::DrawnPage& page)
+        : dib(std::getenv("FIELDCOMPARE_GREY") ? ocrtest::PageDib8(page) : ocrtest::PageDib(page)) {
         const auto w = static_cast<uint16_t>(page.width - 1), h = static_cast<uint16_t>(page.height - 1);
         options.size = sizeof options;
         options.categories = 0x0201FFFF;
@@ -155,6 +161,7 @@ int main(int argc, char** argv) {
                      "  FIELDCOMPARE_LOG=1 every field missed; FIELDCOMPARE_KEYS=1 misses key by key;\n"
                      "  FIELDCOMPARE_FILLS=1 only the left-out and undrawn keys filled;\n"
                      "  FIELDCOMPARE_LAYOUTS=I,J,... only the layouts of those indices;\n"
+                     "  FIELDCOMPARE_GREY=1 the trees read each page as an 8-bit grey DIB;\n"
                      "  FIELDCOMPARE_TIGHTEN=N (tuning) each Latin advance drawn N pixels shorter\n",
                      argv[0]);
         return 2;

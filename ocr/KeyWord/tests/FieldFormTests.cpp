@@ -1372,6 +1372,25 @@ TEST_F(FieldForms, ACompanyNamesLetterReadAsAMarkStaysInTheName) {
     ExpectEveryFieldOfEach({{condensed, 12, Layout::InvoiceEn, 3}});
 }
 
+// A serif face's small r read first as a tall stroke: in FreeSerif at 10
+// points the r of "Brightwater" reads "l" at 1,888 with "ｒ" third at 1,902,
+// in Cardo the last r reads "I", and the names came back without it
+// ("BightwaterSupplies", "KingsbridgePapeMills", "MalowOpticsLimited",
+// "BrightwateSupplies"; Roboto Slab Light too). The box stands no higher
+// than the small letters beside it, which an l or an I does not.
+TEST_F(FieldForms, ASerifsSmallRReadAsATallStrokeStaysInTheCompanyName) {
+    const char* freeserif = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
+    const char* cardo = "/usr/share/fonts/truetype/cardo/Cardo104s.ttf";
+    const char* slab_light = "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Light.otf";
+    ExpectEveryFieldOfEach({{freeserif, 10, Layout::DeliveryEn, 1},
+                            {freeserif, 10, Layout::DeliveryEn, 3},
+                            {freeserif, 10, Layout::DeliveryEn, 19},
+                            {cardo, 10, Layout::DeliveryEn, 1},
+                            {slab_light, 10, Layout::DeliveryEn, 10},
+                            {slab_light, 10, Layout::CardEn, 4}},
+                           true);
+}
+
 // "TAX" in a condensed bold sans face at 10 points: its A and X join at their
 // feet and come to the recogniser as one box 43 by 31 pixels on the keyword
 // page, read "駅", narrower than the one and a half heights at which such a

@@ -34,6 +34,12 @@ struct CellPage {
         node.border_left = &left, node.border_top = &top, node.border_right = &right, node.border_bottom = &bottom;
         node.box = {uint16_t(x1 + 3), uint16_t(y1 + 3), uint16_t(x2 - 3), uint16_t(y2 - 3)};
     }
+    // A touched line lists the cell's node; any side may be touched.
+    ~CellPage() {
+        for (DocRuledLine* l : {&left, &top, &right, &bottom}) OCR_FREE(l->nodes);
+    }
+    CellPage(const CellPage&) = delete;
+    CellPage& operator=(const CellPage&) = delete;
     OcrBitImage Page() {
         return OcrBitImage{300u | static_cast<uint32_t>(rb) << 16, static_cast<uint32_t>(h), bits.data(), 0, 0,
                            nullptr, 0};
@@ -106,7 +112,6 @@ TEST(RemoveFrameLines, TextStaysAndBordersGo) {
         if (c.touch_top) {
             EXPECT_TRUE(At(win, 151, 60));
             EXPECT_EQ(p.top.node_count, 1u);  // the cell's node joins the touched line
-            OCR_FREE(p.top.nodes);
         } else {
             EXPECT_EQ(Ink(win), 10 * 41 + 31 * 10);
         }
@@ -192,7 +197,6 @@ TEST(RemoveFrameLines, APieceUnderTheRuleLeavesTheRuleUnderAWordTouched) {
         if (piece == kDash) {
             EXPECT_TRUE(At(win, 100, 135) && At(win, 170, 135));
         }
-        OCR_FREE(p.bottom.nodes);
         OCR_FREE(owned);
     }
 }

@@ -314,4 +314,30 @@ inline std::vector<uint8_t> PageDib24(const DrawnPage& p) {
     return dib;
 }
 
+// The page as a bottom-up 8-bit grey DIB, ink 0 on paper 255, as a grey
+// scan of a printed page is delivered.
+inline std::vector<uint8_t> PageDib8(const DrawnPage& p) {
+    const size_t stride = static_cast<size_t>((p.width + 3) / 4 * 4);
+    std::vector<uint8_t> dib(40 + 1024 + stride * static_cast<size_t>(p.height), 0xFF);
+    std::fill_n(dib.begin(), 40, 0);
+    const int32_t v[] = {40, p.width, p.height};
+    std::memcpy(dib.data(), v, sizeof v);
+    dib[12] = 1, dib[14] = 8;
+    for (int i = 0; i < 256; ++i) {
+        dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = static_cast<uint8_t>(i);
+        dib[43 + 4 * i] = 0;
+    }
+    for (int y = 0; y < p.height; ++y) {
+        uint8_t* row = dib.data() + 40 + 1024 + stride * static_cast<size_t>(p.height - 1 - y);
+        const uint8_t* src = p.bits.data() + static_cast<size_t>(y) * p.row_bytes;
+        for (int x0 = 0; x0 < p.width; x0 += 8) {
+            const unsigned byte = src[x0 / 8];
+            if (!byte) continue;
+            for (int x = x0; x < x0 + 8 && x < p.width; ++x)
+                if (byte & (0x80u >> (x - x0))) row[x] = 0;
+        }
+    }
+    return dib;
+}
+
 }  // namespace ocrtest

@@ -519,6 +519,21 @@ TEST_F(OcrTextPages, ShortLinesOfDigitsTakeTheMonospacedGrid) {
                                   "agreement we signed with the Harbour Street office in July", "2025."});
 }
 
+// A monospaced j's hook reaches left under the letter before it and its box
+// stands off its cell's centre: a line of many j, or a short line with one,
+// fell off the grid and took its spaces box to box, where the j's wide
+// right margin read as a word gap ("Benj amin", "Hij ack", "Yj e", "J rA").
+TEST_F(OcrTextPages, LettersOffTheirCellsCentreKeepTheMonospacedGrid) {
+    ExpectWordsOfEachLineInFaces(x,
+                                 {"/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf",
+                                  "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                                  "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"},
+                                 {"The object of the adjustment was to enjoy major jobs in Fiji, and",
+                                  "Benjamin",
+                                  "rejected the injury claim; the judge adjourned, and the jury",
+                                  "Hijack a jFtnM jP Yje Ufjd JrA hkjKbbs DjFxhL cYtojP RjBpLOoy now."});
+}
+
 // A serif f's hook reaches over the gap after it: on a page where most f
 // end their word ("of", "If") the f within a word still tells the face's
 // hook, and the word space after the hook stays ("ofthe", "Ifyou").
@@ -1215,6 +1230,18 @@ TEST_F(OcrTextPages, ZerosAtAWordsStartBeforeLettersAreOs) {
     const std::vector<std::string> text = {"Mr. O'Connell and Ms. Olsen of Oslo met on the 10th at 10am;",
                                            "call 0117 496 0733 about the 100kg order of Olga, ref. 01-0010"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf", 10, text, kLatinSymbols);
+}
+
+// A monospaced face's x-height stands at 0.82 of its capitals: a paragraph's
+// last line of one word with no small letter outside the case pairs
+// ("August.": u and s against A and t) took every letter as tall
+// ("AUgUSt."), while a word of capitals keeps its case.
+TEST_F(OcrTextPages, AShortLineOfCasePairsTakesTheMonospacedXHeight) {
+    const std::vector<std::string> text = {"the full refund of 1,117.40 EUR (including VAT at 21%) should reach you by 1",
+                                           "August.", "VAT OK."};
+    for (const char* face : {"/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"})
+        ExpectLatinLines(x, face, 10, text, kLatinSymbols);
 }
 
 // A bold monospaced face's l with its flag and foot serif reads 1 with no l

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,7 +60,10 @@ struct SecondGeneration {
     int32_t DataId(fieldtest::Key key) const { return data_ids[static_cast<int>(key)]; }
 };
 
-// One form recognised into a document, with the images the exports take.
+
+// One form recognised into a document, with the images the exports take:
+// the colour-document recognition and the verification read its 1-bit DIB,
+// or its grey one when asked.
 struct RecognisedForm {
     FieldForm form;
     std::vector<uint8_t> dib;
@@ -70,7 +74,8 @@ struct RecognisedForm {
     DocumentImage page_image{};
     DocumentInput input{};
     uint32_t segmented = 1;
-    explicit RecognisedForm(FieldForm f) : form(std::move(f)), dib(ocrtest::PageDib(form.page)) {
+    explicit RecognisedForm(FieldForm f, bool grey = false)
+        : form(std::move(f)), dib(grey ? ocrtest::PageDib8(form.page) : ocrtest::PageDib(form.page)) {
         const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
         options.size = sizeof options;
         options.categories = 0x0201FFFF;
@@ -355,6 +360,54 @@ TEST_F(FieldFormTrees2, ARuledTablesFramesReachTheDocumentWithTheirCells) {
         EXPECT_EQ(d->cell_count, frames);
         // The labels and values of the form are read inside the frames' cells.
         EXPECT_GT(framed_chars, 20);
+    }
+}
+
+// Forms given as grey pages (the pixels of the 1-bit page at 0 and 255)
+// read every field as in one bit. The order forms in cells (seed 21): the
+// table's box from the page's layout lies a few pixels inside its frame,
+// and binarised from that box alone the frame's top and left rules were
+// lost, so the re-analysis gave a table from the second row's rule down
+// and left the first row (the Japanese TOTAL, the English TEL) outside it;
+// now one table holds every row. The English list and delivery note (seed
+// 22): DATE's D, on its text block's left edge, was read "□" from the
+// block's text image, and the label was not found.
+TEST_F(FieldFormTrees2, AGreyPageGivesTheFieldsOfItsPixelsInOneBit) {
+    SecondGeneration def;
+    ASSERT_EQ(def.made, 0u);
+    const OcrExtendedParams params{2, 0, nullptr, def.m};
+    const struct {
+        fieldtest::Layout layout;
+        uint32_t seed;
+    } cases[] = {{fieldtest::Layout::OrderCellsJa, 21},
+                 {fieldtest::Layout::OrderCellsEn, 21},
+                 {fieldtest::Layout::ListEn, 22},
+                 {fieldtest::Layout::DeliveryEn, 22}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(fieldtest::LayoutName(c.layout)) + ", seed " + std::to_string(c.seed));
+        RecognisedForm page(Form(c.layout, c.seed), true);
+        ASSERT_EQ(page.segmented, 0u);
+        int tables = 0;
+        for (uint32_t i = 0; i < page.doc->block_count; ++i) {
+            const DocBlock* b = page.doc->blocks[i];
+            if (b && b->kind == kDocBlockTable) {
+                ++tables;
+                EXPECT_GT(b->cell_count, 0u) << "a table block without cells";
+            }
+        }
+        const bool ruled = c.layout == fieldtest::Layout::OrderCellsJa || c.layout == fieldtest::Layout::OrderCellsEn;
+        if (ruled) {
+            EXPECT_EQ(tables, 1);
+        }
+        const SecondGenerationTree made(page, params);
+        const LogicalTree* tree = made.tree();
+        ASSERT_NE(tree, nullptr);
+        std::string log;
+        const FieldScore s =
+            fieldtest::ScoreTree(page.form, tree, [&](fieldtest::Key k) { return def.DataId(k); }, 4, &log);
+        EXPECT_EQ(s.right, s.fields) << log;
+        EXPECT_EQ(s.leftEmpty, s.leftOut) << log;
+        EXPECT_EQ(s.undrawnEmpty, s.undrawn) << log;
     }
 }
 

@@ -11,8 +11,10 @@
 #   cmake --build build --target tableform_tool
 #   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS] [main|main2|cells|engine] [drawn|scanned]
 #
-# The measured seeds, 1001 to 1010 (ten pages of each of the twelve kinds),
-# were fixed before any tuning; tuning uses seeds 1 to 20 only. CPUS (for
+# Seeds 1001 to 2000 are held out (the default 1001-1010, ten pages of each
+# of the twelve kinds; docs/table-accuracy.md measures them in samples of 40,
+# each chosen at a session's start before any tuning); tuning uses seeds
+# 2001 and up. CPUS (for
 # example 0,1) pins both sides to those processors with taskset. EXPORT is
 # the tool's measure mode for the library side: main (TableMain, the
 # default), main2 (TableMain2 in its own ruled-line mode, 3), cells (main,

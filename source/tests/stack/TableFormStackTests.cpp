@@ -1136,11 +1136,11 @@ fieldtest::FieldForm OnPage(const fieldtest::FieldForm& form, const Page& page) 
 // caller reads a form's fields: the verified tree scored against the truth.
 fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm& form, int generation,
                                  std::string* log, const uint8_t* delivered = nullptr) {
-    // The form's 1-bit page for the colour-document recognition; the
-    // verification reads the delivered DIB when given (a grey scan).
+    // The colour-document recognition and the verification read the
+    // delivered DIB when given (a grey scan), else the form's 1-bit page.
     const std::vector<uint8_t> drawn = ocrtest::PageDib(form.page);
-    uint8_t* dib = const_cast<uint8_t*>(drawn.data());
-    uint8_t* verified = delivered ? const_cast<uint8_t*>(delivered) : dib;
+    uint8_t* dib = delivered ? const_cast<uint8_t*>(delivered) : const_cast<uint8_t*>(drawn.data());
+    uint8_t* verified = dib;
     const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
     DocumentOptions options{};
     options.size = sizeof options;
@@ -1257,12 +1257,11 @@ const FieldScanCase kFieldScanCases[] = {
 // and scanned at 300 dpi in black and white and in grey, each delivered page
 // read as a caller reads a form: by the keyword export (which takes a 24-bit
 // DIB: a grey page as the DIB of its grey levels, a black-and-white one of
-// its pixels), and through the colour-document recognition of the page's
-// pixels (a grey page's at mid-grey: with the grey DIB itself the second
-// generation's tree loses values of the order forms, lists and delivery
-// notes that it reads on the same pixels in one bit) into the logical tree
-// of each generation with the data-area verification of its data nodes (a
-// grey page's on its delivered DIB). In every case and mode each defined field of each
+// its pixels), and through the colour-document recognition of the delivered
+// DIB (a grey page's 8 bits as they came) into the logical tree of each
+// generation with the data-area verification of its data nodes on that DIB
+// (the trees' 1-bit page a grey page's pixels darker than mid-grey). In
+// every case and mode each defined field of each
 // delivered page is read as its value and in its place, and every field
 // left off the form is reported missing, never filled; the keyword export's
 // regions come in key order. One known loss: the first generation's item
