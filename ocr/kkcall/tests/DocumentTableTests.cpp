@@ -756,7 +756,7 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   too small for a dotted line there, so the dotted form gave no table and
 //   the dashed one lost cells. The grid is now looked for and read on the
 //   page binarised at its own resolution: one table block whose cells hold
-//   nine in ten drawn cells, one each.
+//   every drawn cell, one each, with its sides within 2 pixels.
 // - Ruled grids: the grey path gave each line from its box's top left to
 //   its bottom right whichever way the rule sloped, so most cells' sides lay
 //   several pixels off at their middles. Its lines took their 1-bit twins'
@@ -766,8 +766,8 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   holds the grey path's table. Before, thick seed 1 had 0 of 33 held cells
 //   within 2 pixels, merged seeds 2, 6, 11 and 19 2 of 75, and solid seeds 3
 //   and 12 at 200 dpi (read on the working page's own 1-bit image, the page
-//   not being reduced) 9 of 91. What still misses at 300 dpi are sides some
-//   2.2 pixels off on the library's own lines, as on 1-bit pages.
+//   not being reduced) 9 of 91. Every held cell now has its sides within 2
+//   pixels.
 // - Thick rules (seeds 3, 8 and 15): binarised at 300 dpi a rule wider
 //   than the binarisation's window came out hollow and in pieces, the 1-bit
 //   reading lost the rows it bounds, and the page kept the grey path's
@@ -804,33 +804,33 @@ double LineAt(const DocRuledLine* l, double at, bool horizontal) {
 //   noise, so the dotted forms (seeds 2, 8, 4, 10) and the dashed seeds 44
 //   and 56 gave no table, dashed seeds 10 and 58 lost half their cells (0
 //   of 95, 0 of 57, 0 of 64 and 33 of 68 held). The grid is now looked for
-//   and read on the window binarised for its dots: nine in ten held on each
-//   page, their sides on the drawn rules.
-// The flow's time on each page is printed.
+//   and read on the window binarised for its dots: every cell held on each
+//   page, its sides on the drawn rules.
+// Asked on every page of every case: each drawn cell held by a cell of its
+// own and its four sides within 2 pixels. The flow's time on each page is
+// printed.
 TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
     struct Case {
         tabletest::FormKind kind;
         std::vector<unsigned> seeds;
         int dpi;
-        int sides;  // the share of held cells asked within 2 pixels, percent
-        int held = 90;  // the share of drawn cells asked held on each page, percent
         int depth = 0;  // 0: the 1-bit form as a grey page; 8, 24: the form drawn in grey or colour
     };
-    const Case cases[] = {{tabletest::FormKind::Dotted, {7, 8}, 300, 0},
-                          {tabletest::FormKind::Dashed, {7, 8}, 300, 0},
-                          {tabletest::FormKind::Solid, {8, 10, 11}, 300, 80},
-                          {tabletest::FormKind::Thick, {1}, 300, 60},
-                          {tabletest::FormKind::Thick, {3, 8, 15}, 300, 95, 100},
-                          {tabletest::FormKind::Thick, {2, 8, 14, 20}, 200, 95, 100, 8},
-                          {tabletest::FormKind::Thick, {4, 10, 166}, 200, 95, 100, 24},
-                          {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300, 65},
-                          {tabletest::FormKind::Solid, {3, 12}, 200, 90},
-                          {tabletest::FormKind::Frameless, {5, 11, 2939}, 300, 85, 100, 24},
-                          {tabletest::FormKind::Frameless, {4, 10, 2326}, 200, 90, 100, 24},
-                          {tabletest::FormKind::Dotted, {2, 8}, 200, 85},
-                          {tabletest::FormKind::Dotted, {4, 10}, 200, 85, 90, 24},
-                          {tabletest::FormKind::Dashed, {44, 56}, 200, 85},
-                          {tabletest::FormKind::Dashed, {10, 58}, 200, 85, 90, 24}};
+    const Case cases[] = {{tabletest::FormKind::Dotted, {7, 8}, 300},
+                          {tabletest::FormKind::Dashed, {7, 8}, 300},
+                          {tabletest::FormKind::Solid, {8, 10, 11}, 300},
+                          {tabletest::FormKind::Thick, {1}, 300},
+                          {tabletest::FormKind::Thick, {3, 8, 15}, 300},
+                          {tabletest::FormKind::Thick, {2, 8, 14, 20}, 200, 8},
+                          {tabletest::FormKind::Thick, {4, 10, 166}, 200, 24},
+                          {tabletest::FormKind::Merged, {2, 6, 11, 19}, 300},
+                          {tabletest::FormKind::Solid, {3, 12}, 200},
+                          {tabletest::FormKind::Frameless, {5, 11, 2939}, 300, 24},
+                          {tabletest::FormKind::Frameless, {4, 10, 2326}, 200, 24},
+                          {tabletest::FormKind::Dotted, {2, 8}, 200},
+                          {tabletest::FormKind::Dotted, {4, 10}, 200, 24},
+                          {tabletest::FormKind::Dashed, {44, 56}, 200},
+                          {tabletest::FormKind::Dashed, {10, 58}, 200, 24}};
     for (const Case& k : cases) {
         size_t cells = 0, held = 0, sides = 0;
         for (const unsigned seed : k.seeds) {
@@ -873,12 +873,12 @@ TEST_F(DocumentTable, AGreyPageGivesItsDottedGridsAndItsLinesAsDrawn) {
             }
             std::printf("    %zu of %zu cells held, %zu with their sides within 2 px\n", page_held, form.truth.size(),
                         sides - page_sides);
-            EXPECT_GE(page_held * 100, form.truth.size() * k.held) << page_held << " of " << form.truth.size();
+            EXPECT_EQ(page_held, form.truth.size());
+            EXPECT_EQ(sides - page_sides, page_held);
             cells += form.truth.size(), held += page_held;
         }
         std::printf("  %s at %d dpi: %zu of %zu cells held, %zu with their sides within 2 px\n",
                     tabletest::FormKindName(k.kind), k.dpi, held, cells, sides);
-        EXPECT_GE(sides * 100, held * k.sides) << sides << " of " << held;
     }
 }
 

@@ -1184,9 +1184,10 @@ fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm
 
 // The dotted and dashed forms the same way (the held-out faces, seed 8).
 // The layout's table steps find such a grid by its dots, and its table is
-// asked for in both records on each page with its kind's cell goal (98% of
-// a dashed grid's cells, 90% of a dotted one's) and 97% of the words in
-// both records: in
+// asked for in both records on each page with every drawn cell numbered as
+// drawn, every cell of the document flow within 2 pixels of its drawn sides
+// (those off the frame too, in grey and in black and white) and 97% of the
+// words in both records: in
 // both scans the document flow's table block with the cells numbered as
 // drawn and their words read (on grey the flow works on the page at half
 // its resolution, where a dotted rule's dots are too small for a dotted
@@ -1204,7 +1205,8 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
         const WordForms w = MakeWordForms({FormKind::Dotted, FormKind::Dashed}, 8, latin, japanese);
         ASSERT_GT(w.placed, 50u);
         RecordGoals goals;
-        goals.numbered = goals.read = goals.exportRead = goals.flowReadGrey = goals.innerBoxes = 0;
+        goals.read = goals.exportRead = goals.flowReadGrey = 0;
+        goals.numbered = goals.boxes = goals.innerBoxes = goals.innerBoxesGrey = 100;
         goals.eachTable = false;
         std::vector<KindRecords> kinds;
         CheckCellRecords(w, goals, &kinds);
@@ -1212,10 +1214,11 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
         for (const KindRecords& k : kinds) {
             SCOPED_TRACE(std::string(k.grey ? "grey " : "black and white ") + tabletest::FormKindName(k.kind));
             EXPECT_EQ(k.docTables, 1);
-            const int goal = static_cast<int>(CellGoal(k.kind) * 100 + 0.5);
-            EXPECT_GE(k.doc.numbered * 100, k.doc.cells * goal);
+            EXPECT_EQ(k.doc.numbered, k.doc.cells);
+            EXPECT_EQ(k.doc.boxes, k.doc.cells);
+            EXPECT_EQ(k.doc.innerBoxes, k.doc.innerCells);
             EXPECT_GE(k.doc.read * 100, k.doc.words * 97);
-            EXPECT_GE(k.exported.numbered * 100, k.exported.cells * goal);
+            EXPECT_EQ(k.exported.numbered, k.exported.cells);
             EXPECT_GE(k.exported.read * 100, k.exported.words * 97);
         }
     }
