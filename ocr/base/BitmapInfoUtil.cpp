@@ -212,7 +212,10 @@ int64_t bmi_packed_size(const void* header) {
     const Header h = Read(header);
     const int64_t image = bmi_image_size(header);
     if (image < 0) return -1;
-    return h.biSize + 4 * static_cast<int64_t>(PaletteCount(h)) + (h.biSizeImage ? h.biSizeImage : image);
+    // The header's image size when it is larger (a writer's padding), never
+    // less than the rows themselves: the rows are what is read, and a copy as
+    // long as a short size says left them past its end.
+    return h.biSize + 4 * static_cast<int64_t>(PaletteCount(h)) + std::max<int64_t>(h.biSizeImage, image);
 }
 
 uint8_t* bmi_row(void* dib, int y) {

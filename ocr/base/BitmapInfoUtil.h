@@ -23,7 +23,8 @@ uint8_t* bmi_bits(void* dib);
 const uint8_t* bmi_bits(const void* dib);
 // Row stride (rounded up to 4 bytes; depth 32: 4 x width), image size
 // (stride x |height|) and packed size (header, colour table, and the
-// header's image size when not 0, else the image size); -1 for another depth.
+// header's image size when larger than the image size, else the image
+// size); -1 for another depth.
 int64_t bmi_stride(const void* header);
 int64_t bmi_image_size(const void* header);
 int64_t bmi_packed_size(const void* header);

@@ -76,6 +76,13 @@ TEST(OcrBitmapUtil, GeometryAndPixelAccess) {
     h.biCompression = 3;
     EXPECT_EQ(bmi_palette_count(&h), 3);
     EXPECT_EQ(bmi_packed_size(&h), 40 + 12 + 60);
+    // A header's image size short of its rows (a grey page's header kept on
+    // its 24-bit copy) gives the rows' size; a larger one stands.
+    h.biSizeImage = 20;
+    EXPECT_EQ(bmi_packed_size(&h), 40 + 12 + 60);
+    h.biSizeImage = 64;
+    EXPECT_EQ(bmi_packed_size(&h), 40 + 12 + 64);
+    h.biSizeImage = 0;
     // Raw values and colours through both row orders.
     for (bool top_down : {false, true}) {
         auto rgb = MakeDib(4, 3, 24, top_down, [](int x, int y) { return uint32_t(x) << 24 | uint32_t(y) << 16 | 0x7F00; });
