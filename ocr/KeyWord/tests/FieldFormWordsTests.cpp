@@ -28,13 +28,12 @@
 
 namespace {
 
-using fieldtest::Field;
 using fieldtest::FieldForm;
 using fieldtest::Key;
 using fieldtest::Layout;
 using fieldtest::ExtractionWords;
-using fieldtest::kWordKeys;
-using ocrtest::InkBox;
+using fieldtest::Region;
+using fieldtest::WordScore;
 
 using ExtKeywordFn = uint32_t (*)(const void*, const void*, DocumentStructure**);
 using LayoutFn = uint32_t (*)(const void*, const void*, DocumentStructure**);
@@ -47,119 +46,6 @@ using FreeResultFn = uint32_t (*)(MatchResult*);
 using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
 
 const char kMincho[] = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
-
-// The database: one entry per layout (its id the layout's number plus one),
-// weighted words of its own print.
-struct DbEntry {
-    Layout layout;
-    std::vector<std::pair<int, const char*>> words;  // weight, UTF-8 word
-};
-const DbEntry kDatabase[] = {
-    {Layout::InvoiceJa, {{2, "請求書"}, {1, "北山製作所"}, {1, "御中"}, {1, "振込み"}}},
-    {Layout::InvoiceEn, {{2, "INVOICE"}, {1, "Northhill"}, {1, "Payment"}}},
-    {Layout::OrderCellsJa, {{2, "注文書"}, {1, "以上"}}},
-    {Layout::OrderCellsEn, {{2, "PURCHASE"}, {1, "confirm"}}},
-    {Layout::DeliveryJa, {{2, "納品書"}, {1, "納品いたしました"}}},
-    {Layout::ListEn, {{2, "STATEMENT"}, {1, "ITEM"}, {1, "QTY"}, {1, "AMOUNT"}}},
-    {Layout::ListJa, {{2, "明細書"}, {1, "品名"}, {1, "数量"}, {1, "金額"}}},
-    {Layout::CardJa, {{2, "東洋精機"}, {1, "営業部"}, {1, "課長"}, {1, "千代田区"}}},
-    {Layout::DeliveryEn, {{2, "DELIVERY"}, {1, "delivered"}, {1, "Received"}}},
-    {Layout::CardEn, {{2, "CUSTOMER"}, {1, "Smith"}, {1, "Purchasing"}, {1, "Harbour"}}},
-};
-
-int32_t EntryId(Layout layout) { return static_cast<int32_t>(layout) + 1; }
-
-// "meishi_db.txt" in Shift_JIS: entries between blank lines, a header with
-// the id and the form's name, then weighted words.
-std::string Database() {
-    std::string out = "\n";
-    for (const DbEntry& e : kDatabase) {
-        out += std::to_string(EntryId(e.layout)) + " " + fieldtest::LayoutName(e.layout) + "\n";
-        for (const auto& [weight, word] : e.words) out += std::to_string(weight) + " " + plat::Utf8ToCp932(word) + "\n";
-        out += "\n";
-    }
-    return out;
-}
-
-bool On(const OcrBox& b, const InkBox& ink, int tolerance) {
-    return std::abs(b.x1 - ink.x1) <= tolerance && std::abs(b.y1 - ink.y1) <= tolerance &&
-           std::abs(b.x2 - ink.x2) <= tolerance && std::abs(b.y2 - ink.y2) <= tolerance;
-}
-
-bool Inside(const OcrBox& b, const InkBox& cell) {
-    return b.x1 >= cell.x1 && b.y1 >= cell.y1 && b.x2 <= cell.x2 && b.y2 <= cell.y2;
-}
-
-// A label or value region of the extended export: its kind (8 label, 9
-// value), its box and its characters' codes, folded.
-struct Region {
-    uint32_t kind = 0;
-    OcrBox box{};
-    std::string read;
-    bool operator==(const Region& o) const {
-        return kind == o.kind && box.x1 == o.box.x1 && box.y1 == o.box.y1 && box.x2 == o.box.x2 &&
-               box.y2 == o.box.y2 && read == o.read;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Region& r) {
-    return out << r.kind << " " << r.box.x1 << "," << r.box.y1 << "-" << r.box.x2 << "," << r.box.y2 << " \""
-               << r.read << "\"";
-}
-
-// The label and value regions of a document, in its root page's order.
-std::vector<Region> Regions(const DocumentStructure* doc) {
-    std::vector<Region> out;
-    for (uint32_t i = 0; doc && doc->root && i < doc->root->block_count; ++i) {
-        const DocBlock* b = doc->root->blocks[i];
-        if (b->kind != 8 && b->kind != 9) continue;
-        std::vector<uint16_t> codes;
-        for (uint32_t k = 0; k < b->char_count; ++k) codes.push_back(b->chars[k]->result[0]);
-        out.push_back({b->kind, b->box, fieldtest::FoldedCodes(codes.data(), codes.size())});
-    }
-    return out;
-}
-
-std::string NoCommas(std::string s) {
-    s.erase(std::remove(s.begin(), s.end(), ','), s.end());
-    return s;
-}
-
-// A data region on a field's value: read as printed (commas aside) and on
-// its ink (the region of a sum read with its commas reaches as far as they
-// do), or inside its cell.
-bool OnValue(const Region* data, const Field& f) {
-    const std::string& got = data->read;
-    if (NoCommas(got) != NoCommas(fieldtest::Folded(f.value))) return false;
-    if (!f.cell.empty()) return Inside(data->box, f.cell);
-    return On(data->box, got.find(',') != std::string::npos ? f.ink : f.box, 4);
-}
-
-// The pairs of the extended export: a label region (kind 8) and its value
-// region (kind 9), or a value region alone for a keyword without items.
-struct Pair {
-    const Region* item = nullptr;
-    const Region* data = nullptr;
-};
-
-std::vector<Pair> Pairs(const std::vector<Region>& regions) {
-    std::vector<Pair> pairs;
-    for (const Region& r : regions) {
-        if (r.kind == 8)
-            pairs.push_back({&r, nullptr});
-        else if (!pairs.empty() && pairs.back().item && !pairs.back().data)
-            pairs.back().data = &r;
-        else
-            pairs.push_back({nullptr, &r});
-    }
-    return pairs;
-}
-
-bool Overlaps(const OcrBox& b, const InkBox& ink) {
-    return !ink.empty() && b.x1 <= ink.x2 && ink.x1 <= b.x2 && b.y1 <= ink.y2 && ink.y1 <= b.y2;
-}
-
-bool HasItems(Key key) { return !kWordKeys[static_cast<int>(key)].items.empty(); }
 
 // A character of a text block on the page's ink: its code and box (line
 // ends, spaces and the block's end record have none).
@@ -221,115 +107,6 @@ int ReadTwice(const DocNode* node, int* cells) {
     return twice;
 }
 
-// The code points of UTF-8 text.
-std::u32string Points(const std::string& utf8) {
-    std::u32string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t p = n == 1 ? c : c & (0x3F >> (n - 1));
-        for (int k = 1; k < n && i + k < utf8.size(); ++k) p = p << 6 | (utf8[i + k] & 0x3F);
-        out += p;
-        i += static_cast<size_t>(n);
-    }
-    return out;
-}
-
-// A label region over a whole item of the key: as many characters, at least
-// half of them read as the item's (the second recognition reads an O of a
-// label as a circle now and then). An occurrence over a part of a label is
-// another keyword's ("TE" of "DATE" for "TEL").
-bool ReadsAsItem(const Region* item, Key key) {
-    const std::u32string got = Points(item->read);
-    for (const char* text : kWordKeys[static_cast<int>(key)].items) {
-        const std::u32string want = Points(text);
-        if (got.size() != want.size()) continue;
-        size_t same = 0;
-        for (size_t i = 0; i < got.size(); ++i) same += got[i] == want[i];
-        if (same * 2 >= want.size()) return true;
-    }
-    return false;
-}
-
-// What the extended export gave for a form against its truth. A pair
-// belongs to the drawn field whose label its label region lies on, read
-// whole; a lone value (the date's keyword has no items) to the date it lies
-// on. A field is found when a pair of its own gives its value as printed on
-// its place; a pair of a field whose value region lies off the field's
-// value is wrong, and so is a lone value on no drawn date (one left out
-// included).
-struct WordScore {
-    int fields = 0, found = 0;
-    int misread = 0;       // its own value's place, read otherwise
-    int wrong = 0;         // paired with what is not its value
-    int stray = 0;         // pairs whose label region is no drawn label
-    bool ordered = true;   // the fields' pairs in the keys' order
-    std::vector<int> state;  // per key: 2 found, 1 misread, 0 not found
-    void Add(const WordScore& s) {
-        fields += s.fields, found += s.found, misread += s.misread, wrong += s.wrong, stray += s.stray;
-        ordered = ordered && s.ordered;
-    }
-};
-
-WordScore ScoreWords(const FieldForm& form, const std::vector<Region>& regions, std::string* log) {
-    WordScore score;
-    std::vector<int> found(form.fields.size(), 0);  // 2 found, 1 misread
-    std::vector<std::string> reads(form.fields.size());
-    int lastKey = -1;
-    char line[320];
-    for (const Pair& p : Pairs(regions)) {
-        const Field* owner = nullptr;
-        for (const Field& f : form.fields)
-            if (f.present && f.key != Key::Company && HasItems(f.key) == (p.item != nullptr) &&
-                (p.item ? Overlaps(p.item->box, f.label) && ReadsAsItem(p.item, f.key)
-                        : p.data && Overlaps(p.data->box, f.ink)))
-                owner = &f;
-        const std::string got = p.data ? p.data->read : std::string("(none)");
-        if (!owner && p.item) {
-            ++score.stray;
-            std::snprintf(line, sizeof line, "  label \"%s\" at %u,%u with \"%s\"\n", p.item->read.c_str(),
-                          p.item->box.x1, p.item->box.y1, got.c_str());
-            *log += line;
-            continue;
-        }
-        if (!owner) {
-            ++score.wrong;
-            std::snprintf(line, sizeof line, "  a date \"%s\" off the drawn date\n", got.c_str());
-            *log += line;
-            continue;
-        }
-        const int key = static_cast<int>(owner->key);
-        score.ordered = score.ordered && key >= lastKey;
-        lastKey = key;
-        int& f = found[static_cast<size_t>(key)];
-        if (p.data && OnValue(p.data, *owner)) {
-            f = 2;
-        } else if (p.data && Overlaps(p.data->box, owner->ink)) {
-            if (f < 1) reads[static_cast<size_t>(key)] = got;
-            f = std::max(f, 1);
-        } else {
-            ++score.wrong;
-            std::snprintf(line, sizeof line, "  %s \"%s\" paired with \"%s\"\n", fieldtest::KeyName(owner->key),
-                          fieldtest::Folded(owner->value).c_str(), got.c_str());
-            *log += line;
-        }
-    }
-    score.state = found;
-    for (const Field& f : form.fields) {
-        if (!f.present || f.key == Key::Company) continue;
-        ++score.fields;
-        const int state = found[static_cast<size_t>(f.key)];
-        score.found += state == 2;
-        score.misread += state == 1;
-        if (state != 2) {
-            std::snprintf(line, sizeof line, "  %s \"%s\" %s%s%s\n", fieldtest::KeyName(f.key),
-                          fieldtest::Folded(f.value).c_str(), state ? "read \"" : "not found",
-                          state ? reads[static_cast<size_t>(f.key)].c_str() : "", state ? "\"" : "");
-            *log += line;
-        }
-    }
-    return score;
-}
 
 struct Faces {
     ocrtest::PageDrawer gothic{KORVANE_HELD_OUT_JAPANESE_FACE};
@@ -377,7 +154,7 @@ protected:
         dir_ = plat::test::MakeTempDir("fieldformwords");
         ASSERT_EQ(chdir(dir_.c_str()), 0);
         ASSERT_TRUE(plat::test::WriteFile(dir_ + "/tokutei_keyword.txt", ExtractionWords(false)));
-        ASSERT_TRUE(plat::test::WriteFile(dir_ + "/meishi_db.txt", Database()));
+        ASSERT_TRUE(plat::test::WriteFile(dir_ + "/meishi_db.txt", fieldtest::MatchDatabase()));
     }
     void TearDown() override {
         if (!old_dir_.empty()) {
@@ -428,7 +205,7 @@ protected:
         DocumentStructure* doc = nullptr;
         EXPECT_EQ(extract_(&image.input, &options, &doc), 0u);
         EXPECT_NE(doc, nullptr);
-        std::vector<Region> regions = Regions(doc);
+        std::vector<Region> regions = fieldtest::Regions(doc);
         if (doc) free_(doc, nullptr);
         return regions;
     }
@@ -473,7 +250,7 @@ TEST_F(FieldFormWords, EachDrawnLabelIsPairedWithItsOwnValue) {
             for (uint32_t seed : {1u, 2u, 3u}) {
                 const FieldForm form = Form(layout, seed, mincho);
                 std::string formLog;
-                const WordScore score = ScoreWords(form, FirstFormatRegions(form, mincho), &formLog);
+                const WordScore score = fieldtest::ScoreWords(form, FirstFormatRegions(form, mincho), &formLog);
                 const std::string what = std::string(fieldtest::LayoutName(layout)) + (mincho ? " in Mincho" : "") +
                                          " seed " + std::to_string(seed);
                 EXPECT_EQ(score.wrong, 0) << what << ":\n" << formLog;
@@ -534,7 +311,7 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
         for (uint32_t seed : c.seeds) {
             const FieldForm form = Form(c.layout, seed, c.mincho);
             std::string log;
-            const WordScore score = ScoreWords(form, FirstFormatRegions(form, c.mincho), &log);
+            const WordScore score = fieldtest::ScoreWords(form, FirstFormatRegions(form, c.mincho), &log);
             const std::string what = std::string(fieldtest::LayoutName(c.layout)) + (c.mincho ? " in Mincho" : "") +
                                      " seed " + std::to_string(seed);
             EXPECT_EQ(score.found, score.fields) << what << ":\n" << log;
@@ -555,7 +332,7 @@ TEST_F(FieldFormWords, TheFormsReadWholeGiveEveryValueAsPrinted) {
     for (const Value& v : values) {
         const FieldForm form = Form(v.layout, v.seed, true);
         std::string log;
-        const WordScore score = ScoreWords(form, FirstFormatRegions(form, true), &log);
+        const WordScore score = fieldtest::ScoreWords(form, FirstFormatRegions(form, true), &log);
         EXPECT_EQ(score.state[static_cast<size_t>(v.key)], 2)
             << fieldtest::LayoutName(v.layout) << " in Mincho seed " << v.seed << " " << fieldtest::KeyName(v.key)
             << ":\n" << log;
@@ -628,7 +405,7 @@ TEST_F(FieldFormWords, EachFormIsToldByItsDatabaseEntry) {
                                          " seed " + std::to_string(seed) + ": entry " + std::to_string(result[0].id) +
                                          " " + std::to_string(result[0].score) + ", entry " +
                                          std::to_string(result[1].id) + " " + std::to_string(result[1].score);
-                EXPECT_EQ(result[0].id, EntryId(layout)) << what;
+                EXPECT_EQ(result[0].id, fieldtest::EntryId(layout)) << what;
                 EXPECT_GE(result[0].score, 750u) << what;
                 EXPECT_LE(result[1].score, 700u) << what;
                 EXPECT_EQ(free_result_(result), 0u);

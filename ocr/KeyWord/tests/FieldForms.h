@@ -10,6 +10,7 @@
 #include "ocr/base/tests/DrawnPage.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,5 +111,48 @@ struct FieldScore {
     }
 };
 FieldScore ScoreForm(const FieldForm& form, const DocumentStructure* doc, int tolerance, std::string* log);
+
+// A label or value region of the extended keyword export: its kind (8
+// label, 9 value), its box and its characters' codes, folded.
+struct Region {
+    uint32_t kind = 0;
+    OcrBox box{};
+    std::string read;
+    bool operator==(const Region& o) const {
+        return kind == o.kind && box.x1 == o.box.x1 && box.y1 == o.box.y1 && box.x2 == o.box.x2 &&
+               box.y2 == o.box.y2 && read == o.read;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Region& r);
+
+// The label and value regions of a document, in its root page's order.
+std::vector<Region> Regions(const DocumentStructure* doc);
+
+// What the extended export gave for a form against its truth. A pair
+// belongs to the drawn field whose label its label region lies on, read
+// whole; a lone value (the date's keyword has no items) to the date it lies
+// on. A field is found when a pair of its own gives its value as printed on
+// its place; a pair of a field whose value region lies off the field's
+// value is wrong, and so is a lone value on no drawn date (one left out
+// included).
+struct WordScore {
+    int fields = 0, found = 0;
+    int misread = 0;       // its own value's place, read otherwise
+    int wrong = 0;         // paired with what is not its value
+    int stray = 0;         // pairs whose label region is no drawn label
+    bool ordered = true;   // the fields' pairs in the keys' order
+    std::vector<int> state;  // per key: 2 found, 1 misread, 0 not found
+    void Add(const WordScore& s) {
+        fields += s.fields, found += s.found, misread += s.misread, wrong += s.wrong, stray += s.stray;
+        ordered = ordered && s.ordered;
+    }
+};
+WordScore ScoreWords(const FieldForm& form, const std::vector<Region>& regions, std::string* log);
+
+// "meishi_db.txt" for the document matching, in Shift_JIS: one entry per
+// layout (its id EntryId's), weighted words of its own print, entries
+// between blank lines, each with a header of its id and the form's name.
+std::string MatchDatabase();
+int32_t EntryId(Layout layout);
 
 }  // namespace fieldtest

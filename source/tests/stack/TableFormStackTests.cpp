@@ -22,6 +22,7 @@
 #include "ocr/tableocr/tests/FormSet.h"
 #include "ocr/tableocr/tests/FormWords.h"
 #include "ocr/KeyWord/tests/FieldForms.h"
+#include "ocr/Meishi/MeishiMatch.h"
 #include "ocr/logstructure/LsParams2.h"
 #include "ocr/logstructure/tests/FieldFormTrees.h"
 #include "platform/module/Module.h"
@@ -347,6 +348,9 @@ struct Engine {
     using ExtractFn = uint32_t (*)(void*, void*, void*);
     using DocumentFn = uint32_t (*)(const DocumentInput*, const DocumentOptions*, DocumentStructure**);
     using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
+    using MatchFn = uint32_t (*)(const DocumentInput*, const DocumentOptions*, DocumentStructure**, MatchResult**,
+                                 int32_t*);
+    using FreeMatchFn = uint32_t (*)(MatchResult*);
     plat::HMODULE module = plat::LoadLibraryA((kCoreDir + "/dic/orientocr.dll").c_str());
     TableFn table = nullptr;
     ResultFn result = nullptr;
@@ -355,6 +359,9 @@ struct Engine {
     ExtractFn extractKeyword = nullptr;
     DocumentFn layoutStructure = nullptr;
     FreeDocFn freeDocument = nullptr;
+    DocumentFn extractWords = nullptr;
+    MatchFn match = nullptr;
+    FreeMatchFn freeMatch = nullptr;
     uint32_t started = 1;
     Engine() {
         if (!module) return;
@@ -368,8 +375,11 @@ struct Engine {
         layoutStructure =
             reinterpret_cast<DocumentFn>(plat::GetProcAddress(module, "yobl_ocr_recognize_layout_structure"));
         freeDocument = reinterpret_cast<FreeDocFn>(plat::GetProcAddress(module, "yobl_ocr_free_document_structure"));
+        extractWords = reinterpret_cast<DocumentFn>(plat::GetProcAddress(module, "yobl_ext_ocr_extract_keyword"));
+        match = reinterpret_cast<MatchFn>(plat::GetProcAddress(module, "yobl_ocr_document_matching"));
+        freeMatch = reinterpret_cast<FreeMatchFn>(plat::GetProcAddress(module, "yobl_ocr_free_match_result"));
         if (!extractKeyword || !layoutStructure || !freeDocument || !init || !mqdf || !table || !result ||
-            !tableFigure || !freeLayout)
+            !tableFigure || !freeLayout || !extractWords || !match || !freeMatch)
             return;
         const std::string dir = kCoreDir + "/dic/";
         std::vector<std::string> p;
@@ -983,6 +993,55 @@ fieldtest::FieldScore DibFields(const Engine& engine, const fieldtest::FieldForm
     return score;
 }
 
+// A 24-bit DIB as the document exports take it, with the options of the
+// drawn forms' extended export: tables and the text recognition.
+struct DibInput {
+    DocumentImage image;
+    DocumentInput input{&image, nullptr, 0};
+    DocumentOptions options{};
+    DibInput(const uint8_t* dib, int width, int height)
+        : image{static_cast<uint32_t>(sizeof(DocumentImage)),
+                const_cast<uint8_t*>(dib),
+                300,
+                {0, 0, static_cast<uint16_t>(width - 1), static_cast<uint16_t>(height - 1)},
+                nullptr,
+                0,
+                0} {
+        options.size = sizeof(DocumentOptions);
+        options.categories = 0x0201FFFF;
+        options.flags = 5;
+    }
+};
+
+// The extended keyword export's label and value regions of a page given as
+// a DIB, the extraction words in the working folder.
+std::vector<fieldtest::Region> DibWords(const Engine& engine, const uint8_t* dib, int width, int height) {
+    const DibInput in(dib, width, height);
+    DocumentStructure* doc = nullptr;
+    EXPECT_EQ(engine.extractWords(&in.input, &in.options, &doc), 0u);
+    EXPECT_NE(doc, nullptr);
+    std::vector<fieldtest::Region> regions = fieldtest::Regions(doc);
+    if (doc) engine.freeDocument(doc, nullptr);
+    return regions;
+}
+
+// The document matching's two best entries of the database in the working
+// folder for a page given as a DIB (none when it failed).
+std::vector<MatchResult> DibMatch(const Engine& engine, const uint8_t* dib, int width, int height) {
+    const DibInput in(dib, width, height);
+    DocumentStructure* doc = nullptr;
+    MatchResult* result = nullptr;
+    int32_t count = 2;
+    EXPECT_EQ(engine.match(&in.input, &in.options, &doc, &result, &count), 0u);
+    if (doc) engine.freeDocument(doc, nullptr);
+    std::vector<MatchResult> best;
+    for (int32_t i = 0; result && i < count; ++i) best.push_back(result[i]);
+    if (result) {
+        EXPECT_EQ(engine.freeMatch(result), 0u);
+    }
+    return best;
+}
+
 // A delivered grey page (an 8-bit DIB with its palette) as the 24-bit DIB
 // of its grey levels, rows bottom-up: the keyword export takes 24 bits only.
 std::vector<uint8_t> GreyDib24(const Page& page) {
@@ -1000,8 +1059,12 @@ std::vector<uint8_t> GreyDib24(const Page& page) {
     const uint16_t bits = 24;
     const uint32_t none = 0;
     const int32_t rows = page.height;
+    // The image's size is the 24-bit rows' (the 8-bit page's is a third of
+    // it: a copy of the DIB as long as that header says is short).
+    const auto size = static_cast<uint32_t>(stride * static_cast<size_t>(page.height));
     std::memcpy(&dib[8], &rows, 4);
     std::memcpy(&dib[14], &bits, 2);
+    std::memcpy(&dib[20], &size, 4);
     std::memcpy(&dib[32], &none, 4);
     std::memcpy(&dib[36], &none, 4);
     for (int y = 0; y < page.height; ++y) {
@@ -1233,15 +1296,16 @@ struct FieldFormSet {
     const char* latin;
     const char* japanese;
     uint32_t seed;
+    bool tuning;  // read by the extended keyword export and the matching too
 };
 const FieldFormSet kFieldFormSets[] = {
     // Faces the dictionaries were not made from.
     {"Nimbus Sans and Ume Gothic, seed 21", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
-     "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", 21},
+     "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", 21, false},
     {"DejaVu Sans and VL Gothic, seed 21", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 21},
+     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 21, true},
     {"DejaVu Sans and VL Gothic, seed 22", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 22},
+     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 22, true},
 };
 // A case: a set scanned in a pixel type with the source's defaults. The
 // cases of one pixel type share one scan.
@@ -1331,6 +1395,8 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     ASSERT_EQ(chdir(work.c_str()), 0);
     ASSERT_TRUE(plat::test::WriteFile(work + "/mitsumori_keyword.txt", fieldtest::KeywordDefinitions()));
+    ASSERT_TRUE(plat::test::WriteFile(work + "/tokutei_keyword.txt", fieldtest::ExtractionWords(false)));
+    ASSERT_TRUE(plat::test::WriteFile(work + "/meishi_db.txt", fieldtest::MatchDatabase()));
     const TreeEngine trees(engine);
     ASSERT_EQ(trees.made, 0u);
     for (size_t c = 0; c < std::size(kFieldScanCases); ++c) {
@@ -1342,6 +1408,8 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
         if (set.empty()) continue;
         std::printf("  %s\n", name.c_str());
         fieldtest::FieldScore scannedAll, scannedTree[2];
+        fieldtest::WordScore scannedWords;
+        int matched = 0;
         for (size_t n = 0; n < set.size(); ++n) {
             const fieldtest::FieldForm& form = set[n];
             const Page& page = pages[grey ? 1 : 0][firstPage[c] + n];
@@ -1351,9 +1419,8 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
             EXPECT_NEAR(page.height, p.height, 2);
             const fieldtest::FieldForm scan = OnPage(form, page);
             std::string log;
-            const fieldtest::FieldScore scanned =
-                DibFields(engine, form, (grey ? GreyDib24(page) : ocrtest::PageDib24(scan.page)).data(), page.width,
-                          page.height, &log);
+            const std::vector<uint8_t> dib = grey ? GreyDib24(page) : ocrtest::PageDib24(scan.page);
+            const fieldtest::FieldScore scanned = DibFields(engine, form, dib.data(), page.width, page.height, &log);
             EXPECT_TRUE(scanned.ordered);
             EXPECT_EQ(scanned.misplacedRight, 0) << log;
             EXPECT_EQ(scanned.right, scanned.fields) << log;
@@ -1368,6 +1435,33 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
             }
             std::printf("\n%s", log.c_str());
             scannedAll.Add(scanned);
+            if (kFieldFormSets[scanCase.set].tuning) {
+                std::string wordLog;
+                const fieldtest::WordScore words =
+                    fieldtest::ScoreWords(scan, DibWords(engine, dib.data(), page.width, page.height), &wordLog);
+                EXPECT_EQ(words.found, words.fields) << wordLog;
+                EXPECT_EQ(words.stray, 0) << wordLog;
+                std::printf("    %s, extended export: %d of %d fields right scanned", fieldtest::LayoutName(form.layout),
+                            words.found, words.fields);
+                if (words.found < words.fields) {
+                    std::string drawnLog;
+                    const fieldtest::WordScore drawn = fieldtest::ScoreWords(
+                        form, DibWords(engine, ocrtest::PageDib24(p).data(), p.width, p.height), &drawnLog);
+                    std::printf(", %d drawn\n      drawn:\n%s", drawn.found, drawnLog.c_str());
+                }
+                std::printf("\n%s", wordLog.c_str());
+                scannedWords.Add(words);
+                const std::vector<MatchResult> best = DibMatch(engine, dib.data(), page.width, page.height);
+                EXPECT_EQ(best.size(), 2u);
+                if (best.size() == 2) {
+                    EXPECT_EQ(best[0].id, fieldtest::EntryId(form.layout));
+                    EXPECT_GE(best[0].score, 750u);
+                    EXPECT_LE(best[1].score, 700u);
+                    std::printf("    %s, matching: entry %d %u, entry %d %u\n", fieldtest::LayoutName(form.layout),
+                                best[0].id, best[0].score, best[1].id, best[1].score);
+                    matched += best[0].id == fieldtest::EntryId(form.layout);
+                }
+            }
             for (const int generation : {1, 2}) {
                 SCOPED_TRACE(testing::Message() << "tree of generation " << generation);
                 std::string treeLog;
@@ -1397,6 +1491,9 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
         }
         std::printf("    all: %d of %d fields right scanned; %d of %d left out empty\n", scannedAll.right,
                     scannedAll.fields, scannedAll.leftEmpty, scannedAll.leftOut);
+        if (kFieldFormSets[scanCase.set].tuning)
+            std::printf("    extended export: %d of %d fields right scanned; matching: %d of %zu forms told\n",
+                        scannedWords.found, scannedWords.fields, matched, set.size());
         for (const int generation : {1, 2}) {
             const fieldtest::FieldScore& s = scannedTree[generation - 1];
             std::printf("    tree %d: %d of %d fields right scanned; %d of %d left out empty\n", generation, s.right,
