@@ -1296,25 +1296,28 @@ struct FieldFormSet {
     const char* latin;
     const char* japanese;
     uint32_t seed;
-    bool tuning;  // read by the extended keyword export and the matching too
 };
 const FieldFormSet kFieldFormSets[] = {
     // Faces the dictionaries were not made from.
     {"Nimbus Sans and Ume Gothic, seed 21", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
-     "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", 21, false},
+     "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf", 21},
     {"DejaVu Sans and VL Gothic, seed 21", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 21, true},
+     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 21},
     {"DejaVu Sans and VL Gothic, seed 22", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 22, true},
+     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 22},
 };
 // A case: a set scanned in a pixel type with the source's defaults. The
 // cases of one pixel type share one scan.
+// A tuning set's pages are read by the extended keyword export and the
+// matching too, in one pixel type each (the seeds between them take both;
+// both exports in every case cost the sanitizer build's run some 40 s).
 struct FieldScanCase {
     size_t set;
     TW_UINT16 pixelType;
+    bool words;
 };
 const FieldScanCase kFieldScanCases[] = {
-    {0, TWPT_BW}, {1, TWPT_BW}, {1, TWPT_GRAY}, {2, TWPT_BW}, {2, TWPT_GRAY},
+    {0, TWPT_BW, false}, {1, TWPT_BW, false}, {1, TWPT_GRAY, true}, {2, TWPT_BW, true}, {2, TWPT_GRAY, false},
 };
 
 // The business forms of each set printed into the scanner's picture folder
@@ -1435,7 +1438,7 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
             }
             std::printf("\n%s", log.c_str());
             scannedAll.Add(scanned);
-            if (kFieldFormSets[scanCase.set].tuning) {
+            if (scanCase.words) {
                 std::string wordLog;
                 const fieldtest::WordScore words =
                     fieldtest::ScoreWords(scan, DibWords(engine, dib.data(), page.width, page.height), &wordLog);
@@ -1491,7 +1494,7 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
         }
         std::printf("    all: %d of %d fields right scanned; %d of %d left out empty\n", scannedAll.right,
                     scannedAll.fields, scannedAll.leftEmpty, scannedAll.leftOut);
-        if (kFieldFormSets[scanCase.set].tuning)
+        if (scanCase.words)
             std::printf("    extended export: %d of %d fields right scanned; matching: %d of %zu forms told\n",
                         scannedWords.found, scannedWords.fields, matched, set.size());
         for (const int generation : {1, 2}) {
