@@ -62,12 +62,19 @@ int RecordCandidate(const ContourCorner* path, int depth, int passes, int score,
     return 0;
 }
 
+// A line's record is its centre segment: on a turned page a vertical line's x and a horizontal line's y may fall
+// from its start to its end, so the box is taken from the lower and the higher end on each axis (else a sloped line
+// would count as apart from the cell it bounds and have its end moved across onto the cell's corner).
 void Widen(KeisenLine& l, int minX, int maxX, int minY, int maxY) {
-    if (!(l.x0 > maxX || l.x1 < minX || l.y0 > maxY || l.y1 < minY)) return;
-    l.x0 = static_cast<uint16_t>(std::min<int>(l.x0, maxX));
-    l.x1 = static_cast<uint16_t>(std::max<int>(l.x1, minX));
-    l.y0 = static_cast<uint16_t>(std::min<int>(l.y0, maxY));
-    l.y1 = static_cast<uint16_t>(std::max<int>(l.y1, minY));
+    uint16_t& lowX = l.x0 <= l.x1 ? l.x0 : l.x1;
+    uint16_t& highX = l.x0 <= l.x1 ? l.x1 : l.x0;
+    uint16_t& lowY = l.y0 <= l.y1 ? l.y0 : l.y1;
+    uint16_t& highY = l.y0 <= l.y1 ? l.y1 : l.y0;
+    if (!(lowX > maxX || highX < minX || lowY > maxY || highY < minY)) return;
+    lowX = static_cast<uint16_t>(std::min<int>(lowX, maxX));
+    highX = static_cast<uint16_t>(std::max<int>(highX, minX));
+    lowY = static_cast<uint16_t>(std::min<int>(lowY, maxY));
+    highY = static_cast<uint16_t>(std::max<int>(highY, minY));
 }
 
 }  // namespace

@@ -160,10 +160,10 @@ std::vector<PageLine> ToPage(const HyouLine* lines, int count, const CutOut& cut
     return out;
 }
 
-// The drawn lines of a case after the skew, in page coordinates. A line is
-// cut where the crossing lines' records stand, and those are upright at the
-// crossing line's middle: on a skewed page each line's ends are taken there,
-// along the drawn line.
+// The drawn lines of a case after the skew, in page coordinates. On a skewed
+// page a row line's record ends at the column's grid position, the column
+// line's centre at its middle: its ends are taken there, along the drawn line.
+// A column line's record follows its slope to where it crosses the row lines.
 struct TruthLines {
     std::vector<PageLine> h, v;
 };
@@ -173,18 +173,14 @@ TruthLines TruthOf(const FormPage& page, Layout layout) {
         PageLine p{};
         page.Map(x0, y0, &p.x0, &p.y0);
         page.Map(x1, y1, &p.x1, &p.y1);
-        if (page.style.skewDegrees != 0) {
-            const double midX = (form.xs.front() + form.xs.back()) / 2.0, midY = (form.ys.front() + form.ys.back()) / 2.0;
+        if (page.style.skewDegrees != 0 && horizontal) {
+            const double midY = (form.ys.front() + form.ys.back()) / 2.0;
             double a0, a1, other;
-            if (horizontal) page.Map(x0, midY, &a0, &other), page.Map(x1, midY, &a1, &other);
-            else page.Map(midX, y0, &other, &a0), page.Map(midX, y1, &other, &a1);
+            page.Map(x0, midY, &a0, &other);
+            page.Map(x1, midY, &a1, &other);
             const PageLine d = p;
-            const auto across = [&](double a) {
-                return horizontal ? d.y0 + (d.y1 - d.y0) * (a - d.x0) / (d.x1 - d.x0)
-                                  : d.x0 + (d.x1 - d.x0) * (a - d.y0) / (d.y1 - d.y0);
-            };
-            if (horizontal) p = {a0, across(a0), a1, across(a1), 0};
-            else p = {across(a0), a0, across(a1), a1, 0};
+            const auto across = [&](double a) { return d.y0 + (d.y1 - d.y0) * (a - d.x0) / (d.x1 - d.x0); };
+            p = {a0, across(a0), a1, across(a1), 0};
         }
         (horizontal ? t.h : t.v).push_back(p);
     };
@@ -288,11 +284,10 @@ TEST_P(TableMain2Pages, LinesAndCellsMatchTheDrawnTable) {
     const double px = 2.0 * 300 / c.dpi;
     const double strokeOff = c.style == LineStyle::Double ? (t - std::max(1.0, std::round(t / 3.0))) / 2.0 : 0;
     const double open = c.layout == Layout::NoFrame ? t / 2.0 : 0;
-    // A skewed page's lines are cut into upright pieces; their records sit up to a work pixel and a half off the
-    // drawing at their middles (the right frame at 1 degree 3.1 pixels left of it), and their ends at the crossing
-    // lines' middles: a work pixel more.
+    // A skewed page's line ends are the along extent of its end pieces, measured at the work resolution: a work
+    // pixel more along.
     const double skewed = c.skew != 0 ? f : 0;
-    const Tolerance tol{px + open + skewed, px + strokeOff + open + skewed};
+    const Tolerance tol{px + open, px + strokeOff + open + skewed};
     const TruthLines truth = TruthOf(page, c.layout);
     const uint32_t hType = c.style == LineStyle::Double ? ~0u : c.style == LineStyle::Solid ? 0u : 1u;
     ExpectLines(ToPage(table.side1, table.side1_count, run.cut), truth.h, true, tol, hType, c);
@@ -305,9 +300,8 @@ TEST_P(TableMain2Pages, LinesAndCellsMatchTheDrawnTable) {
     ASSERT_EQ(run.grid.cellCount, table.cell_count);
     // The cells and the grid are upright boxes, one column position per column line and one row position per row
     // line: on a turned page they can only say where each line lies at its middle, so a skewed page's cells are
-    // held to the lines' middles (the drawn rows and columns move by 5 pixels a cell at 1 degree). The lines of
-    // a skewed page sit 1 to 2 pixels off the drawing at their middles and the grid rounds to its work pixel.
-    const double boxTol = c.skew == 0 ? 2.0 * 300 / c.dpi : 2.5;
+    // held to the lines' middles (the drawn rows and columns move by 5 pixels a cell at 1 degree).
+    const double boxTol = 2.0 * 300 / c.dpi;
     const double lineMidX = (form.xs.front() + form.xs.back()) / 2.0, lineMidY = (form.ys.front() + form.ys.back()) / 2.0;
     // A double vertical comes as its two strokes: a cell's side is the stroke on the cell's side.
     const auto page0 = [&](int work, int offset) { return work * f + f / 2 + offset; };

@@ -426,22 +426,29 @@ void measureCellLine(MeasureScratch* s, const HrImageInfo* info, CellLine* line,
     int& ec = d == 1 ? line->endY : line->endX;
     int& c0 = d == 1 ? line->y0 : line->x0;
     int& c1 = d == 1 ? line->y1 : line->x1;
-    if (nThick > 0) {
-        line->thickness = std::max(1.0, sumThick / nThick);
-        sa = minStart;
-        ea = maxEnd;
-        if (nLine > 0) sc = ec = sumCentre / nLine;
+    // The centre of the line pieces, kept within thickTol of the previous piece of the candidate.
+    const auto takeCentre = [&]() {
+        sc = ec = sumCentre / nLine;
         if (prev) {
             const int ps = d == 1 ? prev->startY : prev->startX;
             const int dd = sc - ps;
             if (std::abs(dd) > p->thickTol) sc = ec = ps + dd * p->thickTol / std::abs(dd);
         }
+    };
+    if (nThick > 0) {
+        line->thickness = std::max(1.0, sumThick / nThick);
+        sa = minStart;
+        ea = maxEnd;
+        if (nLine > 0) takeCentre();
         c0 = std::min(sc, static_cast<int>(sc - line->thickness / 2));
         c1 = std::max(ec, static_cast<int>(sc + line->thickness / 2 + 0.5));
     } else {
         line->thickness = 1.0;
         sa = minStart;
         ea = maxEnd;
+        // A run one position wide across reports thickness 0 but a measured centre: the centre is kept, else a thin
+        // piece of a turned line would stay at its candidate box's middle. The box stays the candidate's.
+        if (nLine > 0) takeCentre();
     }
 }
 
