@@ -318,14 +318,14 @@ constexpr char kShortLetters[] = "acegmnopqrsuvwxyz";
 
 // True when the region's f meets the next letter of its word at that
 // letter's height: of its boxes read f before a short letter whose box
-// reaches the next letter's (a hook over it; three at least), more than half leave at most a quarter
-// of the line's half unit between the ink the f covers at the next letter's
-// height and that letter's box. The book faces' bar reaches right to the
-// next letter (-1 to 3 pixels in the upright and italic book faces
-// measured), while a handwriting or casual face may hook its f over the next
-// letter with no bar beside it (Breip at 12 pt: "for" and "before" 10 pixels
-// from the stem to the o, past the threshold of 8); there the gap measured
-// from the f's ink is no guide to a word's end.
+// reaches the next letter's (a hook over it; three at least), more than
+// half leave at most a quarter of the line's half unit between the ink the
+// f covers at the next letter's height and that letter's box. A book face's
+// bar reaches right to the next letter (-1 to 1 pixels in the italic book
+// faces measured), while a handwriting or casual face may hook its f over
+// the next letter with no bar beside it (Breip at 12 pt: "for" and "before"
+// 10 pixels from the stem to the o, past the threshold of 8); there the gap
+// measured from the f's ink is no guide to a word's end.
 // `behind_marks` reads a box read first as a half-width katakana mark as the
 // letter behind it, as the column method does (LettersBehindMarks).
 bool FBodyMeetsNextLetter(const std::vector<Line>& text, const std::vector<int>& units, const SpaceInk& ink,
@@ -631,9 +631,10 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // bar, the threshold 6; Linux Libertine Italic's "order forms" 6 box
         // to box, 9 from the f's bar to the r, under the quarter unit of 6).
         // Within a word the f's bar meets the next letter at its height
-        // (gaps of 3 pixels and less, under a quarter of the half unit, in
-        // the 35 upright and 11 italic book faces measured), and that gap
-        // is weighed as any letter gap.
+        // (-1 to 5 pixels, at most a quarter of the half unit, in the 29
+        // upright and 7 italic book faces measured), and that gap is
+        // weighed as any letter gap. Only in a region whose f meets its
+        // letters so (FBodyMeetsNextLetter); the box-to-box rules stay.
         int body_gap = INT_MIN;
         if (ink && letter && i > 0 && Horizontal(direction) && word_gap != INT_MAX) {
             const OcrBox &prev = line[i - 1].r.box, &next = c.r.box;
@@ -979,9 +980,9 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
     if (page & (kCodePageEucKr | kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
         std::vector<Line> spaced(text.size());
         const bool hooked_f = horizontal && HookedF(text, units, word_gaps);
-        const SpaceInk* f_ink = horizontal && ink && FBodyMeetsNextLetter(text, units, *ink, !(category_word & CAT_HALF_KATAKANA))
-                                     ? ink
-                                     : nullptr;
+        const bool behind_marks = !(category_word & CAT_HALF_KATAKANA);
+        const SpaceInk* f_ink =
+            horizontal && ink && FBodyMeetsNextLetter(text, units, *ink, behind_marks) ? ink : nullptr;
         const std::vector<int> mono = horizontal ? MonospacedPitches(text, units) : std::vector<int>(text.size(), 0);
         Line view;
         for (size_t i = 0; i < text.size(); ++i) {
