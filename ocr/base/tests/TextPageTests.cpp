@@ -1730,6 +1730,11 @@ TEST_F(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
     ExpectLatinLines(x, garamond.c_str(), 10, tight, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf", 10,
                      {"The total was 50,000 pages on 9 June, at 11:00."}, kLatinSymbols);
+    // A lone old-style 9 whose next word's J hooks its tail under it, box to
+    // box within the word gap, was taken for a g beside a letter ("g June").
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf", points,
+                         {"The visit is planned for Tuesday, 9 June 2026, between 8:30 and noon."}, kLatinSymbols);
 }
 
 // A monospaced face sets each letter in its own cell; two boxes a cell
