@@ -382,10 +382,11 @@ void lang_path_build_request(uint32_t, uint32_t option_word, uint32_t, LineProgr
     const uint32_t extent = static_cast<uint32_t>((right - left) & 0xFFFF) | static_cast<uint32_t>(bottom - top) << 16;
     const int lines_rules_off = (code_page_bits & kCodePageShiftJis) && !(option_word & 0x80000000u) ? 0 : 1;
     SpaceRecordSet set{};
-    const int spaced = spaceins_insert_spaces(chain, &set, 0, extent, vertical ? 2 : 1,
-                                              std::max<int>(params.char_height, 1), std::max<int>(params.char_width, 1),
-                                              (option_word & 0x40000000u) ? 1 : 0, lines_rules_off,
-                                              work->global ? work->global->category_word : 0xFFFFFFFFu);
+    const SpaceInk ink{params.image, params.image_width, params.image_height};
+    const int spaced = spaceins_insert_spaces_ink(
+        chain, &set, 0, extent, vertical ? 2 : 1, std::max<int>(params.char_height, 1),
+        std::max<int>(params.char_width, 1), (option_word & 0x40000000u) ? 1 : 0, lines_rules_off,
+        work->global ? work->global->category_word : 0xFFFFFFFFu, &ink);
     if (grid) {
         eqpitch_restore_frames(chain, saved);
         OCR_FREE(saved);

@@ -909,8 +909,12 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if (small(nb) && end) return allowed('g');
             // The tail as above (the bowl's overshoot allowed: Comfortaa at
             // 10 pt stands the g of "gauge" 26 pixels above a baseline fitted
-            // low, against a threshold of 24: "9auge").
-            return g_tail && (before || after) ? allowed('g') : code;
+            // low, against a threshold of 24: "9auge"). A capital J after it
+            // is no letter of its word: an old-style face's J hooks its tail
+            // under the figure before it, box to box within the word gap
+            // (EB Garamond 08 at 11 and 12 pt: "Tuesday, 9 June" read
+            // "g June"), and no word holds "gJ".
+            return g_tail && (before || (after && after != 'J')) ? allowed('g') : code;
         }
         case '3':
         case '8': {

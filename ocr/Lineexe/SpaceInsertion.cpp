@@ -276,6 +276,88 @@ bool HookedF(const std::vector<Line>& text, const std::vector<int>& units, const
     return 2 * over > pairs;
 }
 
+// The rightmost column of ink of box `a` in the rows it shares with box `b`,
+// left of b's box; INT_MIN when those rows hold none (or there are none).
+int InkRightAt(const SpaceInk& ink, const OcrBox& a, const OcrBox& b) {
+    const int y1 = std::max<int>({a.y1, b.y1, 0}), y2 = std::min<int>({a.y2, b.y2, ink.height - 1});
+    const int x1 = std::max<int>(a.x1, 0), x2 = std::min<int>({a.x2, b.x1 - 1, ink.width - 1});
+    const size_t stride = static_cast<size_t>(ink.width + 7) / 8;
+    int right = INT_MIN;
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t* row = ink.image + static_cast<size_t>(y) * stride;
+        for (int x = x2; x >= x1 && x > right; --x)
+            if (row[x >> 3] >> (7 - (x & 7)) & 1) {
+                right = x;
+                break;
+            }
+    }
+    return right;
+}
+
+// The leftmost column of ink of box `b` in the rows it shares with box `a`,
+// right of a's box; INT_MAX when those rows hold none.
+int InkLeftAt(const SpaceInk& ink, const OcrBox& b, const OcrBox& a) {
+    const int y1 = std::max<int>({a.y1, b.y1, 0}), y2 = std::min<int>({a.y2, b.y2, ink.height - 1});
+    const int x1 = std::max<int>(b.x1, a.x2 + 1), x2 = std::min<int>(b.x2, ink.width - 1);
+    const size_t stride = static_cast<size_t>(ink.width + 7) / 8;
+    int left = INT_MAX;
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t* row = ink.image + static_cast<size_t>(y) * stride;
+        for (int x = std::max(x1, 0); x <= x2 && x < left; ++x)
+            if (row[x >> 3] >> (7 - (x & 7)) & 1) {
+                left = x;
+                break;
+            }
+    }
+    return left;
+}
+
+// The small letters that rise to the x-height alone (no ascender, no dot):
+// beside them an f's hook stands above the letter's rows.
+constexpr char kShortLetters[] = "acegmnopqrsuvwxyz";
+
+// True when the region's f meets the next letter of its word at that
+// letter's height: of its boxes read f before a short letter whose box
+// reaches the next letter's (a hook over it; three at least), more than
+// half leave at most a quarter of the line's half unit between the ink the
+// f covers at the next letter's height and that letter's box. A book face's
+// bar reaches right to the next letter (-1 to 1 pixels in the italic book
+// faces measured), while a handwriting or casual face may hook its f over
+// the next letter with no bar beside it (Breip at 12 pt: "for" and "before"
+// 10 pixels from the stem to the o, past the threshold of 8); there the gap
+// measured from the f's ink is no guide to a word's end.
+// `behind_marks` reads a box read first as a half-width katakana mark as the
+// letter behind it, as the column method does (LettersBehindMarks).
+bool FBodyMeetsNextLetter(const std::vector<Line>& text, const std::vector<int>& units, const SpaceInk& ink,
+                          bool behind_marks) {
+    auto code = [behind_marks](const SpaceRecord& s) {
+        constexpr int kCandidates = 10;
+        auto mark = [](uint16_t v) { return v >= 0xA1 && v <= 0xDF; };
+        const OcrCandidate* k = s.r.candidates;
+        if (!behind_marks || !mark(k[0].code)) return k[0].code;
+        int j = 1;
+        while (j < kCandidates && mark(k[j].code)) ++j;
+        return j < kCandidates && k[j].code < 0x80 && is_latin_letter(k[j].code) ? k[j].code : k[0].code;
+    };
+    int pairs = 0, meet = 0;
+    for (size_t l = 0; l < text.size(); ++l) {
+        const Line& line = text[l];
+        const int quarter = std::max(1, units[l] / 2) / 4;
+        for (size_t i = 1; i < line.size(); ++i) {
+            const OcrBox &f = line[i - 1].r.box, &next = line[i].r.box;
+            const uint16_t b = code(line[i]);
+            if (code(line[i - 1]) != 'f' || b >= 0x80 || !std::strchr(kShortLetters, b) ||
+                next.x1 > f.x2)
+                continue;
+            const int right = InkRightAt(ink, f, next);
+            if (right == INT_MIN) continue;
+            ++pairs;
+            if (next.x1 - right - 2 <= quarter) ++meet;
+        }
+    }
+    return pairs >= 3 && 2 * meet > pairs;
+}
+
 bool IsJ(uint16_t code) { return code == 'j' || code == 'J' || code == 0x8269 || code == 0x828A; }
 
 // True when record i of the horizontal line is a j or J whose tail reaches
@@ -411,9 +493,11 @@ int MedianLetterGap(const Line& line, int word_gap) {
 // box as next.x - (x + width); INT_MAX when its gaps form one class);
 // word_class is false where the gaps above it are no word gaps (FewerWordGaps);
 // hooked_f where the region's f reaches over the next letter (HookedF);
-// mono_pitch2 the line's monospaced pitch twice over (MonospacedPitches) or 0.
+// mono_pitch2 the line's monospaced pitch twice over (MonospacedPitches) or 0;
+// ink the page where the region's f meets its letters at their height
+// (FBodyMeetsNextLetter), or null.
 void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag,
-                  int word_gap, bool word_class, bool hooked_f, int mono_pitch2) {
+                  int word_gap, bool word_class, bool hooked_f, int mono_pitch2, const SpaceInk* ink) {
     out.clear();
     if (line.empty()) return;
     out.reserve(line.size() + line.size() / 2);
@@ -538,10 +622,35 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         const bool hooked_j_gap = from_letters && letter_gap != INT_MIN
                                       ? 4 * (gap - letter_gap) > word_gap - letter_gap
                                       : (IsDigit(a) ? 2 : 3) * (gap + 1) > word_gap;
-        const bool word_gap_class = after_f       ? 2 * (gap + 1) >= word_gap && gap >= unit / 8
-                                    : after_f_arm ? 4LL * (gap + 1) > 3LL * word_gap && gap > unit / 4
-                                    : before_j    ? hooked_j_gap && gap >= unit / 8
-                                                  : gap + 1 > word_gap && gap > unit / 4;
+        // Beside an f the gap is also measured from the ink the f covers at
+        // the other letter's height: an f's hook (and an italic f's arm)
+        // reaches over the word space above the next word's first letter,
+        // and an italic f's tail under the last letter of the word before
+        // it, so box to box the word space looked like a letter gap (Gentium
+        // Plus Italic at 12 pt: "of two" 2 pixels box to box, 8 from the f's
+        // bar, the threshold 6; Linux Libertine Italic's "order forms" 6 box
+        // to box, 9 from the f's bar to the r, under the quarter unit of 6).
+        // Within a word the f's bar meets the next letter at its height
+        // (-1 to 5 pixels, at most a quarter of the half unit, in the 29
+        // upright and 7 italic book faces measured), and that gap is
+        // weighed as any letter gap. Only in a region whose f meets its
+        // letters so (FBodyMeetsNextLetter); the box-to-box rules stay.
+        int body_gap = INT_MIN;
+        if (ink && letter && i > 0 && Horizontal(direction) && word_gap != INT_MAX) {
+            const OcrBox &prev = line[i - 1].r.box, &next = c.r.box;
+            if (a == 'f' && (is_latin_letter(b) || IsDigit(b))) {
+                const int right = InkRightAt(*ink, prev, next);
+                if (right != INT_MIN) body_gap = next.x1 - right - 2;
+            } else if (b == 'f' && is_latin_letter(a)) {
+                const int left = InkLeftAt(*ink, next, prev);
+                if (left != INT_MAX) body_gap = left - prev.x2 - 2;
+            }
+        }
+        const bool word_gap_class = (after_f       ? 2 * (gap + 1) >= word_gap && gap >= unit / 8
+                                     : after_f_arm ? 4LL * (gap + 1) > 3LL * word_gap && gap > unit / 4
+                                     : before_j    ? hooked_j_gap && gap >= unit / 8
+                                                   : gap + 1 > word_gap && gap > unit / 4) ||
+                                    (body_gap != INT_MIN && body_gap + 1 > word_gap && body_gap > unit / 4);
         if (letter && i > 0 && !numeric && out.size() == before && word_class && word_gap_class)
             out.push_back(Special(kOcrCodeSpaceHalf));
         // Beside a symbol a gap in the line's class of letter gaps is no
@@ -795,7 +904,8 @@ void RestoreRecords(const Line& line, Line& spaced) {
 }
 
 int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start, uint32_t region_end,
-                 int direction, int char_height, int char_width, int half_width, uint32_t category_word) {
+                 int direction, int char_height, int char_width, int half_width, uint32_t category_word,
+                 const SpaceInk* ink) {
     const bool horizontal = Horizontal(direction);
     const int pitch = std::max(1, ((horizontal ? char_height : char_width) * 14) / 10);
     const int line_origin = horizontal ? static_cast<int>(region_start >> 16) : static_cast<int>(region_end & 0xFFFF);
@@ -870,6 +980,9 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
     if (page & (kCodePageEucKr | kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
         std::vector<Line> spaced(text.size());
         const bool hooked_f = horizontal && HookedF(text, units, word_gaps);
+        const bool behind_marks = !(category_word & CAT_HALF_KATAKANA);
+        const SpaceInk* f_ink =
+            horizontal && ink && FBodyMeetsNextLetter(text, units, *ink, behind_marks) ? ink : nullptr;
         const std::vector<int> mono = horizontal ? MonospacedPitches(text, units) : std::vector<int>(text.size(), 0);
         Line view;
         for (size_t i = 0; i < text.size(); ++i) {
@@ -877,11 +990,11 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
                 if (!ThresholdSpaces(text[i], spaced[i], pitch, direction, char_origin)) return 1;
             } else if (!(category_word & CAT_HALF_KATAKANA) && LettersBehindMarks(text[i], view)) {
                 ColumnSpaces(view, spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i],
-                             word_classes[i], hooked_f, mono[i]);
+                             word_classes[i], hooked_f, mono[i], f_ink);
                 RestoreRecords(text[i], spaced[i]);
             } else {
                 ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i],
-                             word_classes[i], hooked_f, mono[i]);
+                             word_classes[i], hooked_f, mono[i], f_ink);
             }
         }
         if (CountRecords(spaced) <= kCountLimit) text.swap(spaced);
@@ -923,13 +1036,21 @@ bool is_latin_letter(uint16_t code) {
 }
 
 int spaceins_insert_spaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start, uint32_t region_end,
-                           int direction, int char_height, int char_width, int /*ignored*/, int half_width,
+                           int direction, int char_height, int char_width, int ignored, int half_width,
                            uint32_t category_word) {
+    return spaceins_insert_spaces_ink(lines, out, region_start, region_end, direction, char_height, char_width,
+                                      ignored, half_width, category_word, nullptr);
+}
+
+int spaceins_insert_spaces_ink(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start,
+                               uint32_t region_end, int direction, int char_height, int char_width, int /*ignored*/,
+                               int half_width, uint32_t category_word, const SpaceInk* ink) {
     if (!out) return 1;
     *out = {};
+    if (ink && (!ink->image || ink->width <= 0 || ink->height <= 0)) ink = nullptr;
     try {
         return InsertSpaces(lines, out, region_start, region_end, direction, char_height, char_width, half_width,
-                            category_word);
+                            category_word, ink);
     } catch (const std::bad_alloc&) {
         return 1;
     }

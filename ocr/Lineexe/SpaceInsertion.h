@@ -37,6 +37,20 @@ int spaceins_insert_spaces(const TextLineNode* lines, SpaceRecordSet* out, uint3
                            int direction, int char_height, int char_width, int ignored, int half_width,
                            uint32_t category_word = 0xFFFFFFFFu);
 
+// The page the lines were read from (1 bit a pixel, rows of (width + 7) / 8
+// bytes, the high bit first, in the lines' coordinates).
+struct SpaceInk {
+    const uint8_t* image;
+    int width;
+    int height;
+};
+// The same, with the page's ink: the gap beside an f is measured from the
+// ink the f covers at the other letter's height (see ColumnSpaces). A null
+// or empty page measures box to box as above.
+int spaceins_insert_spaces_ink(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start,
+                               uint32_t region_end, int direction, int char_height, int char_width, int ignored,
+                               int half_width, uint32_t category_word, const SpaceInk* ink);
+
 // True for the Latin letters, half- and full-width.
 bool is_latin_letter(uint16_t code);
 

@@ -1055,9 +1055,13 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if (!saved_frames) return kOcrStatusNoMemory;
         eqpitch_save_frames(call.lines, saved_frames);
     }
-    const int spaced = spaceins_insert_spaces(call.lines, &call.records, 0,
-                                              static_cast<uint32_t>((x2 - x1) | (y2 - y1) << 16), direction, height,
-                                              width, (category & kOptRejectCode) ? 1 : 0, half, g->category_word);
+    // The window's ink, where the recognisers read it, lets the gap beside
+    // an f be measured from what the f covers at the other letter's height.
+    const SpaceInk ink{call.copy, image_width, window.rows};
+    const int spaced = spaceins_insert_spaces_ink(call.lines, &call.records, 0,
+                                                  static_cast<uint32_t>((x2 - x1) | (y2 - y1) << 16), direction,
+                                                  height, width, (category & kOptRejectCode) ? 1 : 0, half,
+                                                  g->category_word, &ink);
     if (grid_frames) {
         eqpitch_restore_frames(call.lines, saved_frames);
         OCR_FREE(saved_frames);

@@ -401,6 +401,49 @@ TEST_F(OcrTextPages, WordSpacesAfterAnFsArmAreKept) {
                           kLatinSymbols, {12.0});
 }
 
+// An italic f reaches over the word space with its hook above the next
+// word's first letter and under the word before with its tail: box to box
+// "of two" and "order forms" looked like letter gaps ("Qftwo", "orderforms";
+// the italics' o reads Q). Measured from what the f covers at the other
+// letter's height they are word spaces, and within a word ("feeder") the f
+// still meets its letter. The italics misread other letters, so the lines
+// are held to their number of words.
+TEST_F(OcrTextPages, WordSpacesBesideAnItalicFAreKept) {
+    const std::string line1 = "It covers the repair of two feeder rollers, the cleaning of the glass";
+    const std::string line2 = "Most of them were delivery notes, order forms and the letters of a customer";
+    // The region's f within words: whether its bar meets the next letter.
+    const std::string line3 = "a fee before the referee, or an offer of a safer ferry";
+    const struct {
+        const char* face;
+        double points;
+        std::vector<std::string> text;
+    } cases[] = {
+        {"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Italic.ttf", 12.0, {line1, line2, line3}},
+        {"/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Italic.ttf", 10.0, {line2, line3}},
+        {"/usr/share/fonts/truetype/gentium/Gentium-I.ttf", 12.0, {line1, line2, line3}},
+        // A handwriting face hooks its f over the o with no bar beside it:
+        // from the stem the gap passes the threshold within "for" and
+        // "before", and its f is measured box to box.
+        {"/usr/share/fonts/truetype/breip/Breip.ttf", 12.0,
+         {"We thank you for your order and look forward to working with you", "before the forms of the day",
+          line3}},
+    };
+    for (const auto& c : cases) {
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok()) << c.face;
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        std::vector<std::u32string> lines;
+        for (const std::string& l : c.text) lines.push_back(Utf32(l));
+        const DrawnPage page = drawer.Draw(lines, c.points, 300, false);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
+        const std::vector<std::string> read = SpacedLines(x);
+        ASSERT_EQ(read.size(), c.text.size());
+        for (size_t l = 0; l < c.text.size(); ++l)
+            EXPECT_EQ(WordLengths(read[l]).size(), WordLengths(c.text[l]).size()) << read[l];
+    }
+}
+
 // A j, and the J of an old-style or informal face, hooks its tail under the
 // letter before it: box to box the word space before it is a third to a
 // half of a word gap and fell among the letter gaps ("inJune", "tookjust";
@@ -1687,6 +1730,11 @@ TEST_F(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
     ExpectLatinLines(x, garamond.c_str(), 10, tight, kLatinSymbols);
     ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf", 10,
                      {"The total was 50,000 pages on 9 June, at 11:00."}, kLatinSymbols);
+    // A lone old-style 9 whose next word's J hooks its tail under it, box to
+    // box within the word gap, was taken for a g beside a letter ("g June").
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf", points,
+                         {"The visit is planned for Tuesday, 9 June 2026, between 8:30 and noon."}, kLatinSymbols);
 }
 
 // A monospaced face sets each letter in its own cell; two boxes a cell
