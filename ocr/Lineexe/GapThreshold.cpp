@@ -78,6 +78,23 @@ int32_t line_word_gap_threshold(const TextLineNode* line, int* threshold) {
     return r;
 }
 
+int line_gap_count(const TextLineNode& line) {
+    int n = 0, i = 0;
+    for (const CharBoxNode* b = line.chars; b && b->next && i + 1 < line.count; b = b->next, ++i)
+        if (b->next->x - (b->x + b->width) >= 0) ++n;
+    return n;
+}
+
+void raise_short_line_word_gaps(std::vector<int>& word_gaps, const std::vector<int>& gap_counts) {
+    constexpr int kLongLine = 8;
+    int region = INT_MAX, long_lines = 0;
+    for (size_t l = 0; l < word_gaps.size(); ++l)
+        if (gap_counts[l] >= kLongLine && word_gaps[l] != INT_MAX) region = std::min(region, word_gaps[l]), ++long_lines;
+    if (long_lines < 2) return;
+    for (size_t l = 0; l < word_gaps.size(); ++l)
+        if (gap_counts[l] < kLongLine && word_gaps[l] != INT_MAX) word_gaps[l] = std::max(word_gaps[l], region);
+}
+
 int otsu_threshold(const int* histogram, int n, int) {
     if (!histogram || n < 0) return -1;
     double sum = 0;

@@ -7,6 +7,7 @@
 #include "ocr/base/LineRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 // The gaps next.x - (x + width) between neighbouring boxes of a horizontal
 // line: a histogram of *largest_gap + 1 counters (tracked_calloc; the caller
@@ -27,6 +28,21 @@ int otsu_threshold(const int* histogram, int n, int ignored);
 // (no gap then counts as a word gap). REC_NO_MEMORY when the histogram cannot
 // be made.
 int32_t line_word_gap_threshold(const TextLineNode* line, int* threshold);
+
+// The number of the line's gaps between boxes that do not overlap.
+int line_gap_count(const TextLineNode& line);
+
+// A line of a few gaps (a paragraph's last line, "year.") splits them by its
+// own threshold whatever they are: Otsu's threshold over "year." (gaps of 2,
+// 3, 6 and 2 pixels) put the r's wide letter gap after the a in a class of
+// its own (Cantarell, League Spartan, Quicksand at 10-12 pt: the region's
+// lines take thresholds of 8-10, their letter gaps after an a 5-7). Such a
+// line's threshold (`word_gaps`, one a line, INT_MAX for none) is raised to
+// the lowest of the region's lines of eight gaps or more (`gap_counts`; two
+// such lines at least): the lowest, as a justified paragraph widens its
+// lines' word gaps and the last line's are the face's own. It is never
+// lowered, and a line whose gaps form one class keeps none.
+void raise_short_line_word_gaps(std::vector<int>& word_gaps, const std::vector<int>& gap_counts);
 
 // The process-wide language-segmentation record: the collected hypotheses
 // and their store of HYP_CANDIDATES pairs each. Both null while empty. Not

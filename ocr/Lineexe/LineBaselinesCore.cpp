@@ -62,6 +62,7 @@ struct LineFit {
     SetSums top, bottom;
     float slope = 0;
     bool has_top = false, has_bottom = false;
+    int extent = 0;  // from the first box's left edge to the last one's right edge
 };
 
 // Adds a set's sums to the slope totals and marks it when it has two points.
@@ -114,13 +115,25 @@ int fit_lines(const Rules& r, TextLineNode* lines, LineBaseline* records, int co
         AddSet(f.bottom, totals, &f.has_bottom);
         const CharBoxNode& first = line->chars[0];
         const CharBoxNode& last = line->chars[line->count - 1];
-        const float limit = static_cast<float>(last.x + last.width - 1 - first.x) * factor;
+        f.extent = last.x + last.width - 1 - first.x;
+        const float limit = static_cast<float>(f.extent) * factor;
         if (f.has_top && static_cast<float>(f.top.right - f.top.left) < limit) f.has_top = false;
         if (f.has_bottom && static_cast<float>(f.bottom.right - f.bottom.left) < limit) f.has_bottom = false;
         if (!Slope(totals, &f.slope)) f.has_top = f.has_bottom = false;
     }
     const int used = i;
     const uint8_t written_mode = r.letters_only ? 0 : static_cast<uint8_t>(mode);
+    // The lines' extents: a line of a word or two (a paragraph's last line)
+    // fits its slope to a few boxes, and a g read as a digit there, its tail
+    // taken for a foot, tilts it steeply (Comfortaa at 11 pt: "pages." alone
+    // on its line, slope -0.16), which the mean over the page's lines passed
+    // on to every line (-0.006: the long lines' baselines 6-7 pixels low at
+    // their start and high at their end, and their u read y, p read P). The
+    // common slope is the mean over the lines at least a quarter as long as
+    // the longest marked one; a page of short lines keeps them all.
+    int widest = 0;
+    for (i = 0; i < used; ++i)
+        if (fits[i].has_top || fits[i].has_bottom) widest = std::max(widest, fits[i].extent);
     float slope_sum = 0;
     int marked = 0;
     for (i = 0; i < used; ++i) {
@@ -128,7 +141,8 @@ int fit_lines(const Rules& r, TextLineNode* lines, LineBaseline* records, int co
         b.slope = fits[i].slope;
         b.has_top = b.has_bottom = 0;
         b.mode = written_mode;
-        if (fits[i].has_top || fits[i].has_bottom) slope_sum += fits[i].slope, ++marked;
+        if ((fits[i].has_top || fits[i].has_bottom) && fits[i].extent * 4 >= widest)
+            slope_sum += fits[i].slope, ++marked;
     }
     if (marked == 0) {
         OCR_FREE(fits);
@@ -312,7 +326,7 @@ int otsu(const int* histogram, int length, int count, int* index) {
 }
 
 int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, float bottom_intercept, uint32_t flags,
-                      int* threshold, int mode, bool any_distance, bool* both_classes) {
+                      int* threshold, int mode, bool any_distance, bool* both_classes, bool without_pairs) {
     if (both_classes) *both_classes = false;
     if (r.letters_only && mode != 0) return 14;
     *threshold = 0;
@@ -365,7 +379,7 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
         }
     }
     int status = 0;
-    if (c > 0) {
+    if (c > 0 || (without_pairs && xheight)) {
         int lo = 0, hi = 0;
         for (int i = 0; i <= max_height; ++i)
             if (h[i]) {
@@ -426,6 +440,9 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
             *threshold = lo - 1;
         } else if (xheight) {
             *threshold = hi;
+            // A line of x-height letters alone with none of the case pairs
+            // has no case to decide by it: its letters are small.
+            if (c == 0 && both_classes) *both_classes = true;
         } else if (jq || jg || jy) {
             const float d = jy ? sum_y / static_cast<float>(jy) : jg ? sum_g / static_cast<float>(jg)
                                                                      : sum_q / static_cast<float>(jq);
@@ -1295,12 +1312,15 @@ uint16_t StrokeOnTheBaseline(const TextLineNode& line, int k, int t, const LineB
 // on the baseline, whatever their distance, at the slope the fit gave the
 // page; false where there are fewer than two of them or they span less than
 // the fit's share of the line.
-bool LatinBaselineOfAnyDistance(const Rules& r, const TextLineNode& line, LineBaseline* b) {
+// With `letters` only the letters of the set take part (no digit: a g read
+// 9 or 3 stands its tail where a digit's foot would be).
+bool LatinBaselineOfAnyDistance(const Rules& r, const TextLineNode& line, LineBaseline* b, bool letters = false) {
     if (!line.cands || line.count < 2) return false;
     SetSums s;
     for (int k = 0; k < line.count; ++k) {
         const CharBoxNode& c = line.chars[k];
-        if (Sets(r, 0, Head(line, k).code, c.width, c.height) & kBottomSet)
+        const uint16_t code = Head(line, k).code;
+        if ((Sets(r, 0, code, c.width, c.height) & kBottomSet) && (!letters || HalfLetter(code)))
             s.add(c.x + c.width / 2, c.y + c.height, c.x, c.x + c.width - 1);
     }
     const CharBoxNode& first = line.chars[0];
@@ -1310,6 +1330,39 @@ bool LatinBaselineOfAnyDistance(const Rules& r, const TextLineNode& line, LineBa
     b->bottom_intercept = (s.sy - b->slope * s.sx) / static_cast<float>(s.n);
     b->has_bottom = 1;
     return true;
+}
+
+// Whether fewer than two boxes read well belong to the fit's bottom set (the
+// fit then laid the line's bottom line through its lowest box).
+bool FewerThanTwoOnTheBaseline(const Rules& r, const TextLineNode& line) {
+    int n = 0;
+    for (int k = 0; line.cands && k < line.count && n < 2; ++k) {
+        const CharBoxNode& c = line.chars[k];
+        if (Usable(line, k) && (Sets(r, 0, Head(line, k).code, c.width, c.height) & kBottomSet)) ++n;
+    }
+    return n < 2;
+}
+
+// Whether the fit's bottom set holds a box read as a digit that reaches
+// below the foot of a letter of the set beside it in its word (a gap under
+// `word_gap`) by a fifth of its height: a g read as its digit, the tail's
+// foot taken for the digit's.
+bool DigitTailInTheFit(const Rules& r, const TextLineNode& line, int word_gap) {
+    auto on_the_baseline = [&](int k) {
+        const CharBoxNode& c = line.chars[k];
+        return (Sets(r, 0, Head(line, k).code, c.width, c.height) & kBottomSet) != 0;
+    };
+    for (int k = 0; line.cands && k < line.count; ++k) {
+        if (!Usable(line, k) || !HalfDigit(Head(line, k).code) || !on_the_baseline(k)) continue;
+        const CharBoxNode& c = line.chars[k];
+        for (const int n : {k - 1, k + 1}) {
+            if (n < 0 || n >= line.count || !HalfLetter(Head(line, n).code) || !on_the_baseline(n)) continue;
+            const CharBoxNode& o = line.chars[n];
+            const int gap = n < k ? c.x - (o.x + o.width) : o.x - (c.x + c.width);
+            if (gap < word_gap && (c.y + c.height - (o.y + o.height)) * 5 >= c.height) return true;
+        }
+    }
+    return false;
 }
 
 // Whether a letter (its half-width code or its full-width twin) is among the
@@ -1979,6 +2032,23 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
     std::vector<uint16_t> read;
     std::vector<StrokeHeights> heights;
     if (latin_page || mixed_page) LinesStrokeHeights(lines, &heights);
+    // The word-gap thresholds of a Latin page's lines, a short line's raised
+    // to its region's as the word spaces take them: Otsu's split of the few
+    // gaps of a paragraph's last line of one word finds two classes in its
+    // letter gaps (Eurofurence at 10 pt: "Manager" 1, 4, 3, 3, 1 and 3
+    // pixels, the threshold 1), so that every box stood as a word of its own
+    // and no rule below saw a letter beside the g read 3 ("Mana3er",
+    // "a3ain").
+    std::vector<int> word_gaps, gap_counts;
+    if (latin_page) {
+        for (const TextLineNode* line = lines; line; line = line->next) {
+            int word_gap = INT_MAX;
+            if (line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
+            word_gaps.push_back(word_gap);
+            gap_counts.push_back(line->chars ? line_gap_count(*line) : 0);
+        }
+        raise_short_line_word_gaps(word_gaps, gap_counts);
+    }
     const TextLineNode* previous = nullptr;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         // The region's first line and a line after one that ends a sentence
@@ -2003,6 +2073,22 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         // letters read well gave no threshold, the threshold of all of
         // them; a threshold the fit gave stays.
         if (mixed_latin && !b.has_bottom) LatinBaselineOfAnyDistance(r, *line, &b);
+        // A line with fewer than two boxes read well that stand on the
+        // baseline had its bottom line laid through the box reaching lowest,
+        // which in a line of a word or two is a letter's descender (EB
+        // Garamond at 10 pt: "pages." alone on its line, through the foot of
+        // its p, so that the p stood on the baseline at a capital's height
+        // and read P; Eurofurence at 10 pt "pa3es."). On a Latin page its
+        // bottom line passes through the feet of its letters that stand on
+        // the baseline, whatever their distance, where there are two of them.
+        // So does a line whose fit took a g read 9, 3 or 8 for a digit
+        // standing on the baseline: its tail's foot pulled the line down
+        // (Comfortaa at 12 pt: "again." alone on its line, the baseline 5-6
+        // pixels under its letters, so that its dotless i stood off it and
+        // kept the l it read as: "agaln").
+        if (latin_page && !mixed_latin && b.has_bottom &&
+            (FewerThanTwoOnTheBaseline(r, *line) || DigitTailInTheFit(r, *line, word_gaps[static_cast<size_t>(i)])))
+            LatinBaselineOfAnyDistance(r, *line, &b, true);
         if (mixed_latin && t == 0 &&
             (status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &t, mode, true)))
             return status;
@@ -2015,17 +2101,27 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         // the line's letters, only where they show letters of full height
         // and of the x-height both: a line of capitals or small capitals
         // (Humor Sans) has no x-height letters to split off.
+        // A line without a letter of the case pairs has no threshold in the
+        // pass's own step, which has no case to change there; but the rules
+        // of the Latin letters below need one, and a paragraph's last line
+        // of a word or two often holds none of c o s v w x z p u
+        // (Comfortaa and Eurofurence at 10-12 pt: "Mana9er.", "a3reed.",
+        // "lar9er"; League Spartan "agaIn.", Quicksand "|arger"). Such a line
+        // is split by the heights of its letters of full height and of the
+        // x-height as well, and one of x-height letters alone takes their
+        // greatest height, as the pass's own step takes it for a line of them.
         if (latin_page && !mixed_latin && t == 0) {
             bool both = false;
             int any = 0;
             if ((status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &any, mode, true,
-                                            &both)))
+                                            &both, true)))
                 return status;
             if (both) t = any;
         }
         if (t == 0) continue;
         int word_gap = INT_MAX;
-        if (latin && line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
+        if (latin_page) word_gap = word_gaps[static_cast<size_t>(i)];
+        else if (latin && line_word_gap_threshold(line, &word_gap) != REC_OK) return 1;
         const int tallest = mixed_latin ? checkchar_line_max_height(line) : 0;
         const bool l_reads_capital = latin && LReadsCapital(*line, word_gap);
         const int digit_width = latin ? LinesDigitWidth(*line) : 0;

@@ -29,9 +29,13 @@ int extend_list_frames(const Rules& r, EvalCharNode* first, const LineBaseline* 
 // With `any_distance` the letters read poorly (distance 1000 or more) count
 // as well. `both_classes`, where given, tells whether the threshold is the
 // split of a line that showed both letters of full height and letters of
-// the x-height (mode 0).
+// the x-height (mode 0). With `without_pairs` a line that holds no letter
+// of the case pairs (threshold 0 without it) is split as well where it
+// shows both classes, and one of x-height letters alone takes their
+// greatest height; `both_classes` tells so for it too.
 int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, float bottom_intercept, uint32_t flags,
-                      int* threshold, int mode, bool any_distance = false, bool* both_classes = nullptr);
+                      int* threshold, int mode, bool any_distance = false, bool* both_classes = nullptr,
+                      bool without_pairs = false);
 // How a changed code is put in front of a list of n entries (null: the
 // ordinary checkchar2_put_code_in_front).
 using Promote = void (*)(CandidatePair* list, int n, uint16_t code);

@@ -192,35 +192,6 @@ private:
     int one_pitch2_[2] = {0, 0};  // the pitches of the pairs with a proportional 1 first, second
 };
 
-// The number of the line's gaps between boxes that do not overlap.
-int GapCount(const TextLineNode& line) {
-    int n = 0, i = 0;
-    for (const CharBoxNode* b = line.chars; b && b->next && i + 1 < line.count; b = b->next, ++i)
-        if (b->next->x - (b->x + b->width) >= 0) ++n;
-    return n;
-}
-
-// A line of a few gaps (a paragraph's last line, "year.") splits them by its
-// own threshold whatever they are: Otsu's threshold over "year." (gaps of 2,
-// 3, 6 and 2 pixels) put the r's wide letter gap after the a in a class of
-// its own, and the line read "yea r." (Cantarell, League Spartan, Quicksand
-// at 10-12 pt: the region's lines take thresholds of 8-10, their letter
-// gaps after an a 5-7). Such a line's threshold is raised to the lowest of
-// the region's lines of eight gaps or more (two at least): the lowest, as a
-// justified paragraph widens its lines' word gaps and the last line's are
-// the face's own. It is never lowered, and a line whose gaps form one class
-// keeps none.
-void ShortLineThresholds(std::vector<int>& word_gaps, const std::vector<int>& gap_counts) {
-    constexpr int kLongLine = 8;
-    std::vector<int> long_lines;
-    for (size_t l = 0; l < word_gaps.size(); ++l)
-        if (gap_counts[l] >= kLongLine && word_gaps[l] != INT_MAX) long_lines.push_back(word_gaps[l]);
-    if (long_lines.size() < 2) return;
-    const int region = *std::min_element(long_lines.begin(), long_lines.end());
-    for (size_t l = 0; l < word_gaps.size(); ++l)
-        if (gap_counts[l] < kLongLine && word_gaps[l] != INT_MAX) word_gaps[l] = std::max(word_gaps[l], region);
-}
-
 // True when the line's gaps above its word-gap threshold (box to box, as
 // line_word_gap_threshold counts them) are fewer than those at or below it.
 // A line's words are longer than one letter, so its word gaps are the fewer;
@@ -969,11 +940,11 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
         units.push_back(unit);
         word_gaps.push_back(word_gap);
         word_classes.push_back(word_gap != INT_MAX && FewerWordGaps(*l, word_gap));
-        gap_counts.push_back(horizontal && l->chars ? GapCount(*l) : 0);
+        gap_counts.push_back(horizontal && l->chars ? line_gap_count(*l) : 0);
     }
     // The word-gap class is weighed by the line's own threshold; the spaces
     // by the raised one.
-    if (horizontal) ShortLineThresholds(word_gaps, gap_counts);
+    if (horizontal) raise_short_line_word_gaps(word_gaps, gap_counts);
 
     // Step 4: spaces between characters.
     const uint32_t page = code_page_bits;

@@ -1435,6 +1435,43 @@ TEST_F(OcrTextPages, RoundedFacesKeepTheirAsYsAndGs) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
 
+// A paragraph's last line of a word or two has too little of its own for the
+// rules of its letters. Each case below reads wrong without one of them:
+// - a line without a letter of the case pairs had no x-height threshold, so
+//   the letter rules never ran on it ("Mana9er.", "agaIn.", "|arger");
+// - a one-word line split by Otsu's threshold of its own letter gaps left
+//   every box a word of its own ("Mana3er");
+// - a line with fewer than two boxes read well on the baseline had its
+//   bottom line laid through a descender's foot ("pa3es.");
+// - a g read 9 pulled its short line's fit down, off its dotless i
+//   ("agaln.");
+// - a g read 9 at the start of "pages." tilted that line's own slope, and
+//   the page's mean slope tilted the long lines above it (their u read y,
+//   their p read P).
+TEST_F(OcrTextPages, ShortLastLinesReadAsTheirParagraphs) {
+    const std::vector<std::string> regards = {
+        "We thank you for your order and look forward to working with you again. With kind",
+        "regards, Gordon Hall, Field Service", "Manager.", "again.", "larger"};
+    const std::vector<std::string> visit = {
+        "The report from the last service says the pick roller was worn and the glass had a",
+        "deep scratch. During the visit the machine cannot be used, so please plan your work",
+        "around it. If you would rather book a morning slot, reply to this email before two", "pages."};
+    struct Case {
+        const char* face;
+        double points;
+        const std::vector<std::string>* text;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 12, &regards},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 10, &regards},
+        {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf", 10, &visit},
+        {"/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Regular.otf", 10, &regards},
+        {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 10, &regards},
+        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", 11, &visit},
+    };
+    for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
+}
+
 // A light rounded face at 10 pt draws its o and 0 as circles the classifier
 // reads 〇 first (o at 815 with O at 1.63 times, 0 at 1,439 with O next at
 // 1.09), and a later step made every one O: "InvOice 2O26",
