@@ -22,6 +22,7 @@
 #include "ocr/base/tools/SizeHistogram.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -727,6 +728,33 @@ int64_t cells_area(const DocNode* node, uint32_t first, int least) {
     return area;
 }
 
+// True when every cell that can hold text of the table blocks of `first`
+// from first_block on has a cell of the table blocks of `other` within
+// `slack` working pixels on each side.
+bool keeps_every_cell(const DocNode* first, uint32_t first_block, const DocNode* other, int least, int slack) {
+    const auto near = [slack](const OcrBox& a, const OcrBox& b) {
+        return std::abs(a.x1 - b.x1) <= slack && std::abs(a.y1 - b.y1) <= slack && std::abs(a.x2 - b.x2) <= slack &&
+               std::abs(a.y2 - b.y2) <= slack;
+    };
+    for (uint32_t i = first_block; first && i < first->block_count; ++i) {
+        const DocBlock* b = first->blocks[i];
+        if (!b || b->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
+            const DocNode* c = b->sub_nodes[k];
+            if (!text_cell(c, least)) continue;
+            bool kept = false;
+            for (uint32_t j = 0; !kept && other && j < other->block_count; ++j) {
+                const DocBlock* t = other->blocks[j];
+                if (!t || t->kind != kDocBlockTable) continue;
+                for (uint32_t m = 0; !kept && t->sub_nodes && m < t->sub_node_count; ++m)
+                    kept = text_cell(t->sub_nodes[m], least) && near(t->sub_nodes[m]->box, c->box);
+            }
+            if (!kept) return false;
+        }
+    }
+    return true;
+}
+
 // A dotted grid's candidate read once more with its window's top one page
 // row off, on the 1-bit page p, where the first reading's cells (the
 // blocks from first_block on) leave part of the grid out. The table
@@ -746,7 +774,12 @@ int64_t cells_area(const DocNode* node, uint32_t first, int least) {
 // rule may also be split in two or read a pixel or two off, and more cells
 // alone were no better reading (dotted seeds 112, 122 and 149); and more
 // area alone can be two lost corner cells made up by three run together
-// (dashed seed 107).
+// (dashed seed 107). A reading that keeps every cell of the first (each
+// side within half the least cell: a rule's width read at the other
+// parity) and has more stands in as well, whatever area it adds: a scan's
+// sampling moves a page by a pixel, and a grid's last cell, whose bottom
+// rule a word touches, was lost at one parity and found at the other, a
+// fiftieth of the grid.
 // 0, 1 out of memory.
 int read_dotted_other_phase(const TableFigureContext& ctx, const OneBitPage& p, const AreaCandidate& c,
                             uint32_t first_block, uint32_t* n, TableFrameRecord** recs) {
@@ -761,8 +794,9 @@ int read_dotted_other_phase(const TableFigureContext& ctx, const OneBitPage& p, 
     const uint32_t frc = frame_on_one_bit_page(ctx, p, c, &scratch, &fn, &frecs, 0, true);
     if (!scratch) return 1;
     int rc = 0;
-    if (frc == 0 && fn && (cells_area(scratch, 0, least) - first) * 20 > grid &&
-        tables_from(scratch, 0, least).cells > tables_from(ctx.root, first_block, least).cells) {
+    if (frc == 0 && fn && tables_from(scratch, 0, least).cells > tables_from(ctx.root, first_block, least).cells &&
+        ((cells_area(scratch, 0, least) - first) * 20 > grid ||
+         (cells_area(scratch, 0, least) > first && keeps_every_cell(ctx.root, first_block, scratch, least, least / 2)))) {
         while (ctx.root->block_count > first_block) remove_layout_block(ctx.root->blocks[ctx.root->block_count - 1]);
         if (adopt_blocks(ctx.root, scratch)) rc = 1;
         free_table_frame_records(*n, *recs);

@@ -635,6 +635,35 @@ TEST_F(DocumentTable, ADottedOrDashedGridGivesItsTableThroughTheLayoutAndTheDocu
         }
 }
 
+// A scan's sampling moves a page by a pixel or more (the simulated
+// scanner's window is a few pixels wider than the drawn page). Dotted seed
+// 2074 at 200 dpi, moved a pixel right and down: the word in its last cell
+// touches the grid's bottom rule, and at the parity of the candidate's
+// window the rule's right part was lost with that cell (49 of 50); the
+// reading at the other parity gave all 50 but added too little area to
+// stand in for the first. It now stands in, keeping every cell of the
+// first. Drawn in place the grid is read whole either way.
+TEST_F(DocumentTable, ADottedGridMovedByAPixelKeepsItsLastCell) {
+    for (const int shift : {0, 1}) {
+        SCOPED_TRACE("moved by " + std::to_string(shift));
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Dotted, 2074, 200, 1);
+        tabletest::FormPage& page = form.page;
+        for (std::vector<uint8_t>* plane : {&page.ink, &page.shade}) {
+            std::vector<uint8_t> moved(plane->size(), 0);
+            for (int y = shift; y < page.h; ++y)
+                std::copy_n(plane->data() + static_cast<size_t>(y - shift) * page.w, page.w - shift,
+                            moved.data() + static_cast<size_t>(y) * page.w + shift);
+            *plane = std::move(moved);
+        }
+        for (tabletest::FormCell& c : form.truth) c.x0 += shift, c.x1 += shift, c.y0 += shift, c.y1 += shift;
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_EQ(score.found, score.truth);
+    }
+}
+
 using TableTextFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, OcrProgressFn, OcrTextCounts*);
 using ResultFn = uint32_t (*)(OcrResultSet*);
 
