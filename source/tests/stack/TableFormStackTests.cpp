@@ -1167,15 +1167,16 @@ ocrtest::InkBox Scaled(const ocrtest::InkBox& b, double sx, double sy) {
 }
 
 // The form's truth over another page of it (the scan at `dpi`): the
-// fields' boxes scaled to the scan's size, and the delivered DIB's dark
-// pixels (a palette colour, or a colour pixel, darker than mid-grey in each
-// channel, as Page::dark tells) as a drawn page's bits, read row by row.
+// fields' boxes scaled to the scan's size when scanned at another resolution
+// than drawn, and the delivered DIB's dark pixels (a palette colour, or a
+// colour pixel, darker than mid-grey in each channel, as Page::dark tells)
+// as a drawn page's bits, read row by row.
 fieldtest::FieldForm OnPage(const fieldtest::FieldForm& form, const Page& page, int dpi = 300) {
     fieldtest::FieldForm out;
     out.layout = form.layout;
     out.seed = form.seed;
     out.fields = form.fields;
-    if (page.width != form.page.width || page.height != form.page.height) {
+    if (dpi != form.page.dpi) {
         const double sx = static_cast<double>(page.width) / form.page.width,
                      sy = static_cast<double>(page.height) / form.page.height;
         for (fieldtest::Field& f : out.fields)
