@@ -69,42 +69,11 @@ T Entry(plat::HMODULE module, const char* name) {
     return reinterpret_cast<T>(plat::GetProcAddress(module, name));
 }
 
-// The data nodes of a tree, for the verification.
-std::vector<LogicalNode*> DataNodes(const LogicalTree* tree) {
-    std::vector<LogicalNode*> out;
-    for (int32_t i = 0; i < tree->node_count; ++i)
-        if (tree->nodes[i] && tree->nodes[i]->kind == kLogicalNodeData) out.push_back(tree->nodes[i]);
-    return out;
+// The DIB the trees' colour-document recognition and verification read: a
+// drawn page's 1-bit one, or its 8-bit grey one when asked.
+std::vector<uint8_t> TreeDib(const ocrtest::DrawnPage& page) {
+    return std::getenv("FIELDCOMPARE_GREY") ? ocrtest::PageDib8(page) : ocrtest::PageDib(page);
 }
-
-
-// A drawn page's records for the colour-document export, the trees and the
-// verification.
-struct TreePage {
-    std::vector<uint8_t> dib;
-    DocumentOptions options{};
-    ColorPageRecord record{};
-    ColorRecognitionInput input{};
-    DocPageImage image{};
-    DocumentImage pageImage{};
-    DocumentInput pageInput{};
-    explicit TreePage(const ocrtest::DrawnPage& page)
-        : dib(std::getenv("FIELDCOMPARE_GREY") ? ocrtest::PageDib8(page) : ocrtest::PageDib(page)) {
-        const auto w = static_cast<uint16_t>(page.width - 1), h = static_cast<uint16_t>(page.height - 1);
-        options.size = sizeof options;
-        options.categories = 0x0201FFFF;
-        options.direction = 4;
-        options.flags = 15;
-        record = ColorPageRecord{0, dib.data(), 300, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16,
-                                 nullptr, 0};
-        input = ColorRecognitionInput{&record, {0, 0}};
-        image = DocPageImage{300, {0, 0, w, h}, page.bits.data(), static_cast<uint16_t>(page.row_bytes)};
-        pageImage = DocumentImage{sizeof(DocumentImage), dib.data(), 300, {0, 0, w, h}, nullptr, 0, 0};
-        pageInput = DocumentInput{&pageImage, nullptr, 0};
-    }
-    TreePage(const TreePage&) = delete;
-    TreePage& operator=(const TreePage&) = delete;
-};
 
 // The log's missed fields counted key by key: each line of a miss starts
 // with two spaces and the key's name, and ends by what went wrong.
@@ -256,10 +225,11 @@ int main(int argc, char** argv) {
             const fieldtest::FieldForm form =
                 fieldtest::MakeFieldForm(layout, seed, fieldtest::IsJapanese(layout) ? ja : en, points, 300);
             if (mode == "both") {
-                TreePage page(form.page);
+                const std::vector<uint8_t> dib = TreeDib(form.page);
+                fieldtest::FormPageRecords page(form.page, dib.data());
                 DocumentStructure* doc = nullptr;
                 const auto t0 = std::chrono::steady_clock::now();
-                uint32_t rc = segment(&page.input, reinterpret_cast<const uint32_t*>(&page.options), &doc);
+                uint32_t rc = page.Recognise(segment, &doc);
                 double scoring = 0;
                 for (int g = 0; g < 2 && rc == 0; ++g) {
                     void* trees = nullptr;
@@ -268,10 +238,10 @@ int main(int argc, char** argv) {
                                 : recognize2(&page.image, &page.options, doc, &trees, &n, &second);
                     LogicalTree* tree = rc == 0 && n > 0 ? static_cast<LogicalTree**>(trees)[0] : nullptr;
                     if (tree) {
-                        std::vector<LogicalNode*> nodes = DataNodes(tree);
+                        std::vector<LogicalNode*> nodes = fieldtest::DataNodes(tree);
                         const auto k = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
-                        rc = g == 0 ? verify(&page.pageInput, &page.options, doc, &firstDef.defs, tree, nodes.data(), k)
-                                    : verify2(&page.pageInput, &page.options, doc, const_cast<OcrExtendedParams*>(&second),
+                        rc = g == 0 ? verify(&page.input, &page.options, doc, &firstDef.defs, tree, nodes.data(), k)
+                                    : verify2(&page.input, &page.options, doc, const_cast<OcrExtendedParams*>(&second),
                                               tree, nodes.data(), k);
                     }
                     const auto s0 = std::chrono::steady_clock::now();
@@ -288,12 +258,13 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (mode != "keyword") {
-                TreePage page(form.page);
+                const std::vector<uint8_t> dib = TreeDib(form.page);
+                fieldtest::FormPageRecords page(form.page, dib.data());
                 DocumentStructure* doc = nullptr;
                 void* trees = nullptr;
                 int32_t count = 0;
                 const auto t0 = std::chrono::steady_clock::now();
-                uint32_t rc = segment(&page.input, reinterpret_cast<const uint32_t*>(&page.options), &doc);
+                uint32_t rc = page.Recognise(segment, &doc);
                 if (rc == 0)
                     rc = mode == "tree1" ? recognize(&page.image, &page.options, doc, &trees, &count, &firstDef.defs)
                                          : recognize2(&page.image, &page.options, doc, &trees, &count, &second);
@@ -307,10 +278,10 @@ int main(int argc, char** argv) {
                     const auto s0 = std::chrono::steady_clock::now();
                     before = fieldtest::ScoreTree(form, tree, dataId, 4, nullptr);
                     scoring = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
-                    std::vector<LogicalNode*> nodes = DataNodes(tree);
+                    std::vector<LogicalNode*> nodes = fieldtest::DataNodes(tree);
                     const auto n = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
-                    rc = mode == "tree1" ? verify(&page.pageInput, &page.options, doc, &firstDef.defs, tree, nodes.data(), n)
-                                         : verify2(&page.pageInput, &page.options, doc,
+                    rc = mode == "tree1" ? verify(&page.input, &page.options, doc, &firstDef.defs, tree, nodes.data(), n)
+                                         : verify2(&page.input, &page.options, doc,
                                                    const_cast<OcrExtendedParams*>(&second), tree, nodes.data(), n);
                 }
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - scoring;

@@ -64,30 +64,13 @@ TreePages& ThePages() {
     return pages;
 }
 
-// One page's recognised document with the images the exports take.
+// One page's recognised document with the records the exports take.
 struct Page {
-    DocumentOptions options{};
-    ColorPageRecord record{};
-    DocPageImage image{};
-    DocumentImage page_image{};
-    DocumentInput input{};
+    fieldtest::FormPageRecords records;
     DocumentStructure* doc = nullptr;
     uint32_t segmented = 1;
-    Page(const fieldtest::FieldForm& form, const std::vector<uint8_t>& dib) {
-        const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
-        options.size = sizeof options;
-        options.categories = 0x0201FFFF;
-        options.direction = 4;
-        options.flags = 15;
-        record = ColorPageRecord{0, dib.data(), 300, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16,
-                                 nullptr, 0};
-        const ColorRecognitionInput in{&record, {0, 0}};
-        segmented = yobl_ocr_segment_color_recognition(&in, reinterpret_cast<const uint32_t*>(&options), &doc);
-        image = DocPageImage{300, {0, 0, w, h}, form.page.bits.data(), static_cast<uint16_t>(form.page.row_bytes)};
-        page_image = DocumentImage{sizeof(DocumentImage), const_cast<uint8_t*>(dib.data()), 300, {0, 0, w, h},
-                                   nullptr, 0, 0};
-        input = DocumentInput{&page_image, nullptr, 0};
-    }
+    Page(const fieldtest::FieldForm& form, const std::vector<uint8_t>& dib)
+        : records(form.page, dib.data()), segmented(records.Recognise(yobl_ocr_segment_color_recognition, &doc)) {}
     ~Page() { yobl_ocr_free_document_structure(doc, nullptr); }
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;
@@ -129,9 +112,9 @@ void BM_FieldFormTree(benchmark::State& state) {
             void* trees = nullptr;
             int32_t count = 0;
             const uint32_t made =
-                second ? yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
+                second ? yobl_ocr_extended_recognize_logical_tree(&page.records.image, &page.records.options, page.doc, &trees, &count,
                                                                   &params2)
-                       : yobl_ocr_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
+                       : yobl_ocr_recognize_logical_tree(&page.records.image, &page.records.options, page.doc, &trees, &count,
                                                          &p.first.defs);
             if (made != 0 || count < 1) {
                 if (trees) yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
@@ -146,9 +129,9 @@ void BM_FieldFormTree(benchmark::State& state) {
             }
             void* n = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
             const uint32_t verified =
-                second ? yobl_ocr_extended_verify_data_area(&page.input, &page.options, page.doc, &params2, tree,
+                second ? yobl_ocr_extended_verify_data_area(&page.records.input, &page.records.options, page.doc, &params2, tree,
                                                             nodes.data(), n)
-                       : yobl_ocr_verify_data_area(&page.input, &page.options, page.doc, &p.first.defs, tree,
+                       : yobl_ocr_verify_data_area(&page.records.input, &page.records.options, page.doc, &p.first.defs, tree,
                                                    nodes.data(), n);
             if (verified != 0) {
                 yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);

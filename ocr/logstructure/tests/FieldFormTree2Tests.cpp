@@ -67,28 +67,14 @@ struct SecondGeneration {
 struct RecognisedForm {
     FieldForm form;
     std::vector<uint8_t> dib;
-    DocumentOptions options{};
-    ColorPageRecord record{};
+    fieldtest::FormPageRecords records;
     DocumentStructure* doc = nullptr;
-    DocPageImage image{};
-    DocumentImage page_image{};
-    DocumentInput input{};
-    uint32_t segmented = 1;
+    uint32_t segmented;
     explicit RecognisedForm(FieldForm f, bool grey = false)
-        : form(std::move(f)), dib(grey ? ocrtest::PageDib8(form.page) : ocrtest::PageDib(form.page)) {
-        const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
-        options.size = sizeof options;
-        options.categories = 0x0201FFFF;
-        options.direction = 4;
-        options.flags = 15;
-        record = ColorPageRecord{0, dib.data(), 300, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16,
-                                 nullptr, 0};
-        const ColorRecognitionInput in{&record, {0, 0}};
-        segmented = yobl_ocr_segment_color_recognition(&in, reinterpret_cast<const uint32_t*>(&options), &doc);
-        image = DocPageImage{300, {0, 0, w, h}, form.page.bits.data(), static_cast<uint16_t>(form.page.row_bytes)};
-        page_image = DocumentImage{sizeof(DocumentImage), dib.data(), 300, {0, 0, w, h}, nullptr, 0, 0};
-        input = DocumentInput{&page_image, nullptr, 0};
-    }
+        : form(std::move(f)),
+          dib(grey ? ocrtest::PageDib8(form.page) : ocrtest::PageDib(form.page)),
+          records(form.page, dib.data()),
+          segmented(records.Recognise(yobl_ocr_segment_color_recognition, &doc)) {}
     ~RecognisedForm() { yobl_ocr_free_document_structure(doc, nullptr); }
     RecognisedForm(const RecognisedForm&) = delete;
     RecognisedForm& operator=(const RecognisedForm&) = delete;
@@ -98,7 +84,7 @@ struct RecognisedForm {
 // the end of the scope; tree is null unless the export made exactly one.
 struct SecondGenerationTree {
     SecondGenerationTree(RecognisedForm& page, const OcrExtendedParams& params)
-        : status(yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc, &trees, &count,
+        : status(yobl_ocr_extended_recognize_logical_tree(&page.records.image, &page.records.options, page.doc, &trees, &count,
                                                            &params)) {}
     ~SecondGenerationTree() {
         if (trees) yobl_ocr_free_logical_tree(static_cast<LogicalTree**>(trees), count);
@@ -220,9 +206,9 @@ TEST_F(FieldFormTrees2, VerificationRestoresAValuesWholeRegionAndLeftOutFieldsSt
             ASSERT_EQ(page.segmented, 0u);
             void* trees = nullptr;
             int32_t count = 0;
-            ASSERT_EQ(generation == 1 ? yobl_ocr_recognize_logical_tree(&page.image, &page.options, page.doc, &trees,
+            ASSERT_EQ(generation == 1 ? yobl_ocr_recognize_logical_tree(&page.records.image, &page.records.options, page.doc, &trees,
                                                                         &count, &first.defs)
-                                      : yobl_ocr_extended_recognize_logical_tree(&page.image, &page.options, page.doc,
+                                      : yobl_ocr_extended_recognize_logical_tree(&page.records.image, &page.records.options, page.doc,
                                                                                  &trees, &count, &params2),
                       0u);
             ASSERT_GE(count, 1);
@@ -259,9 +245,9 @@ TEST_F(FieldFormTrees2, VerificationRestoresAValuesWholeRegionAndLeftOutFieldsSt
             }
             void* n = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
             ASSERT_EQ(generation == 1
-                          ? yobl_ocr_verify_data_area(&page.input, &page.options, page.doc, &first.defs, tree,
+                          ? yobl_ocr_verify_data_area(&page.records.input, &page.records.options, page.doc, &first.defs, tree,
                                                       nodes.data(), n)
-                          : yobl_ocr_extended_verify_data_area(&page.input, &page.options, page.doc, &params2, tree,
+                          : yobl_ocr_extended_verify_data_area(&page.records.input, &page.records.options, page.doc, &params2, tree,
                                                                nodes.data(), n),
                       0u);
             for (const Before& b : before) {

@@ -44,57 +44,29 @@ struct TreeEntries {
     bool ok() const { return segment && freeDoc && recognize && freeTrees; }
 };
 
-// Every category, the page's own direction, the whole flow.
-DocumentOptions FormOptions() {
-    DocumentOptions options{};
-    options.size = sizeof options;
-    options.categories = 0x0201FFFF;
-    options.direction = 4;
-    options.flags = 15;
-    return options;
-}
-
-// The form's 300 dpi 1-bit DIB through the colour-document recognition.
-uint32_t Segment(SegmentFn segment, const fieldtest::FieldForm& form, const std::vector<uint8_t>& dib,
-                 const DocumentOptions& options, DocumentStructure** doc) {
-    ColorPageRecord record{0, dib.data(), 300, 0,
-                           static_cast<uint32_t>(form.page.width - 1) | static_cast<uint32_t>(form.page.height - 1) << 16,
-                           nullptr, 0};
-    const ColorRecognitionInput input{&record, {0, 0}};
-    return segment(&input, reinterpret_cast<const uint32_t*>(&options), doc);
-}
-
-// The form's page as the tree reads it.
-DocPageImage PageImage(const fieldtest::FieldForm& form) {
-    return DocPageImage{300,
-                        {0, 0, static_cast<uint16_t>(form.page.width - 1), static_cast<uint16_t>(form.page.height - 1)},
-                        form.page.bits.data(),
-                        static_cast<uint16_t>(form.page.row_bytes)};
-}
-
 // A form's page through the colour-document recognition and then the
-// first generation's tree; what the exports made is freed with it.
+// first generation's tree; what the exports made is freed with it. The form
+// outlives it (the records point into its page).
 struct FormRead {
     const TreeEntries& e;
     std::vector<uint8_t> dib;
-    DocumentOptions options = FormOptions();
+    fieldtest::FormPageRecords records;
     DocumentStructure* doc = nullptr;
     void* trees = nullptr;
     int32_t count = 0;
     FormRead(const TreeEntries& entries, const fieldtest::FieldForm& form)
-        : e(entries), dib(ocrtest::PageDib(form.page)) {}
-    uint32_t Segment(const fieldtest::FieldForm& form) { return ::Segment(e.segment, form, dib, options, &doc); }
-    uint32_t Recognize(const fieldtest::FieldForm& form, fieldtest::FirstGenerationDefinition& def) {
-        DocPageImage image = PageImage(form);
-        return e.recognize(&image, &options, doc, &trees, &count, &def.defs);
+        : e(entries), dib(ocrtest::PageDib(form.page)), records(form.page, dib.data()) {}
+    uint32_t Segment() { return records.Recognise(e.segment, &doc); }
+    uint32_t Recognize(fieldtest::FirstGenerationDefinition& def) {
+        return e.recognize(&records.image, &records.options, doc, &trees, &count, &def.defs);
     }
     const LogicalTree* Tree() const { return count >= 1 ? static_cast<LogicalTree**>(trees)[0] : nullptr; }
     // Segments and recognises the form and scores its first tree against the
     // form's truth (a value counts on its place within `tolerance` pixels).
     testing::AssertionResult ReadScore(const fieldtest::FieldForm& form, fieldtest::FirstGenerationDefinition& def,
                                        int tolerance, fieldtest::FieldScore* score, std::string* log) {
-        if (const uint32_t r = Segment(form)) return testing::AssertionFailure() << "segmentation gave " << r;
-        if (const uint32_t r = Recognize(form, def)) return testing::AssertionFailure() << "recognition gave " << r;
+        if (const uint32_t r = Segment()) return testing::AssertionFailure() << "segmentation gave " << r;
+        if (const uint32_t r = Recognize(def)) return testing::AssertionFailure() << "recognition gave " << r;
         if (!Tree()) return testing::AssertionFailure() << "no tree";
         *score = fieldtest::ScoreTree(form, Tree(), fieldtest::FirstGenerationDefinition::DataId, tolerance, log);
         return testing::AssertionSuccess();
@@ -211,7 +183,7 @@ TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
         const fieldtest::FieldForm form =
             fieldtest::MakeFieldForm(layout, 1, fieldtest::IsJapanese(layout) ? ja : en, 11, 300);
         FormRead read(e, form);
-        ASSERT_EQ(read.Segment(form), 0u);
+        ASSERT_EQ(read.Segment(), 0u);
         const DocumentStructure* doc = read.doc;
         // The table is a table of the document, and every drawn value's cell
         // holds characters that belong to a region.
@@ -233,7 +205,7 @@ TEST_F(FieldFormTrees, RuledOrderFormsGiveTheirCellsTextToTheTree) {
             EXPECT_GT(owned, 0) << fieldtest::KeyName(f.key);
         }
         EXPECT_GT(drawn, 1);
-        ASSERT_EQ(read.Recognize(form, def), 0u);
+        ASSERT_EQ(read.Recognize(def), 0u);
         ASSERT_NE(read.Tree(), nullptr);
         std::string log;
         const fieldtest::FieldScore score =

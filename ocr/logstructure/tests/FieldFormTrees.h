@@ -10,6 +10,8 @@
 
 #include "ocr/KeyWord/LsKeywordRecords.h"
 #include "ocr/KeyWord/tests/FieldForms.h"
+#include "ocr/base/ArgumentChecks.h"
+#include "ocr/base/DocumentRecords.h"
 #include "ocr/base/LogicalTreeRecords.h"
 #include "ocr/base/LsNodeDefs.h"
 #include "ocr/base/MetaLogicalStructure.h"
@@ -311,6 +313,50 @@ uint32_t ReleaseSecondGenerationDefinition(MetaLogicalStructure* m, DeleteNode d
     ls_params_clear(&m->defaults);
     OCR_FREE(m);
     return r;
+}
+
+// A drawn form page's records as a caller hands a page to the trees: the
+// DIB given (the page's own 1-bit one, or a scan's) to the colour-document
+// recognition and the data-area verification, the page's bits to the tree
+// exports, all at the page's resolution, with the recognition's options
+// (tables and text, the direction found). The records point into the page
+// and the DIB, which must outlive them.
+struct FormPageRecords {
+    DocumentOptions options{};
+    ColorPageRecord record{};
+    ColorRecognitionInput recognition{};
+    DocPageImage image{};
+    DocumentImage page_image{};
+    DocumentInput input{};
+    FormPageRecords(const ocrtest::DrawnPage& page, const uint8_t* dib) {
+        const auto w = static_cast<uint16_t>(page.width - 1), h = static_cast<uint16_t>(page.height - 1);
+        options.size = sizeof options;
+        options.categories = 0x0201FFFF;
+        options.direction = 4;
+        options.flags = 15;
+        record = ColorPageRecord{0, dib, page.dpi, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16,
+                                 nullptr, 0};
+        recognition = ColorRecognitionInput{&record, {0, 0}};
+        image = DocPageImage{page.dpi, {0, 0, w, h}, page.bits.data(), static_cast<uint16_t>(page.row_bytes)};
+        page_image = DocumentImage{sizeof(DocumentImage), dib, page.dpi, {0, 0, w, h}, nullptr, 0, 0};
+        input = DocumentInput{&page_image, nullptr, 0};
+    }
+    FormPageRecords(const FormPageRecords&) = delete;
+    FormPageRecords& operator=(const FormPageRecords&) = delete;
+    // The page recognised into *doc through the colour-document export
+    // given (linked, or bound by name): its status.
+    template <typename Segment>
+    uint32_t Recognise(Segment segment, DocumentStructure** doc) const {
+        return segment(&recognition, reinterpret_cast<const uint32_t*>(&options), doc);
+    }
+};
+
+// The data nodes of a tree, in its order, for the verification.
+inline std::vector<LogicalNode*> DataNodes(const LogicalTree* tree) {
+    std::vector<LogicalNode*> out;
+    for (int32_t i = 0; tree && i < tree->node_count; ++i)
+        if (tree->nodes[i] && tree->nodes[i]->kind == kLogicalNodeData) out.push_back(tree->nodes[i]);
+    return out;
 }
 
 // A string's Shift_JIS text folded as the field forms fold values, commas

@@ -7,9 +7,9 @@
 // as the OCR engine binds it, finds every cell of each page's table; the
 // OCR engine's document flow and table export give the cells of the drawn
 // grid with their rows, columns, spans, boxes and words. Business forms
-// scanned the same way give their fields through the engine's keyword
-// export and both generations of its logical tree with the data-area
-// verification.
+// scanned the same way, and in colour and at 200 dpi, give their fields
+// through the engine's keyword export and both generations of its logical
+// tree with the data-area verification.
 #include "source/tests/stack/EndToEndSession.h"
 #include "source/tests/stack/ProductPipeline.h"
 
@@ -970,13 +970,13 @@ TEST_F(TableForms, TheEnginesCellRecordsOfTheOtherKindsMatchTheDrawnGrid) {
     }
 }
 
-// The keyword export's fields of a page given as a DIB, the definitions in
-// the working folder.
+// The keyword export's fields of a page given as a DIB at its resolution,
+// the definitions in the working folder.
 fieldtest::FieldScore DibFields(const Engine& engine, const fieldtest::FieldForm& form, const uint8_t* dib, int width,
-                                int height, std::string* log) {
+                                int height, std::string* log, int dpi = 300) {
     DocumentImage image{static_cast<uint32_t>(sizeof(DocumentImage)),
                         const_cast<uint8_t*>(dib),
-                        300,
+                        dpi,
                         {0, 0, static_cast<uint16_t>(width - 1), static_cast<uint16_t>(height - 1)},
                         nullptr,
                         0,
@@ -1042,24 +1042,27 @@ std::vector<MatchResult> DibMatch(const Engine& engine, const uint8_t* dib, int 
     return best;
 }
 
-// A delivered grey page (an 8-bit DIB with its palette) as the 24-bit DIB
-// of its grey levels, rows bottom-up: the keyword export takes 24 bits only.
-std::vector<uint8_t> GreyDib24(const Page& page) {
+// A delivered grey or colour page (an 8-bit DIB with its palette, or a
+// 24-bit one) as the 24-bit DIB of its grey levels or colours, rows
+// bottom-up: the keyword export takes 24 bits only.
+std::vector<uint8_t> Dib24(const Page& page) {
     uint32_t header = 0, used = 0;
     std::memcpy(&header, &page.bytes[0], 4);
     std::memcpy(&used, &page.bytes[32], 4);
+    const bool colour = page.bits == 24;
     const uint8_t* palette = page.bytes.data() + header;
-    const uint8_t* pixels = palette + 4 * (used ? used : 256);
+    const uint8_t* pixels = palette + (colour ? 0 : 4 * (used ? used : 256));
     int32_t h = 0;
     std::memcpy(&h, &page.bytes[8], 4);
-    const size_t from = (static_cast<size_t>(page.width) + 3) / 4 * 4;
+    if (colour && h > 0) return page.bytes;
+    const size_t from = (static_cast<size_t>(page.width) * (colour ? 3 : 1) + 3) / 4 * 4;
     const size_t stride = (static_cast<size_t>(page.width) * 3 + 3) / 4 * 4;
     std::vector<uint8_t> dib(40 + stride * static_cast<size_t>(page.height), 0);
     std::memcpy(dib.data(), page.bytes.data(), 40);
     const uint16_t bits = 24;
     const uint32_t none = 0;
     const int32_t rows = page.height;
-    // The image's size is the 24-bit rows' (the 8-bit page's is a third of
+    // The image's size is the 24-bit rows' (an 8-bit page's is a third of
     // it: a copy of the DIB as long as that header says is short).
     const auto size = static_cast<uint32_t>(stride * static_cast<size_t>(page.height));
     std::memcpy(&dib[8], &rows, 4);
@@ -1071,6 +1074,10 @@ std::vector<uint8_t> GreyDib24(const Page& page) {
         // A top-down page's rows are turned over.
         const uint8_t* src = pixels + from * static_cast<size_t>(h > 0 ? y : page.height - 1 - y);
         uint8_t* dst = &dib[40 + stride * static_cast<size_t>(y)];
+        if (colour) {
+            std::memcpy(dst, src, static_cast<size_t>(page.width) * 3);
+            continue;
+        }
         for (int x = 0; x < page.width; ++x, dst += 3) {
             const uint8_t* c = palette + 4 * src[x];
             dst[0] = c[0], dst[1] = c[1], dst[2] = c[2];
@@ -1149,24 +1156,42 @@ struct TreeEngine {
     }
 };
 
-// The form's truth over another page of it (the scan): the delivered DIB's
-// dark pixels (a palette colour darker than mid-grey, as Page::dark tells)
+// A drawn box on a page of the same sheet scanned at another size (the
+// picture stretched over the scan window), widened to whole pixels.
+ocrtest::InkBox Scaled(const ocrtest::InkBox& b, double sx, double sy) {
+    if (b.empty()) return b;
+    ocrtest::InkBox out;
+    out.Add(static_cast<int>(std::floor(b.x1 * sx)), static_cast<int>(std::floor(b.y1 * sy)));
+    out.Add(static_cast<int>(std::ceil((b.x2 + 1) * sx)) - 1, static_cast<int>(std::ceil((b.y2 + 1) * sy)) - 1);
+    return out;
+}
+
+// The form's truth over another page of it (the scan at `dpi`): the
+// fields' boxes scaled to the scan's size when scanned at another resolution
+// than drawn, and the delivered DIB's dark pixels (a palette colour, or a
+// colour pixel, darker than mid-grey in each channel, as Page::dark tells)
 // as a drawn page's bits, read row by row.
-fieldtest::FieldForm OnPage(const fieldtest::FieldForm& form, const Page& page) {
+fieldtest::FieldForm OnPage(const fieldtest::FieldForm& form, const Page& page, int dpi = 300) {
     fieldtest::FieldForm out;
     out.layout = form.layout;
     out.seed = form.seed;
     out.fields = form.fields;
+    if (dpi != form.page.dpi) {
+        const double sx = static_cast<double>(page.width) / form.page.width,
+                     sy = static_cast<double>(page.height) / form.page.height;
+        for (fieldtest::Field& f : out.fields)
+            for (ocrtest::InkBox* b : {&f.box, &f.ink, &f.cell, &f.label}) *b = Scaled(*b, sx, sy);
+    }
     ocrtest::DrawnPage& p = out.page;
     const int width = page.width, height = page.height;
-    p.width = width, p.height = height, p.dpi = 300, p.row_bytes = (width + 31) / 32 * 4;
+    p.width = width, p.height = height, p.dpi = dpi, p.row_bytes = (width + 31) / 32 * 4;
     p.bits.assign(static_cast<size_t>(p.row_bytes) * static_cast<size_t>(height), 0);
     uint32_t header = 0, used = 0;
     int32_t h = 0;
     std::memcpy(&header, &page.bytes[0], 4);
     std::memcpy(&h, &page.bytes[8], 4);
     std::memcpy(&used, &page.bytes[32], 4);
-    const size_t colours = used ? used : 1u << page.bits;
+    const size_t colours = page.bits > 8 ? 0 : used ? used : 1u << page.bits;
     const uint8_t* palette = page.bytes.data() + header;
     bool dark[256] = {};
     for (size_t i = 0; i < colours && i < 256; ++i)
@@ -1186,6 +1211,10 @@ fieldtest::FieldForm OnPage(const fieldtest::FieldForm& form, const Page& page) 
         if (page.bits == 1) {
             for (int x = 0; x < (width + 7) / 8; ++x) dst[x] = darkBits[src[x]];
             if (width % 8) dst[(width - 1) / 8] &= static_cast<uint8_t>(0xFF00 >> (width % 8));
+        } else if (page.bits == 24) {
+            for (int x = 0; x < width; ++x, src += 3)
+                if (src[0] < 128 && src[1] < 128 && src[2] < 128)
+                    dst[x / 8] = static_cast<uint8_t>(dst[x / 8] | 0x80 >> (x % 8));
         } else {
             for (int x = 0; x < width; ++x)
                 if (dark[src[x]]) dst[x / 8] = static_cast<uint8_t>(dst[x / 8] | 0x80 >> (x % 8));
@@ -1200,43 +1229,30 @@ fieldtest::FieldForm OnPage(const fieldtest::FieldForm& form, const Page& page) 
 fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm& form, int generation,
                                  std::string* log, const uint8_t* delivered = nullptr) {
     // The colour-document recognition and the verification read the
-    // delivered DIB when given (a grey scan), else the form's 1-bit page.
-    const std::vector<uint8_t> drawn = ocrtest::PageDib(form.page);
-    uint8_t* dib = delivered ? const_cast<uint8_t*>(delivered) : const_cast<uint8_t*>(drawn.data());
-    uint8_t* verified = dib;
-    const auto w = static_cast<uint16_t>(form.page.width - 1), h = static_cast<uint16_t>(form.page.height - 1);
-    DocumentOptions options{};
-    options.size = sizeof options;
-    options.categories = 0x0201FFFF;
-    options.direction = 4;
-    options.flags = 15;
-    ColorPageRecord record{0, dib, 300, 0, static_cast<uint32_t>(w) | static_cast<uint32_t>(h) << 16, nullptr, 0};
-    const ColorRecognitionInput input{&record, {0, 0}};
-    DocPageImage image{300, {0, 0, w, h}, form.page.bits.data(), static_cast<uint16_t>(form.page.row_bytes)};
-    DocumentImage pageImage{sizeof(DocumentImage), verified, 300, {0, 0, w, h}, nullptr, 0, 0};
-    DocumentInput pageInput{&pageImage, nullptr, 0};
+    // delivered DIB when given (a grey or colour scan), else the form's 1-bit
+    // page.
+    const std::vector<uint8_t> drawn = delivered ? std::vector<uint8_t>{} : ocrtest::PageDib(form.page);
+    fieldtest::FormPageRecords page(form.page, delivered ? delivered : drawn.data());
     const OcrExtendedParams second{2, 0, nullptr, t.meta};
     auto* first = const_cast<LsNodeDefSet*>(&t.first.defs);
     DocumentStructure* doc = nullptr;
     void* trees = nullptr;
     int32_t count = 0;
     fieldtest::FieldScore score;
-    EXPECT_EQ(t.segment(&input, reinterpret_cast<const uint32_t*>(&options), &doc), 0u);
+    EXPECT_EQ(page.Recognise(t.segment, &doc), 0u);
     if (doc) {
-        EXPECT_EQ(generation == 1 ? t.recognize(&image, &options, doc, &trees, &count, first)
-                                  : t.recognize2(&image, &options, doc, &trees, &count, &second),
+        EXPECT_EQ(generation == 1 ? t.recognize(&page.image, &page.options, doc, &trees, &count, first)
+                                  : t.recognize2(&page.image, &page.options, doc, &trees, &count, &second),
                   0u);
         EXPECT_EQ(count, 1);
     }
     LogicalTree* tree = count > 0 ? static_cast<LogicalTree**>(trees)[0] : nullptr;
     if (tree) {
-        std::vector<LogicalNode*> nodes;
-        for (int32_t i = 0; i < tree->node_count; ++i)
-            if (tree->nodes[i] && tree->nodes[i]->kind == kLogicalNodeData) nodes.push_back(tree->nodes[i]);
+        std::vector<LogicalNode*> nodes = fieldtest::DataNodes(tree);
         const auto n = reinterpret_cast<void*>(static_cast<uintptr_t>(nodes.size()));
-        EXPECT_EQ(generation == 1 ? t.verify(&pageInput, &options, doc, first, tree, nodes.data(), n)
-                                  : t.verify2(&pageInput, &options, doc, const_cast<OcrExtendedParams*>(&second), tree,
-                                              nodes.data(), n),
+        EXPECT_EQ(generation == 1 ? t.verify(&page.input, &page.options, doc, first, tree, nodes.data(), n)
+                                  : t.verify2(&page.input, &page.options, doc, const_cast<OcrExtendedParams*>(&second),
+                                              tree, nodes.data(), n),
                   0u);
         score = fieldtest::ScoreTree(form, tree, [&](fieldtest::Key k) { return t.DataId(generation, k); }, 6, log);
     }
@@ -1306,28 +1322,32 @@ const FieldFormSet kFieldFormSets[] = {
     {"DejaVu Sans and VL Gothic, seed 22", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
      "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 22},
 };
-// A case: a set scanned in a pixel type with the source's defaults. The
-// cases of one pixel type share one scan.
+// A case: a set scanned in a pixel type at a resolution with the source's
+// defaults. The cases of one pixel type and resolution share one scan.
 // A tuning set's pages are read by the extended keyword export and the
 // matching too, in one pixel type each (the seeds between them take both;
 // both exports in every case cost the sanitizer build's run some 40 s).
 struct FieldScanCase {
     size_t set;
     TW_UINT16 pixelType;
+    int dpi;
     bool words;
 };
 const FieldScanCase kFieldScanCases[] = {
-    {0, TWPT_BW, false}, {1, TWPT_BW, false}, {1, TWPT_GRAY, true}, {2, TWPT_BW, true}, {2, TWPT_GRAY, false},
+    {0, TWPT_BW, 300, false},   {1, TWPT_BW, 300, false},  {1, TWPT_GRAY, 300, true}, {2, TWPT_BW, 300, true},
+    {2, TWPT_GRAY, 300, false}, {1, TWPT_RGB, 300, false}, {2, TWPT_BW, 200, false},
 };
 
 // The business forms of each set printed into the scanner's picture folder
-// and scanned at 300 dpi in black and white and in grey, each delivered page
-// read as a caller reads a form: by the keyword export (which takes a 24-bit
-// DIB: a grey page as the DIB of its grey levels, a black-and-white one of
+// and scanned at 300 dpi in black and white, in grey and in colour, and at
+// 200 dpi in black and white, each delivered page read as a caller reads a
+// form: by the keyword export (which takes a 24-bit DIB: a colour page as it
+// came, a grey page as the DIB of its grey levels, a black-and-white one of
 // its pixels), and through the colour-document recognition of the delivered
-// DIB (a grey page's 8 bits as they came) into the logical tree of each
-// generation with the data-area verification of its data nodes on that DIB
-// (the trees' 1-bit page a grey page's pixels darker than mid-grey). In
+// DIB (a grey or colour page's 8 or 24 bits as they came) into the logical
+// tree of each generation with the data-area verification of its data nodes
+// on that DIB (the trees' 1-bit page a grey or colour page's pixels darker
+// than mid-grey), each at the scan's resolution. In
 // every case and mode each defined field of each
 // delivered page is read as its value and in its place, and every field
 // left off the form is reported missing, never filled; the keyword export's
@@ -1352,17 +1372,22 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
                                                         11, 300));
         }
     }
-    // Each pixel type's cases in one scan, their sets' pages in the cases'
-    // order; the engine is started after the scans (the pipeline's
-    // orientation step starts its own).
-    const TW_UINT16 pixelTypes[2] = {TWPT_BW, TWPT_GRAY};
-    std::vector<Page> pages[2];
-    std::vector<size_t> firstPage(std::size(kFieldScanCases), 0);
-    for (int t = 0; t < 2; ++t) {
+    // Each pixel type and resolution's cases in one scan, their sets' pages
+    // in the cases' order; the engine is started after the scans (the
+    // pipeline's orientation step starts its own).
+    std::vector<std::pair<TW_UINT16, int>> scans;
+    std::vector<size_t> scanOf(std::size(kFieldScanCases), 0), firstPage(std::size(kFieldScanCases), 0);
+    for (size_t c = 0; c < std::size(kFieldScanCases); ++c) {
+        const std::pair<TW_UINT16, int> kind{kFieldScanCases[c].pixelType, kFieldScanCases[c].dpi};
+        scanOf[c] = static_cast<size_t>(std::find(scans.begin(), scans.end(), kind) - scans.begin());
+        if (scanOf[c] == scans.size()) scans.push_back(kind);
+    }
+    std::vector<std::vector<Page>> pages(scans.size());
+    for (size_t t = 0; t < scans.size(); ++t) {
         const std::string folder = plat::test::MakeTempDir("fieldforms");
         size_t sheets = 0;
         for (size_t c = 0; c < std::size(kFieldScanCases); ++c) {
-            if (kFieldScanCases[c].pixelType != pixelTypes[t]) continue;
+            if (scanOf[c] != t) continue;
             firstPage[c] = sheets;
             for (const fieldtest::FieldForm& form : forms[kFieldScanCases[c].set]) {
                 const ocrtest::DrawnPage& p = form.page;
@@ -1386,10 +1411,15 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
         }
         if (sheets == 0) continue;
         ASSERT_EQ(SimScannerControl(0, ("pages folder " + folder).c_str()), 0);
-        ASSERT_NO_FATAL_FAILURE(ScanSheets(sheets, pixelTypes[t], &pages[t]));
-        for (const Page& page : pages[t]) ASSERT_EQ(page.bits, pixelTypes[t] == TWPT_GRAY ? 8 : 1);
+        pages[t].assign(sheets, Page{});
+        std::vector<Page>& scanned = pages[t];
+        ASSERT_NO_FATAL_FAILURE(ScanLoaded(sheets, scans[t].first, scans[t].second,
+                                           [&scanned](size_t i, Page& p) { scanned[i] = std::move(p); }));
+        const int bits = scans[t].first == TWPT_RGB ? 24 : scans[t].first == TWPT_GRAY ? 8 : 1;
+        for (const Page& page : pages[t]) ASSERT_EQ(page.bits, bits);
     }
-    if (pages[0].empty() && pages[1].empty()) GTEST_SKIP() << "the faces are not installed";
+    if (std::all_of(pages.begin(), pages.end(), [](const std::vector<Page>& p) { return p.empty(); }))
+        GTEST_SKIP() << "the faces are not installed";
     const Engine engine;
     ASSERT_EQ(engine.started, 0u);
     // The definitions are read from the working folder.
@@ -1404,8 +1434,11 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
     ASSERT_EQ(trees.made, 0u);
     for (size_t c = 0; c < std::size(kFieldScanCases); ++c) {
         const FieldScanCase& scanCase = kFieldScanCases[c];
-        const bool grey = scanCase.pixelType == TWPT_GRAY;
-        const std::string name = std::string(kFieldFormSets[scanCase.set].name) + (grey ? ", grey" : ", black and white");
+        const bool grey = scanCase.pixelType == TWPT_GRAY, colour = scanCase.pixelType == TWPT_RGB;
+        const int dpi = scanCase.dpi;
+        const std::string name = std::string(kFieldFormSets[scanCase.set].name) +
+                                 (grey ? ", grey" : colour ? ", colour" : ", black and white") +
+                                 (dpi != 300 ? ", " + std::to_string(dpi) + " dpi" : "");
         SCOPED_TRACE(name);
         const std::vector<fieldtest::FieldForm>& set = forms[scanCase.set];
         if (set.empty()) continue;
@@ -1415,15 +1448,16 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
         int matched = 0;
         for (size_t n = 0; n < set.size(); ++n) {
             const fieldtest::FieldForm& form = set[n];
-            const Page& page = pages[grey ? 1 : 0][firstPage[c] + n];
+            const Page& page = pages[scanOf[c]][firstPage[c] + n];
             SCOPED_TRACE(fieldtest::LayoutName(form.layout));
             const ocrtest::DrawnPage& p = form.page;
-            EXPECT_NEAR(page.width, p.width, 2);
-            EXPECT_NEAR(page.height, p.height, 2);
-            const fieldtest::FieldForm scan = OnPage(form, page);
+            EXPECT_NEAR(page.width, p.width * dpi / p.dpi, 2);
+            EXPECT_NEAR(page.height, p.height * dpi / p.dpi, 2);
+            const fieldtest::FieldForm scan = OnPage(form, page, dpi);
             std::string log;
-            const std::vector<uint8_t> dib = grey ? GreyDib24(page) : ocrtest::PageDib24(scan.page);
-            const fieldtest::FieldScore scanned = DibFields(engine, form, dib.data(), page.width, page.height, &log);
+            const std::vector<uint8_t> dib = grey || colour ? Dib24(page) : ocrtest::PageDib24(scan.page);
+            const fieldtest::FieldScore scanned =
+                DibFields(engine, scan, dib.data(), page.width, page.height, &log, dpi);
             EXPECT_TRUE(scanned.ordered);
             EXPECT_EQ(scanned.misplacedRight, 0) << log;
             EXPECT_EQ(scanned.right, scanned.fields) << log;
@@ -1469,7 +1503,7 @@ TEST_F(TableForms, BusinessFormsScannedGiveTheFieldsOfTheDrawnPage) {
                 SCOPED_TRACE(testing::Message() << "tree of generation " << generation);
                 std::string treeLog;
                 const fieldtest::FieldScore s =
-                    TreeFields(trees, scan, generation, &treeLog, grey ? page.bytes.data() : nullptr);
+                    TreeFields(trees, scan, generation, &treeLog, grey || colour ? page.bytes.data() : nullptr);
                 const auto present = [&form](fieldtest::Key k) { return form.fields[static_cast<size_t>(k)].present; };
                 const bool known = generation == 1 && form.layout == fieldtest::Layout::DeliveryEn &&
                                    present(fieldtest::Key::Order) && present(fieldtest::Key::Total) &&
