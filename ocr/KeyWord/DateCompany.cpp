@@ -279,6 +279,36 @@ uint16_t SmallLetterUnderStroke(const KeywordDataSpec* data, const DocumentStruc
     return 0;
 }
 
+// The rank of the i among the later candidates of a box read first as a
+// plain stroke or a mark that is the piece after an f of one box: a bold
+// serif f whose hook runs into the dot of the i after it makes "fi" one
+// component, cut at the joint, and the i's piece holds the hook's end over
+// its dot (Junicode Two Beta Bold at 12 points reads it "l" at 2,130 and
+// "i" third at 2,492, Accanthis ADF Std Bold "]" at 2,365 and "i" fifth at
+// 2,544); "Eastfield" lost its i. The piece stands right after the f's box
+// and begins on its top row (the cut pieces share the box's top; an i on
+// its own stands lower, its dot under the f's hook). The first later
+// candidate within half as far again as the first that is neither a stroke
+// nor a mark is taken where it is the i (either width) and a pattern's
+// letter. The character is listed once more with that rank, as for
+// OtherStroke. 0 where there is none.
+uint16_t IAfterHookedF(const KeywordDataSpec* data, const DocumentStructure* doc, uint32_t i) {
+    const DocChar* c = doc->chars[i];
+    if (i == 0 || c->result[1] == 0 || !(IsStroke(c->result[0]) || IsMark(c->result[0]))) return 0;
+    const DocChar* f = doc->chars[i - 1];
+    if (!f || (f->result[0] != 'f' && f->result[0] != 0x8286)) return 0;
+    if (c->box.x1 < f->box.x1 || c->box.x1 > f->box.x2 + 1 || c->box.y1 != f->box.y1) return 0;
+    const uint32_t limit = c->result[1] + c->result[1] / 2u;
+    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
+        if (c->result[2 * q + 1] > limit) break;
+        const uint16_t v = c->result[2 * q];
+        if (IsStroke(v) || IsMark(v)) continue;
+        const uint16_t w = to_fullwidth_char(v);
+        return w == 0x8289 && InPatterns(data, w) ? q : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int extract_date_chars(int32_t resolution, const DocumentStructure* doc, KeywordDataSpec* data) {
@@ -297,13 +327,18 @@ int extract_date_chars(int32_t resolution, const DocumentStructure* doc, Keyword
         uint16_t rank = 0;
         bool found = w != 0 && InPatterns(data, w);
         // A departure from the first candidate alone, for company names:
-        // see LetterUnderMark, OtherStroke and SmallLetterUnderStroke.
+        // see LetterUnderMark, OtherStroke, SmallLetterUnderStroke and
+        // IAfterHookedF.
         if (!found && data->company) found = (rank = LetterUnderMark(data, c)) != 0;
         if (found && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(rank))) return 0x10001;
         const uint16_t other = data->company ? OtherStroke(data, c) : 0;
         if (other && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(other))) return 0x10001;
         const uint16_t small = data->company ? SmallLetterUnderStroke(data, doc, i) : 0;
         if (small && small != other && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(small))) return 0x10001;
+        const uint16_t after_f = data->company ? IAfterHookedF(data, doc, i) : 0;
+        if (after_f && after_f != rank && after_f != other && after_f != small &&
+            (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(after_f)))
+            return 0x10001;
     }
     if (chars.size() == 0) return 0;
     d.chars = static_cast<uint16_t*>(OCR_MALLOC(chars.size() * sizeof(uint16_t)));

@@ -1391,6 +1391,23 @@ TEST_F(FieldForms, ASerifsSmallRReadAsATallStrokeStaysInTheCompanyName) {
                            true);
 }
 
+// "Eastfield" in bold book serif faces at 12 points: the f's hook runs into
+// the dot of the i after it, the "fi" is cut at the joint, and the i's piece
+// keeps the hook's end over its dot, read first as a stroke or a bracket
+// (Junicode Two Beta Bold "l", Accanthis ADF Std Bold "]") with the i later
+// among its candidates. The name lost its i ("EastfeldInstruments") on the
+// delivery note and the card; every drawn field comes back, every left-out
+// one empty.
+TEST_F(FieldForms, AnIUnderABoldFsHookStaysInTheCompanyName) {
+    const char* junicode_bold = "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Bold.otf";
+    const char* accanthis_bold = "/usr/share/fonts/truetype/adf/AccanthisADFStd-Bold.otf";
+    ExpectEveryFieldOfEach({{junicode_bold, 12, Layout::DeliveryEn, 9},
+                            {junicode_bold, 12, Layout::CardEn, 1},
+                            {accanthis_bold, 12, Layout::DeliveryEn, 6},
+                            {accanthis_bold, 12, Layout::CardEn, 1}},
+                           true);
+}
+
 // "TAX" in a condensed bold sans face at 10 points: its A and X join at their
 // feet and come to the recogniser as one box 43 by 31 pixels on the keyword
 // page, read "駅", narrower than the one and a half heights at which such a
