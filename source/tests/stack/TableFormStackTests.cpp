@@ -119,15 +119,70 @@ struct TableLibrary {
     }
 };
 
+// The delivered page's dark pixels (a colour darker than mid-grey, as
+// Page::dark tells) as top-down 1-bit rows of `rowBytes` each, a set bit a
+// dark pixel: read row by row through a table of the palette's dark entries
+// (a 1-bit row a byte at a time), not a call a pixel, which took a good part
+// of these tests' time in the sanitizer build.
+std::vector<uint8_t> DarkRows(const Page& page, size_t rowBytes) {
+    std::vector<uint8_t> out(rowBytes * static_cast<size_t>(page.height), 0);
+    if (page.bytes.size() < 40) return out;
+    uint32_t header = 0, used = 0;
+    int32_t h = 0;
+    std::memcpy(&header, &page.bytes[0], 4);
+    std::memcpy(&h, &page.bytes[8], 4);
+    std::memcpy(&used, &page.bytes[32], 4);
+    const int width = page.width, height = page.height, bits = page.bits;
+    const size_t colours = bits <= 8 ? (used ? used : 1u << bits) : 0;
+    const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    if (header + colours * 4 + stride * static_cast<size_t>(height) > page.bytes.size()) return out;
+    const uint8_t* palette = page.bytes.data() + header;
+    bool dark[256] = {};
+    for (size_t i = 0; i < colours && i < 256; ++i)
+        dark[i] = palette[4 * i] < 128 && palette[4 * i + 1] < 128 && palette[4 * i + 2] < 128;
+    uint8_t darkBits[256];
+    for (int b = 0; b < 256; ++b) {
+        darkBits[b] = 0;
+        for (int k = 0; k < 8; ++k)
+            if (dark[(b >> (7 - k)) & 1]) darkBits[b] = static_cast<uint8_t>(darkBits[b] | 0x80 >> k);
+    }
+    const uint8_t* pixels = palette + 4 * colours;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + stride * static_cast<size_t>(h > 0 ? height - 1 - y : y);
+        uint8_t* dst = out.data() + static_cast<size_t>(y) * rowBytes;
+        if (bits == 1) {
+            for (int x = 0; x < (width + 7) / 8; ++x) dst[x] = darkBits[src[x]];
+            if (width % 8) dst[(width - 1) / 8] &= static_cast<uint8_t>(0xFF00 >> (width % 8));
+        } else if (bits == 8) {
+            for (int x = 0; x < width; ++x)
+                if (dark[src[x]]) dst[x / 8] = static_cast<uint8_t>(dst[x / 8] | 0x80 >> (x % 8));
+        } else if (bits == 24) {
+            for (int x = 0; x < width; ++x, src += 3)
+                if (src[0] < 128 && src[1] < 128 && src[2] < 128) dst[x / 8] = static_cast<uint8_t>(dst[x / 8] | 0x80 >> (x % 8));
+        }
+    }
+    return out;
+}
+
 // The cells the library finds on a delivered page, in the region of the
 // drawn table with a margin, called as the OCR engine's table step calls it.
 std::vector<tabletest::FormCell> FoundCells(const TableLibrary& lib, const Page& page, const FormSetPage& form) {
     // The page's pixels around the table (the cut-out takes 64 more).
     const int m = 300 / 30, reach = m + 80;
     Bitmap bits(page.width, page.height);
-    for (int y = std::max(0, static_cast<int>(form.y0) - reach); y < std::min(page.height, static_cast<int>(form.y1) + reach); ++y)
-        for (int x = std::max(0, static_cast<int>(form.x0) - reach); x < std::min(page.width, static_cast<int>(form.x1) + reach); ++x)
-            if (page.dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y))) bits.Set(x, y);
+    const std::vector<uint8_t> dark = DarkRows(page, static_cast<size_t>(bits.stride));
+    const int x0 = std::max(0, static_cast<int>(form.x0) - reach), x1 = std::min(page.width, static_cast<int>(form.x1) + reach);
+    for (int y = std::max(0, static_cast<int>(form.y0) - reach); y < std::min(page.height, static_cast<int>(form.y1) + reach); ++y) {
+        // The row's bytes over [x0, x1), the bits outside it left clear.
+        const uint8_t* from = dark.data() + static_cast<size_t>(y) * bits.stride;
+        uint8_t* to = bits.Row(y);
+        for (int b = x0 / 8; b <= (x1 - 1) / 8 && x0 < x1; ++b) {
+            uint8_t mask = 0xFF;
+            if (b == x0 / 8) mask = static_cast<uint8_t>(mask & (0xFF >> (x0 % 8)));
+            if (b == (x1 - 1) / 8) mask = static_cast<uint8_t>(mask & (0xFF00 >> ((x1 - 1) % 8 + 1)));
+            to[b] = static_cast<uint8_t>(from[b] & mask);
+        }
+    }
     const tabletest::CutOut cut = tabletest::CutRegion(bits, static_cast<int>(form.x0) - m, static_cast<int>(form.y0) - m,
                                                        static_cast<int>(form.x1) + m, static_cast<int>(form.y1) + m);
     std::vector<uint8_t> working = cut.bits.px;
@@ -226,6 +281,8 @@ TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
 // was printed, far lower when it came back turned.
 double InkKept(const FormSetPage& form, const Page& page) {
     const tabletest::FormPage& f = form.page;
+    const size_t rowBytes = (static_cast<size_t>(page.width) + 7) / 8;
+    const std::vector<uint8_t> dark = DarkRows(page, rowBytes);
     size_t ink = 0, kept = 0;
     for (int y = 0; y < f.h; y += 2)
         for (int x = 0; x < f.w; x += 2) {
@@ -233,7 +290,8 @@ double InkKept(const FormSetPage& form, const Page& page) {
             ++ink;
             const auto sx = static_cast<uint32_t>(tabletest::ScanPlace(x, f.w, page.width));
             const auto sy = static_cast<uint32_t>(tabletest::ScanPlace(y, f.h, page.height));
-            kept += sx < static_cast<uint32_t>(page.width) && sy < static_cast<uint32_t>(page.height) && page.dark(sx, sy);
+            kept += sx < static_cast<uint32_t>(page.width) && sy < static_cast<uint32_t>(page.height) &&
+                    (dark[sy * rowBytes + sx / 8] & (0x80 >> (sx % 8)));
         }
     return ink ? static_cast<double>(kept) / static_cast<double>(ink) : 0.0;
 }
@@ -479,11 +537,7 @@ struct EnginePage {
     OcrBitImage image{};
     explicit EnginePage(const Page& page) {
         const int rowBytes = (page.width + 31) / 32 * 4;
-        bits.assign(static_cast<size_t>(rowBytes) * page.height, 0);
-        for (int y = 0; y < page.height; ++y)
-            for (int x = 0; x < page.width; ++x)
-                if (page.dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y)))
-                    bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        bits = DarkRows(page, static_cast<size_t>(rowBytes));
         image = OcrBitImage{300u | static_cast<uint32_t>(rowBytes) << 16, static_cast<uint32_t>(page.height), bits.data(), 0,
                             static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16, nullptr, 0};
     }
