@@ -950,6 +950,24 @@ void reject_partials_inside_words(const DocumentStructure* doc, KeywordPattern* 
                 apart = SmallLetterAmong(doc, MatchBox(doc, p.chars[first].matched_index[o]),
                                          MatchBox(doc, p.chars[last].matched_index[o]), top, height);
             }
+            // A label read in part through digits alone is the inside of a
+            // number where a digit stands against its first or last matched
+            // character at a letter's spacing: the "707" of a card's phone
+            // number "8707-4142" (each 7 read "T" second, the 0 "O") and the
+            // "101" of a fax number "1011-6391" matched TOTAL's "TOT", the
+            // number's hyphen and next digit passed for its misread "AL", and
+            // TOTAL took the rest of the number on a card that prints none.
+            // A label's own letters read first as letters; one letter read as
+            // a digit ("T0TAL") leaves the others.
+            bool digits = !apart;
+            for (int32_t c = first; c <= last && digits; ++c)
+                if (const int32_t m = p.chars[c].matched_index[o]; m >= 0)
+                    digits = is_digit_code(to_fullwidth_char(doc->chars[m]->result[0]));
+            for (int side = 0; side < 2 && digits && !apart; ++side) {
+                int32_t gap = 0;
+                const int32_t n = Neighbour(doc, p.chars[side ? last : first].matched_index[o], side == 0, tolerance, &gap);
+                apart = n >= 0 && 10 * gap <= 3 * height && is_digit_code(to_fullwidth_char(doc->chars[n]->result[0]));
+            }
             if (apart) {
                 p.scores[o] = 0;
                 continue;

@@ -1663,6 +1663,13 @@ TEST(KeywordRun, APartialLabelTakesAValueOnlyWhereItStandsAsALabel) {
         // word space before a label read in part leaves the label.
         {"%AX 03-1234", {"", "", "", ""}},
         {"%  EL 03-1234", {"", "", "", "03-1234"}},
+        // Digits read with letters second: TOTAL's "TOT" on the "707" of a
+        // phone number (each 7 read "T" second, the 0 "O"; the "-4" after
+        // it, ended by a wide gap, passes for its misread "AL") or the "101"
+        // of a fax number is the inside of the number, and TOTAL takes none
+        // of it; TEL keeps its number.
+        {"TEL 05-8{7T}{0O}{7T}-4 142", {"", "", "", "05-8707-4142"}},
+        {"FAX 05-{1T}{0O}{1T}1-6391", {"", "", "", ""}},
     };
     const std::string dir = plat::test::MakeTempDir("kwlatin");
     ASSERT_TRUE(plat::test::WriteFile(dir + "/mitsumori_keyword.txt", kLatinKeys));
