@@ -155,7 +155,9 @@ TEST_F(FieldFormTrees, EachLayoutsFieldsComeBackInTheirDataNodes) {
         // own, and the item check turns down the order number's value (its
         // offset check takes two values below their labels in one column,
         // neither right of its label, as a bad layout and rejects the first
-        // it reaches).
+        // it reaches). Taking the two as agreeing would not save the field:
+        // the column's votes then demote the date's value beside its label,
+        // the one against two below.
         const int known = layout == fieldtest::Layout::DeliveryEn ? 1 : 0;
         EXPECT_GE(score.right, score.fields - known) << log;
         EXPECT_EQ(score.misplacedRight, 0);
