@@ -120,8 +120,9 @@ namespace {
 // crop's edge. A cell's rule under its words (solid or dashed) touches the
 // letters, so it is part of their components and the speck removal keeps
 // it; read turned, the rule's pieces are characters as well, and the two
-// views of a form's cell differed by a few tenths in favour of the wrong
-// one. Words alone never cover that much of a line's length in one row.
+// views of a form's cell differed by a tenth or more in favour of the wrong
+// one. Words alone do not cover that much of a line's length in one row. On
+// a turned page the rule turns with the words, so every view loses it alike.
 // ink is the caller's profile buffer.
 void ClearEdgeRules(uint8_t* A, int32_t W, int32_t H, bool vertical, std::vector<int32_t>& ink) {
     const int32_t across = vertical ? W : H, along = vertical ? H : W;
