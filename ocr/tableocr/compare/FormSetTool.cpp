@@ -33,6 +33,8 @@
 // by the table stack tests' folder scan, see compare-baseline.sh), scored
 // against the drawn page's truth. The engine reads that DIB as it came; the
 // library's modes read its 1-bit reading (DibBits) and main2 the DIB too.
+// A delivered page of the other shape (turned a quarter by the orientation
+// step) is told on the standard error and its cells count as lost.
 #include "ocr/base/DocumentRecords.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/tableocr/TableRecords.h"
@@ -247,11 +249,15 @@ FormSetPage Page(FormKind k, unsigned s, std::vector<std::u32string>* words = nu
 
 // The scanned page of a kind and seed when TABLEFORM_PAGES names a folder
 // of them: its DIB in *dib, the truth and the table's box moved onto it
-// (ScanPlace), true. False without TABLEFORM_PAGES; a page missing from the
-// folder, or more than 8 pixels off the drawn page's size, ends the run.
-bool ScannedPage(FormSetPage& p, std::vector<uint8_t>* dib) {
+// (ScanPlace), kScanned. kDrawn without TABLEFORM_PAGES; a page missing
+// from the folder ends the run. A page more than 8 pixels off the drawn
+// page's size (the orientation step turned it a quarter) cannot take the
+// truth: kOtherShape, with the message, and its cells count as lost.
+enum class Scan { kDrawn, kScanned, kOtherShape };
+
+Scan ScannedPage(FormSetPage& p, std::vector<uint8_t>* dib) {
     const char* folder = std::getenv("TABLEFORM_PAGES");
-    if (!folder) return false;
+    if (!folder) return Scan::kDrawn;
     const std::string path = std::string(folder) + "/" + FormKindName(p.kind) + "-" + std::to_string(p.seed) + ".bmp";
     if (!ReadDibFile(path, dib)) {
         std::fprintf(stderr, "no scanned page %s\n", path.c_str());
@@ -259,8 +265,9 @@ bool ScannedPage(FormSetPage& p, std::vector<uint8_t>* dib) {
     }
     const Bitmap bits = DibBits(*dib);
     if (std::abs(bits.w - p.page.w) > 8 || std::abs(bits.h - p.page.h) > 8) {
-        std::fprintf(stderr, "%s: %d x %d, the drawn page %d x %d\n", path.c_str(), bits.w, bits.h, p.page.w, p.page.h);
-        std::exit(1);
+        std::fprintf(stderr, "%s: %d x %d, the drawn page %d x %d, its cells counted as lost\n", path.c_str(), bits.w,
+                     bits.h, p.page.w, p.page.h);
+        return Scan::kOtherShape;
     }
     const int w = p.page.w, h = p.page.h;
     for (FormCell& c : p.truth)
@@ -268,7 +275,13 @@ bool ScannedPage(FormSetPage& p, std::vector<uint8_t>* dib) {
         c.y1 = ScanPlace(c.y1, h, bits.h);
     p.x0 = ScanPlace(p.x0, w, bits.w), p.x1 = ScanPlace(p.x1, w, bits.w);
     p.y0 = ScanPlace(p.y0, h, bits.h), p.y1 = ScanPlace(p.y1, h, bits.h);
-    return true;
+    return Scan::kScanned;
+}
+
+// The result line of a page none of whose cells was found.
+void PrintLostPage(const FormSetPage& p) {
+    const CellScore score = ScoreCells(p.truth, {}, 2.0, nullptr, nullptr);
+    std::printf("%s %u %d %d %d 0 0 0.0000 0\n", FormKindName(p.kind), p.seed, p.page.style.dpi, p.depth, score.truth);
 }
 
 // The size of a DIB.
@@ -373,7 +386,12 @@ int main(int argc, char** argv) {
                 FormSetPage p = Page(k, s, &words);
                 const int dpi = p.page.style.dpi;
                 std::vector<uint8_t> dib;
-                if (!ScannedPage(p, &dib)) dib = CallerDib(p);
+                const Scan scan = ScannedPage(p, &dib);
+                if (scan == Scan::kOtherShape) {
+                    PrintLostPage(p);
+                    continue;
+                }
+                if (scan == Scan::kDrawn) dib = CallerDib(p);
                 const std::pair<int, int> size = DibSize(dib);
                 const DocumentImage image{sizeof(DocumentImage),
                                           dib.data(),
@@ -447,7 +465,12 @@ int main(int argc, char** argv) {
             const int dpi = p.page.style.dpi, m = dpi / 30;
             // The region the engine hands over: the table's box with a margin.
             std::vector<uint8_t> dib;
-            const bool scanned = ScannedPage(p, &dib);
+            const Scan scan = ScannedPage(p, &dib);
+            if (scan == Scan::kOtherShape) {
+                PrintLostPage(p);
+                continue;
+            }
+            const bool scanned = scan == Scan::kScanned;
             const Bitmap bits = scanned ? DibBits(dib) : PageBits(p.page);
             const CutOut cut = CutRegion(bits, static_cast<int>(p.x0) - m, static_cast<int>(p.y0) - m,
                                          static_cast<int>(p.x1) + m, static_cast<int>(p.y1) + m);

@@ -112,6 +112,63 @@ int32_t is_striped_line(int32_t direction, const TextLineBox& box, int32_t facto
 
 namespace {
 
+// Clears a ruled line that runs along the candidate at the edge of its
+// crop A (W x H): the rows at the top or bottom (the columns at the left or
+// right of a vertical line) where the ink covers seven tenths of the line's
+// length, within the outer quarter of the ink's extent, with the rows
+// next to them that cover six tenths, and everything beyond them to the
+// crop's edge. A cell's rule under its words (solid or dashed) touches the
+// letters, so it is part of their components and the speck removal keeps
+// it; read turned, the rule's pieces are characters as well, and the two
+// views of a form's cell differed by a tenth or more in favour of the wrong
+// one. Words alone do not cover that much of a line's length in one row. On
+// a turned page the rule turns with the words, so every view loses it alike.
+// ink is the caller's profile buffer.
+void ClearEdgeRules(uint8_t* A, int32_t W, int32_t H, bool vertical, std::vector<int32_t>& ink) {
+    const int32_t across = vertical ? W : H, along = vertical ? H : W;
+    ink.assign(static_cast<size_t>(across), 0);
+    for (int32_t y = 0; y < H; ++y) {
+        const uint8_t* row = A + static_cast<size_t>(y) * W;
+        if (vertical) {
+            for (int32_t x = 0; x < W; ++x) ink[static_cast<size_t>(x)] += row[x] == 0;
+        } else {
+            int32_t n = 0;
+            for (int32_t x = 0; x < W; ++x) n += row[x] == 0;
+            ink[static_cast<size_t>(y)] = n;
+        }
+    }
+    auto covers = [&](int32_t v, int32_t tenths) { return ink[static_cast<size_t>(v)] * 10 >= along * tenths; };
+    // The ink's extent by the rows that hold a tenth of the length (a rule
+    // across the line, the cell's side, runs on beyond the words).
+    int32_t lo = 0, hi = across - 1;
+    while (lo <= hi && !covers(lo, 1)) ++lo;
+    while (hi >= lo && !covers(hi, 1)) --hi;
+    if (hi - lo < 8) return;
+    const int32_t quarter = (hi - lo + 1) / 4;
+    auto clear = [&](int32_t from, int32_t to) {  // positions from..to inclusive
+        for (int32_t v = from; v <= to; ++v) {
+            if (vertical)
+                for (int32_t y = 0; y < H; ++y) A[static_cast<size_t>(y) * W + v] = 255;
+            else
+                std::fill_n(A + static_cast<size_t>(v) * W, W, 255);
+        }
+    };
+    // The far edge: the innermost rule position of the outer quarter.
+    for (int32_t v = hi - quarter; v <= hi; ++v) {
+        if (!covers(v, 7)) continue;
+        while (v - 1 > hi - quarter && covers(v - 1, 6)) --v;
+        clear(v, across - 1);
+        break;
+    }
+    // The near edge.
+    for (int32_t v = lo + quarter; v >= lo; --v) {
+        if (!covers(v, 7)) continue;
+        while (v + 1 < lo + quarter && covers(v + 1, 6)) ++v;
+        clear(0, v);
+        break;
+    }
+}
+
 // The view of A (W x H) turned by index v into out.
 void BuildView(const uint8_t* A, int32_t W, int32_t H, int32_t v, uint8_t* out) {
     if (v == 0) {
@@ -160,7 +217,7 @@ int32_t run_direction_trials(TextLineBox* boxes, LineCrop** crops, const uint8_t
     float recorded[kMaxTrials][4];
     try {
         std::vector<uint8_t> A, views[4];
-        std::vector<int32_t> map, boxesOf, counts;
+        std::vector<int32_t> map, boxesOf, counts, profile;
         for (int32_t i = 0; i < n && *trials < kMaxTrials; ++i) {
             LineCrop* crop = crops[i];
             if (!crop) continue;
@@ -211,6 +268,7 @@ int32_t run_direction_trials(TextLineBox* boxes, LineCrop** crops, const uint8_t
                 }
                 break;
             }
+            ClearEdgeRules(A.data(), W, H, crop->vertical != 0, profile);
             const int32_t sheared = lines::correct_line_slant(A.data(), W, H, kind);
             if (sheared < 0) return kTrialNoMemory;
             for (int32_t v = 0; v < 4; ++v) {

@@ -12,12 +12,17 @@
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
 #include "plugins/OnxipDetectOrientation/tests/DrawnText.h"
 
+#include "ocr/tableocr/tests/FormSet.h"
+
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -174,5 +179,63 @@ TEST_P(HeldOutPage, InFourOrientationsComesBackUpright) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Pages, HeldOutPage, ::testing::Range(0, 5));
+
+// A drawn form page as the simulated scanner's window takes it (1656 x
+// 2338 at 200 dpi, 2480 x 3507 at 300, a row more in colour, each pixel the
+// picture's under it), grey: a colour page as its luminance.
+Page ScannedForm(const tabletest::FormSetPage& form) {
+    const std::vector<uint8_t> pnm = tabletest::PageNetpbm(form);
+    const int32_t w = form.page.w, h = form.page.h, dpi = form.page.style.dpi;
+    // The header is two lines for a 1-bit page (magic, size), three for the others (the maximum).
+    size_t at = 0;
+    for (int32_t lines = form.depth == 1 ? 2 : 3; lines > 0 && at < pnm.size(); ++at) lines -= pnm[at] == '\n';
+    const uint8_t* d = pnm.data() + at;
+    std::vector<uint8_t> grey(static_cast<size_t>(w) * static_cast<size_t>(h), 255);
+    const size_t rowBytes = (static_cast<size_t>(w) + 7) / 8;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+            if (form.depth == 1) grey[i] = (d[static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8))) ? 0 : 255;
+            else if (form.depth == 8) grey[i] = d[i];
+            else grey[i] = static_cast<uint8_t>((77 * d[3 * i] + 150 * d[3 * i + 1] + 29 * d[3 * i + 2] + 128) >> 8);
+        }
+    Page s(dpi == 200 ? 1656 : 2480, (dpi == 200 ? 2338 : 3507) + (form.depth == 24 ? 1 : 0));
+    for (int32_t y = 0; y < s.height; ++y) {
+        const int64_t py = std::min<int64_t>(static_cast<int64_t>(y) * h / s.height, h - 1);
+        for (int32_t x = 0; x < s.width; ++x) {
+            const int64_t px = std::min<int64_t>(static_cast<int64_t>(x) * w / s.width, w - 1);
+            s.At(x, y) = grey[static_cast<size_t>(py * w + px)];
+        }
+    }
+    return s;
+}
+
+// Form pages whose one candidate line is a cell's block letters with the
+// cell's dashed rule under them, touching the letters' feet: read turned,
+// the rule's pieces were characters as well, and the one trial gave the
+// wrong view by a clear margin (dashed 2158 and 2173 upright turned a half,
+// rates 0.109 and 0.149; dashed 2049 turned a quarter set a half turn off).
+// With the rule cleared from the crop an upright page comes back upright
+// (decided so, or kept as scanned) and the turned one is set upright.
+TEST_F(TrainedModels, FormCellsOverADashedRuleKeepTheirDirection) {
+    ASSERT_NE(engine_, nullptr);
+    ASSERT_EQ(Binarization::LoadOnxHelper(), 0);
+    struct Case {
+        unsigned seed;
+        int32_t turn;  // quarter turns clockwise given to the scanned page
+    };
+    for (const Case c : {Case{2158, 0}, Case{2173, 0}, Case{2049, 3}}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Dashed, c.seed);
+        Page page = orient_test::TurnedPage(ScannedForm(form), c.turn);
+        PageDirectionResult r;
+        int32_t trials = 0;
+        ASSERT_EQ(detect_page_direction(engine_, cascade_, lang_, page.pixels.data(), page.width, page.height,
+                                        page.width, form.page.style.dpi, &r, &trials),
+                  0);
+        const int32_t upright = (4 - c.turn) % 4;
+        EXPECT_TRUE(r.direction == upright || (c.turn == 0 && r.direction == -1))
+            << "dashed " << c.seed << " turned " << c.turn << ": direction " << r.direction << ", rate " << r.diff_rate;
+    }
+}
 
 }  // namespace
