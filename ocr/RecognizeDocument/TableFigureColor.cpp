@@ -728,13 +728,31 @@ int64_t cells_area(const DocNode* node, uint32_t first, int least) {
     return area;
 }
 
+// A cell's side e (left, top, right, bottom) where its rule crosses the
+// middle of the cell, in working pixels; the box's side where it has no
+// rule. A cell's box may end at its words, not at its rule: a word by the
+// side rule gave the two readings' boxes of one cell 6 pixels apart where
+// their rules lay a pixel apart.
+int cell_side(const DocNode& c, int e) {
+    const DocRuledLine* l = e == 0 ? c.border_left : e == 1 ? c.border_top : e == 2 ? c.border_right : c.border_bottom;
+    const int own = e == 0 ? c.box.x1 : e == 1 ? c.box.y1 : e == 2 ? c.box.x2 : c.box.y2;
+    if (!l) return own;
+    const bool vertical = e == 0 || e == 2;
+    const int along = vertical ? (c.box.y1 + c.box.y2) / 2 : (c.box.x1 + c.box.x2) / 2;
+    const int a0 = vertical ? l->box.y1 : l->box.x1, a1 = vertical ? l->box.y2 : l->box.x2;
+    const int c0 = vertical ? l->box.x1 : l->box.y1, c1 = vertical ? l->box.x2 : l->box.y2;
+    if (a1 == a0) return (c0 + c1) / 2;
+    return c0 + static_cast<int>(int64_t{c1 - c0} * (along - a0) / (a1 - a0));
+}
+
 // True when every cell that can hold text of the table blocks of `first`
-// from first_block on has a cell of the table blocks of `other` within
-// `slack` working pixels on each side.
+// from first_block on has a cell of the table blocks of `other` whose
+// sides (cell_side) lie within `slack` working pixels of its own.
 bool keeps_every_cell(const DocNode* first, uint32_t first_block, const DocNode* other, int least, int slack) {
-    const auto near = [slack](const OcrBox& a, const OcrBox& b) {
-        return std::abs(a.x1 - b.x1) <= slack && std::abs(a.y1 - b.y1) <= slack && std::abs(a.x2 - b.x2) <= slack &&
-               std::abs(a.y2 - b.y2) <= slack;
+    const auto near = [slack](const DocNode& a, const DocNode& b) {
+        for (int e = 0; e < 4; ++e)
+            if (std::abs(cell_side(a, e) - cell_side(b, e)) > slack) return false;
+        return true;
     };
     for (uint32_t i = first_block; first && i < first->block_count; ++i) {
         const DocBlock* b = first->blocks[i];
@@ -747,7 +765,7 @@ bool keeps_every_cell(const DocNode* first, uint32_t first_block, const DocNode*
                 const DocBlock* t = other->blocks[j];
                 if (!t || t->kind != kDocBlockTable) continue;
                 for (uint32_t m = 0; !kept && t->sub_nodes && m < t->sub_node_count; ++m)
-                    kept = text_cell(t->sub_nodes[m], least) && near(t->sub_nodes[m]->box, c->box);
+                    kept = text_cell(t->sub_nodes[m], least) && near(*t->sub_nodes[m], *c);
             }
             if (!kept) return false;
         }
@@ -779,7 +797,10 @@ bool keeps_every_cell(const DocNode* first, uint32_t first_block, const DocNode*
 // parity) and has more stands in as well, whatever area it adds: a scan's
 // sampling moves a page by a pixel, and a grid's last cell, whose bottom
 // rule a word touches, was lost at one parity and found at the other, a
-// fiftieth of the grid.
+// fiftieth of the grid. The cells are compared at their rules (cell_side):
+// a cell's box can end at a word by its side rule, and the two readings of
+// one cell then lay 6 pixels apart by their boxes, a pixel by their rules
+// (dashed seed 2340 at 200 dpi: its last cell came back only so).
 // 0, 1 out of memory.
 int read_dotted_other_phase(const TableFigureContext& ctx, const OneBitPage& p, const AreaCandidate& c,
                             uint32_t first_block, uint32_t* n, TableFrameRecord** recs) {

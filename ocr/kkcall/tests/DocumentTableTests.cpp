@@ -664,6 +664,25 @@ TEST_F(DocumentTable, ADottedGridMovedByAPixelKeepsItsLastCell) {
     }
 }
 
+// Dashed grids whose last cell's word touches the bottom rule (seed 2340 at
+// 200 dpi, seed 2125 at 300, both 1 bit): the rule's part right of the word
+// was lost with that cell at the window's parity (29 of 30, 35 of 36). The
+// other parity's reading gave every cell, but a word by a side rule put its
+// cell's box 6 pixels off the first reading's while their rules lay a pixel
+// apart, so it did not keep every cell and the first reading stood. The
+// readings are now compared at the cells' rules.
+TEST_F(DocumentTable, ADashedGridKeepsTheLastCellWhoseWordTouchesTheBottomRule) {
+    for (const auto& [seed, dpi] : {std::pair{2340u, 200}, std::pair{2125u, 300}}) {
+        SCOPED_TRACE("dashed " + std::to_string(seed));
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Dashed, seed, dpi, 1);
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables);
+        EXPECT_EQ(tables, 1u);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_EQ(score.found, score.truth);
+    }
+}
+
 using TableTextFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, OcrProgressFn, OcrTextCounts*);
 using ResultFn = uint32_t (*)(OcrResultSet*);
 
