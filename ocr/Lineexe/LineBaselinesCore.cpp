@@ -687,7 +687,19 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         // with 0 before small letters, while "10th", "10am" and "10ngest"
         // stay alike ("M. 01sen" in Cousine, Go Mono, Roboto Condensed).
         const bool zero_first = lead < 0 && read[first == 0 ? k : in_word(first)] == '0';
-        if (last > first && (letter_at(lead) || zero_first) && letter_at(tail) >= 'a') {
+        // And so is one whose 0s all stand at or below the x-height threshold:
+        // a figure 0 is as tall as the other digits, an o is not (Cousine,
+        // Liberation Mono at 10 and 12 pt: "10ngest", "100k" for "look").
+        bool small_zeros = lead < 0;
+        bool any_zero = false;
+        for (int m = first; m <= last && small_zeros; ++m) {
+            const int n = m == 0 ? k : in_word(m);
+            if (read[n] != '0') continue;
+            any_zero = true;
+            small_zeros = line.chars[n].height <= t;
+        }
+        small_zeros = small_zeros && any_zero;
+        if (last > first && (letter_at(lead) || zero_first || small_zeros) && letter_at(tail) >= 'a') {
             bool digits = false;
             for (int side = -1; side <= 1 && !digits; side += 2)
                 for (int m = side < 0 ? first - 1 : last + 1;; m += side) {

@@ -1273,6 +1273,13 @@ TEST_F(OcrTextPages, ZerosAtAWordsStartBeforeLettersAreOs) {
     const std::vector<std::string> text = {"Mr. O'Connell and Ms. Olsen of Oslo met on the 10th at 10am;",
                                            "call 0117 496 0733 about the 100kg order of Olga, ref. 01-0010"};
     ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf", 10, text, kLatinSymbols);
+    // A run at a word's start whose 0s stand no taller than an o is letters
+    // too ("10ngest", "100k"), while the figures' tall 0s keep "10th",
+    // "100kg" and "10am".
+    const std::vector<std::string> low = {"The longest batch held 100 sheets; we look forward to the 10th at 10am",
+                                          "and a 100kg order of logs and 10 looms in Lodz"};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/croscore/Cousine-Bold.ttf", 10, low, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf", 12, low, kLatinSymbols);
 }
 
 // A monospaced face's x-height stands at 0.82 of its capitals: a paragraph's
