@@ -31,6 +31,30 @@ LineRecogniserFrame::~LineRecogniserFrame() {
     OCR_FREE(second_baselines);
 }
 
+namespace {
+
+// The lines' greatest box heights, their median over the lines' boxes.
+int LineHeightMedian(const TextLineNode* lines) {
+    constexpr int kBins = 512;
+    int bins[kBins] = {};
+    int total = 0;
+    for (const TextLineNode* l = lines; l; l = l->next) {
+        int height = 0, n = 0;
+        for (const CharBoxNode* b = l->chars; b && n < l->count; b = b->next, ++n)
+            height = std::max<int>(height, b->height);
+        if (n == 0 || height <= 0) continue;
+        bins[std::min(height, kBins - 1)] += n;
+        total += n;
+    }
+    for (int h = 0, seen = 0; h < kBins; ++h) {
+        seen += bins[h];
+        if (total > 0 && 2 * seen >= total) return h;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int32_t line_rec_prepare(const TextLineNode* lines, int vertical, int char_height, int char_width, int hyp_buffers,
                          int baseline_arrays, LineRecogniserFrame* f) {
     const int32_t r = char_height != 0 ? size_groups_fixed(lines, vertical, &f->group_width, &f->group_height,
@@ -43,6 +67,7 @@ int32_t line_rec_prepare(const TextLineNode* lines, int vertical, int char_heigh
         if (!f->hyps[b]) return REC_NO_MEMORY;
     }
     f->line_count = line_list_length(lines);
+    if (!vertical) f->line_height_median = LineHeightMedian(lines);
     const int rows = std::max(f->line_count, 1);
     f->first_baselines = static_cast<LineBaseline*>(OCR_CALLOC(rows, sizeof(LineBaseline)));
     if (baseline_arrays > 1)
@@ -104,7 +129,8 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
             },
             &context};
         int32_t split = overlapping_letters_split_line(line, image, width, rows, h, !latin_text, &reader, &pieces);
-        if (split == REC_OK && latin_text) split = overhang_split_line(line, image, width, rows, h, &pieces);
+        if (split == REC_OK && latin_text) split = overhang_split_line(line, image, width, rows, h, &pieces,
+                                                                        f.line_height_median);
         if (split != REC_OK) return split;
     }
     // Latin lines: boxes that read poorly as one character and may hold

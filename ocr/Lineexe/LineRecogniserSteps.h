@@ -45,6 +45,10 @@ struct LineRecogniserFrame {
     LineBaseline* first_baselines = nullptr;
     LineBaseline* second_baselines = nullptr;
     int line_count = 0;
+    // Horizontal lists: the greatest box height of the lines, the median
+    // over their boxes (each line's height counted once per box), so that a
+    // paragraph's long lines outweigh its short last lines; 0 for columns.
+    int line_height_median = 0;
     LineRecogniserFrame() = default;
     LineRecogniserFrame(const LineRecogniserFrame&) = delete;
     LineRecogniserFrame& operator=(const LineRecogniserFrame&) = delete;

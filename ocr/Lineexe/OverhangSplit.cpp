@@ -303,7 +303,7 @@ bool Render(const Run* runs, int nr, const Component* comps, const PieceSpan& p,
 // upright stroke on either side. `below_top` is the box's first row less
 // the line's top row. Returns the number of pieces (at most kMaxPieces).
 int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, int bw, int h, int below_top,
-           uint16_t* column, int16_t* column_low, PieceSpan* out) {
+           bool x_height_line, uint16_t* column, int16_t* column_low, PieceSpan* out) {
     int made = 0;
     for (int g = 0; g < letters; ++g) {
         int gx1 = bw, gx2 = -1, gy1 = 1 << 30, gy2 = -1;
@@ -320,9 +320,9 @@ int Pieces(const Run* runs, int nr, const Component* comps, int n, int letters, 
         // stems. Faces with a tall x-height (the monospaced ones: n 27
         // pixels high in a line of 38 at 12 points) passed the height test
         // and their n was read as the pieces r and 1; their tops lie 10-13
-        // pixels below the line's, an f's 0-1. A line without ascenders or
-        // capitals gives no such reference and is cut as before.
-        const bool x_height_top = 8 * (below_top + gy1) > h;
+        // pixels below the line's, an f's 0-1. A line of x-height letters
+        // alone (SplitBoxes) holds no f, whose stem rises above them.
+        const bool x_height_top = x_height_line || 8 * (below_top + gy1) > h;
         if (2 * gw >= h && 10 * gh >= 6 * h && !x_height_top) {
             // Ink per column, and its lowest row.
             for (int x = gx1; x <= gx2; ++x) column[x] = 0, column_low[x] = -1;
@@ -372,6 +372,15 @@ OverhangPieces::~OverhangPieces() {
     OCR_FREE(bits);
 }
 
+bool latin_x_height_line(const TextLineNode& line, int h, int reference) {
+    if (reference <= 0 || h <= 0 || 5 * h >= 4 * reference || !line.chars) return false;
+    for (int k = 0; k < line.count; ++k) {
+        const int bh = line.chars[k].height;
+        if (5 * bh >= 2 * h && 20 * bh < 17 * h) return false;
+    }
+    return true;
+}
+
 bool overhang_split_applies(uint32_t category_word) {
     return (category_word & overhang_split::kLatinLetters) && !(category_word & overhang_split::kJapaneseScripts);
 }
@@ -397,7 +406,7 @@ void Adopt(OverhangPieces* out, int box_count, int16_t* piece_of, OverhangPiece*
 // The overhang split of the boxes of the line that have no piece in `out`
 // yet; the pieces there are kept, with their boxes.
 int32_t SplitBoxes(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
-                   OverhangPieces* out) {
+                   int char_size, OverhangPieces* out) {
     const int count = line->count;
     if (!line->chars || count <= 0 || h < 8) return REC_OK;
     const int stride = (image_width + 7) / 8;
@@ -437,6 +446,10 @@ int32_t SplitBoxes(TextLineNode* line, const uint8_t* image, int image_width, in
     // The line's top row: where its ascenders and capitals begin.
     int line_top = image_height;
     for (int k = 0; k < count; ++k) line_top = std::min<int>(line_top, std::max<int>(line->chars[k].y, 0));
+    // A paragraph's short last line of x-height letters ("more.", "some
+    // more.") has no ascender to set its top above an m's arch, whose thin
+    // joint between two stems the f's arm cut parted into "ni".
+    const bool x_height_line = latin_x_height_line(*line, h, char_size);
     // First pass: which boxes split, and into how much.
     int total_pieces = 0;
     size_t total_bits = 0;
@@ -448,7 +461,9 @@ int32_t SplitBoxes(TextLineNode* line, const uint8_t* image, int image_width, in
         const int bw = x2 - x1 + 1;
         const int groups = Letters(image, stride, x1, y1, bw, y2 - y1 + 1, h, runs, &nr, comps, &n);
         const int letters =
-            groups ? Pieces(runs, nr, comps, n, groups, bw, h, y1 - line_top, column, column_low, spans) : 0;
+            groups ? Pieces(runs, nr, comps, n, groups, bw, h, y1 - line_top, x_height_line, column, column_low,
+                            spans)
+                   : 0;
         if (letters < 2) continue;
         letters_of[k] = static_cast<uint8_t>(letters);
         total_pieces += letters;
@@ -553,8 +568,8 @@ bool CutThroughInk(const uint8_t* image, int stride, int c, int y1, int y2) {
 }  // namespace overhang_split
 
 int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
-                            OverhangPieces* out) {
-    return overhang_split::SplitBoxes(line, image, image_width, image_height, h, out);
+                            OverhangPieces* out, int char_size) {
+    return overhang_split::SplitBoxes(line, image, image_width, image_height, h, char_size, out);
 }
 
 int32_t overlapping_letters_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height,

@@ -46,14 +46,24 @@ bool overhang_split_applies(uint32_t category_word);
 // script: a line of such a page may hold words of half-width letters.
 bool latin_beside_japanese(uint32_t category_word);
 
+// True when the line's letters are all of the x-height: its greatest box
+// height h under 0.8 of `reference` (the greatest box height of the
+// region's lines as most of its letters stand), and no box of at least 0.4
+// of h under 0.85 of it (an f, a t or an ascender stands above such
+// letters). The short last line of a paragraph ("more.", "some more.").
+bool latin_x_height_line(const TextLineNode& line, int h, int reference);
+
 // Replaces every box of the sorted horizontal line that holds the
 // components of two or more letters side by side by one box per letter
 // (sorted, linked, the line's array and count replaced) and records the
-// pieces. h is the line's largest box height. Boxes that have a piece in
-// `out` already are kept with it. REC_OK or REC_NO_MEMORY (the line then
-// keeps its boxes and pieces).
+// pieces. h is the line's largest box height, char_size the greatest box
+// height of the region's lines as most of its letters stand (0 when none is
+// known): a line whose letters are all of the x-height, well under that
+// height, has no f whose arm the split parts from the next letter. Boxes that have a piece in `out` already are kept
+// with it. REC_OK or REC_NO_MEMORY (the line then keeps its boxes and
+// pieces).
 int32_t overhang_split_line(TextLineNode* line, const uint8_t* image, int image_width, int image_height, int h,
-                            OverhangPieces* out);
+                            OverhangPieces* out, int char_size = 0);
 
 // Reads one character: 1-bit pixels (rows of (width + 7) / 8 bytes) and
 // the box x1, y1, x2, y2 within them; the first candidate's distance.

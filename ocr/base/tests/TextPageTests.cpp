@@ -1479,6 +1479,21 @@ TEST_F(OcrTextPages, ShortLastLinesReadAsTheirParagraphs) {
     for (const Case& c : cases) ExpectLatinLines(x, c.face, c.points, *c.text, kLatinSymbols);
 }
 
+// A paragraph's short last line of x-height letters alone has no ascender
+// above its m: the line's top was the m's top, so the f's arm cut took the
+// thin joint of the m's arch between two stems for an arm run into the next
+// letter, and "more." read "niore." or "nlore." ("sunlnler.", "wonIen.").
+// Lines with an ascender beside the m ("the more.") read it whole.
+TEST_F(OcrTextPages, ShortLinesOfXHeightLettersKeepTheirM) {
+    const std::vector<std::string> text = {
+        "We checked the feeder and the glass of the scanner, and found that the pad was", "more.",
+        "The operator of the second shift reported the jam again in the morning after the", "some more.",
+        "summer.", "women.", "common.", "the more."};
+    for (const char* face : {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"})
+        for (const double points : {10.0, 12.0}) ExpectLatinLines(x, face, points, text, kLatinSymbols);
+}
+
 // A light rounded face at 10 pt draws its o and 0 as circles the classifier
 // reads 〇 first (o at 815 with O at 1.63 times, 0 at 1,439 with O next at
 // 1.09), and a later step made every one O: "InvOice 2O26",
