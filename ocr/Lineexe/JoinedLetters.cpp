@@ -875,12 +875,16 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // On the forms' pages a poorly read box read as a capital between two
     // small letters may be a book serif f joined to the next letter under
     // its hook, every column over the joint holding hook and bar (Gentium
-    // Book Plus Bold's "fi" of "Eastfield" at 12 pt, read E).
+    // Book Plus Bold's "fi" of "Eastfield" at 12 pt, read E). Only with no
+    // word space before it: a capital that begins a word ("Paper Mills")
+    // is read as it is.
     auto capital_in_word = [&](int k) {
         if (!letters_only || k == 0 || k + 1 >= count) return false;
         auto code = [&](int j) { return HalfWidth(singles[j].cands ? singles[j].cands[0].code : CODE_NONE); };
         const uint16_t c = code(k), before = code(k - 1), after = code(k + 1);
-        return c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z' && after >= 'a' && after <= 'z';
+        const CharBoxNode& prev = line->chars[k - 1];
+        return c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z' && after >= 'a' && after <= 'z' &&
+               line->chars[k].x - (prev.x + prev.width) <= margin;
     };
     auto selected_as_joined = [&](int k) {
         const CharBoxNode& b = line->chars[k];
