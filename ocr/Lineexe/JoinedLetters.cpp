@@ -208,7 +208,7 @@ int AddCutsBelowHook(const uint8_t* image, int stride, int x1, int y1, int x2, i
 // `margin` of the run already. The new count. `counts` and `runs` (w
 // entries) are scratch.
 int AddCutsUnderFHook(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int xheight, int margin,
-                      uint16_t* counts, uint8_t* runs, int n, int16_t* cuts) {
+                      uint16_t* counts, uint8_t* runs, int n, int16_t* cuts, bool widened_stem) {
     constexpr int kMaxRows = 32;
     const int w = x2 - x1 + 1, bh = y2 - y1 + 1, rows = bh / 4, lowest = y1 + bh / 2;
     const int highest = y1 + std::max(rows, xheight / 2), gap_rows = std::max(2, bh / 8);
@@ -256,13 +256,22 @@ int AddCutsUnderFHook(const uint8_t* image, int stride, int x1, int y1, int x2, 
             if (!bit(x, y)) return false;
         return true;
     };
+    // With `widened_stem`, a column inked from the bar's row down to the
+    // box's middle beside the stem is the stem too: Gentium Book Plus
+    // Bold's f widens by a column on its left below the hook, and that
+    // column was taken for the bar's left end.
+    auto down_to_middle = [&](int x, int r) {
+        for (int y = r; y <= lowest; ++y)
+            if (!bit(x, y)) return false;
+        return true;
+    };
     auto Crossbar = [&](int i) {
         int y = y1 + rows;
         while (!bit(x1 + i, y)) ++y;
         for (int r = y - 1; r <= y + counts[i]; ++r) {
             bool stem = false;
             for (int x = x1 + i - 1; x >= x1 && bit(x, r); --x) {
-                if (stem_column(x)) {
+                if (stem_column(x) || (stem && widened_stem && down_to_middle(x, r))) {
                     stem = true;
                 } else if (stem) {
                     // Past the stem the bar is a thin stroke: the next
@@ -845,6 +854,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     };
     const int xheight = letters_only ? 0 : XHeightOfLine(*line, singles);
     const int baseline = letters_only ? -1 : BaselineOfLine(*line, singles);
+    int form_xheight = -1;
     const bool latin_line = letters_only && ReadsAsLatinLine(singles, count);
     // The parted-ink cut below asks for two letters of one component side by
     // side, narrow enough to run in a line of three Latin letters with no
@@ -861,6 +871,20 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         return parted_line && k > 0 && ReadAsLetter(singles[k]) &&
                ReadAsLetter(singles[k - 1]) && singles[k - 1].score >= kJoinedLettersPoorScore &&
                PartedInk(line->chars[k - 1], line->chars[k], image, image_width, image_height);
+    };
+    // On the forms' pages a poorly read box read as a capital between two
+    // small letters may be a book serif f joined to the next letter under
+    // its hook, every column over the joint holding hook and bar (Gentium
+    // Book Plus Bold's "fi" of "Eastfield" at 12 pt, read E). Only with no
+    // word space before it: a capital that begins a word ("Paper Mills")
+    // is read as it is.
+    auto capital_in_word = [&](int k) {
+        if (!letters_only || k == 0 || k + 1 >= count) return false;
+        auto code = [&](int j) { return HalfWidth(singles[j].cands ? singles[j].cands[0].code : CODE_NONE); };
+        const uint16_t c = code(k), before = code(k - 1), after = code(k + 1);
+        const CharBoxNode& prev = line->chars[k - 1];
+        return c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z' && after >= 'a' && after <= 'z' &&
+               line->chars[k].x - (prev.x + prev.width) <= margin;
     };
     auto selected_as_joined = [&](int k) {
         const CharBoxNode& b = line->chars[k];
@@ -892,7 +916,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             // parted inside the bar, the E keeping the T's right serif and
             // the T read as a mark and a stem ("'IE"). The E's box is cut
             // where the bar ends, so that the T is read with its serif.
-            if (letters_only) return parted(k);
+            if (letters_only) return parted(k) || capital_in_word(k);
             if (TallAsXHeightLetter(singles[k], b, xheight) ||
                 DotOverStem(singles[k], image, image_width, image_height, u) ||
                 StemOverDBowl(singles[k], image, stride, b, xheight, baseline))
@@ -1038,11 +1062,15 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a');
         if (!letters_only && below_hook)
             n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts);
+        if (letters_only && n == 0 && capital_in_word(k)) {
+            if (form_xheight < 0) form_xheight = XHeightOfLine(*line, singles);
+            n = AddCutsUnderFHook(image, stride, x1, y1, x2, y2, form_xheight, margin, counts, runs, n, cuts, true);
+        }
         if (!letters_only) {
             const int before_hook = n;
             // Read otherwise, the joint under an f's hook alone.
             if (!below_hook)
-                n = AddCutsUnderFHook(image, stride, x1, y1, x2, y2, xheight, margin, counts, runs, n, cuts);
+                n = AddCutsUnderFHook(image, stride, x1, y1, x2, y2, xheight, margin, counts, runs, n, cuts, false);
             n = AddCutsUnderHookOverFeet(k, x1, y1, x2, y2, n);
             *hooked = n > before_hook;
         }

@@ -1396,15 +1396,21 @@ TEST_F(FieldForms, ASerifsSmallRReadAsATallStrokeStaysInTheCompanyName) {
 // keeps the hook's end over its dot, read first as a stroke or a bracket
 // (Junicode Two Beta Bold "l", Accanthis ADF Std Bold "]") with the i later
 // among its candidates. The name lost its i ("EastfeldInstruments") on the
-// delivery note and the card; every drawn field comes back, every left-out
-// one empty.
+// delivery note and the card. In Gentium Book Plus Bold the f's bar touches
+// the i's top serif at one corner pixel, every column between the stems
+// holds hook and bar, and the box (30 by 39 pixels) was read whole as E
+// ("EasteldInstruments"). Every drawn field comes back, every left-out one
+// empty.
 TEST_F(FieldForms, AnIUnderABoldFsHookStaysInTheCompanyName) {
     const char* junicode_bold = "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Bold.otf";
     const char* accanthis_bold = "/usr/share/fonts/truetype/adf/AccanthisADFStd-Bold.otf";
+    const char* gentium_book_bold = "/usr/share/fonts/truetype/gentiumplus/GentiumBookPlus-Bold.ttf";
     ExpectEveryFieldOfEach({{junicode_bold, 12, Layout::DeliveryEn, 9},
                             {junicode_bold, 12, Layout::CardEn, 1},
                             {accanthis_bold, 12, Layout::DeliveryEn, 6},
-                            {accanthis_bold, 12, Layout::CardEn, 1}},
+                            {accanthis_bold, 12, Layout::CardEn, 1},
+                            {gentium_book_bold, 12, Layout::DeliveryEn, 9},
+                            {gentium_book_bold, 12, Layout::CardEn, 1}},
                            true);
 }
 
