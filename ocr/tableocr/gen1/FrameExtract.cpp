@@ -1,6 +1,7 @@
 #include "ocr/tableocr/gen1/FrameExtract.h"
 
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/KeptBlocks.h"
 #include "ocr/tableocr/SrcCmn/TrackedBlocks.h"
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/CmnWork.h"
@@ -37,7 +38,7 @@ using Block = tableocr::TrackedBlock;
 
 // The per-call work arrays of the extraction.
 struct Work {
-    Block cellLabelBlock, rowBlock, noiseFreeBlock, yokoRunBlock, tateRunBlock, yokoBlock, tateBlock, cellBlock,
+    Block rowBlock, noiseFreeBlock, yokoRunBlock, tateRunBlock, yokoBlock, tateBlock, cellBlock,
         memberBlock, hmaskBlock, vmaskBlock, candBlock, s1Block, s2Block, profileBlock, fitBlock, fitUseBlock,
         walkBlock;
     int32_t* cellLabel = nullptr;
@@ -208,7 +209,9 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
     };
     const int f = g_tablePage.stretch;
     // Set-up: the cell labelling buffers, the page values, the noise-free page.
-    w.cellLabel = w.cellLabelBlock.Malloc<int32_t>(kCellLabelWords);  // the labellers' work, not cleared
+    // The labellers' work, not cleared: the thread's kept block.
+    w.cellLabel = static_cast<int32_t*>(
+        tableocr::kept_block(tableocr::KeptSlot::CellLabel, sizeof(int32_t) * kCellLabelWords));
     w.rowBuffer = w.rowBlock.Alloc<int32_t>(static_cast<size_t>((g_tablePage.fullWidth + 7) / 8) * 16 + 16);
     if (!w.cellLabel || !w.rowBuffer) return fail(10);
     g_tablePage.labelWidth = width;

@@ -2,6 +2,7 @@
 
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
+#include "ocr/tableocr/SrcCmn/KeptBlocks.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/SrcSELkkcall/FreeHyou.h"
 #include "ocr/tableocr/colour/ColorTableRecords.h"
@@ -280,10 +281,9 @@ int table_main1(const TableMainArgs& a) {
     const uint8_t* reference = a.reference;
     uint8_t* working = a.working;
     int width = a.width, height = a.height, resolution = static_cast<int16_t>(a.resolution & 0xFFFF);
-    // Everything the driver allocates, released on every exit.
+    // Everything the driver allocates, released on every exit. The labelling
+    // buffers are the thread's kept blocks (KeptBlocks.h) and stay.
     uint8_t *greyRef = nullptr, *greyWork = nullptr, *greySmall = nullptr, *image = nullptr;
-    int32_t *map = nullptr, *runs = nullptr;
-    void* labelWork = nullptr;
     LblRect* labels = nullptr;
     HyouWork* tables = nullptr;
     int tableCount = 0;
@@ -292,9 +292,6 @@ int table_main1(const TableMainArgs& a) {
         OCR_FREE(greyWork);
         OCR_FREE(greySmall);
         OCR_FREE(image);
-        OCR_FREE(map);
-        OCR_FREE(runs);
-        OCR_FREE(labelWork);
         OCR_FREE(labels);
         S_FreeHYOU(tables, tableCount);
         return rc;
@@ -346,24 +343,29 @@ int table_main1(const TableMainArgs& a) {
     set_mode_flags(0);
     const bool withMap = a.method == 2 && !greyPath;
     const int rounded = (lw + 7) / 8 * 8;
-    if (withMap) {
-        map = static_cast<int32_t*>(OCR_CALLOC(static_cast<size_t>(rounded) * static_cast<size_t>(lh), sizeof(int32_t)));
-        if (!map) return done(1);
-    } else {
-        runs = static_cast<int32_t*>(OCR_CALLOC(kRunBufferBytes / 4, sizeof(int32_t)));
-        if (!runs) return done(1);
-    }
-    labelWork = OCR_MALLOC(kLabelWorkBytes);
-    labels = static_cast<LblRect*>(OCR_MALLOC(sizeof(LblRect) * kPageLabelCapacity));
-    if (!labelWork || !labels) return done(1);
+    // The label map or the run buffer starts zero-filled, the work area and
+    // the label array are written before they are read.
+    const size_t runBytes = withMap ? static_cast<size_t>(rounded) * static_cast<size_t>(lh) * sizeof(int32_t)
+                                    : kRunBufferBytes;
+    auto* runsOrMap = static_cast<int32_t*>(tableocr::kept_block(tableocr::KeptSlot::LabelRuns, runBytes));
+    if (!runsOrMap) return done(1);
+    std::memset(runsOrMap, 0, runBytes);
+    int32_t* map = withMap ? runsOrMap : nullptr;
+    void* labelWork = tableocr::kept_block(tableocr::KeptSlot::LabelWork, kLabelWorkBytes);
+    auto* pageLabels = static_cast<LblRect*>(
+        tableocr::kept_block(tableocr::KeptSlot::PageLabels, sizeof(LblRect) * kPageLabelCapacity));
+    if (!labelWork || !pageLabels) return done(1);
     int count = 0;
-    LblRect* out = labels;
+    LblRect* out = pageLabels;
     const int labelled = withMap ? newlb3_xy2(image, map, labelWork, rounded, 0, 0, lw - 1, lh - 1, &count, &out)
-                                 : lbefs_xy2(image, runs, labelWork, rounded, 0, 0, lw - 1, lh - 1, &count, &out);
+                                 : lbefs_xy2(image, runsOrMap, labelWork, rounded, 0, 0, lw - 1, lh - 1, &count, &out);
     if (labelled < 0) return done(8);
-    for (int i = 1; i <= count; ++i) labels[i].attr = 0;
-    OCR_FREE(labelWork);
-    labelWork = nullptr;
+    for (int i = 1; i <= count; ++i) pageLabels[i].attr = 0;
+    // The table step takes the label array as its own (it frees it for an
+    // exact copy): it gets an exact copy, and the kept array stays.
+    labels = static_cast<LblRect*>(OCR_MALLOC(sizeof(LblRect) * (static_cast<size_t>(count) + 1)));
+    if (!labels) return done(1);
+    std::memcpy(labels, pageLabels, sizeof(LblRect) * (static_cast<size_t>(count) + 1));
     // The table step.
     const int rc = SEL_kk_getdata(reference, working, image, lw, lh, lr, &labels, &count, &tables, &tableCount, 0,
                                   greyPath ? greySmall : nullptr, greyW, greyH, map, a.mode, withMap ? 1 : 0);

@@ -1,6 +1,7 @@
 #include "ocr/tableocr/gen1/TableStep.h"
 
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/KeptBlocks.h"
 #include "ocr/tableocr/SrcCmn/TrackedBlocks.h"
 #include "ocr/tableocr/SrcCmn/BlockLabel.h"
 #include "ocr/tableocr/SrcCmn/LabelTools.h"
@@ -108,9 +109,10 @@ int SEL_kk_getdata(const uint8_t* reference, uint8_t* working, uint8_t* image, i
         int32_t* mapBuf = b.Calloc<int32_t>(kLblMapEntries);
         int32_t* rowBuf = b.Calloc<int32_t>(kLblRowEntries);
         // The labellers write the work area and the boxes they return before
-        // reading them: neither is cleared.
-        void* labelWork = b.Malloc<uint8_t>(kLabelWorkBytes);
-        LblRect* workBoxes = b.Malloc<LblRect>(kLblWorkBoxes);
+        // reading them: neither is cleared. Both are the thread's kept blocks.
+        void* labelWork = tableocr::kept_block(tableocr::KeptSlot::LabelWork, kLabelWorkBytes);
+        auto* workBoxes = static_cast<LblRect*>(
+            tableocr::kept_block(tableocr::KeptSlot::WorkBoxes, sizeof(LblRect) * kLblWorkBoxes));
         LblRegion* regions = b.Calloc<LblRegion>(kLblRegionEntries);
         int32_t* cross = b.Calloc<int32_t>(m);
         int32_t* inside = b.Calloc<int32_t>(m);
@@ -127,9 +129,9 @@ int SEL_kk_getdata(const uint8_t* reference, uint8_t* working, uint8_t* image, i
         g_lblSortIndex = g_lblArea = nullptr;
         for (size_t i = 0; i < m; ++i) OCR_FREE(overlap[i].list);
         b.Release(overlap);
-        for (void* used : {static_cast<void*>(mapBuf), static_cast<void*>(rowBuf), labelWork,
-                           static_cast<void*>(workBoxes), static_cast<void*>(regions), static_cast<void*>(cross),
-                           static_cast<void*>(inside), static_cast<void*>(sortIndex), static_cast<void*>(sortArea)})
+        for (void* used : {static_cast<void*>(mapBuf), static_cast<void*>(rowBuf), static_cast<void*>(regions),
+                           static_cast<void*>(cross), static_cast<void*>(inside), static_cast<void*>(sortIndex),
+                           static_cast<void*>(sortArea)})
             b.Release(used);
         if (rc) {
             freeNests();

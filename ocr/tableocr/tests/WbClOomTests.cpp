@@ -5,11 +5,13 @@
 // get its work memory must fail the call with the allocation code, never
 // pass for a window without lines; a failing call leaves no table.
 #include "ocr/base/TrackedAlloc.h"
+#include "ocr/tableocr/SrcCmn/KeptBlocks.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/SrcColorWb/FrameExtractWbCl.h"
 #include "ocr/tableocr/SrcSELkkcall/FreeHyou.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 #include "ocr/tableocr/gen1/DottedChain.h"
+#include "ocr/tableocr/gen1/TableDriver.h"
 #include "ocr/tableocr/gen1/TableStep.h"
 #include "ocr/tableocr/gen1/TableWork.h"
 
@@ -236,6 +238,8 @@ TEST(PlainFrameFailures, AnAllocationFailureFailsTheCallOrChangesNothing) {
     long failures = 0;
     for (long n = 0; n < 4000; ++n) {
         p.Prepare();
+        // A thread's first call: its kept work blocks are allocated afresh.
+        tableocr::release_kept_blocks();
         memctl_fail_at(n);
         const int rc = p.CallPlain();
         const long made = memctl_allocations();
@@ -255,6 +259,103 @@ TEST(PlainFrameFailures, AnAllocationFailureFailsTheCallOrChangesNothing) {
         p.tables = nullptr, p.tableCount = 0;
     }
     EXPECT_GE(failures, 10);
+}
+
+// A 1-bit page of a ruled 3 x 2 grid at 300 dpi, size w x h, for the driver.
+std::vector<uint8_t> RuledPage(int w, int h) {
+    std::vector<uint8_t> bits(static_cast<size_t>((w + 7) / 8) * h);
+    const auto set = [&](int x, int y) { bits[static_cast<size_t>(y) * ((w + 7) / 8) + x / 8] |= 0x80 >> (x % 8); };
+    const int x0 = 40, x1 = w - 40, y0 = 40, y1 = h - 40;
+    for (int k = 0; k <= 3; ++k)
+        for (int t = 0; t < 3; ++t)
+            for (int x = x0; x <= x1; ++x) set(x, y0 + (y1 - y0 - 3) * k / 3 + t);
+    for (int k = 0; k <= 2; ++k)
+        for (int y = y0; y <= y1; ++y)
+            for (int t = 0; t < 3; ++t) set(x0 + (x1 - x0 - 3) * k / 2 + t, y);
+    return bits;
+}
+
+// The driver's cells of a page (label-map labeller when method is 2), or
+// the return code when it is not 0.
+struct DriverRun {
+    int rc = 0;
+    std::vector<int> boxes;
+};
+DriverRun RunDriver(const std::vector<uint8_t>& page, int w, int h, int method) {
+    std::vector<uint8_t> working = page;
+    HyouResultSet result{};
+    TableMainArgs a{};
+    a.reference = page.data(), a.working = working.data(), a.width = w, a.height = h, a.resolution = 300;
+    a.result = &result, a.method = method, a.keepEmpty = 1;  // the grid's cells are empty
+    DriverRun run;
+    run.rc = table_main1(a);
+    for (int t = 0; t < result.tableCount; ++t)
+        for (int i = 0; i < result.tables[t].cell_count; ++i) {
+            const HyouBox& b = result.tables[t].cells[i].box;
+            run.boxes.insert(run.boxes.end(), {b.x1, b.y1, b.x2, b.y2});
+        }
+    free_hyou_all(result);
+    return run;
+}
+
+// The driver keeps its labelling blocks from call to call: a call after a
+// larger page, a smaller one or a failed one answers as a thread's first
+// call does; each allocation of a first call, and of a call whose page needs
+// a larger label map than the last, failing in turn fails the call with 1 or
+// 8 (10 for the labelling reduction; or leaves the answer whole) and leaves
+// no result.
+TEST(DriverKeptBlocks, CallsAnswerAsFirstCallsAndEveryFailureIsReported) {
+    ASSERT_TRUE(ocr::TrackedAllocatorBound()) << "the allocator stand-in is not beside the program";
+    const int W1 = 900, H1 = 700, W2 = 1300, H2 = 1000;
+    const std::vector<uint8_t> small = RuledPage(W1, H1), large = RuledPage(W2, H2);
+    memctl_fail_at(-1);
+    for (int method : {0, 2}) {
+        SCOPED_TRACE(method);
+        tableocr::release_kept_blocks();
+        const DriverRun firstSmall = RunDriver(small, W1, H1, method);
+        tableocr::release_kept_blocks();
+        const DriverRun firstLarge = RunDriver(large, W2, H2, method);
+        ASSERT_EQ(firstSmall.rc, 0);
+        ASSERT_EQ(firstLarge.rc, 0);
+        ASSERT_EQ(firstSmall.boxes.size(), 4u * 6);
+        ASSERT_EQ(firstLarge.boxes.size(), 4u * 6);
+        // Kept blocks hold the last page's values: smaller after larger, and back.
+        EXPECT_EQ(RunDriver(small, W1, H1, method).boxes, firstSmall.boxes);
+        EXPECT_EQ(RunDriver(large, W2, H2, method).boxes, firstLarge.boxes);
+        EXPECT_EQ(RunDriver(small, W1, H1, method).boxes, firstSmall.boxes);
+        // Every allocation failing in turn: of a first call, and of a larger
+        // page's call after a smaller page.
+        for (bool afterSmall : {false, true}) {
+            long failures = 0;
+            for (long n = 0; n < 20000; ++n) {
+                tableocr::release_kept_blocks();
+                if (afterSmall) {
+                    ASSERT_EQ(RunDriver(small, W1, H1, method).rc, 0);
+                }
+                memctl_fail_at(n);
+                const DriverRun run = RunDriver(large, W2, H2, method);
+                const long made = memctl_allocations();
+                memctl_fail_at(-1);
+                if (made <= n) {
+                    EXPECT_EQ(run.rc, 0);
+                    break;
+                }
+                if (run.rc == 0) {
+                    EXPECT_EQ(run.boxes, firstLarge.boxes) << "allocation " << n << " failing";
+                } else {
+                    ++failures;
+                    EXPECT_TRUE(run.rc == 1 || run.rc == 8 || run.rc == 10) << "allocation " << n << " failing: " << run.rc;
+                    EXPECT_TRUE(run.boxes.empty()) << "allocation " << n << " failing";
+                }
+                // The call after a failure answers whole.
+                if (n % 16 == 0) {
+                    EXPECT_EQ(RunDriver(large, W2, H2, method).boxes, firstLarge.boxes);
+                }
+            }
+            EXPECT_GE(failures, afterSmall ? 1 : 10) << (afterSmall ? "after the small page" : "first call");
+        }
+    }
+    tableocr::release_kept_blocks();
 }
 
 }  // namespace
