@@ -236,6 +236,22 @@ uint16_t OtherStroke(const KeywordDataSpec* data, const DocChar* c) {
     return 0;
 }
 
+// The rank of the first later candidate of a box that is neither a stroke nor
+// a mark, within half as far again as its first candidate, with that
+// candidate's full-width code in *w (0 where it has none); 0 where there is
+// no such candidate.
+uint16_t FirstLaterLetter(const DocChar* c, uint16_t* w) {
+    const uint32_t limit = c->result[1] + c->result[1] / 2u;
+    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
+        if (c->result[2 * q + 1] > limit) break;
+        const uint16_t v = c->result[2 * q];
+        if (IsStroke(v) || IsMark(v)) continue;
+        *w = to_fullwidth_char(v);
+        return q;
+    }
+    return 0;
+}
+
 // The rank of a small letter among the later candidates of a box read first
 // as a tall stroke that stands only as high as the small letters beside it:
 // a serif face's r at 10 points, its ear short, reads l or I before r (FreeSerif
@@ -268,15 +284,9 @@ uint16_t SmallLetterUnderStroke(const KeywordDataSpec* data, const DocumentStruc
         short_stroke = letter && foot * 4 <= h && apart <= 4 * h && oh * 3 >= h * 4;
     }
     if (!short_stroke) return 0;
-    const uint32_t limit = c->result[1] + c->result[1] / 2u;
-    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
-        if (c->result[2 * q + 1] > limit) break;
-        const uint16_t v = c->result[2 * q];
-        if (IsStroke(v) || IsMark(v)) continue;
-        const uint16_t w = to_fullwidth_char(v);
-        return w && InPatterns(data, w) ? q : 0;
-    }
-    return 0;
+    uint16_t w = 0;
+    const uint16_t q = FirstLaterLetter(c, &w);
+    return q && w && InPatterns(data, w) ? q : 0;
 }
 
 // The rank of the i among the later candidates of a box read first as a
@@ -298,15 +308,9 @@ uint16_t IAfterHookedF(const KeywordDataSpec* data, const DocumentStructure* doc
     const DocChar* f = doc->chars[i - 1];
     if (!f || (f->result[0] != 'f' && f->result[0] != 0x8286)) return 0;
     if (c->box.x1 < f->box.x1 || c->box.x1 > f->box.x2 + 1 || c->box.y1 != f->box.y1) return 0;
-    const uint32_t limit = c->result[1] + c->result[1] / 2u;
-    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
-        if (c->result[2 * q + 1] > limit) break;
-        const uint16_t v = c->result[2 * q];
-        if (IsStroke(v) || IsMark(v)) continue;
-        const uint16_t w = to_fullwidth_char(v);
-        return w == 0x8289 && InPatterns(data, w) ? q : 0;
-    }
-    return 0;
+    uint16_t w = 0;
+    const uint16_t q = FirstLaterLetter(c, &w);
+    return q && w == 0x8289 && InPatterns(data, w) ? q : 0;
 }
 
 }  // namespace
