@@ -46,14 +46,7 @@ struct TreePages {
                                                11, 300);
             dib[i] = ocrtest::PageDib(form[i].page);
         }
-        const fieldtest::MetaCalls calls{yobl_ocr_meta_logical_structure_make_root_node,
-                                         yobl_ocr_meta_logical_structure_partial_adding_tuple,
-                                         yobl_ocr_meta_logical_structure_add_logical_item,
-                                         yobl_ocr_meta_logical_structure_add_logical_data,
-                                         yobl_ocr_meta_logical_structure_edit_node_attribute,
-                                         yobl_ocr_meta_logical_structure_edit_logical_item_attribute,
-                                         yobl_ocr_meta_logical_structure_edit_logical_data_attribute,
-                                         yobl_ocr_meta_logical_structure_edit_string_attribute};
+        const fieldtest::MetaCalls calls = fieldtest::LinkedMetaCalls();
         ok = ls_make_params2(&defaults) == 0 &&
              fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &second, second_ids) == 0;
     }

@@ -42,14 +42,7 @@ struct SecondGeneration {
     int32_t data_ids[fieldtest::kKeyCount]{};
     uint32_t made = 1;
     SecondGeneration() {
-        const fieldtest::MetaCalls calls{yobl_ocr_meta_logical_structure_make_root_node,
-                                         yobl_ocr_meta_logical_structure_partial_adding_tuple,
-                                         yobl_ocr_meta_logical_structure_add_logical_item,
-                                         yobl_ocr_meta_logical_structure_add_logical_data,
-                                         yobl_ocr_meta_logical_structure_edit_node_attribute,
-                                         yobl_ocr_meta_logical_structure_edit_logical_item_attribute,
-                                         yobl_ocr_meta_logical_structure_edit_logical_data_attribute,
-                                         yobl_ocr_meta_logical_structure_edit_string_attribute};
+        const fieldtest::MetaCalls calls = fieldtest::LinkedMetaCalls();
         made = ls_make_params2(&defaults);
         if (made == 0) made = fieldtest::MakeSecondGenerationDefinition(calls, &defaults, &m, data_ids);
     }

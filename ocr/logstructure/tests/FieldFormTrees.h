@@ -166,6 +166,18 @@ struct MetaCalls {
     uint32_t (*edit_string)(MetaString*, const LsParams2*) = nullptr;
 };
 
+// The editing exports of a program linked with the structure library.
+inline MetaCalls LinkedMetaCalls() {
+    return MetaCalls{yobl_ocr_meta_logical_structure_make_root_node,
+                     yobl_ocr_meta_logical_structure_partial_adding_tuple,
+                     yobl_ocr_meta_logical_structure_add_logical_item,
+                     yobl_ocr_meta_logical_structure_add_logical_data,
+                     yobl_ocr_meta_logical_structure_edit_node_attribute,
+                     yobl_ocr_meta_logical_structure_edit_logical_item_attribute,
+                     yobl_ocr_meta_logical_structure_edit_logical_data_attribute,
+                     yobl_ocr_meta_logical_structure_edit_string_attribute};
+}
+
 // The second generation: root, then per key an item node with its labels
 // (the date's "発行日", the label of the order forms; a date printed bare
 // has none) and its data node: a run of digits, commas, points and hyphens
