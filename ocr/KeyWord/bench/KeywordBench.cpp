@@ -81,20 +81,7 @@ struct Bench {
         const ocrtest::PageDrawer drawer(KORVANE_BENCH_FACE);
         if (!drawer.ok()) return;
         const ocrtest::DrawnPage page = drawer.Draw(lines, 11, 300, false);
-        const size_t stride = (static_cast<size_t>(page.width) * 3 + 3) / 4 * 4;
-        dib.assign(40 + stride * page.height, 0xFF);
-        std::fill_n(dib.begin(), 40, 0);
-        const uint32_t header = 40;
-        const uint16_t planes = 1, bits = 24;
-        std::memcpy(&dib[0], &header, 4);
-        std::memcpy(&dib[4], &page.width, 4);
-        std::memcpy(&dib[8], &page.height, 4);
-        std::memcpy(&dib[12], &planes, 2);
-        std::memcpy(&dib[14], &bits, 2);
-        for (int y = 0; y < page.height; ++y)
-            for (int x = 0; x < page.width; ++x)
-                if (page.bits[static_cast<size_t>(y) * page.row_bytes + x / 8] & (0x80 >> (x % 8)))
-                    std::memset(&dib[40 + stride * (page.height - 1 - y) + 3 * x], 0, 3);
+        dib = ocrtest::PageDib24(page);
         image = DocumentImage{sizeof(DocumentImage), dib.data(), 300,
                               {0, 0, static_cast<uint16_t>(page.width - 1), static_cast<uint16_t>(page.height - 1)},
                               nullptr, 0, 0};
