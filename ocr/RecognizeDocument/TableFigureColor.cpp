@@ -706,25 +706,34 @@ int hosted_cells(const TableFigureContext& ctx, const OneBitPage& p, const DocNo
     return 0;
 }
 
+// Calls f(block, k) for each cell k that can hold text of the table blocks
+// of a node from `first` on, until f answers false; false then.
+template <class F>
+bool each_text_cell(const DocNode* node, uint32_t first, int least, F&& f) {
+    for (uint32_t i = first; node && i < node->block_count; ++i) {
+        const DocBlock* b = node->blocks[i];
+        if (!b || b->kind != kDocBlockTable) continue;
+        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k)
+            if (text_cell(b->sub_nodes[k], least) && !f(*b, k)) return false;
+    }
+    return true;
+}
+
 // The area of the cells that can hold text of the table blocks of a node
 // from `first` on, a cell given twice in a block counted once.
 int64_t cells_area(const DocNode* node, uint32_t first, int least) {
     int64_t area = 0;
-    for (uint32_t i = first; node && i < node->block_count; ++i) {
-        const DocBlock* b = node->blocks[i];
-        if (!b || b->kind != kDocBlockTable) continue;
-        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
-            const DocNode* c = b->sub_nodes[k];
-            if (!text_cell(c, least)) continue;
-            bool twice = false;
-            for (uint32_t j = 0; !twice && j < k; ++j) {
-                const DocNode* o = b->sub_nodes[j];
-                twice = text_cell(o, least) && o->box.x1 == c->box.x1 && o->box.y1 == c->box.y1 &&
-                        o->box.x2 == c->box.x2 && o->box.y2 == c->box.y2;
-            }
-            if (!twice) area += int64_t{c->box.x2 - c->box.x1 + 1} * (c->box.y2 - c->box.y1 + 1);
+    each_text_cell(node, first, least, [&](const DocBlock& b, uint32_t k) {
+        const DocNode* c = b.sub_nodes[k];
+        bool twice = false;
+        for (uint32_t j = 0; !twice && j < k; ++j) {
+            const DocNode* o = b.sub_nodes[j];
+            twice = text_cell(o, least) && o->box.x1 == c->box.x1 && o->box.y1 == c->box.y1 &&
+                    o->box.x2 == c->box.x2 && o->box.y2 == c->box.y2;
         }
-    }
+        if (!twice) area += int64_t{c->box.x2 - c->box.x1 + 1} * (c->box.y2 - c->box.y1 + 1);
+        return true;
+    });
     return area;
 }
 
@@ -754,23 +763,12 @@ bool keeps_every_cell(const DocNode* first, uint32_t first_block, const DocNode*
             if (std::abs(cell_side(a, e) - cell_side(b, e)) > slack) return false;
         return true;
     };
-    for (uint32_t i = first_block; first && i < first->block_count; ++i) {
-        const DocBlock* b = first->blocks[i];
-        if (!b || b->kind != kDocBlockTable) continue;
-        for (uint32_t k = 0; b->sub_nodes && k < b->sub_node_count; ++k) {
-            const DocNode* c = b->sub_nodes[k];
-            if (!text_cell(c, least)) continue;
-            bool kept = false;
-            for (uint32_t j = 0; !kept && other && j < other->block_count; ++j) {
-                const DocBlock* t = other->blocks[j];
-                if (!t || t->kind != kDocBlockTable) continue;
-                for (uint32_t m = 0; !kept && t->sub_nodes && m < t->sub_node_count; ++m)
-                    kept = text_cell(t->sub_nodes[m], least) && near(*t->sub_nodes[m], *c);
-            }
-            if (!kept) return false;
-        }
-    }
-    return true;
+    return each_text_cell(first, first_block, least, [&](const DocBlock& b, uint32_t k) {
+        const DocNode& c = *b.sub_nodes[k];
+        // kept: some cell of the other reading lies near it (the search stops there).
+        return !each_text_cell(other, 0, least,
+                               [&](const DocBlock& t, uint32_t m) { return !near(*t.sub_nodes[m], c); });
+    });
 }
 
 // A dotted grid's candidate read once more with its window's top one page
