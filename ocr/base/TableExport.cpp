@@ -13,6 +13,7 @@
 #include "ocr/kkcall/TableExtraction.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <tuple>
@@ -167,6 +168,46 @@ bool SmallPiece(const uint8_t* bits, int row_bytes, const OcrBox& region, const 
                 if (x2 - x1 >= most || y2 - y1 >= most) return false;
             }
     *box = OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2), static_cast<uint16_t>(y2)};
+    return true;
+}
+
+// Whether every ruled line of a table set is dotted or dashed (engine kinds
+// 1 and 7), with four lines at least.
+bool DottedOrDashedSet(const KkTableSet& set) {
+    int lines = 0;
+    for (int32_t t = 0; t < set.table_count; ++t) {
+        const KkTable& k = set.tables[t];
+        for (int32_t l = 0; l < k.hline_count; ++l)
+            if (k.hlines[l].kind != 1 && k.hlines[l].kind != 7) return false;
+        for (int32_t l = 0; l < k.vline_count; ++l)
+            if (k.vlines[l].kind != 1 && k.vlines[l].kind != 7) return false;
+        lines += k.hline_count + k.vline_count;
+    }
+    return lines >= 4;
+}
+
+// Whether each cell of `first` (its window's origin on the page at first_x,
+// first_y) has a cell of `other` (origin other_x, other_y) that holds its
+// middle and whose middle it holds: the same cell read again (a cell's box
+// may end at its text, not at its rules, and lie several pixels off between
+// readings).
+bool KeepsEveryCell(const KkTableSet& first, int first_x, int first_y, const KkTableSet& other, int other_x,
+                    int other_y) {
+    const auto holds = [](const OcrBox& box, int dx, int dy, const OcrBox& of, int of_dx, int of_dy) {
+        const int mx = (of.x1 + of.x2) / 2 + of_dx, my = (of.y1 + of.y2) / 2 + of_dy;
+        return mx >= box.x1 + dx && mx <= box.x2 + dx && my >= box.y1 + dy && my <= box.y2 + dy;
+    };
+    for (int32_t t = 0; t < first.table_count; ++t)
+        for (int32_t c = 0; c < first.tables[t].cell_count; ++c) {
+            const OcrBox& a = static_cast<const KkCell*>(first.tables[t].cells)[c].box;
+            bool kept = false;
+            for (int32_t u = 0; u < other.table_count && !kept; ++u)
+                for (int32_t d = 0; d < other.tables[u].cell_count && !kept; ++d) {
+                    const OcrBox& b = static_cast<const KkCell*>(other.tables[u].cells)[d].box;
+                    kept = holds(b, other_x, other_y, a, first_x, first_y) && holds(a, first_x, first_y, b, other_x, other_y);
+                }
+            if (!kept) return false;
+        }
     return true;
 }
 
@@ -584,11 +625,44 @@ uint32_t table_text_recognize(OcrBitImage image, uint32_t mode, uint32_t categor
                                                static_cast<int>(image.resolution_rowbytes & 0xFFFF), &set);
     global_unlock_table();
     if (extracted != 0) return Fold(static_cast<uint32_t>(extracted), kOcrCatTable);
+    // A grid drawn in dots or dashes read once more on a window a dot's size
+    // (a hundredth of an inch) wider on each side, its top an odd count of
+    // rows off. The library labels the window at half its resolution,
+    // pairing its rows from the top, and a dotted or dashed rule can be lost
+    // with the cells it closes at one parity, or where the region's edge runs
+    // through the rule (the layout's table block can end on the bottom rule's
+    // middle): the grid's last cell was lost. The other reading stands in
+    // when it has more cells and keeps every cell of the first (a cell of
+    // each holding the other's middle).
+    int origin_x = window.origin_x, origin_y = window.origin_y;
+    if (DottedOrDashedSet(set)) {
+        const int dpi = static_cast<int16_t>(image.resolution_rowbytes & 0xFFFF);
+        const int reach = std::max(dpi / 100, 1);
+        const int x1 = image.region_start & 0xFFFF, y1 = image.region_start >> 16;
+        OcrBitImage wider = clamped;
+        wider.region_start = static_cast<uint32_t>(std::max(x1 - reach, 0)) |
+                             static_cast<uint32_t>(std::max(y1 - (reach | 1), 0)) << 16;
+        wider.region_end = static_cast<uint32_t>(std::min(x2 + reach, rowBytes * 8 - 1)) |
+                           static_cast<uint32_t>(std::min(y2 + reach, rows - 1)) << 16;
+        const OcrImageWindow w = bitimage_window(wider);
+        KkTableSet other{};
+        global_lock_table();
+        const int again = kkcall_extract_table(w.first, rowBytes * 8, w.rows, w.width, dpi, &other);
+        global_unlock_table();
+        if (again == 0 && other.total_cells > set.total_cells &&
+            KeepsEveryCell(set, window.origin_x, window.origin_y, other, w.origin_x, w.origin_y)) {
+            kkcall_free_table_set_copy(set);
+            set = other;
+            origin_x = w.origin_x, origin_y = w.origin_y;
+        } else if (again == 0) {
+            kkcall_free_table_set_copy(other);
+        }
+    }
     TableCellRecord cells{};
     const int converted = kkcall_table_cells(set, &cells);
     kkcall_free_table_set_copy(set);
     if (converted != 0) return kOcrStatusNoMemory;
-    const uint32_t r = table_recognize_cells(page, window.origin_x, window.origin_y, cells, mode, category, list,
+    const uint32_t r = table_recognize_cells(page, origin_x, origin_y, cells, mode, category, list,
                                              callback, counts, g);
     free_table_cells(&cells);
     return r;

@@ -626,20 +626,55 @@ int kkcall_table_cells(const KkTableSet& set, TableCellRecord* out) {
                 const int32_t count = horizontal ? k.hline_count : k.vline_count;
                 OcrBox** dst = horizontal ? &o.lines1 : &o.lines2;
                 uint32_t* dst_count = horizontal ? &o.lines1_count : &o.lines2_count;
-                for (int32_t l = 0; lines && l < count; ++l) {
-                    const KkLine& line = lines[l];
-                    const OcrBox b{static_cast<uint16_t>(line.start & 0xFFFF), static_cast<uint16_t>(line.start >> 16),
-                                   static_cast<uint16_t>(line.end & 0xFFFF), static_cast<uint16_t>(line.end >> 16)};
-                    const bool along =
-                        horizontal ? b.x2 >= cell.box.x1 && b.x1 <= cell.box.x2 &&
-                                         (near(b.y1, cell.box.y1, line.value) || near(b.y1, cell.box.y2, line.value))
-                                   : b.y2 >= cell.box.y1 && b.y1 <= cell.box.y2 &&
-                                         (near(b.x1, cell.box.x1, line.value) || near(b.x1, cell.box.x2, line.value));
-                    if (!along) continue;
+                const auto box_of = [](const KkLine& line) {
+                    return OcrBox{static_cast<uint16_t>(line.start & 0xFFFF), static_cast<uint16_t>(line.start >> 16),
+                                  static_cast<uint16_t>(line.end & 0xFFFF), static_cast<uint16_t>(line.end >> 16)};
+                };
+                const auto spans = [&](const OcrBox& b) {
+                    return horizontal ? b.x2 >= cell.box.x1 && b.x1 <= cell.box.x2 : b.y2 >= cell.box.y1 && b.y1 <= cell.box.y2;
+                };
+                const auto add = [&](const OcrBox& b) {
                     auto* grown = static_cast<OcrBox*>(OCR_REALLOC(*dst, sizeof(OcrBox) * (*dst_count + 1)));
-                    if (!grown) return fail();
+                    if (!grown) return false;
                     *dst = grown;
                     (*dst)[(*dst_count)++] = b;
+                    return true;
+                };
+                const int low = horizontal ? cell.box.y1 : cell.box.x1, high = horizontal ? cell.box.y2 : cell.box.x2;
+                bool at_low = false, at_high = false;
+                for (int32_t l = 0; lines && l < count; ++l) {
+                    const KkLine& line = lines[l];
+                    const OcrBox b = box_of(line);
+                    const int pos = horizontal ? b.y1 : b.x1;
+                    const bool by_low = near(pos, low, line.value), by_high = near(pos, high, line.value);
+                    if (!spans(b) || !(by_low || by_high)) continue;
+                    at_low = at_low || by_low, at_high = at_high || by_high;
+                    if (!add(b)) return fail();
+                }
+                // A side no line runs along: the lines are laid level (or
+                // upright) on their rule's middle, so on a skewed page a
+                // cell toward a rule's end lies off its line by the skew
+                // over that distance, more than the thickness allows. The
+                // nearest line across the side's span stands for its rule
+                // there when it lies on the side's half of the cell and
+                // within the offset of a rule skewed by 2 degrees at the
+                // line's end (without it the cell lost that rule).
+                const double middle = (low + high) / 2.0;
+                for (const bool low_side : {true, false}) {
+                    if (low_side ? at_low : at_high) continue;
+                    const int side = low_side ? low : high;
+                    int best = -1, best_distance = 0;
+                    for (int32_t l = 0; lines && l < count; ++l) {
+                        const KkLine& line = lines[l];
+                        const OcrBox b = box_of(line);
+                        const int pos = horizontal ? b.y1 : b.x1;
+                        const int length = horizontal ? b.x2 - b.x1 : b.y2 - b.y1;
+                        const int distance = std::abs(pos - side);
+                        const double reach = std::max(line.value, 0.0f) + 8 + std::abs(length) * 0.0175;
+                        if (!spans(b) || distance > reach || (low_side ? pos >= middle : pos <= middle)) continue;
+                        if (best < 0 || distance < best_distance) best = l, best_distance = distance;
+                    }
+                    if (best >= 0 && !add(box_of(lines[best]))) return fail();
                 }
             }
             out->totals[0] += o.text_count;

@@ -707,30 +707,54 @@ uint32_t ReadTableExport(TableTextFn table, ResultFn result, const OcrBitImage& 
     return result(&out.set);
 }
 
-// The table export on a grid drawn all in dots or dashes (seeds 7 and 8,
-// 1 bit, the export given the drawn table's box): every drawn cell holding
-// text has a text line inside it that carries the cell's row and column as
-// drawn (rows counted over the grid rows where a cell begins, columns over
-// the cells beginning in that row). The library gives such a grid as one
-// table of several frames (the dashed form's rules are pieces from crossing
-// to crossing); numbered one table per frame, each run of cells was counted
-// from row 1, column 1 again.
-TEST_F(DocumentTable, TheTableExportNumbersTheCellsOfADottedOrDashedGridAsDrawn) {
+// The table export on grids drawn all in dots or dashes and on merged grids
+// (seeds 7 and 8, 300 dpi, 1 bit), given the table block of the table and
+// figure layout, as a caller finds the region:
+// - Every drawn cell holding text has a text line inside it that carries the
+//   cell's row and column as drawn (rows counted over the grid rows where a
+//   cell begins, columns over the cells beginning in that row). The library
+//   gives a dotted or dashed grid as one table of several frames (the dashed
+//   form's rules are pieces from crossing to crossing); numbered one table
+//   per frame, each run of cells was counted from row 1, column 1 again.
+// - Each cell's ruled-line marks, moved to the page, bound it: read as the
+//   comparison reads the library's lines (the engine lays each line level on
+//   its rule's middle, so a mark is read through its middle at the page's
+//   skew), every drawn cell has one exported cell whose four sides lie within
+//   2 pixels of its own, with its rows, columns and spans. A cell listed only
+//   the lines within a rule's thickness and 8 pixels of its box, and on these
+//   skewed pages a cell toward a line's end lies farther off it: most cells
+//   lost a side's rule (dotted 7 none of 48 cells bounded, merged 8 2 of 20).
+//   The nearest line across a side no line runs along stands for its rule now.
+// - The layout's block ends on the middle of the dotted grid's bottom rule
+//   (dotted 7), and the dashed grid's bottom rule was lost at the window's
+//   parity (dashed 8): each lost its last cell (47 of 48, 29 of 30). A dotted
+//   or dashed grid is read again on a window a dot's size wider, its top an
+//   odd count of rows off, which stands in when it keeps every cell and has
+//   more.
+TEST_F(DocumentTable, TheTableExportGivesTheCellsOfAGridAsDrawnWithTheirRules) {
+    const auto tablefigure = engine_->Entry<LayoutFn>("yobl_ocr_tablefigure");
+    const auto free_layout = engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result");
     const auto table = engine_->Entry<TableTextFn>("yobl_ocr_table");
     const auto result = engine_->Entry<ResultFn>("yobl_ocr_result");
-    ASSERT_TRUE(table && result);
-    for (const tabletest::FormKind kind : {tabletest::FormKind::Dotted, tabletest::FormKind::Dashed})
+    ASSERT_TRUE(tablefigure && free_layout && table && result);
+    using tabletest::FormKind;
+    for (const FormKind kind : {FormKind::Dotted, FormKind::Dashed, FormKind::Merged})
         for (const unsigned seed : {7u, 8u}) {
             SCOPED_TRACE(std::string(tabletest::FormKindName(kind)) + " " + std::to_string(seed));
             const tabletest::FormSetPage form = tabletest::MakeFormSetPage(kind, seed, 300, 1, true);
             const DrawnPage page = FormBits(form);
-            const auto at = [](double v, int most) { return static_cast<uint32_t>(std::clamp(static_cast<int>(v), 0, most)); };
-            const uint32_t start = at(std::min(form.x0, form.x1) - 20, page.width - 1) |
-                                   at(form.y0 - 20, page.height - 1) << 16;
-            const uint32_t end = at(std::max(form.x0, form.x1) + 20, page.width - 1) |
-                                 at(form.y1 + 20, page.height - 1) << 16;
-            const OcrBitImage image{300u | static_cast<uint32_t>(page.row_bytes) << 16,
-                                    static_cast<uint32_t>(page.height), page.bits.data(), start, end, nullptr, 0};
+            const uint32_t end = static_cast<uint32_t>(page.width - 1) | static_cast<uint32_t>(page.height - 1) << 16;
+            OcrBitImage image{300u | static_cast<uint32_t>(page.row_bytes) << 16, static_cast<uint32_t>(page.height),
+                              page.bits.data(), 0, end, nullptr, 0};
+            OcrLayoutResult layout{};
+            ASSERT_EQ(tablefigure(image, &layout), 0u);
+            std::vector<OcrBox> tables;
+            for (int b = 0; b < layout.block_count; ++b)
+                if (layout.blocks[b].kind == 1) tables.push_back(layout.blocks[b].box);
+            free_layout(&layout);
+            ASSERT_EQ(tables.size(), 1u);
+            image.region_start = static_cast<uint32_t>(tables[0].x1) | static_cast<uint32_t>(tables[0].y1) << 16;
+            image.region_end = static_cast<uint32_t>(tables[0].x2) | static_cast<uint32_t>(tables[0].y2) << 16;
             ExportResults exported;
             ASSERT_EQ(ReadTableExport(table, result, image, exported), 0u);
             const OcrResultSet& set = exported.set;
@@ -758,6 +782,19 @@ TEST_F(DocumentTable, TheTableExportNumbersTheCellsOfADottedOrDashedGridAsDrawn)
             }
             EXPECT_GT(filled, form.truth.size() / 2);
             EXPECT_GE(numbered, filled * 9 / 10) << numbered << " of " << filled;
+            std::vector<int> missed;
+            const tabletest::CellScore sides =
+                tabletest::ScoreCells(form.truth, tabletest::ExportCells(set, 0, 300, form.page.style.skewDegrees), 2.0,
+                                      &missed);
+            for (const int i : missed) {
+                const tabletest::FormCell& c = form.truth[static_cast<size_t>(i)];
+                std::printf("  no exported cell within 2 pixels of row %d column %d (%d x %d) at %.1f,%.1f-%.1f,%.1f\n",
+                            c.row, c.col, c.rowSpan, c.colSpan, c.x0, c.y0, c.x1, c.y1);
+            }
+            std::printf("  %s %u: %d of %d cells within 2 pixels with their rows, columns and spans (%d by their boxes), %d found\n",
+                        tabletest::FormKindName(kind), seed, sides.matched, sides.truth, sides.boxes, sides.found);
+            EXPECT_EQ(sides.matched, sides.truth) << sides.found << " found, " << sides.boxes << " by their boxes";
+            EXPECT_EQ(sides.found, sides.truth);
         }
 }
 

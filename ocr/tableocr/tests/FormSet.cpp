@@ -433,6 +433,78 @@ DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int index, int dpi) {
     return g;
 }
 
+std::vector<FormCell> ExportCells(const OcrResultSet& set, int index, int dpi, double skewDegrees) {
+    struct Cell {
+        double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;  // the union of its text lines' boxes
+        const OcrTextMark* own = nullptr;                 // the first mark of its text's own
+    };
+    std::vector<Cell> cells(1);
+    for (uint32_t l = 0; set.lines && l < set.line_count; ++l) {
+        const OcrLineResult& line = set.lines[l];
+        if (line.cell_word_a == 0xFFFF && line.cell_word_b == 0xFFFF) {
+            cells.emplace_back();
+            continue;
+        }
+        Cell& c = cells.back();
+        c.x1 = std::min<double>(c.x1, line.box.x1), c.y1 = std::min<double>(c.y1, line.box.y1);
+        c.x2 = std::max<double>(c.x2, line.box.x2), c.y2 = std::max<double>(c.y2, line.box.y2);
+        const auto* own = reinterpret_cast<const OcrTextMark*>(line.mark_link);
+        if (own && (!c.own || own < c.own)) c.own = own;
+    }
+    cells.pop_back();  // after the last terminator
+    const double slope = std::tan(skewDegrees * M_PI / 180.0);
+    // A mark as the rule it stands for: through its middle at the page's
+    // skew, from its first end's place along it to its second's.
+    const auto rule = [slope](const OcrTextMark& m, bool horizontal) {
+        const double mx = (m.box.x1 + m.box.x2) / 2.0, my = (m.box.y1 + m.box.y2) / 2.0;
+        const auto v = [](double d) { return static_cast<uint16_t>(std::clamp(std::lround(d), 0L, 0xFFFFL)); };
+        return horizontal ? HyouBox{m.box.x1, v(my + slope * (m.box.x1 - mx)), m.box.x2, v(my + slope * (m.box.x2 - mx))}
+                          : HyouBox{v(mx - slope * (m.box.y1 - my)), m.box.y1, v(mx - slope * (m.box.y2 - my)), m.box.y2};
+    };
+    std::vector<HyouLine> side1, side2;
+    const auto lineNumber = [](std::vector<HyouLine>& list, const HyouBox& b) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].box.x1 == b.x1 && list[i].box.y1 == b.y1 && list[i].box.x2 == b.x2 && list[i].box.y2 == b.y2)
+                return static_cast<int>(i);
+        list.push_back(HyouLine{b, 0, 0.0f});
+        return static_cast<int>(list.size()) - 1;
+    };
+    std::vector<HYOUCell> records;
+    uint32_t m = 0;
+    for (const Cell& c : cells) {
+        if (!set.marks || m >= set.mark_count || set.marks[m].kind == kOcrMarkEnd) break;
+        const double mx = (c.x1 + c.x2) / 2, my = (c.y1 + c.y2) / 2;
+        // Per side: the nearest line's number and its place across at the middle.
+        int line[4] = {-1, -1, -1, -1};
+        double at[4] = {c.x1, c.y1, c.x2, c.y2};
+        for (; m < set.mark_count && set.marks[m].kind != kOcrMarkBreak && set.marks[m].kind != kOcrMarkEnd; ++m) {
+            const OcrTextMark& k = set.marks[m];
+            if ((c.own && &k >= c.own) || k.kind != kOcrMarkRuledLine) continue;
+            const double dx = double(k.box.x2) - k.box.x1, dy = double(k.box.y2) - k.box.y1;
+            const bool horizontal = std::fabs(dx) >= std::fabs(dy);
+            if (std::fabs(horizontal ? dy : dx) > 0.1 * std::fabs(horizontal ? dx : dy)) continue;
+            const HyouLine turned{rule(k, horizontal), 0, 0.0f};
+            const double across = Across(turned, horizontal, horizontal ? mx : my, 1);
+            const int side = (horizontal ? 1 : 0) + (across > (horizontal ? my : mx) ? 2 : 0);
+            const bool nearer = line[side] < 0 || (side < 2 ? across > at[side] : across < at[side]);
+            if (!nearer) continue;
+            line[side] = lineNumber(horizontal ? side1 : side2, turned.box);
+            at[side] = across;
+        }
+        if (m < set.mark_count && set.marks[m].kind == kOcrMarkBreak) ++m;
+        HYOUCell r{};
+        r.box = HyouBox{static_cast<uint16_t>(std::lround(at[0])), static_cast<uint16_t>(std::lround(at[1])),
+                        static_cast<uint16_t>(std::lround(at[2])), static_cast<uint16_t>(std::lround(at[3]))};
+        for (int s = 0; s < 4; ++s) r.lines[s] = line[s];
+        records.push_back(r);
+    }
+    HYOU h{};
+    h.cells = records.data(), h.cell_count = static_cast<int32_t>(records.size());
+    h.side1 = side1.data(), h.side1_count = static_cast<int32_t>(side1.size());
+    h.side2 = side2.data(), h.side2_count = static_cast<int32_t>(side2.size());
+    return ResultCells(h, index, 0, 0, dpi);
+}
+
 std::vector<const DocBlock*> DocumentTableBlocks(const DocumentStructure& doc) {
     std::vector<const DocBlock*> tables;
     for (uint32_t b = 0; b < doc.block_count; ++b)

@@ -110,6 +110,17 @@ struct DocumentBlockGrid {
     std::vector<FormCell> cells;
 };
 DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int index, int dpi);
+// The cells of the table export's result (`yobl_ocr_table`, then
+// `yobl_ocr_result`) read as a library table, as table `index`: a cell's
+// lines run to its terminator line, its marks to its break mark, and its
+// ruled-line marks (the marks before its text's own) are the lines along its
+// sides. The engine lays each library line level on its centre row (or
+// upright on its centre column), so a mark is read as its rule through the
+// mark's middle at the page's skew (degrees, as the drawn page's). On each
+// side the line nearest the middle of the cell's text lines bounds it (a
+// steep mark, a diagonal rule, is none); each cell is read with ResultCells
+// from those four lines.
+std::vector<FormCell> ExportCells(const OcrResultSet& set, int index, int dpi, double skewDegrees);
 // The table blocks of a document: the page's, then those in their cells (a
 // sub-table is a table block of the cell that holds it), each block once.
 std::vector<const DocBlock*> DocumentTableBlocks(const DocumentStructure& doc);

@@ -164,118 +164,6 @@ std::vector<uint8_t> DarkRows(const Page& page, size_t rowBytes) {
     return out;
 }
 
-// The cells the library finds on a delivered page, in the region of the
-// drawn table with a margin, called as the OCR engine's table step calls it.
-std::vector<tabletest::FormCell> FoundCells(const TableLibrary& lib, const Page& page, const FormSetPage& form) {
-    // The page's pixels around the table (the cut-out takes 64 more).
-    const int m = 300 / 30, reach = m + 80;
-    Bitmap bits(page.width, page.height);
-    const std::vector<uint8_t> dark = DarkRows(page, static_cast<size_t>(bits.stride));
-    const int x0 = std::max(0, static_cast<int>(form.x0) - reach), x1 = std::min(page.width, static_cast<int>(form.x1) + reach);
-    for (int y = std::max(0, static_cast<int>(form.y0) - reach); y < std::min(page.height, static_cast<int>(form.y1) + reach); ++y) {
-        // The row's bytes over [x0, x1), the bits outside it left clear.
-        const uint8_t* from = dark.data() + static_cast<size_t>(y) * bits.stride;
-        uint8_t* to = bits.Row(y);
-        for (int b = x0 / 8; b <= (x1 - 1) / 8 && x0 < x1; ++b) {
-            uint8_t mask = 0xFF;
-            if (b == x0 / 8) mask = static_cast<uint8_t>(mask & (0xFF >> (x0 % 8)));
-            if (b == (x1 - 1) / 8) mask = static_cast<uint8_t>(mask & (0xFF00 >> ((x1 - 1) % 8 + 1)));
-            to[b] = static_cast<uint8_t>(from[b] & mask);
-        }
-    }
-    const tabletest::CutOut cut = tabletest::CutRegion(bits, static_cast<int>(form.x0) - m, static_cast<int>(form.y0) - m,
-                                                       static_cast<int>(form.x1) + m, static_cast<int>(form.y1) + m);
-    std::vector<uint8_t> working = cut.bits.px;
-    HyouResultSet set{};
-    std::vector<tabletest::FormCell> found;
-    if (lib.main(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, 300, &set, 1, nullptr, nullptr,
-                 nullptr, 0, 0, 0, 1) == 0)
-        for (int t = 0; t < set.tableCount; ++t) {
-            const std::vector<tabletest::FormCell> cells = tabletest::ResultCells(set.tables[t], t, cut.dx, cut.dy, 300);
-            found.insert(found.end(), cells.begin(), cells.end());
-        }
-    lib.freeAll(set);
-    return found;
-}
-
-// The number of a form's truth cells that are its outer table's: the
-// sub-table's cells of a nested form come last.
-// The goal for a kind's cells: 98% on ruled tables, 90% on dotted, dashed,
-// rounded and frameless ones.
-double CellGoal(FormKind k) { return tabletest::RuledKind(k) ? 0.98 : 0.90; }
-
-// Forms of every kind (solid, thick, double, dotted and dashed rules,
-// merged cells, a nested sub-table, no outer frame, rounded corners, a
-// shaded header, diagonal rules, text touching the lines), each skewed by
-// up to a degree and speckled, printed as grey pictures and scanned at
-// 300 dpi in grey and in black and white: the page comes back in the
-// picture's geometry and the cells of its table are found with their rows,
-// columns, spans and boxes (each side within 2 pixels of the drawn line's
-// centre). Of a nested form only the outer table's cells count: one call
-// gives the table around the sub-table, whose cells come from the engine's
-// second pass over the cells (below). Asked for: on each page the goal of
-// its kind (98% ruled, 90% dotted, dashed, rounded and frameless), and over
-// the ruled pages of a scan 98% in grey and in black and white (on thick
-// rules in black and white a few sides come out 2 to 2.5 pixels off: the
-// library's labelling pixels are two page pixels at 300 dpi).
-TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
-    const TableLibrary lib;
-    ASSERT_NE(lib.main, nullptr);
-    ASSERT_NE(lib.freeAll, nullptr);
-    std::vector<FormSetPage> forms;
-    for (int k = 0; k < tabletest::kFormKindCount; ++k)
-        forms.push_back(tabletest::MakeFormSetPage(static_cast<FormKind>(k), 7, 300, 8));
-    for (const TW_UINT16 pixelType : {TW_UINT16(TWPT_GRAY), TW_UINT16(TWPT_BW)}) {
-        const char* depth = pixelType == TWPT_GRAY ? "grey" : "black and white";
-        SCOPED_TRACE(depth);
-        LoadPictures(forms);
-        tabletest::CellScore ruled;
-        ASSERT_TRUE(Start({pixelType, 300, TWSS_A4, false, TWSX_NATIVE, static_cast<int>(forms.size())}));
-        for (const FormSetPage& form : forms) {
-            SCOPED_TRACE(tabletest::FormKindName(form.kind));
-            Page page;
-            int pending = 0;
-            ASSERT_TRUE(Next(TWSX_NATIVE, page, pending));
-            ASSERT_EQ(page.bits, pixelType == TWPT_GRAY ? 8 : 1);
-            EXPECT_NEAR(page.width, form.page.w, 2);
-            EXPECT_NEAR(page.height, form.page.h, 2);
-            std::vector<int> missed;
-            const std::vector<tabletest::FormCell> truth(form.truth.begin(),
-                                                         form.truth.begin() + static_cast<long>(OuterCellCount(form)));
-            const std::vector<tabletest::FormCell> found = FoundCells(lib, page, form);
-            const tabletest::CellScore score = tabletest::ScoreCells(truth, found, 2.0, &missed);
-            const double goal = CellGoal(form.kind);
-            EXPECT_GE(score.Recall(), goal) << score.matched << " of " << score.truth;
-            EXPECT_GE(score.Precision(), goal) << score.matched << " of " << score.found << " found";
-            if (tabletest::RuledKind(form.kind)) ruled.Add(score);
-            std::printf("  %s %s: %d of %d cells found, %d found in all\n", depth, tabletest::FormKindName(form.kind),
-                        score.matched, score.truth, score.found);
-            // The cells missed, with the found cell nearest each, for the log.
-            for (int i : missed) {
-                const tabletest::FormCell& c = truth[static_cast<size_t>(i)];
-                const tabletest::FormCell* near = nullptr;
-                double d = 1e18;
-                for (const tabletest::FormCell& f : found) {
-                    const double e = std::fabs(f.x0 - c.x0) + std::fabs(f.y0 - c.y0) + std::fabs(f.x1 - c.x1) + std::fabs(f.y1 - c.y1);
-                    if (e < d) d = e, near = &f;
-                }
-                std::printf("  %s: missed row %d column %d (%d x %d) at %.1f,%.1f-%.1f,%.1f", tabletest::FormKindName(form.kind),
-                            c.row, c.col, c.rowSpan, c.colSpan, c.x0, c.y0, c.x1, c.y1);
-                if (near) std::printf("; nearest found %.1f,%.1f-%.1f,%.1f", near->x0, near->y0, near->x1, near->y1);
-                std::printf("\n");
-            }
-        }
-        // Over the ruled pages: the goal for ruled tables, in grey and in
-        // black and white.
-        const double least = 0.98;
-        EXPECT_GE(ruled.Recall(), least) << ruled.matched << " of " << ruled.truth;
-        EXPECT_GE(ruled.Precision(), least) << ruled.matched << " of " << ruled.found << " found";
-        TW_USERINTERFACE off{};
-        Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off);
-        enabled_ = false;
-    }
-}
-
 // The share of the picture's ink that is dark on the delivered page at the
 // place the scanner's window puts it: near 1 when the page came back as it
 // was printed, far lower when it came back turned.
@@ -552,6 +440,124 @@ std::vector<OcrBox> LayoutTables(const Engine& engine, const OcrBitImage& image)
         if (layout.blocks[b].kind == 1) tables.push_back(layout.blocks[b].box);
     engine.freeLayout(&layout);
     return tables;
+}
+
+// The cells the library finds on a delivered page in a table region of the
+// engine's table and figure layout, called as the OCR engine's table step
+// calls it: the region's pixels alone, in a white margin of 64 pixels.
+std::vector<tabletest::FormCell> FoundCells(const TableLibrary& lib, const Page& page, const OcrBox& region) {
+    Bitmap bits(page.width, page.height);
+    const std::vector<uint8_t> dark = DarkRows(page, static_cast<size_t>(bits.stride));
+    const int x0 = region.x1, x1 = std::min<int>(page.width, region.x2 + 1);
+    for (int y = region.y1; y < std::min<int>(page.height, region.y2 + 1); ++y) {
+        // The row's bytes over [x0, x1), the bits outside it left clear.
+        const uint8_t* from = dark.data() + static_cast<size_t>(y) * bits.stride;
+        uint8_t* to = bits.Row(y);
+        for (int b = x0 / 8; b <= (x1 - 1) / 8 && x0 < x1; ++b) {
+            uint8_t mask = 0xFF;
+            if (b == x0 / 8) mask = static_cast<uint8_t>(mask & (0xFF >> (x0 % 8)));
+            if (b == (x1 - 1) / 8) mask = static_cast<uint8_t>(mask & (0xFF00 >> ((x1 - 1) % 8 + 1)));
+            to[b] = static_cast<uint8_t>(from[b] & mask);
+        }
+    }
+    const tabletest::CutOut cut = tabletest::CutRegion(bits, region.x1, region.y1, region.x2, region.y2);
+    std::vector<uint8_t> working = cut.bits.px;
+    HyouResultSet set{};
+    std::vector<tabletest::FormCell> found;
+    if (lib.main(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, 300, &set, 1, nullptr, nullptr,
+                 nullptr, 0, 0, 0, 1) == 0)
+        for (int t = 0; t < set.tableCount; ++t) {
+            const std::vector<tabletest::FormCell> cells = tabletest::ResultCells(set.tables[t], t, cut.dx, cut.dy, 300);
+            found.insert(found.end(), cells.begin(), cells.end());
+        }
+    lib.freeAll(set);
+    return found;
+}
+
+// The number of a form's truth cells that are its outer table's: the
+// sub-table's cells of a nested form come last.
+// The goal for a kind's cells: 98% on ruled tables, 90% on dotted, dashed,
+// rounded and frameless ones.
+double CellGoal(FormKind k) { return tabletest::RuledKind(k) ? 0.98 : 0.90; }
+
+// Forms of every kind (solid, thick, double, dotted and dashed rules,
+// merged cells, a nested sub-table, no outer frame, rounded corners, a
+// shaded header, diagonal rules, text touching the lines), each skewed by
+// up to a degree and speckled, printed as grey pictures and scanned at
+// 300 dpi in grey and in black and white: the page comes back in the
+// picture's geometry, the engine's table and figure layout gives one table
+// region on it, and the library called on that region finds the cells of
+// the page's table with their rows, columns, spans and boxes (each side
+// within 2 pixels of the drawn line's centre). Of a nested form only the
+// outer table's cells count: one call gives the table around the
+// sub-table, whose cells come from the engine's second pass over the cells
+// (below). Asked for: on each page the goal of its kind (98% ruled, 90%
+// dotted, dashed, rounded and frameless), and over the ruled pages of a
+// scan 98% in grey and in black and white (on thick rules in black and
+// white a few sides come out 2 to 2.5 pixels off: the library's labelling
+// pixels are two page pixels at 300 dpi).
+TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
+    const TableLibrary lib;
+    ASSERT_NE(lib.main, nullptr);
+    ASSERT_NE(lib.freeAll, nullptr);
+    std::vector<FormSetPage> forms;
+    for (int k = 0; k < tabletest::kFormKindCount; ++k)
+        forms.push_back(tabletest::MakeFormSetPage(static_cast<FormKind>(k), 7, 300, 8));
+    for (const TW_UINT16 pixelType : {TW_UINT16(TWPT_GRAY), TW_UINT16(TWPT_BW)}) {
+        const char* depth = pixelType == TWPT_GRAY ? "grey" : "black and white";
+        SCOPED_TRACE(depth);
+        std::vector<Page> pages;
+        ASSERT_NO_FATAL_FAILURE(Scan(forms, pixelType, &pages));
+        // The engine started once the scan is over (the pipeline's
+        // orientation step starts and ends it for its own pages).
+        const Engine engine;
+        ASSERT_EQ(engine.started, 0u);
+        tabletest::CellScore ruled;
+        for (size_t n = 0; n < forms.size(); ++n) {
+            const FormSetPage& form = forms[n];
+            const Page& page = pages[n];
+            SCOPED_TRACE(tabletest::FormKindName(form.kind));
+            ASSERT_EQ(page.bits, pixelType == TWPT_GRAY ? 8 : 1);
+            EXPECT_NEAR(page.width, form.page.w, 2);
+            EXPECT_NEAR(page.height, form.page.h, 2);
+            const std::vector<OcrBox> regions = LayoutTables(engine, EnginePage(page).image);
+            EXPECT_EQ(regions.size(), 1u);
+            std::vector<int> missed;
+            const std::vector<tabletest::FormCell> truth(form.truth.begin(),
+                                                         form.truth.begin() + static_cast<long>(OuterCellCount(form)));
+            std::vector<tabletest::FormCell> found;
+            for (const OcrBox& region : regions) {
+                const std::vector<tabletest::FormCell> cells = FoundCells(lib, page, region);
+                found.insert(found.end(), cells.begin(), cells.end());
+            }
+            const tabletest::CellScore score = tabletest::ScoreCells(truth, found, 2.0, &missed);
+            const double goal = CellGoal(form.kind);
+            EXPECT_GE(score.Recall(), goal) << score.matched << " of " << score.truth;
+            EXPECT_GE(score.Precision(), goal) << score.matched << " of " << score.found << " found";
+            if (tabletest::RuledKind(form.kind)) ruled.Add(score);
+            std::printf("  %s %s: %d of %d cells found, %d found in all\n", depth, tabletest::FormKindName(form.kind),
+                        score.matched, score.truth, score.found);
+            // The cells missed, with the found cell nearest each, for the log.
+            for (int i : missed) {
+                const tabletest::FormCell& c = truth[static_cast<size_t>(i)];
+                const tabletest::FormCell* near = nullptr;
+                double d = 1e18;
+                for (const tabletest::FormCell& f : found) {
+                    const double e = std::fabs(f.x0 - c.x0) + std::fabs(f.y0 - c.y0) + std::fabs(f.x1 - c.x1) + std::fabs(f.y1 - c.y1);
+                    if (e < d) d = e, near = &f;
+                }
+                std::printf("  %s: missed row %d column %d (%d x %d) at %.1f,%.1f-%.1f,%.1f", tabletest::FormKindName(form.kind),
+                            c.row, c.col, c.rowSpan, c.colSpan, c.x0, c.y0, c.x1, c.y1);
+                if (near) std::printf("; nearest found %.1f,%.1f-%.1f,%.1f", near->x0, near->y0, near->x1, near->y1);
+                std::printf("\n");
+            }
+        }
+        // Over the ruled pages: the goal for ruled tables, in grey and in
+        // black and white.
+        const double least = 0.98;
+        EXPECT_GE(ruled.Recall(), least) << ruled.matched << " of " << ruled.truth;
+        EXPECT_GE(ruled.Precision(), least) << ruled.matched << " of " << ruled.found << " found";
+    }
 }
 
 // One text line of a cell of the table export: the cell's row and column as
