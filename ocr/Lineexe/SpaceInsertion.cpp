@@ -514,6 +514,15 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
         // stroke. A stroke whose other side is a digit, or a number's full stop
         // or comma before one, is a misread 1 of a number, whose gap keeps
         // its space ("after 12", "of 1.5%" read "afler l2", "f l.5%").
+        // A thin face set loose leaves such gaps between any two letters
+        // (DejaVu Sans ExtraLight at 12 pt: "Harbour" 10-11 pixels apart,
+        // the half unit 19, its words 18-28, the threshold 15: "H a rbou r",
+        // "w h ite"; Cantarell Light's M), and they take no space either,
+        // but where the gap may still be a word's: a threshold past the
+        // line's unit (a line of one wide gap, whose word gaps fall below
+        // it), a letter that reaches down under the one before (a j read
+        // i, its hook under the k of "took just"), and a capital after a
+        // small letter (the bar of "for Tuesday" over the gap).
         {
             auto stroke = [](uint16_t v) { return v == 'I' || v == 'l'; };
             auto code_at = [&](size_t n) { return n < line.size() ? line[n].r.candidates[0].code : uint16_t{0}; };
@@ -521,9 +530,13 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
             const size_t far = stroke(b) ? i + 1 : i - 2, past = stroke(b) ? i + 2 : i - 3;
             const uint16_t f = i > 1 || stroke(b) ? code_at(far) : 0;
             const bool number = IsDigit(f) || ((f == '.' || f == ',') && (i > 2 || stroke(b)) && IsDigit(code_at(past)));
+            const bool reaches_under = i > 0 && c.r.box.y2 > line[i - 1].r.box.y2 + unit / 4;
+            const bool case_rise = a >= 'a' && a <= 'z' && b >= 'A' && b <= 'Z';
+            const bool letter_pair = stroke(a) || stroke(b) ? !number
+                                                            : word_gap <= 2 * unit && !reaches_under && !case_rise;
             if (letter && i > 0 && word_class && word_gap != INT_MAX && gap > 0 && gap < unit &&
-                gap + 1 <= word_gap && is_latin_letter(a) && is_latin_letter(b) && (stroke(a) || stroke(b)) &&
-                !number && out.size() > before)
+                gap + 1 <= word_gap && is_latin_letter(a) && is_latin_letter(b) && letter_pair &&
+                out.size() > before)
                 out.resize(before);
         }
         // A hooked J after a number is measured as after a letter ("19 July";

@@ -516,6 +516,26 @@ TEST_F(OcrTextPages, StrokesInWideMarginsTakeNoSpaces) {
                           kLatinSymbols, {12.0, 14.0});
 }
 
+// A thin face set loose leaves letter gaps past a quarter of its line's
+// unit, under the line's word gaps: DejaVu Sans ExtraLight at 12 pt sets the
+// a, r and u of "Harbour" 10-11 pixels apart, its words 18-28, the line's
+// threshold 15; Cantarell Light's M stands as far from its neighbours at 12
+// and 14 pt. None of those gaps is a word space ("H a rbou r", "w h ite").
+TEST_F(OcrTextPages, LetterGapsOfThinFacesTakeNoSpaces) {
+    for (const char* face : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf",
+                             "/usr/share/fonts/opentype/cantarell/Cantarell-Light.otf"}) {
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok()) << face;
+        SCOPED_TRACE(face);
+        ExpectWordsOfEachLine(x, drawer,
+                              {"Invoice 2026-0412 was sent to the Harbour Street office on 14 March",
+                               "took just under two hours, and if a page jams, take the sheet out",
+                               "shows a short reminder, then measure the colour of the white",
+                               "Smith and Mumford of Hamburg thank you, Mr Farmer, in all"},
+                              kLatinSymbols, {12.0, 14.0});
+    }
+}
+
 // Open Sans Condensed Light's r reads the half-width corner bracket first at
 // 12 pt: on a page of no katakana the gap after it before a number is a word
 // space after a letter ("or020", "for86,415").
