@@ -252,6 +252,33 @@ uint16_t FirstLaterLetter(const DocChar* c, uint16_t* w) {
     return 0;
 }
 
+// Whether the box of character i stands as high as a small letter with no
+// ascender near it: a letter read a, c, e, m, n, o, r, s, u, v, w, x or z
+// among the six characters before or after it in the document's order (the
+// characters carry no line here), on the same foot (within a quarter of the
+// box's height), at most four heights away, whose top is level with the
+// box's (within an eighth of its height). An l, an I, a 1 or a dotted i
+// reaches above that top.
+bool LevelWithSmallLetter(const DocumentStructure* doc, uint32_t i) {
+    const DocChar* c = doc->chars[i];
+    const int32_t h = c->box.y2 - c->box.y1;
+    if (h <= 0) return false;
+    const uint32_t from = i > 6 ? i - 6 : 0, to = std::min(doc->char_count, i + 7);
+    for (uint32_t k = from; k < to; ++k) {
+        const DocChar* o = doc->chars[k];
+        if (!o || k == i) continue;
+        const uint16_t v = o->result[0];
+        const char a = v < 0x80 ? static_cast<char>(v) : (v >= 0x8281 && v <= 0x829A ? static_cast<char>('a' + (v - 0x8281)) : 0);
+        if (!a || !std::strchr("acemnorsuvwxz", a)) continue;
+        const int32_t foot = std::abs(static_cast<int32_t>(o->box.y2) - static_cast<int32_t>(c->box.y2));
+        const int32_t top = std::abs(static_cast<int32_t>(o->box.y1) - static_cast<int32_t>(c->box.y1));
+        const int32_t apart = std::max(static_cast<int32_t>(o->box.x1) - static_cast<int32_t>(c->box.x2),
+                                       static_cast<int32_t>(c->box.x1) - static_cast<int32_t>(o->box.x2));
+        if (foot * 4 <= h && top * 8 <= h && apart <= 4 * h) return true;
+    }
+    return false;
+}
+
 // The rank of a small letter among the later candidates of a box read first
 // as a tall stroke that stands only as high as the small letters beside it:
 // a serif face's r at 10 points, its ear short, reads l or I before r (FreeSerif
@@ -261,8 +288,12 @@ uint16_t FirstLaterLetter(const DocChar* c, uint16_t* w) {
 // stroke with a letter near it on the same foot at least four thirds its
 // height is taken for the small letter among its candidates, where that letter
 // is a pattern's, it is not a stroke, and it lies within half as far again as
-// the first candidate. The character is listed once more with that rank, as for
-// OtherStroke. 0 where there is none.
+// the first candidate. A stroke whose top is level with a small letter's near
+// it is taken so too, where the capitals beside it are less than four thirds
+// its height (Roboto Slab Bold's r at 12 points, "I" at 2,360 and "ｒ" at
+// 2,563, 28 pixels high beside an S of 36: "BrightwateSupplies"). The
+// character is listed once more with that rank, as for OtherStroke. 0 where
+// there is none.
 uint16_t SmallLetterUnderStroke(const KeywordDataSpec* data, const DocumentStructure* doc, uint32_t i) {
     const DocChar* c = doc->chars[i];
     if (!IsStroke(c->result[0]) || c->result[1] == 0) return 0;
@@ -283,7 +314,7 @@ uint16_t SmallLetterUnderStroke(const KeywordDataSpec* data, const DocumentStruc
         const bool letter = v < 0x80 && ((v | 0x20) >= 'a' && (v | 0x20) <= 'z');
         short_stroke = letter && foot * 4 <= h && apart <= 4 * h && oh * 3 >= h * 4;
     }
-    if (!short_stroke) return 0;
+    if (!short_stroke && !LevelWithSmallLetter(doc, i)) return 0;
     uint16_t w = 0;
     const uint16_t q = FirstLaterLetter(c, &w);
     return q && w && InPatterns(data, w) ? q : 0;
@@ -313,6 +344,34 @@ uint16_t IAfterHookedF(const KeywordDataSpec* data, const DocumentStructure* doc
     return q && w == 0x8289 && InPatterns(data, w) ? q : 0;
 }
 
+// The rank of the small letter among the later candidates of a box read first
+// as an i that stands only as high as the small letters beside it, with no
+// dot over it: a bold slab face's r at 10 and 12 points, its ear a short
+// round stub, reads "i" before "ｒ" (Roboto Slab Bold "i" at 1,970 and "ｒ"
+// fourth at 2,177 at 10 points; "i" at 2,287 and "ｒ" at 2,563 at 12), and the
+// company names lost it ("KingsbidgePaperMills", "EastfieldInstuments",
+// "MalowOpticsLimited"). An i's dot stands above the small letters' top, so
+// a box read i whose top is level with that of a small letter near it on the
+// same foot (one with no ascender, read a, c, e, m, n, o, r, s, u, v, w, x or
+// z) is taken for the first later candidate within half as far again as the
+// first that is neither a stroke, a mark nor the i, where that candidate is a
+// pattern's letter. The character is listed once more with that rank, as for
+// OtherStroke. 0 where there is none.
+uint16_t LetterUnderDotlessI(const KeywordDataSpec* data, const DocumentStructure* doc, uint32_t i) {
+    const DocChar* c = doc->chars[i];
+    if ((c->result[0] != 'i' && c->result[0] != 0x8289) || c->result[1] == 0) return 0;
+    if (!LevelWithSmallLetter(doc, i)) return 0;
+    const uint32_t limit = c->result[1] + c->result[1] / 2u;
+    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
+        if (c->result[2 * q + 1] > limit) break;
+        const uint16_t v = c->result[2 * q];
+        if (IsStroke(v) || IsMark(v) || v == 'i' || v == 0x8289) continue;
+        const uint16_t w = to_fullwidth_char(v);
+        return w && InPatterns(data, w) ? q : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int extract_date_chars(int32_t resolution, const DocumentStructure* doc, KeywordDataSpec* data) {
@@ -331,8 +390,8 @@ int extract_date_chars(int32_t resolution, const DocumentStructure* doc, Keyword
         uint16_t rank = 0;
         bool found = w != 0 && InPatterns(data, w);
         // A departure from the first candidate alone, for company names:
-        // see LetterUnderMark, OtherStroke, SmallLetterUnderStroke and
-        // IAfterHookedF.
+        // see LetterUnderMark, OtherStroke, SmallLetterUnderStroke,
+        // IAfterHookedF and LetterUnderDotlessI.
         if (!found && data->company) found = (rank = LetterUnderMark(data, c)) != 0;
         if (found && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(rank))) return 0x10001;
         const uint16_t other = data->company ? OtherStroke(data, c) : 0;
@@ -343,6 +402,9 @@ int extract_date_chars(int32_t resolution, const DocumentStructure* doc, Keyword
         if (after_f && after_f != rank && after_f != other && after_f != small &&
             (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(after_f)))
             return 0x10001;
+        // None of the departures above starts from a box read i.
+        const uint16_t dotless = data->company ? LetterUnderDotlessI(data, doc, i) : 0;
+        if (dotless && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(dotless))) return 0x10001;
     }
     if (chars.size() == 0) return 0;
     d.chars = static_cast<uint16_t*>(OCR_MALLOC(chars.size() * sizeof(uint16_t)));

@@ -1414,6 +1414,23 @@ TEST_F(FieldForms, AnIUnderABoldFsHookStaysInTheCompanyName) {
                            true);
 }
 
+// A bold slab face's small r, its ear a short round stub, read first as an i
+// with no dot or as a stroke: Roboto Slab Bold's r reads "i" before "ｒ" at 10
+// and 12 points ("KingsbidgePaperMills", "EastfieldInstuments",
+// "MalowOpticsLimited") and "I" at 12 beside capitals less than four thirds its
+// height ("BrightwateSupplies"). The box's top is level with the small letters'
+// beside it, where an i's dot or an l's stem stands above them.
+TEST_F(FieldForms, ABoldSlabsRReadAsADotlessIStaysInTheCompanyName) {
+    const char* slab_bold = "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Bold.otf";
+    ExpectEveryFieldOfEach({{slab_bold, 10, Layout::DeliveryEn, 3},
+                            {slab_bold, 10, Layout::DeliveryEn, 6},
+                            {slab_bold, 10, Layout::DeliveryEn, 17},
+                            {slab_bold, 12, Layout::DeliveryEn, 3},
+                            {slab_bold, 12, Layout::DeliveryEn, 2},
+                            {slab_bold, 12, Layout::CardEn, 4}},
+                           true);
+}
+
 // "TAX" in a condensed bold sans face at 10 points: its A and X join at their
 // feet and come to the recogniser as one box 43 by 31 pixels on the keyword
 // page, read "駅", narrower than the one and a half heights at which such a
