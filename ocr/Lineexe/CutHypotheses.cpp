@@ -152,7 +152,7 @@ bool box_is_full_size_h(const CharBoxNode& box, uint16_t a, const RecognitionWor
 }
 
 int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int vertical, uint16_t size_h,
-                           uint16_t size_v, int singles, int32_t* status, RecognitionWork* work) {
+                           uint16_t size_v, int singles, int32_t* status, RecognitionWork* work, uint16_t reach) {
     int n = 0;
     for (const CharBoxNode* b = first; b; b = b->next) ++n;
     if (n == 0) return 0;
@@ -172,7 +172,13 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
         full[k] = vertical ? box_is_full_size_v(*b, a) : box_is_full_size_h(*b, a, work);
     }
     const bool wide = (work->global->dictionary_flags & kOptWideMerge) != 0;
-    const int limit = vertical ? static_cast<uint16_t>(a * 5) / 4 : static_cast<uint16_t>(a * (wide ? 8 : 6)) / 4;
+    const auto limit_of = [&](uint16_t size) {
+        return vertical ? static_cast<uint16_t>(size * 5) / 4 : static_cast<uint16_t>(size * (wide ? 8 : 6)) / 4;
+    };
+    const int limit = limit_of(a);
+    // The pieces of one cut box abut: such a run may reach as far as
+    // `reach` allows; boxes with white between them keep the limit.
+    const int piece_limit = reach ? std::max(limit, limit_of(reach)) : limit;
 
     // Kanji whose left radical stands apart (the dot of 忄 in some faces)
     // leave a full-size box beside a sliver; in horizontal text that may
@@ -224,6 +230,7 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
         }
         const CharBoxNode& start = *boxes[i];
         int c = start.x, d = start.y, bottom = Bottom(start), right = Right(start);
+        bool abutting = true;
         for (int j = i + 1; j < n && (!full[j] || radical_before(i, j) || cap_before(i, j)); ++j) {
             if (singles + written >= MAX_CUT_HYPOTHESES) {
                 OCR_FREE(block);
@@ -241,7 +248,8 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
                 c = std::min<int>(c, box.x);
                 x1 = c, y1 = d, x2 = right, y2 = Bottom(box);
             }
-            if ((vertical ? y2 - y1 : x2 - x1) > limit) break;
+            abutting = abutting && !vertical && box.x <= Right(*boxes[j - 1]) + 1;
+            if ((vertical ? y2 - y1 : x2 - x1) > (abutting ? piece_limit : limit)) break;
             CutHypothesis& h = out[written++];
             h.first = static_cast<int16_t>(i);
             h.last = static_cast<int16_t>(j);

@@ -22,9 +22,11 @@ bool box_is_full_size_v(const CharBoxNode& box, uint16_t a);
 // Writes the merged hypotheses after the `singles` single ones (at `out`)
 // and returns their number; *status REC_LIMIT (0 written) when the array
 // would pass MAX_CUT_HYPOTHESES, REC_NO_MEMORY when its work array cannot be
-// had, else unchanged.
+// had, else unchanged. `reach`, when not 0 and larger, is the size whose
+// limit bounds the extent of a horizontal run of abutting boxes (the pieces
+// of one cut box) in place of the size that tells whole characters.
 int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int vertical, uint16_t size_h,
-                           uint16_t size_v, int singles, int32_t* status, RecognitionWork* work);
+                           uint16_t size_v, int singles, int32_t* status, RecognitionWork* work, uint16_t reach = 0);
 
 // The classification frame (fx1, fy1, fx2, fy2) of a hypothesis of the line
 // for the character size h: the covered boxes widened towards h across the

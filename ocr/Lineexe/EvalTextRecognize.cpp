@@ -118,7 +118,7 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
         if (r != REC_OK) return status.fail(r);
         const int singles = found.singles, max_height = found.max_height;
         const int all = singles + found.merged;
-        CutHypothesis* path = kdrec_best_path(hyps, all, direction, line, work);
+        CutHypothesis* path = line_rec_best_path(hyps, all, direction, line, found, work);
         entry.values[0] = singles;
         entry.values[1] = all;
         auto* entries = static_cast<EvalHypothesisEntry*>(OCR_CALLOC(std::max(all, 1), sizeof(EvalHypothesisEntry)));

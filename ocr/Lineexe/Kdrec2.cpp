@@ -76,7 +76,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
 
         // 14-15. The best path; the language segmentation collects every hypothesis.
         const int all = found.singles + found.merged;
-        CutHypothesis* path = kdrec_best_path(hyps, all, a.direction, line, work);
+        CutHypothesis* path = line_rec_best_path(hyps, all, a.direction, line, found, work);
         if (static_cast<uint16_t>(g->dictionary_flags) & kOptLanguageSegmentation) {
             r = line_rec_collect_for_language(hyps, all, path, ncand, &collected);
             if (r != REC_OK) return status.fail(r);

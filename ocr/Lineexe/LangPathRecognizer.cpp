@@ -166,7 +166,7 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
                                    &held.single, &held.merged, &found, work);
         if (r != REC_OK) return status.fail(r);
         const int all = found.singles + found.merged;
-        CutHypothesis* path = kdrec_best_path(hyps, all, a.direction, line, work);
+        CutHypothesis* path = line_rec_best_path(hyps, all, a.direction, line, found, work);
 
         // The first reading, reported.
         lang_path_write_line(hyps, path, all, ncand, &r, line, vertical, nullptr, work);

@@ -9,6 +9,7 @@
 #include "ocr/Lineexe/LineBaselines.h"
 #include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/OverhangSplit.h"
+#include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SizeGroups.h"
 #include "ocr/Lineexe/SymbolCodes.h"
 #include "ocr/Lineexe/TouchingSplit.h"
@@ -214,10 +215,25 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         // the tallest box is under 0.85 of the width the merges take the
         // width as the size.
         const int merge_size = vertical && line->count > 1 && 20 * max_height < 17 * across ? across : max_height;
+        // A Latin line of x-height letters alone (a paragraph's short last
+        // line, "more.") merges the abutting pieces of a cut box as far, and
+        // has its merges' widths measured by the path search, as the
+        // region's lines are tall. The touching split cuts an m wider than
+        // 1.5 times the page's character size (FreeSerif at 10 pt: 32
+        // pixels, the size 21); a long line's merge takes it whole again,
+        // but in a line 19 high the m passed both the merges' reach and the
+        // path's 1.5 heights of M, W, m and w, and read "In". Whole
+        // characters are still told at the line's height, and letters with
+        // white between them merge as far as before (an i whose dot stood
+        // apart and the n after it read m).
+        const bool x_height_line = !vertical && latin_only && latin_x_height_line(*line, max_height, f.line_height_median);
+        const int reach = x_height_line ? f.line_height_median : 0;
+        out->path_height = reach;
         int32_t merge_status = REC_OK;
         merged = singles > 0 ? kdseg_merge_hypotheses(hyps + singles, line->chars, vertical,
                                                       static_cast<uint16_t>(merge_size),
-                                                      static_cast<uint16_t>(merge_size), singles, &merge_status, work)
+                                                      static_cast<uint16_t>(merge_size), singles, &merge_status, work,
+                                                      static_cast<uint16_t>(reach))
                              : 0;
         if (round == 1 && merge_status == REC_LIMIT) {
             // The pieces' merges would pass the hypothesis array where the
@@ -294,6 +310,15 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         joined_letters_weigh_pieces(hyps, singles + merged, line->chars, line->count, earlier.origin, image, width,
                                     rows);
     return r;
+}
+
+CutHypothesis* line_rec_best_path(CutHypothesis* hyps, int count, int direction, const TextLineNode* line,
+                                  const LineRecHypotheses& found, const RecognitionWork* work) {
+    if (!line || found.path_height <= line->y2 - line->y1 + 1)
+        return kdrec_best_path(hyps, count, direction, line, work);
+    TextLineNode tall = *line;
+    tall.y1 = static_cast<int16_t>(std::max(0, line->y2 - found.path_height + 1));
+    return kdrec_best_path(hyps, count, direction, &tall, work);
 }
 
 int32_t line_rec_collect_for_language(CutHypothesis* hyps, int count, CutHypothesis* path, int ncand,

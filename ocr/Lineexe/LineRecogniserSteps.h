@@ -74,6 +74,10 @@ struct LineRecHypotheses {
     int singles = 0;
     int merged = 0;
     int max_height = 0;  // the line's largest box height
+    // The height the path search measures a merge's width against: a line
+    // of x-height letters alone takes the region's lines' height (0: the
+    // line's own).
+    int path_height = 0;
 };
 
 // Writes the single-box hypotheses and the merged ones of the line into hyps
@@ -87,6 +91,12 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
                                int grp, int ncand, const uint8_t* image, int width, int rows, const CodeFilter* filter,
                                bool keep_singles_at_limit, CandidatePair** single_slots, CandidatePair** merged_slots,
                                LineRecHypotheses* out, RecognitionWork* work);
+
+// The line's best path (kdrec_best_path) over its hypotheses; a line whose
+// `found.path_height` passes its own height is searched as that tall,
+// reaching up from its foot.
+CutHypothesis* line_rec_best_path(CutHypothesis* hyps, int count, int direction, const TextLineNode* line,
+                                  const LineRecHypotheses& found, const RecognitionWork* work);
 
 // Marks the path's hypotheses (state 5) and the others (state 4), each with
 // its codes made unique, and hands them to the language segmentation.

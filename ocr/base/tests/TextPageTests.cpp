@@ -1514,6 +1514,21 @@ TEST_F(OcrTextPages, ShortLinesOfXHeightLettersKeepTheirM) {
         for (const double points : {10.0, 12.0}) ExpectLatinLines(x, face, points, text, kLatinSymbols);
 }
 
+// A wider m than the touching split leaves whole (past 1.5 times the page's
+// character size: FreeSerif at 10 pt, 32 pixels against 21) is cut into an
+// I and an n and taken whole again by a merge on a long line; on a line of
+// x-height letters alone the merge reached only 1.5 times the line's own
+// height and the path search weighed the m's width against it ("Inore.",
+// "suInIner.", "coInInon.").
+TEST_F(OcrTextPages, ShortLinesOfXHeightLettersTakeTheirCutMWhole) {
+    const std::vector<std::string> text = {
+        "We checked the feeder and the glass of the scanner, and found that the pad was", "more.",
+        "The operator of the second shift reported the jam again in the morning after the", "some more.",
+        "summer.", "common.", "our memo."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/roboto/slab/RobotoSlab-Regular.otf", 12, text, kLatinSymbols);
+}
+
 // A light rounded face at 10 pt draws its o and 0 as circles the classifier
 // reads 〇 first (o at 815 with O at 1.63 times, 0 at 1,439 with O next at
 // 1.09), and a later step made every one O: "InvOice 2O26",
