@@ -1584,6 +1584,35 @@ void PromoteLetter(CandidatePair* list, uint16_t code) {
     list[0].dist = dist;
 }
 
+// A ring's box (x1, y1, w by ht) open on the right: in a run of rows of its
+// middle half, at least a sixth of its height and two rows, the ink keeps to
+// the left half while the left side is inked, and both the top fifth and the
+// bottom fifth of the rows reach into the right third of the columns (a c's
+// ends; its upper end may turn down into a short stem, as in Anonymous Pro).
+bool OpenOnTheRight(const uint8_t* image, int stride, int x1, int y1, int w, int ht) {
+    const int need = std::max(2, ht / 6);
+    int run = 0, longest = 0;
+    for (int y = ht / 4; y <= ht - 1 - ht / 4; ++y) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        bool left = false, right = false;
+        for (int x = x1; x < x1 + w / 4 && !left; ++x) left = Bit(r, x);
+        for (int x = x1 + w / 2; x < x1 + w && !right; ++x) right = Bit(r, x);
+        run = left && !right ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    if (longest < need) return false;
+    auto reaches_right = [&](int ya, int yb) {
+        for (int y = ya; y <= yb; ++y) {
+            const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+            for (int x = x1 + w - w / 3; x < x1 + w; ++x)
+                if (Bit(r, x)) return true;
+        }
+        return false;
+    };
+    const int fifth = std::max(1, ht / 5);
+    return reaches_right(0, fifth - 1) && reaches_right(ht - fifth, ht - 1);
+}
+
 }  // namespace
 
 void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
@@ -1602,12 +1631,14 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
         const bool stemmed = code == 'd';
         const bool round = code == 'o' || code == 'O' || code == 'Q' || read == 0xA1 || read == 0x8142 ||
                            read == 0x819B || read == 0x81FC || read == 0x815A || read == 0x818B || stemmed;
+        // The bullseye is read for a bold c (below) and for nothing else here.
+        const bool bullseye = read == 0x819D;
         // A rounded face's y, a u whose right stem runs on into the tail,
         // may read ∪ first and g next (Quicksand Medium at 9 pt: ∪ at 2,313,
         // ｇ at 2,318, no y among them): the same test as a g's.
         const bool cup = read == 0x81BE && HalfWidth(p.cands[1].code) == 'g';
         const bool tailed = code == 'g' || code == '9' || cup;
-        if (!round && !tailed) continue;
+        if (!round && !tailed && !bullseye) continue;
         const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
         const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
         const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
@@ -1637,6 +1668,25 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
             if (arm_left && arm_right) PromoteLetter(p.cands, full ? 0x8299 : 'y');
             continue;
         }
+        // A ring read o or O, or as a ring sign with o or O among its
+        // candidates, whose right side is open in its middle rows, the rows
+        // above and below reaching over to the right, is a c or C: a wide
+        // face's c whose ends come round close to each other (Anonymous Pro
+        // at 10 pt reads every c o, its bold ◎ before o). An o's right side
+        // is inked in every row. The case is the first such letter's.
+        if (!stemmed && OpenOnTheRight(image, stride, x1, y1, w, ht)) {
+            uint16_t letter = 0;
+            for (int j = 0; j < HYP_CANDIDATES && !letter; ++j) {
+                const uint16_t c = HalfWidth(p.cands[j].code);
+                if (c == 'o' || c == 'O' || c == 'c' || c == 'C') letter = c;
+            }
+            if (letter) {
+                const bool capital = letter == 'O' || letter == 'C';
+                PromoteLetter(p.cands, full ? (capital ? 0x8262 : 0x8283) : (capital ? 'C' : 'c'));
+                continue;
+            }
+        }
+        if (bullseye) continue;
         // A ring at the x-height, closed at the top, whose right side in the
         // lower half is an upright stem down to the foot while its left side
         // rounds off: a single-storey a. An o is alike on both sides; a

@@ -1314,6 +1314,18 @@ TEST_F(OcrTextPages, AShortLineOfCasePairsTakesTheMonospacedXHeight) {
         ExpectLatinLines(x, face, 10, text, kLatinSymbols);
 }
 
+// A wide monospaced face's c whose ends come round close to each other reads
+// o (Anonymous Pro at 10 pt: "Invoioe", "offioe"), its bold ◎ before o: a
+// ring open on the right in its middle rows is c, and C in a capital's
+// place, while the closed o and O of the same lines keep theirs.
+TEST_F(OcrTextPages, RingsOpenOnTheRightAreCs) {
+    const std::vector<std::string> text = {"Invoice 2026-0412 covers the cleaning of the glass at the office,",
+                                           "Call Oscar Cole of Cardiff about the accounts of October."};
+    for (const char* face : {"/usr/share/fonts/truetype/anonymous-pro/Anonymous Pro.ttf",
+                             "/usr/share/fonts/truetype/anonymous-pro/Anonymous Pro B.ttf"})
+        for (double points : {10.0, 12.0}) ExpectLatinLines(x, face, points, text, kLatinSymbols);
+}
+
 // A bold monospaced face's l with its flag and foot serif reads 1 with no l
 // among its candidates ("1ate", "P1ease", "A1ice"): before three small
 // letters it is l, while numbers and references keep their 1s.
