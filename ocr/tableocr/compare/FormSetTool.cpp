@@ -388,6 +388,24 @@ std::vector<FormCell> ExportedCells(const Engine& engine, const FormSetPage& p, 
                          rc, t.x1, t.y1, t.x2, t.y2);
             continue;
         }
+        if (std::getenv("TABLEFORM_LINES")) {
+            // Each cell's text lines and its ruled-line marks, a cell a line.
+            uint32_t m = 0;
+            for (uint32_t l = 0; l < set.line_count; ++l) {
+                const OcrLineResult& line = set.lines[l];
+                if (line.cell_word_a != 0xFFFF || line.cell_word_b != 0xFFFF) {
+                    std::fprintf(stderr, "  text %d,%d-%d,%d", line.box.x1, line.box.y1, line.box.x2, line.box.y2);
+                    continue;
+                }
+                std::fprintf(stderr, " rules");
+                for (; m < set.mark_count && set.marks[m].kind != kOcrMarkBreak && set.marks[m].kind != kOcrMarkEnd; ++m)
+                    if (set.marks[m].kind == kOcrMarkRuledLine)
+                        std::fprintf(stderr, " %d,%d-%d,%d", set.marks[m].box.x1, set.marks[m].box.y1, set.marks[m].box.x2,
+                                     set.marks[m].box.y2);
+                if (m < set.mark_count && set.marks[m].kind == kOcrMarkBreak) ++m;
+                std::fprintf(stderr, "\n");
+            }
+        }
         const std::vector<FormCell> cells = ExportCells(set, index++, dpi, p.page.style.skewDegrees);
         if (std::getenv("TABLEFORM_DEBUG"))
             std::fprintf(stderr, "  block %d,%d-%d,%d: %zu cells\n", t.x1, t.y1, t.x2, t.y2, cells.size());
@@ -595,6 +613,14 @@ int main(int argc, char** argv) {
                         const HyouLine& l = set.tables[t].side2[i];
                         std::fprintf(stderr, "  v %d,%d-%d,%d type %u thick %.2f\n", l.box.x1 + cut.dx, l.box.y1 + cut.dy,
                                      l.box.x2 + cut.dx, l.box.y2 + cut.dy, l.type, static_cast<double>(l.thickness));
+                    }
+            if (std::getenv("TABLEFORM_LINES"))
+                for (int t = 0; rc == 0 && t < set.tableCount; ++t)
+                    for (int i = 0; i < set.tables[t].cell_count; ++i) {
+                        const HYOUCell& c = set.tables[t].cells[i];
+                        std::fprintf(stderr, "  cell %d,%d-%d,%d lines %d %d %d %d\n", c.box.x1 + cut.dx,
+                                     c.box.y1 + cut.dy, c.box.x2 + cut.dx, c.box.y2 + cut.dy, c.lines[0], c.lines[1],
+                                     c.lines[2], c.lines[3]);
                     }
             std::vector<FormCell> found;
             for (int t = 0; rc == 0 && t < set.tableCount; ++t) {
