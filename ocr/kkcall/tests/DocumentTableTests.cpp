@@ -800,8 +800,8 @@ TEST_F(DocumentTable, TheTableExportGivesTheCellsOfAGridAsDrawnWithTheirRules) {
         }
         EXPECT_GT(filled, form.truth.size() / 2);
         // The rows and columns of the cells' lines on seeds 7 and 8 alone:
-        // on diagonal 2082 the export numbers every row but the first
-        // column's one too far down (left as it is).
+        // on diagonal 2082 the export numbers the top right cell row 1,
+        // column 1 and every other cell a row too far down (left as it is).
         if (one.dpi == 300) {
             EXPECT_GE(numbered, filled * 9 / 10) << numbered << " of " << filled;
         }
