@@ -140,6 +140,51 @@ bool kkcall_join_dotted_frames(KkTableSet* set) {
     return ShrinkTo(&set->tables, set->table_count);
 }
 
+bool kkcall_drop_repeated_tables(KkTableSet* set) {
+    constexpr int kSame = 2;  // pixels a side: the same cell read twice
+    const auto same = [](const OcrBox& a, const OcrBox& b) {
+        return std::abs(a.x1 - b.x1) <= kSame && std::abs(a.y1 - b.y1) <= kSame && std::abs(a.x2 - b.x2) <= kSame &&
+               std::abs(a.y2 - b.y2) <= kSame;
+    };
+    const auto repeats = [&](const KkTable& inner, const KkTable& outer) {
+        if (!Contains(outer.box, inner.box)) return false;
+        const auto* ic = static_cast<const KkCell*>(inner.cells);
+        const auto* oc = static_cast<const KkCell*>(outer.cells);
+        for (int32_t i = 0; i < inner.cell_count; ++i) {
+            bool found = false;
+            for (int32_t o = 0; o < outer.cell_count && !found; ++o) found = same(ic[i].box, oc[o].box);
+            if (!found) return false;
+        }
+        return true;
+    };
+    int32_t k = 0;
+    bool dropped = false;
+    while (k < set->table_count) {
+        bool repeated = false;
+        for (int32_t l = 0; l < set->table_count && !repeated; ++l)
+            repeated = l != k && set->tables[l].cell_count > set->tables[k].cell_count &&
+                       repeats(set->tables[k], set->tables[l]);
+        if (!repeated) {
+            ++k;
+            continue;
+        }
+        KkTable& t = set->tables[k];
+        auto* cells = static_cast<KkCell*>(t.cells);
+        for (int32_t c = 0; c < t.cell_count; ++c) OCR_FREE(cells[c].boxes);
+        OCR_FREE(t.cells);
+        OCR_FREE(t.hlines);
+        OCR_FREE(t.vlines);
+        OCR_FREE(t.frames);
+        std::memmove(set->tables + k, set->tables + k + 1, sizeof(KkTable) * static_cast<size_t>(set->table_count - k - 1));
+        --set->table_count;
+        set->tables[set->table_count] = KkTable{};
+        dropped = true;
+    }
+    if (!dropped) return true;
+    RecountSet(set);
+    return ShrinkTo(&set->tables, set->table_count);
+}
+
 bool kkcall_remove_containing_cells(KkTable* t) {
     auto* cells = static_cast<KkCell*>(t->cells);
     const int32_t before = t->cell_count;
@@ -494,7 +539,13 @@ int kkcall_table_region(const uint8_t* image, int row_bytes, int height, int res
     // walk closes runs of cells), and the table and figure layout made a
     // table block of each. Its frames are joined into one record, as in
     // kkcall_extract_table; a table with a solid line keeps its records.
-    if (option_b != 1 && !kkcall_join_dotted_frames(&set)) {
+    //
+    // A shaded header row came back as a table of its own besides the
+    // table holding it, its cells those of the header row again: the layout
+    // gave it a second table block, and the header's cells were handed back
+    // twice. A table inside another whose every cell is a cell of the other
+    // is left out (a sub-table in a cell keeps its own, smaller cells).
+    if (option_b != 1 && (!kkcall_join_dotted_frames(&set) || !kkcall_drop_repeated_tables(&set))) {
         OCR_FREE(patch.pixels);
         kkcall_free_table_set(&set);
         return 1;
@@ -640,6 +691,14 @@ int kkcall_table_cells(const KkTableSet& set, TableCellRecord* out) {
                     (*dst)[(*dst_count)++] = b;
                     return true;
                 };
+                // A steep line (a diagonal rule across the cell) runs along
+                // no side: listed when it starts by one, it does not stand
+                // for that side's rule.
+                const auto steep = [horizontal](const OcrBox& b) {
+                    const int along = std::abs(horizontal ? b.x2 - b.x1 : b.y2 - b.y1);
+                    const int across = std::abs(horizontal ? b.y2 - b.y1 : b.x2 - b.x1);
+                    return 10 * across > along;
+                };
                 const int low = horizontal ? cell.box.y1 : cell.box.x1, high = horizontal ? cell.box.y2 : cell.box.x2;
                 bool at_low = false, at_high = false;
                 for (int32_t l = 0; lines && l < count; ++l) {
@@ -648,7 +707,7 @@ int kkcall_table_cells(const KkTableSet& set, TableCellRecord* out) {
                     const int pos = horizontal ? b.y1 : b.x1;
                     const bool by_low = near(pos, low, line.value), by_high = near(pos, high, line.value);
                     if (!spans(b) || !(by_low || by_high)) continue;
-                    at_low = at_low || by_low, at_high = at_high || by_high;
+                    if (!steep(b)) at_low = at_low || by_low, at_high = at_high || by_high;
                     if (!add(b)) return fail();
                 }
                 // A side no line runs along: the lines are laid level (or
@@ -659,6 +718,15 @@ int kkcall_table_cells(const KkTableSet& set, TableCellRecord* out) {
                 // there when it lies on the side's half of the cell and
                 // within the offset of a rule skewed by 2 degrees at the
                 // line's end (without it the cell lost that rule).
+                //
+                // A side still without a line: the library's cell box can
+                // end at the cell's text, short of its rule (a merged
+                // grid's cell beside a taller one: its box ended 23 pixels
+                // above the short rule under it). The nearest line beyond
+                // the side across its span stands for the rule when no
+                // other cell of the table has its middle between them (an
+                // open row of a frameless table keeps its side without a
+                // rule; the next cell's box may begin on the rule itself).
                 const double middle = (low + high) / 2.0;
                 for (const bool low_side : {true, false}) {
                     if (low_side ? at_low : at_high) continue;
@@ -671,9 +739,28 @@ int kkcall_table_cells(const KkTableSet& set, TableCellRecord* out) {
                         const int length = horizontal ? b.x2 - b.x1 : b.y2 - b.y1;
                         const int distance = std::abs(pos - side);
                         const double reach = std::max(line.value, 0.0f) + 8 + std::abs(length) * 0.0175;
-                        if (!spans(b) || distance > reach || (low_side ? pos >= middle : pos <= middle)) continue;
+                        if (!spans(b) || steep(b) || distance > reach || (low_side ? pos >= middle : pos <= middle))
+                            continue;
                         if (best < 0 || distance < best_distance) best = l, best_distance = distance;
                     }
+                    if (best < 0)
+                        for (int32_t l = 0; lines && l < count; ++l) {
+                            const OcrBox b = box_of(lines[l]);
+                            const int pos = horizontal ? b.y1 : b.x1;
+                            if (!spans(b) || steep(b) || (low_side ? pos >= side : pos <= side)) continue;
+                            const int distance = std::abs(pos - side);
+                            if (best >= 0 && distance >= best_distance) continue;
+                            const int from = std::min(pos, side), to = std::max(pos, side);
+                            bool between = false;
+                            for (int32_t o = 0; o < k.cell_count && !between; ++o) {
+                                const OcrBox& ob = cells[o].box;
+                                const int o_low = horizontal ? ob.y1 : ob.x1, o_high = horizontal ? ob.y2 : ob.x2;
+                                const bool across = horizontal ? ob.x2 > cell.box.x1 && ob.x1 < cell.box.x2
+                                                               : ob.y2 > cell.box.y1 && ob.y1 < cell.box.y2;
+                                between = o != c && across && o_low + o_high > 2 * from && o_low + o_high < 2 * to;
+                            }
+                            if (!between) best = l, best_distance = distance;
+                        }
                     if (best >= 0 && !add(box_of(lines[best]))) return fail();
                 }
             }

@@ -28,6 +28,10 @@ bool kkcall_merge_nested_tables(KkTableSet* set);
 // union, when there are several, all their ruled lines are dotted or dashed
 // and there are at least four. False when memory runs out.
 bool kkcall_join_dotted_frames(KkTableSet* set);
+// Removes each table lying inside a table of more cells of which every
+// cell repeats a cell (within 2 pixels a side): the same cells read a second
+// time. False when memory runs out.
+bool kkcall_drop_repeated_tables(KkTableSet* set);
 bool kkcall_remove_containing_cells(KkTable* table);
 
 // The tables of the box (corners packed x | y << 16, the far corner cut to

@@ -3,7 +3,7 @@
 // comparison with the ruled-line baseline (compare-baseline.sh).
 //
 //   tableform_tool write DIR KIND|all FIRST LAST
-//   tableform_tool measure KIND|all FIRST LAST [main|main2|cells|engine[HEX]]
+//   tableform_tool measure KIND|all FIRST LAST [main|main2|cells|engine[HEX]|export]
 //
 // measure prints one line a page: kind seed dpi depth truth found matched
 // seconds boxes, the seconds those of the library's calls alone; matched
@@ -22,6 +22,12 @@
 // the second generation's table step on the first generation's lines,
 // engineCF: on its own lines as well). TABLEFORM_DPI and TABLEFORM_DEPTH
 // (1, 8 or 24) draw every page at that resolution or depth.
+// export reads each page at 1 bit as a caller of the table export does: the
+// table and figure layout (`yobl_ocr_tablefigure`), then per table block the
+// table export (`yobl_ocr_table`, `yobl_ocr_result`) on the block's region,
+// its cells read from their ruled-line marks at the page's skew as the
+// export's test reads them (ExportCells), each block a table of its own; its
+// seconds are those of the export's calls.
 // TABLEFORM_FACES="LATIN JAPANESE" (two font files) draws each cell's text
 // as words in those faces (FormWords.h, as the table stack tests do) in
 // place of the block letters; write and measure must be given the same.
@@ -36,6 +42,7 @@
 // A delivered page of the other shape (turned a quarter by the orientation
 // step) is told on the standard error and its cells count as lost.
 #include "ocr/base/DocumentRecords.h"
+#include "ocr/base/LayoutResult.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/tableocr/TableRecords.h"
 #include "ocr/tableocr/tests/FormSet.h"
@@ -82,9 +89,17 @@ struct Engine {
     using EndFn = uint32_t (*)();
     using DocumentFn = uint32_t (*)(const DocumentInput*, const DocumentOptions*, DocumentStructure**);
     using FreeDocFn = int32_t (*)(DocumentStructure*, void*);
+    using LayoutFn = uint32_t (*)(OcrBitImage, OcrLayoutResult*);
+    using FreeLayoutFn = void (*)(OcrLayoutResult*);
+    using TableTextFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, const uint16_t*, void*, OcrTextCounts*);
+    using ResultFn = uint32_t (*)(OcrResultSet*);
     plat::HMODULE module = nullptr;
     DocumentFn layoutStructure = nullptr;
     FreeDocFn freeDocument = nullptr;
+    LayoutFn tableFigure = nullptr;
+    FreeLayoutFn freeLayout = nullptr;
+    TableTextFn table = nullptr;
+    ResultFn result = nullptr;
     EndFn end = nullptr;
     uint32_t started = 1;
     explicit Engine(const std::string& dir) {
@@ -96,7 +111,13 @@ struct Engine {
         layoutStructure =
             reinterpret_cast<DocumentFn>(plat::GetProcAddress(module, "yobl_ocr_recognize_layout_structure"));
         freeDocument = reinterpret_cast<FreeDocFn>(plat::GetProcAddress(module, "yobl_ocr_free_document_structure"));
-        if (!init || !mqdf || !end || !layoutStructure || !freeDocument) return;
+        tableFigure = reinterpret_cast<LayoutFn>(plat::GetProcAddress(module, "yobl_ocr_tablefigure"));
+        freeLayout = reinterpret_cast<FreeLayoutFn>(plat::GetProcAddress(module, "yobl_ocr_free_segment_result"));
+        table = reinterpret_cast<TableTextFn>(plat::GetProcAddress(module, "yobl_ocr_table"));
+        result = reinterpret_cast<ResultFn>(plat::GetProcAddress(module, "yobl_ocr_result"));
+        if (!init || !mqdf || !end || !layoutStructure || !freeDocument || !tableFigure || !freeLayout || !table ||
+            !result)
+            return;
         std::vector<std::string> p;
         for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
                               "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
@@ -324,11 +345,80 @@ void PrintMisnumberedCells(const std::vector<FormCell>& truth, const std::vector
     }
 }
 
+// The cells the table export gives for the table blocks of the page's
+// layout, each block's cells a table of their own (ExportCells), and the
+// seconds of the export's calls. A failing call is told on the standard
+// error and its block gives no cell.
+std::vector<FormCell> ExportedCells(const Engine& engine, const FormSetPage& p, double* seconds) {
+    const Bitmap bits = PageBits(p.page);
+    const int dpi = p.page.style.dpi, rowBytes = (bits.w + 31) / 32 * 4;
+    std::vector<uint8_t> padded(static_cast<size_t>(rowBytes) * static_cast<size_t>(bits.h), 0);
+    for (int y = 0; y < bits.h; ++y)
+        std::memcpy(&padded[static_cast<size_t>(rowBytes) * static_cast<size_t>(y)], bits.Row(y), static_cast<size_t>(bits.stride));
+    const uint32_t end = static_cast<uint32_t>(bits.w - 1) | static_cast<uint32_t>(bits.h - 1) << 16;
+    OcrBitImage image{static_cast<uint32_t>(dpi) | static_cast<uint32_t>(rowBytes) << 16, static_cast<uint32_t>(bits.h),
+                      padded.data(), 0, end, nullptr, 0};
+    *seconds = 0;
+    std::vector<FormCell> out;
+    OcrLayoutResult layout{};
+    if (const uint32_t rc = engine.tableFigure(image, &layout)) {
+        std::fprintf(stderr, "%s %u: the table and figure layout answered 0x%x\n", FormKindName(p.kind), p.seed, rc);
+        return out;
+    }
+    std::vector<OcrBox> tables;
+    for (int b = 0; b < layout.block_count; ++b)
+        if (layout.blocks[b].kind == 1) tables.push_back(layout.blocks[b].box);
+    engine.freeLayout(&layout);
+    int index = 0;
+    for (const OcrBox& t : tables) {
+        image.region_start = static_cast<uint32_t>(t.x1) | static_cast<uint32_t>(t.y1) << 16;
+        image.region_end = static_cast<uint32_t>(t.x2) | static_cast<uint32_t>(t.y2) << 16;
+        const auto t0 = std::chrono::steady_clock::now();
+        OcrTextCounts counts{};
+        uint32_t rc = engine.table(image, 0, 0x0201FFFF, nullptr, nullptr, &counts);
+        std::vector<OcrCharResult> chars(OcrCountChars(counts) + 1u, OcrCharResult{});
+        std::vector<OcrLineResult> lines(OcrCountLines(counts) + 1u, OcrLineResult{});
+        std::vector<OcrTextMark> marks(OcrCountMarks(counts) + 1u, OcrTextMark{});
+        OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), lines.data(),
+                         static_cast<uint32_t>(lines.size()), marks.data(), static_cast<uint32_t>(marks.size())};
+        if (rc == 0) rc = engine.result(&set);
+        *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (rc != 0) {
+            std::fprintf(stderr, "%s %u: the table export answered 0x%x on %d,%d-%d,%d\n", FormKindName(p.kind), p.seed,
+                         rc, t.x1, t.y1, t.x2, t.y2);
+            continue;
+        }
+        if (std::getenv("TABLEFORM_LINES")) {
+            // Each cell's text lines and its ruled-line marks, a cell a line.
+            uint32_t m = 0;
+            for (uint32_t l = 0; l < set.line_count; ++l) {
+                const OcrLineResult& line = set.lines[l];
+                if (line.cell_word_a != 0xFFFF || line.cell_word_b != 0xFFFF) {
+                    std::fprintf(stderr, "  text %d,%d-%d,%d", line.box.x1, line.box.y1, line.box.x2, line.box.y2);
+                    continue;
+                }
+                std::fprintf(stderr, " rules");
+                for (; m < set.mark_count && set.marks[m].kind != kOcrMarkBreak && set.marks[m].kind != kOcrMarkEnd; ++m)
+                    if (set.marks[m].kind == kOcrMarkRuledLine)
+                        std::fprintf(stderr, " %d,%d-%d,%d", set.marks[m].box.x1, set.marks[m].box.y1, set.marks[m].box.x2,
+                                     set.marks[m].box.y2);
+                if (m < set.mark_count && set.marks[m].kind == kOcrMarkBreak) ++m;
+                std::fprintf(stderr, "\n");
+            }
+        }
+        const std::vector<FormCell> cells = ExportCells(set, index++, dpi, p.page.style.skewDegrees);
+        if (std::getenv("TABLEFORM_DEBUG"))
+            std::fprintf(stderr, "  block %d,%d-%d,%d: %zu cells\n", t.x1, t.y1, t.x2, t.y2, cells.size());
+        out.insert(out.end(), cells.begin(), cells.end());
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5 || (std::strcmp(argv[1], "write") && std::strcmp(argv[1], "measure"))) {
-        std::fprintf(stderr, "usage: %s write DIR KIND|all FIRST LAST | measure KIND|all FIRST LAST [main|main2|cells|engine[HEX]]\n",
+        std::fprintf(stderr, "usage: %s write DIR KIND|all FIRST LAST | measure KIND|all FIRST LAST [main|main2|cells|engine[HEX]|export]\n",
                      argv[0]);
         return 2;
     }
@@ -359,7 +449,7 @@ int main(int argc, char** argv) {
     }
     const char* mode = argc > a + 3 ? argv[a + 3] : "main";
     const bool second = !std::strcmp(mode, "main2"), cellPass = !std::strcmp(mode, "cells"),
-               engineFlow = !std::strncmp(mode, "engine", 6);
+               engineFlow = !std::strncmp(mode, "engine", 6), exportCells = !std::strcmp(mode, "export");
     // The flow's table option word: 15 with the hexadecimal bits after "engine".
     uint32_t optionWord = 15;
     if (engineFlow && mode[6]) {
@@ -370,11 +460,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!second && !cellPass && !engineFlow && std::strcmp(mode, "main")) {
+    if (!second && !cellPass && !engineFlow && !exportCells && std::strcmp(mode, "main")) {
         std::fprintf(stderr, "no such measure mode: %s\n", mode);
         return 2;
     }
-    if (engineFlow) {
+    if (engineFlow || exportCells) {
         const Engine engine(TABLEFORM_OCR_DIR);
         if (!engine.module || engine.started != 0) {
             std::fprintf(stderr, "cannot start the OCR engine of %s (%u)\n", TABLEFORM_OCR_DIR, engine.started);
@@ -385,6 +475,27 @@ int main(int argc, char** argv) {
                 std::vector<std::u32string> words;
                 FormSetPage p = Page(k, s, &words);
                 const int dpi = p.page.style.dpi;
+                if (exportCells) {
+                    // 1 bit, as the table export takes a page.
+                    if (p.depth != 1) p = MakeFormSetPage(k, s, dpi, 1);
+                    double seconds = 0;
+                    const std::vector<FormCell> found = ExportedCells(engine, p, &seconds);
+                    std::vector<int> missed, match, boxes;
+                    const CellScore score = ScoreCells(p.truth, found, 2.0, &missed, &match);
+                    ScoreCellBoxes(p.truth, found, 2.0, nullptr, &boxes);
+                    if (std::getenv("TABLEFORM_DEBUG")) {
+                        for (const int i : missed) {
+                            const FormCell& t = p.truth[static_cast<size_t>(i)];
+                            std::fprintf(stderr, "  missed r%d c%d %dx%d %.1f,%.1f-%.1f,%.1f\n", t.row, t.col, t.rowSpan,
+                                         t.colSpan, t.x0, t.y0, t.x1, t.y1);
+                        }
+                        PrintExtraCells(found, boxes);
+                        PrintMisnumberedCells(p.truth, found, match, boxes);
+                    }
+                    std::printf("%s %u %d %d %d %d %d %.4f %d\n", FormKindName(k), s, dpi, p.depth, score.truth,
+                                score.found, score.matched, seconds, score.boxes);
+                    continue;
+                }
                 std::vector<uint8_t> dib;
                 const Scan scan = ScannedPage(p, &dib);
                 if (scan == Scan::kOtherShape) {
@@ -502,6 +613,14 @@ int main(int argc, char** argv) {
                         const HyouLine& l = set.tables[t].side2[i];
                         std::fprintf(stderr, "  v %d,%d-%d,%d type %u thick %.2f\n", l.box.x1 + cut.dx, l.box.y1 + cut.dy,
                                      l.box.x2 + cut.dx, l.box.y2 + cut.dy, l.type, static_cast<double>(l.thickness));
+                    }
+            if (std::getenv("TABLEFORM_LINES"))
+                for (int t = 0; rc == 0 && t < set.tableCount; ++t)
+                    for (int i = 0; i < set.tables[t].cell_count; ++i) {
+                        const HYOUCell& c = set.tables[t].cells[i];
+                        std::fprintf(stderr, "  cell %d,%d-%d,%d lines %d %d %d %d\n", c.box.x1 + cut.dx,
+                                     c.box.y1 + cut.dy, c.box.x2 + cut.dx, c.box.y2 + cut.dy, c.lines[0], c.lines[1],
+                                     c.lines[2], c.lines[3]);
                     }
             std::vector<FormCell> found;
             for (int t = 0; rc == 0 && t < set.tableCount; ++t) {
