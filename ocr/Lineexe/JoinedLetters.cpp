@@ -886,6 +886,27 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         return c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z' && after >= 'a' && after <= 'z' &&
                line->chars[k].x - (prev.x + prev.width) <= margin;
     };
+    // On the forms' pages a box standing in a number, as wide as two of its
+    // figures: a figure beside it, or beyond the hyphen beside it (the month
+    // of a date between its hyphens, the area code of a phone number before
+    // its hyphen), at least half as wide again as that figure and no taller
+    // than a quarter again its height.
+    auto two_figures_wide = [&](int k) {
+        if (!letters_only) return false;
+        const CharBoxNode& b = line->chars[k];
+        auto code = [&](int j) { return singles[j].cands ? singles[j].cands[0].code : CODE_NONE; };
+        auto figure = [&](int j) {
+            const uint16_t c = j >= 0 && j < count ? HalfWidth(code(j)) : 0;
+            if (c < '0' || c > '9') return false;
+            const CharBoxNode& f = line->chars[j];
+            return 2 * b.width >= 3 * f.width && 4 * b.height <= 5 * f.height;
+        };
+        auto hyphen = [&](int j) {
+            const uint16_t c = j >= 0 && j < count ? code(j) : CODE_NONE;
+            return c == '-' || c == 0x815B || c == 0x815D || c == 0x817C;
+        };
+        return figure(k - 1) || figure(k + 1) || (hyphen(k - 1) && figure(k - 2)) || (hyphen(k + 1) && figure(k + 2));
+    };
     auto selected_as_joined = [&](int k) {
         const CharBoxNode& b = line->chars[k];
         if (b.width <= 2 * margin || b.height * 3 <= u) return false;
@@ -965,8 +986,12 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // bold sans at 10 points, 43 by 31 pixels on the keyword page, read
         // "駅", and TAX was lost on every invoice and list. The whole box
         // stays a hypothesis, so a kanji cut so keeps its reading.
+        // So is a box in a number as wide as two of its figures: a bold
+        // book serif's 0 runs into the diagonal of the 4 after it at 10
+        // points (Junicode Two Beta Bold, the "04" of a date 36 by 29 pixels
+        // on the keyword page, read "“" at 2,515), and the date lost both.
         const bool wide = 4 * b.width > 5 * b.height;
-        return beside_letter && (ReadAsLetter(singles[k]) || wide);
+        return (beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k);
     };
     // A box read well as m (either width) that no rule above cuts is cut at
     // the joint after an r's arm (ArmDropJoint) when it has one: the r's arm

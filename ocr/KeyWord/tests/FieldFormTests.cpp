@@ -1414,6 +1414,17 @@ TEST_F(FieldForms, AnIUnderABoldFsHookStaysInTheCompanyName) {
                            true);
 }
 
+// Two figures of a value joined into one box: in Junicode Two Beta Bold at
+// 10 points the 0 runs into the diagonal of the 4 after it (the "04" of a
+// date between its hyphens, 36 by 29 pixels on the keyword page, read "“" at
+// 2,515), and the value lost both figures ("2022--25", a TEL whose area code
+// is 04 not found). Every drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, TwoFiguresJoinedIntoOneBoxStayInTheValue) {
+    const char* junicode_bold = "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Bold.otf";
+    ExpectEveryFieldOfEach(
+        {{junicode_bold, 10, Layout::InvoiceEn, 8}, {junicode_bold, 10, Layout::OrderCellsEn, 229}});
+}
+
 // "TAX" in a condensed bold sans face at 10 points: its A and X join at their
 // feet and come to the recogniser as one box 43 by 31 pixels on the keyword
 // page, read "駅", narrower than the one and a half heights at which such a
