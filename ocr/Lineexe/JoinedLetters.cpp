@@ -997,17 +997,22 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // the joint after an r's arm (ArmDropJoint) when it has one: the r's arm
     // touching the next letter's top serif makes "rn" or "ru" one component
     // that reads m about as well as a face's own m. Such a box is cut there
-    // alone, so the n or u after the r stays whole. -1 for other boxes.
+    // alone, so the n or u after the r stays whole. On the forms' pages only
+    // in a line that reads as Latin text: Cardo's "ru" of "Instruments" at 10
+    // points on the keyword page, read m at 964 (Cardo Bold likewise), lost
+    // the company name its r and u on the English cards. -1 for other boxes.
     auto arm_joint = [&](int k) {
         const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
         int x1, y1, x2, y2;
-        if (letters_only || (c != 'm' && c != 0x828D) || singles[k].score >= kJoinedLettersPoorScore ||
+        if ((letters_only && !latin_line) || (c != 'm' && c != 0x828D) || singles[k].score >= kJoinedLettersPoorScore ||
             selected_as_joined(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2))
             return -1;
         // Two letters joined so on four stems ("un", "nn", "rm") read m too;
-        // cut at their joint alone, as the r's arm.
-        if (const int joint = FourStemsJoint(image, stride, x1, y1, x2, y2, xheight, margin, counts); joint >= 0)
-            return joint;
+        // cut at their joint alone, as the r's arm (weighed with the line's
+        // x-height, which the forms' pages do not take).
+        if (!letters_only)
+            if (const int joint = FourStemsJoint(image, stride, x1, y1, x2, y2, xheight, margin, counts); joint >= 0)
+                return joint;
         return ArmDropJoint(image, stride, x1, y1, x2, y2, counts);
     };
     auto selected = [&](int k) { return selected_as_joined(k) || arm_joint(k) >= 0; };
