@@ -886,6 +886,27 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         return c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z' && after >= 'a' && after <= 'z' &&
                line->chars[k].x - (prev.x + prev.width) <= margin;
     };
+    // On the forms' pages a box standing in a number, as wide as two of its
+    // figures: a figure beside it, or beyond the hyphen beside it (the month
+    // of a date between its hyphens, the area code of a phone number before
+    // its hyphen), at least half as wide again as that figure and no taller
+    // than a quarter again its height.
+    auto two_figures_wide = [&](int k) {
+        if (!letters_only) return false;
+        const CharBoxNode& b = line->chars[k];
+        auto code = [&](int j) { return singles[j].cands ? singles[j].cands[0].code : CODE_NONE; };
+        auto figure = [&](int j) {
+            const uint16_t c = j >= 0 && j < count ? HalfWidth(code(j)) : 0;
+            if (c < '0' || c > '9') return false;
+            const CharBoxNode& f = line->chars[j];
+            return 2 * b.width >= 3 * f.width && 4 * b.height <= 5 * f.height;
+        };
+        auto hyphen = [&](int j) {
+            const uint16_t c = j >= 0 && j < count ? code(j) : CODE_NONE;
+            return c == '-' || c == 0x815B || c == 0x815D || c == 0x817C;
+        };
+        return figure(k - 1) || figure(k + 1) || (hyphen(k - 1) && figure(k - 2)) || (hyphen(k + 1) && figure(k + 2));
+    };
     auto selected_as_joined = [&](int k) {
         const CharBoxNode& b = line->chars[k];
         if (b.width <= 2 * margin || b.height * 3 <= u) return false;
@@ -965,24 +986,33 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // bold sans at 10 points, 43 by 31 pixels on the keyword page, read
         // "駅", and TAX was lost on every invoice and list. The whole box
         // stays a hypothesis, so a kanji cut so keeps its reading.
+        // So is a box in a number as wide as two of its figures: a bold
+        // book serif's 0 runs into the diagonal of the 4 after it at 10
+        // points (Junicode Two Beta Bold, the "04" of a date 36 by 29 pixels
+        // on the keyword page, read "“" at 2,515), and the date lost both.
         const bool wide = 4 * b.width > 5 * b.height;
-        return beside_letter && (ReadAsLetter(singles[k]) || wide);
+        return (beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k);
     };
     // A box read well as m (either width) that no rule above cuts is cut at
     // the joint after an r's arm (ArmDropJoint) when it has one: the r's arm
     // touching the next letter's top serif makes "rn" or "ru" one component
     // that reads m about as well as a face's own m. Such a box is cut there
-    // alone, so the n or u after the r stays whole. -1 for other boxes.
+    // alone, so the n or u after the r stays whole. On the forms' pages only
+    // in a line that reads as Latin text: Cardo's "ru" of "Instruments" at 10
+    // points on the keyword page, read m at 964 (Cardo Bold likewise), lost
+    // the company name its r and u on the English cards. -1 for other boxes.
     auto arm_joint = [&](int k) {
         const uint16_t c = singles[k].cands ? singles[k].cands[0].code : CODE_NONE;
         int x1, y1, x2, y2;
-        if (letters_only || (c != 'm' && c != 0x828D) || singles[k].score >= kJoinedLettersPoorScore ||
+        if ((letters_only && !latin_line) || (c != 'm' && c != 0x828D) || singles[k].score >= kJoinedLettersPoorScore ||
             selected_as_joined(k) || !clip(line->chars[k], &x1, &y1, &x2, &y2))
             return -1;
         // Two letters joined so on four stems ("un", "nn", "rm") read m too;
-        // cut at their joint alone, as the r's arm.
-        if (const int joint = FourStemsJoint(image, stride, x1, y1, x2, y2, xheight, margin, counts); joint >= 0)
-            return joint;
+        // cut at their joint alone, as the r's arm (weighed with the line's
+        // x-height, which the forms' pages do not take).
+        if (!letters_only)
+            if (const int joint = FourStemsJoint(image, stride, x1, y1, x2, y2, xheight, margin, counts); joint >= 0)
+                return joint;
         return ArmDropJoint(image, stride, x1, y1, x2, y2, counts);
     };
     auto selected = [&](int k) { return selected_as_joined(k) || arm_joint(k) >= 0; };

@@ -1431,6 +1431,32 @@ TEST_F(FieldForms, ABoldSlabsRReadAsADotlessIStaysInTheCompanyName) {
                            true);
 }
 
+// Two figures of a value joined into one box: in Junicode Two Beta Bold at
+// 10 points the 0 runs into the diagonal of the 4 after it (the "04" of a
+// date between its hyphens, 36 by 29 pixels on the keyword page, read "“" at
+// 2,515), and the value lost both figures ("2022--25", a TEL whose area code
+// is 04 not found); Accanthis ADF Std's "44" likewise (an ORDER "1449037" not
+// found, TEL "09-16-7915"). Every drawn field comes back, every left-out one
+// empty.
+TEST_F(FieldForms, TwoFiguresJoinedIntoOneBoxStayInTheValue) {
+    const char* junicode_bold = "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Bold.otf";
+    const char* accanthis = "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf";
+    ExpectEveryFieldOfEach({{junicode_bold, 10, Layout::InvoiceEn, 8},
+                            {junicode_bold, 10, Layout::OrderCellsEn, 229},
+                            {accanthis, 10, Layout::InvoiceEn, 7},
+                            {accanthis, 10, Layout::OrderCellsEn, 132}});
+}
+
+// An r whose arm touches the u after it: Cardo's and Cardo Bold's "ru" of
+// "Instruments" at 10 points come to the recogniser as one box read m (at 964
+// in Cardo), and the company name lost both letters ("EastfieldInstments").
+// Every drawn field comes back, every left-out one empty.
+TEST_F(FieldForms, AnRsArmJoinedToTheNextLetterStaysInTheCompanyName) {
+    ExpectEveryFieldOfEach({{"/usr/share/fonts/truetype/cardo/Cardo104s.ttf", 10, Layout::DeliveryEn, 16},
+                            {"/usr/share/fonts/truetype/cardo/Cardob101.ttf", 10, Layout::CardEn, 125}},
+                           true);
+}
+
 // "TAX" in a condensed bold sans face at 10 points: its A and X join at their
 // feet and come to the recogniser as one box 43 by 31 pixels on the keyword
 // page, read "駅", narrower than the one and a half heights at which such a
