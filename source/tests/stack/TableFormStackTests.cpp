@@ -905,6 +905,9 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             DocumentStructure* structure = PageDocument(engine, pages[n]);
             std::vector<DocumentCell> docCells, nestedCells;
             int docTables = 0;
+            // The page's skew as the flow's first table block gives it, by
+            // its ruled lines' ends (the table export's marks are level).
+            double skew = 0;
             // The table blocks of the page and those in its tables' cells
             // (a sub-table is a table block of the cell that holds it), each
             // once.
@@ -916,7 +919,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
                 if (table->node && table->node->owner) {
                     nestedCells.insert(nestedCells.end(), c.begin(), c.end());
                 } else {
-                    ++docTables;
+                    if (!docTables++) skew = tabletest::DocumentBlockSkew(*table);
                     docCells.insert(docCells.end(), c.begin(), c.end());
                 }
             }
@@ -924,6 +927,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             if (goals.eachTable) {
                 EXPECT_EQ(docTables, 1);
             }
+            EXPECT_NEAR(skew, form.page.style.skewDegrees, 0.05);
             // The table export's lines on the layout's table region: one
             // table block, also for a grid of dots or dashes (whose frames
             // the library's frame walk closes as runs of cells).
@@ -933,7 +937,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             std::vector<ExportLine> lines;
             std::vector<tabletest::FormCell> exportCells;
             if (!regions.empty()) {
-                EXPECT_TRUE(ReadTableExport(engine, page.image, regions[0], &lines, &exportCells, form.page.style.skewDegrees));
+                EXPECT_TRUE(ReadTableExport(engine, page.image, regions[0], &lines, &exportCells, skew));
             }
             FormRecords r = ScoreRecords(depth, kind, truth, words, docCells, &lines, &exportCells);
             EXPECT_EQ(r.boxes.matched, r.doc.boxes);
@@ -950,10 +954,11 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             }
             std::printf("  %s %s: document %d of %d cells numbered, %d of %d words read, %d boxes within 2 px (%d of "
                         "%d off the frame); table export %d of %d numbered, %d of %d words read, %d boxes within 2 px "
-                        "(%d numbered right) of %d cells\n",
+                        "(%d numbered right) of %d cells, skew %.3f degrees (drawn %.3f)\n",
                         depth, kind, r.doc.numbered, r.doc.cells, r.doc.read, r.doc.words, r.doc.boxes, r.doc.innerBoxes,
                         r.doc.innerCells, r.exported.numbered, r.exported.cells, r.exported.read, r.exported.words,
-                        r.exported.boxes, r.exported.boxesNumbered, r.exportBoxes.found);
+                        r.exported.boxes, r.exported.boxesNumbered, r.exportBoxes.found, skew,
+                        form.page.style.skewDegrees);
             docAll.Add(r.doc);
             exportAll.Add(r.exported);
             if (kinds) kinds->push_back(KindRecords{grey, form.kind, docTables, r.doc, r.exported});
@@ -998,8 +1003,10 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
 //   right) and its text lines, and as marks the rules along its sides. The
 //   word is read from the lines of the cell of the drawn cell's number. The
 //   cell's box is read from its marks (each the rule through its middle at
-//   the drawn page's skew, which no record of the engine hands a caller),
-//   its row, column and spans by the ranks of its sides.
+//   the page's skew, which the export does not give: it lays its lines
+//   level; the skew is read from the ends of the ruled lines of the document
+//   flow's table block on the same page), its row, column and spans by the
+//   ranks of its sides.
 // Asked for over each scan: in both records 98% of the cells numbered as
 // drawn; 97% of the words read (at most one character amiss; each word
 // missed is printed), in the document flow on grey as well, which reads a
