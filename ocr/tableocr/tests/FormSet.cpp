@@ -375,9 +375,17 @@ std::vector<FormCell> ResultCells(const HYOU& table, int index, int dx, int dy, 
     }
     // The rows and columns as the table's lines give them: the cells'
     // sides numbered as the truth's are, turned back by the table's skew
-    // (its lines' slope, weighted by their length, diagonal rules left out;
-    // a short piece of a rule read out to the far side of the table strays
+    // (a short piece of a rule read out to the far side of the table strays
     // by more than the numbering's tolerance).
+    if (!out.empty()) {
+        double cx = 0, cy = 0;
+        for (const FormCell& c : out) cx += c.x0 + c.x1, cy += c.y0 + c.y1;
+        NumberCells(out, kNumberingTolerance, LinesSkew(table), cx / (2.0 * out.size()), cy / (2.0 * out.size()));
+    }
+    return out;
+}
+
+double LinesSkew(const HYOU& table) {
     double turn = 0, weight = 0;
     for (int i = 0; i < table.side1_count + table.side2_count; ++i) {
         const bool horizontal = i < table.side1_count;
@@ -390,13 +398,21 @@ std::vector<FormCell> ResultCells(const HYOU& table, int index, int dx, int dy, 
         turn += length * a;
         weight += length;
     }
-    if (!out.empty()) {
-        double cx = 0, cy = 0;
-        for (const FormCell& c : out) cx += c.x0 + c.x1, cy += c.y0 + c.y1;
-        NumberCells(out, kNumberingTolerance, weight > 0 ? turn / weight * 180.0 / M_PI : 0.0, cx / (2.0 * out.size()),
-                    cy / (2.0 * out.size()));
+    return weight > 0 ? turn / weight * 180.0 / M_PI : 0.0;
+}
+
+double DocumentBlockSkew(const DocBlock& table) {
+    std::vector<HyouLine> side1, side2;
+    for (uint32_t i = 0; table.ruled_lines && i < table.ruled_line_count; ++i) {
+        const DocRuledLine* l = table.ruled_lines[i];
+        if (!l) continue;
+        const HyouLine r{HyouBox{l->box.x1, l->box.y1, l->box.x2, l->box.y2}, 0, l->weight};
+        (std::abs(int(l->box.x2) - l->box.x1) >= std::abs(int(l->box.y2) - l->box.y1) ? side1 : side2).push_back(r);
     }
-    return out;
+    HYOU h{};
+    h.side1 = side1.data(), h.side1_count = static_cast<int32_t>(side1.size());
+    h.side2 = side2.data(), h.side2_count = static_cast<int32_t>(side2.size());
+    return LinesSkew(h);
 }
 
 DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int index, int dpi) {

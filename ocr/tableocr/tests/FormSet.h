@@ -99,6 +99,13 @@ Bitmap DibBits(const std::vector<uint8_t>& dib);
 // which labels a page of 250 dpi or less at its own resolution; TableMain
 // (and the engine's table step) labels every page above 100 dpi at half.
 std::vector<FormCell> ResultCells(const HYOU& table, int index, int dx, int dy, int dpi, bool secondGeneration = false);
+// The skew of a library table's lines, degrees as the drawn page's: their
+// slope weighted by their length, steep ones (diagonal rules) left out.
+double LinesSkew(const HYOU& table);
+// The same of a table block of the document flow, from its ruled lines'
+// ends (the flow keeps each rule's slope, where the table export lays its
+// lines level): the skew a caller has to read the export's marks with.
+double DocumentBlockSkew(const DocBlock& table);
 // A table block of the engine's document flow read as a library table: its
 // cell nodes (the block's own, not its text), its ruled lines in the order
 // the cells first name them, horizontal (tops and bottoms) and vertical,
@@ -116,7 +123,8 @@ DocumentBlockGrid ReadDocumentBlock(const DocBlock& table, int index, int dpi);
 // ruled-line marks (the marks before its text's own) are the lines along its
 // sides. The engine lays each library line level on its centre row (or
 // upright on its centre column), so a mark is read as its rule through the
-// mark's middle at the page's skew (degrees, as the drawn page's). On each
+// mark's middle at the page's skew (degrees, as the drawn page's; the
+// export gives none, DocumentBlockSkew reads it from the document flow). On each
 // side the line nearest the middle of the cell's text lines bounds it (a
 // steep mark, a diagonal rule, is none); each cell is read with ResultCells
 // from those four lines.

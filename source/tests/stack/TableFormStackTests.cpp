@@ -570,8 +570,11 @@ struct ExportLine {
 };
 
 // The lines of the table export's cells in the region (the whole result
-// fetched with the result export); false when either export fails.
-bool ReadTableExport(const Engine& engine, OcrBitImage image, const OcrBox& region, std::vector<ExportLine>* out) {
+// fetched with the result export), and when asked the cells read from its
+// marks with their boxes, rows, columns and spans (the marks read as rules
+// at the page's skew, in degrees); false when either export fails.
+bool ReadTableExport(const Engine& engine, OcrBitImage image, const OcrBox& region, std::vector<ExportLine>* out,
+                     std::vector<tabletest::FormCell>* cells = nullptr, double skewDegrees = 0.0) {
     image.region_start = static_cast<uint32_t>(region.x1) | static_cast<uint32_t>(region.y1) << 16;
     image.region_end = static_cast<uint32_t>(region.x2) | static_cast<uint32_t>(region.y2) << 16;
     OcrTextCounts counts{};
@@ -595,6 +598,7 @@ bool ReadTableExport(const Engine& engine, OcrBitImage image, const OcrBox& regi
                 if (WordCode(ch->candidates[0].code)) e.codes.push_back(Folded(ch->candidates[0].code));
         out->push_back(std::move(e));
     }
+    if (cells) *cells = tabletest::ExportCells(set, 0, 300, skewDegrees);
     return true;
 }
 
@@ -733,7 +737,8 @@ struct RecordScore {
     int cells = 0, words = 0;
     int numbered = 0;      // drawn cells with a cell of the record numbered as they are
     int read = 0;          // words read in the cell so numbered
-    int boxes = 0;         // drawn cells with a cell whose sides lie within 2 pixels
+    int boxes = 0;         // drawn cells with a cell whose sides lie within 2 pixels (the table
+                           // export's read from its marks)
     int boxesNumbered = 0; // of those, cells numbered as the drawn one
     int innerCells = 0, innerBoxes = 0;  // the same for cells not on the table's frame
     void Add(const RecordScore& o) {
@@ -755,6 +760,8 @@ struct TableForms::RecordGoals {
     int exportRead = 97;    // words read in the table export
     int flowReadGrey = 97;  // words read in the document flow on grey
     int boxes = 98;         // cells of the document flow within 2 pixels, frame cells too
+    int exportBoxes = 98;   // cells of the table export within 2 pixels numbered as drawn, and
+                            // of its cells those within 2 pixels of a drawn one
     int innerBoxes = 95;    // in black and white, cells off the frame within 2 pixels
     int innerBoxesGrey = 0; // in grey, the same (not asked by default)
     bool eachTable = true;  // one table block of the document flow on each page
@@ -762,14 +769,16 @@ struct TableForms::RecordGoals {
 
 // Counts of one record of a form's cells (the words of `words`, one a truth
 // cell) against the drawn cells of `truth` numbered among themselves; the
-// table export checked too when its lines are given.
+// table export checked too when its lines are given, and its boxes and
+// spans when the cells read from its marks are given.
 struct FormRecords {
     RecordScore doc, exported;
-    tabletest::CellScore boxes;
+    tabletest::CellScore boxes, exportBoxes;
 };
 FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<tabletest::FormCell>& truth,
                          const std::vector<std::u32string>& words, const std::vector<DocumentCell>& docCells,
-                         const std::vector<ExportLine>* lines) {
+                         const std::vector<ExportLine>* lines,
+                         const std::vector<tabletest::FormCell>* exportCells = nullptr) {
     FormRecords out;
     RecordScore& doc = out.doc;
     RecordScore& exported = out.exported;
@@ -777,6 +786,8 @@ FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<
     for (const DocumentCell& c : docCells) sides.push_back(c.cell);
     std::vector<int> missed, match;
     out.boxes = tabletest::ScoreCells(truth, sides, 2.0, &missed, &match);
+    std::vector<int> exportMissed, exportMatch(truth.size(), -1);
+    if (exportCells) out.exportBoxes = tabletest::ScoreCellBoxes(truth, *exportCells, 2.0, &exportMissed, &exportMatch);
     for (size_t i = 0; i < truth.size(); ++i) {
         const tabletest::FormCell& t = truth[i];
         const std::u32string& word = words[i];
@@ -806,7 +817,17 @@ FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<
                             numbered ? "" : " missing", numbered ? Hex(numbered->codes).c_str() : "");
         }
         if (!lines) continue;
-        // Table export: the cell of the drawn cell's number.
+        // Table export: the box read from the cell's marks, with its rows,
+        // columns and spans; then the cell of the drawn cell's number.
+        if (exportMatch[i] >= 0) {
+            const tabletest::FormCell& e = (*exportCells)[static_cast<size_t>(exportMatch[i])];
+            ++exported.boxes, exported.innerBoxes += inner;
+            const bool same = e.row == t.row && e.col == t.col && e.rowSpan == t.rowSpan && e.colSpan == t.colSpan;
+            exported.boxesNumbered += same;
+            if (!same)
+                std::printf("  %s %s: exported cell %zu (row %d column %d, %d x %d) found, numbered row %d column %d, %d x %d\n",
+                            depth, kind, i, t.row, t.col, t.rowSpan, t.colSpan, e.row, e.col, e.rowSpan, e.colSpan);
+        }
         const std::pair<int, int> number = ExportNumbering(truth, i);
         bool present = false;
         std::vector<uint16_t> codes;
@@ -837,6 +858,11 @@ FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<
         if (near) std::printf("; nearest %.1f,%.1f-%.1f,%.1f", near->x0, near->y0, near->x1, near->y1);
         std::printf("\n");
     }
+    for (int i : exportMissed) {
+        const tabletest::FormCell& c = truth[static_cast<size_t>(i)];
+        std::printf("  %s %s: no exported cell within 2 pixels of row %d column %d at %.1f,%.1f-%.1f,%.1f\n", depth, kind,
+                    c.row, c.col, c.x0, c.y0, c.x1, c.y1);
+    }
     return out;
 }
 
@@ -858,6 +884,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
         const Engine engine;
         ASSERT_EQ(engine.started, 0u);
         RecordScore docAll, exportAll;
+        tabletest::CellScore exportSides;
         for (size_t n = 0; n < w.forms.size(); ++n) {
             const FormSetPage& form = w.forms[n];
             const char* kind = tabletest::FormKindName(form.kind);
@@ -878,6 +905,9 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             DocumentStructure* structure = PageDocument(engine, pages[n]);
             std::vector<DocumentCell> docCells, nestedCells;
             int docTables = 0;
+            // The page's skew as the flow's first table block gives it, by
+            // its ruled lines' ends (the table export's marks are level).
+            double skew = 0;
             // The table blocks of the page and those in its tables' cells
             // (a sub-table is a table block of the cell that holds it), each
             // once.
@@ -889,7 +919,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
                 if (table->node && table->node->owner) {
                     nestedCells.insert(nestedCells.end(), c.begin(), c.end());
                 } else {
-                    ++docTables;
+                    if (!docTables++) skew = tabletest::DocumentBlockSkew(*table);
                     docCells.insert(docCells.end(), c.begin(), c.end());
                 }
             }
@@ -897,6 +927,7 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             if (goals.eachTable) {
                 EXPECT_EQ(docTables, 1);
             }
+            EXPECT_NEAR(skew, form.page.style.skewDegrees, 0.05);
             // The table export's lines on the layout's table region: one
             // table block, also for a grid of dots or dashes (whose frames
             // the library's frame walk closes as runs of cells).
@@ -904,11 +935,13 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
             const std::vector<OcrBox> regions = LayoutTables(engine, page.image);
             EXPECT_EQ(regions.size(), 1u);
             std::vector<ExportLine> lines;
+            std::vector<tabletest::FormCell> exportCells;
             if (!regions.empty()) {
-                EXPECT_TRUE(ReadTableExport(engine, page.image, regions[0], &lines));
+                EXPECT_TRUE(ReadTableExport(engine, page.image, regions[0], &lines, &exportCells, skew));
             }
-            FormRecords r = ScoreRecords(depth, kind, truth, words, docCells, &lines);
+            FormRecords r = ScoreRecords(depth, kind, truth, words, docCells, &lines, &exportCells);
             EXPECT_EQ(r.boxes.matched, r.doc.boxes);
+            exportSides.Add(r.exportBoxes);
             if (!nestedTruth.empty()) {
                 // The sub-table through the document flow only: the table
                 // export numbers the cells of the table it is given.
@@ -920,9 +953,12 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
                 r.doc.Add(in.doc);
             }
             std::printf("  %s %s: document %d of %d cells numbered, %d of %d words read, %d boxes within 2 px (%d of "
-                        "%d off the frame); table export %d of %d numbered, %d of %d words read\n",
+                        "%d off the frame); table export %d of %d numbered, %d of %d words read, %d boxes within 2 px "
+                        "(%d numbered right) of %d cells, skew %.3f degrees (drawn %.3f)\n",
                         depth, kind, r.doc.numbered, r.doc.cells, r.doc.read, r.doc.words, r.doc.boxes, r.doc.innerBoxes,
-                        r.doc.innerCells, r.exported.numbered, r.exported.cells, r.exported.read, r.exported.words);
+                        r.doc.innerCells, r.exported.numbered, r.exported.cells, r.exported.read, r.exported.words,
+                        r.exported.boxes, r.exported.boxesNumbered, r.exportBoxes.found, skew,
+                        form.page.style.skewDegrees);
             docAll.Add(r.doc);
             exportAll.Add(r.exported);
             if (kinds) kinds->push_back(KindRecords{grey, form.kind, docTables, r.doc, r.exported});
@@ -940,6 +976,13 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
         EXPECT_EQ(docAll.boxesNumbered, docAll.boxes);
         EXPECT_GE(docAll.boxes * 100, docAll.cells * goals.boxes) << depth << ": cells within 2 pixels";
         EXPECT_GE(docAll.innerBoxes * 100, docAll.innerCells * (grey ? goals.innerBoxesGrey : goals.innerBoxes));
+        // The table export's cells read from their marks: boxes within 2
+        // pixels, numbered as drawn, and few cells more.
+        std::printf("  %s: table export %d of %d boxes within 2 px (%d numbered right), %d of %d cells found within 2 px\n",
+                    depth, exportAll.boxes, exportAll.cells, exportAll.boxesNumbered, exportSides.matched, exportSides.found);
+        EXPECT_EQ(exportAll.boxesNumbered, exportAll.boxes);
+        EXPECT_GE(exportAll.boxes * 100, exportAll.cells * goals.exportBoxes) << depth << ": exported cells within 2 pixels";
+        EXPECT_GE(exportSides.matched * 100, exportSides.found * goals.exportBoxes) << exportSides.found << " exported cells";
     }
 }
 
@@ -957,13 +1000,19 @@ void TableForms::CheckCellRecords(const WordForms& w, const RecordGoals& goals, 
 // - The table export on the table region of the engine's layout: its
 //   records give a cell's row and column (rows over the grid rows where a
 //   cell begins, columns over the cells that begin in that row, left to
-//   right) and its text lines, no box. The word is read from the lines of
-//   the cell of the drawn cell's number.
+//   right) and its text lines, and as marks the rules along its sides. The
+//   word is read from the lines of the cell of the drawn cell's number. The
+//   cell's box is read from its marks (each the rule through its middle at
+//   the page's skew, which the export does not give: it lays its lines
+//   level; the skew is read from the ends of the ruled lines of the document
+//   flow's table block on the same page), its row, column and spans by the
+//   ranks of its sides.
 // Asked for over each scan: in both records 98% of the cells numbered as
 // drawn; 97% of the words read (at most one character amiss; each word
 // missed is printed), in the document flow on grey as well, which reads a
-// grey page at half its resolution; in the document flow every cell found within 2 pixels
-// numbered as drawn, and in black and white 95% of the cells off the
+// grey page at half its resolution; in both records every cell found within 2 pixels
+// numbered as drawn; in the table export 98% of the drawn cells found within
+// 2 pixels and 98% of its cells within 2 pixels of a drawn one; and in black and white 95% of the cells off the
 // frame found within 2 pixels, in grey too (the table step takes the grid
 // of the 1-bit reading of the scan at its own resolution where it covers the
 // grey path's table).
@@ -1324,7 +1373,8 @@ fieldtest::FieldScore TreeFields(const TreeEngine& t, const fieldtest::FieldForm
 // The dotted and dashed forms the same way (the held-out faces, seed 8).
 // The layout's table steps find such a grid by its dots, and its table is
 // asked for in both records on each page with every drawn cell numbered as
-// drawn, every cell of the document flow within 2 pixels of its drawn sides
+// drawn, every cell of the document flow and of the table export (its box
+// from its marks) within 2 pixels of its drawn sides, numbered as drawn
 // (those off the frame too, in grey and in black and white) and 97% of the
 // words in both records: in
 // both scans the document flow's table block with the cells numbered as
@@ -1345,7 +1395,7 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
         ASSERT_GT(w.placed, 50u);
         RecordGoals goals;
         goals.read = goals.exportRead = goals.flowReadGrey = 0;
-        goals.numbered = goals.boxes = goals.innerBoxes = goals.innerBoxesGrey = 100;
+        goals.numbered = goals.boxes = goals.innerBoxes = goals.innerBoxesGrey = goals.exportBoxes = 100;
         goals.eachTable = false;
         std::vector<KindRecords> kinds;
         CheckCellRecords(w, goals, &kinds);
@@ -1358,6 +1408,7 @@ TEST_F(TableForms, TheEnginesCellRecordsOfDottedAndDashedGridsMatchTheDrawnGrid)
             EXPECT_EQ(k.doc.innerBoxes, k.doc.innerCells);
             EXPECT_GE(k.doc.read * 100, k.doc.words * 97);
             EXPECT_EQ(k.exported.numbered, k.exported.cells);
+            EXPECT_EQ(k.exported.boxes, k.exported.cells);
             EXPECT_GE(k.exported.read * 100, k.exported.words * 97);
         }
     }
