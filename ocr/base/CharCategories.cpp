@@ -271,8 +271,10 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
     };
     const auto kanji = [](uint16_t c) { return c >= 0x889F && c <= 0xEAA4; };
     constexpr int kMaxLength = 256;
-    uint16_t tall_lengths[kMaxLength] = {}, kanji_lengths[kMaxLength] = {};
-    int tall_count = 0, kanji_count = 0, alike_count = 0;
+    // ｌ and Ｉ, which may be an ｉ's stem (below), are counted apart too.
+    const auto stem = [](uint16_t c) { return c == 0x828C || c == 0x8268; };
+    uint16_t tall_lengths[kMaxLength] = {}, kanji_lengths[kMaxLength] = {}, other_tall_lengths[kMaxLength] = {};
+    int tall_count = 0, kanji_count = 0, alike_count = 0, stem_count = 0, other_tall_count = 0;
     for (int i = 0; i < count; ++i) {
         const uint16_t c = code(i);
         const int length = chars[i].box.y2 - chars[i].box.y1 + 1;
@@ -280,6 +282,12 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
         if (tall(c)) {
             ++tall_lengths[length];
             ++tall_count;
+            if (stem(c)) {
+                ++stem_count;
+            } else {
+                ++other_tall_lengths[length];
+                ++other_tall_count;
+            }
         } else if (kanji(c)) {
             ++kanji_lengths[length];
             ++kanji_count;
@@ -305,6 +313,22 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
             chars[i].candidates[0].code = static_cast<uint16_t>(c + 0x21);
         else if (FullLower(c) && length >= 90 * reference / 100)
             chars[i].candidates[0].code = static_cast<uint16_t>(c - 0x21);
+    }
+    // An ｉ whose dot the letter before took in (the descender of ｐ reaches
+    // the dot of ｄｐｉ along the column) came back as its stem alone, ｌ or Ｉ.
+    // The stem stands at the x-height, where ｌ and Ｉ reach the ascenders'
+    // and capitals' length: under 0.82 of the column result's other tall
+    // letters (ｌ and Ｉ left out, as they may be such stems), else of 0.82 of
+    // its kanji, the letter beside a letter is ｉ.
+    int stem_reference = 0;
+    if (other_tall_count >= 3)
+        stem_reference = 100 * median(other_tall_lengths, other_tall_count);
+    else if (kanji_count >= 3)
+        stem_reference = 82 * median(kanji_lengths, kanji_count);
+    for (int i = 0; stem_count && stem_reference > 0 && i < count; ++i) {
+        if (!stem(code(i)) || !(FullLetter(prev_of(i)) || FullLetter(next_of(i)))) continue;
+        if (100 * (chars[i].box.y2 - chars[i].box.y1 + 1) < 82 * stem_reference / 100)
+            chars[i].candidates[0].code = 0x8289;
     }
 }
 

@@ -2835,6 +2835,17 @@ TEST_F(OcrTextPages, EnglishWordsOfJapaneseColumns) {
                        "次の版ではＩｎｔｅｒｎｅｔに", "第３章「Ｉｎｐｕｔ ａｎｄ Ｏｕｔｐｕｔ」", "Ｉ／Ｏの設定もある"});
 }
 
+// The descender of ｐ in ｄｐｉ reaches the dot of the ｉ after it along a
+// column (Noto Serif CJK at 10 and 12 pt, Noto Sans CJK at 10): the ｉ came
+// back as its stem alone, ｌ or Ｉ. The ｌ and Ｉ of words stay.
+TEST_F(OcrTextPages, AnIWhoseDotTheLetterBeforeTookIsNoL) {
+    ExpectColumnMarks(x, {"解像度は六〇〇ｄｐｉまでです", "例はｈｅｌｌｏとｆｉｌｅ", "ｍａｉｌとＩＢＭ"},
+                      "ｉｌＩ",
+                      {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 10.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 12.0},
+                       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0}});
+}
+
 // Draws the texts as lines in each face and size and asks that every line
 // gives back, in order, the characters of `marks` its text holds.
 void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
