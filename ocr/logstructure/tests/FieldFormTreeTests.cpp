@@ -550,9 +550,9 @@ TEST_F(FieldFormTrees, ADatesDayMarkReadThroughALaterCandidateStaysInTheDate) {
     }
 }
 
-// In a bold gothic at 12 points (M+ 1 Bold) two 4s of a number stand so
-// close that the line's box holds both, and the box read as a kanji ("144"
-// read "１" and "叫"). The first generation takes each character's first
+// In a bold gothic at 12 points (M+ 1 Bold) the bars of two 4s of a number
+// run into each other, so the line's box holds both, and the box read as a
+// kanji ("144" read "１" and "叫"). The first generation takes each character's first
 // reading, so the sum lost its 44, and an order number or a phone number
 // holding them was cut short or lost. Such a box beside a digit is cut
 // where the two figures part.
