@@ -376,6 +376,12 @@ bool ReadsAsLatinWord(int count, FirstCode first) {
 // True when the hypothesis's first candidate is a Latin letter.
 bool ReadAsLetter(const CutHypothesis& h) { return LatinLetterCode(h.cands ? h.cands[0].code : CODE_NONE); }
 
+// True when the hypothesis's first candidate is a digit of either width.
+bool ReadAsDigit(const CutHypothesis& h) {
+    const uint16_t c = HalfWidth(h.cands ? h.cands[0].code : CODE_NONE);
+    return c >= '0' && c <= '9';
+}
+
 // True when the hypothesis's first candidate is a kana or a kanji.
 bool ReadAsJapanese(const CutHypothesis& h) { return JapaneseCode(h.cands ? h.cands[0].code : CODE_NONE); }
 
@@ -991,7 +997,15 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // points (Junicode Two Beta Bold, the "04" of a date 36 by 29 pixels
         // on the keyword page, read "“" at 2,515), and the date lost both.
         const bool wide = 4 * b.width > 5 * b.height;
-        return (beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k);
+        if ((beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k)) return true;
+        // So are two digits joined side by side in a bold face, read as a
+        // kanji beside a digit (M+ 1 Bold's "44" of a sum "144" at 12 points,
+        // 64 by 37 pixels, read "叫" beside the 1): a figure is narrower
+        // than its height, a kanji about square, so a box wider than a
+        // quarter again its height beside a digit is cut as well.
+        const bool beside_digit =
+            (k > 0 && ReadAsDigit(singles[k - 1])) || (k + 1 < count && ReadAsDigit(singles[k + 1]));
+        return beside_digit && wide && ReadAsJapanese(singles[k]);
     };
     // A box read well as m (either width) that no rule above cuts is cut at
     // the joint after an r's arm (ArmDropJoint) when it has one: the r's arm

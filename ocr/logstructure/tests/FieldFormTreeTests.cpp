@@ -549,3 +549,28 @@ TEST_F(FieldFormTrees, ADatesDayMarkReadThroughALaterCandidateStaysInTheDate) {
         EXPECT_EQ(score.undrawnEmpty, score.undrawn) << log;
     }
 }
+
+// In a bold gothic at 12 points (M+ 1 Bold) the bars of two 4s of a number
+// run into each other, so the line's box holds both, and the box read as a
+// kanji ("144" read "１" and "叫"). The first generation takes each character's first
+// reading, so the sum lost its 44, and an order number or a phone number
+// holding them was cut short or lost. Such a box beside a digit is cut
+// where the two figures part.
+TEST_F(FieldFormTrees, TwoBoldFoursInOneBoxBesideADigitAreReadAsDigits) {
+    const ocrtest::PageDrawer bold("/usr/share/fonts/opentype/mplus/Mplus1-Bold.otf");
+    ASSERT_TRUE(bold.ok());
+    struct Case {
+        fieldtest::Layout layout;
+        uint32_t seed;
+        fieldtest::Key key;
+    };
+    const Case cases[] = {
+        {fieldtest::Layout::InvoiceJa, 2, fieldtest::Key::Total},  // "144"
+        {fieldtest::Layout::InvoiceJa, 9, fieldtest::Key::Order},  // "487449"
+        {fieldtest::Layout::CardJa, 20, fieldtest::Key::Tel},      // "06-9449-3189"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
+        ExpectEveryField(bold, c.layout, c.seed, 12, c.key);
+    }
+}
