@@ -1096,6 +1096,32 @@ TEST_F(DocumentTable, TheNewTableStepGivesADottedDashedOrFramelessGridItsCells) 
     }
 }
 
+// The same option on double, thick, touching and nested forms of 1 bit: every
+// drawn cell within 2 pixels. The lines-only reading kept every line the
+// first generation had taken out, the pieces merged into a rule among them:
+// each stood flat beside its turned rule and gave cells their sides off it
+// (double 2004: 9 of 18 cells, thick 2017: 20 of 28, touching 2034: 30 of
+// 54, nested 2065: 18 of 55).
+TEST_F(DocumentTable, TheNewTableStepLeavesOutThePiecesMergedIntoARule) {
+    struct Case {
+        tabletest::FormKind kind;
+        unsigned seed;
+    };
+    const Case cases[] = {{tabletest::FormKind::Double, 2004},
+                          {tabletest::FormKind::Thick, 2017},
+                          {tabletest::FormKind::Touching, 2034},
+                          {tabletest::FormKind::Nested, 2065}};
+    for (const Case& k : cases) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(k.kind, k.seed);
+        SCOPED_TRACE(std::string(tabletest::FormKindName(k.kind)) + " " + std::to_string(k.seed));
+        ASSERT_EQ(form.depth, 1);
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables, 15 | 0x40);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_EQ(score.found, score.truth);
+    }
+}
+
 // Nested and touching forms through the document flow: the table as drawn
 // (a nested form's host cell whole and its sub-table as the table block of
 // the host), 95% of the drawn cells with their sides within 2 pixels and

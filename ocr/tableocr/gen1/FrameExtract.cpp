@@ -92,7 +92,10 @@ int tbl_filter_segments(YokoLine* yoko, int yokoCount, TateLine* tate, int tateC
         int read = 0, kept = 0;
         for (int i = 0; i < count; ++i) {
             auto& l = lines[i];
-            if (mode == 1) l.state = 1, l.deleted = 0;
+            // The lines-only reading keeps every line but those that the
+            // segment output left out (deletion mark -1 still: a piece
+            // lying along a kept line, OutSegmt).
+            if (mode == 1 && l.deleted != -1) l.state = 1, l.deleted = 0;
             if (diagonal && l.kind == 3 && g_tableMode.keepDiagonal) l.state = 1, l.deleted = 0;
             if (l.state == 1 && l.deleted != -1) {
                 if (read < segCount) {

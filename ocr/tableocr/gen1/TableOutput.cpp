@@ -2,10 +2,12 @@
 
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/tableocr/SrcCmn/CmnWork.h"
+#include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/gen1/RunBuckets.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -166,6 +168,15 @@ int OutCornerInf(int tableCount, HyouWork* tables, const CmnWork* cmn, const Tat
 
 namespace {
 
+// A line's extent along it (a0..a1) and across it (c0..c1).
+struct LineSpan {
+    int a0, a1, c0, c1;
+};
+LineSpan Span(const YokoLine& l) { return {std::min(l.xs, l.leftReach), std::max(l.xe, l.rightReach), l.top, l.bottom}; }
+LineSpan Span(const TateLine& l) {
+    return {std::min(l.top, l.topReach), std::max(l.bottom, l.bottomReach), l.left, l.right};
+}
+
 template <class Line, class Run, class PieceOf, class Fallback>
 int WriteSegments(SegmtInf* segs, int* segCount, int lineCount, Line* lines, int runCount, const Run* runs, int mode,
                   bool diagonalKept, PieceOf pieceOf, Fallback fallback) {
@@ -173,12 +184,32 @@ int WriteSegments(SegmtInf* segs, int* segCount, int lineCount, Line* lines, int
     *segCount = 0;
     auto ownerOf = [](const Run& r) { return r.line; };
     RunBuckets buckets(runs, runCount, lineCount, ownerOf);
+    // The lines-only reading keeps every line, but not a solid one the
+    // extraction took out (deletion mark -1) that lies along a line it kept,
+    // within its rows (columns) and its length: a piece merged into that
+    // line, or its double. Kept, such a piece stood beside its line, flat
+    // where the line was turned with the page, and took cells' sides off the
+    // rule. Dotted lines taken out stay: a dashed rule's end is carried by
+    // them where the kept line along it stops short.
+    std::vector<uint8_t> taken;
+    if (mode == 1)
+        for (int l = 0; l < lineCount; ++l) taken.push_back(lines[l].deleted == -1 ? 1 : 0);
+    const int tol = g_tablePage.gapTol2;
+    const auto covered = [&](int l) {
+        const LineSpan a = Span(lines[l]);
+        for (int m = 0; m < lineCount; ++m) {
+            if (m == l || taken[m]) continue;
+            const LineSpan b = Span(lines[m]);
+            if (b.a0 <= a.a0 + tol && b.a1 >= a.a1 - tol && b.c0 <= a.c1 && a.c0 <= b.c1) return true;
+        }
+        return false;
+    };
     int w = 0;
     for (int l = 0; l < lineCount; ++l) {
         Line& line = lines[l];
         SegmtInf& rec = segs[w];
         rec.pieceCount = 0;
-        if (mode == 1 || (diagonalKept && line.kind == 3)) {
+        if ((mode == 1 && !(taken[l] && line.kind != 1 && covered(l))) || (diagonalKept && line.kind == 3)) {
             line.state = 1;
             line.deleted = 0;
         }
