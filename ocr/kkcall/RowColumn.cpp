@@ -70,11 +70,36 @@ bool NumberGrid(const std::vector<KkLine>& rows, const std::vector<KkLine>& cols
             grid[i * C + k] = hit;
         }
     }
+    // On a skewed page the boundaries of one drawn row lie apart: the pieces
+    // of a rule broken by a merged cell, each laid level on its own middle,
+    // the end of a cell's diagonal rule by its corner (listed among the
+    // horizontal lines), or the border above the top rule. Between them lies
+    // a sliver of a grid row into which only the cells of the higher end
+    // reach: numbered there, they took a row of their own and the rest of
+    // their row the next number. A grid row whose every cell also holds the
+    // next row's centre at the same position, and which is less than a
+    // quarter as tall as each of those cells and of the cells the next row
+    // meets first, is numbered with the next row.
+    const auto height = [cells](int32_t idx) { return static_cast<int>(cells[idx - 1].box.y2) - cells[idx - 1].box.y1; };
+    const auto sliver = [&](size_t i) {
+        if (i + 1 >= R) return false;
+        const int band = Y0(rows[i + 1]) - Y0(rows[i]);
+        bool next_new = false;
+        for (size_t k = 0; k < C; ++k) {
+            const int32_t here = grid[i * C + k], next = grid[(i + 1) * C + k];
+            if (here && (next != here || band * 4 >= height(here))) return false;
+            if (next && next != here) {
+                if (band * 4 >= height(next)) return false;
+                next_new = true;
+            }
+        }
+        return next_new;
+    };
     int16_t row = 0;
     for (size_t i = 0; i < R; ++i) {
         const bool any = std::any_of(grid.begin() + static_cast<ptrdiff_t>(i * C),
                                      grid.begin() + static_cast<ptrdiff_t>((i + 1) * C), [](int32_t v) { return v; });
-        if (!any) continue;
+        if (!any || sliver(i)) continue;
         ++row;
         int16_t col = 0;
         for (size_t k = 0; k < C; ++k) {

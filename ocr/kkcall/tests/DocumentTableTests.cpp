@@ -739,6 +739,12 @@ uint32_t ReadTableExport(TableTextFn table, ResultFn result, const OcrBitImage& 
 //   top stood for the top rule (diagonal 2082: 9 of 15 cells); the shaded
 //   header came back from the layout as a second, empty table block inside
 //   the table (shaded 2001: its 3 cells handed back twice).
+// - On skewed tuning pages a sliver of a grid row between two boundaries of
+//   one drawn row (the border above the top rule and the end of a diagonal
+//   rule, diagonal 2082; the pieces of a rule broken by a merged cell,
+//   merged 2005) held only the cells of the row's higher end, which took a
+//   row of their own: diagonal 2082 0 of 15 cells numbered as drawn,
+//   merged 2005 10 of 26. Such a sliver is numbered with the next row.
 TEST_F(DocumentTable, TheTableExportGivesTheCellsOfAGridAsDrawnWithTheirRules) {
     const auto tablefigure = engine_->Entry<LayoutFn>("yobl_ocr_tablefigure");
     const auto free_layout = engine_->Entry<FreeLayoutFn>("yobl_ocr_free_segment_result");
@@ -753,7 +759,8 @@ TEST_F(DocumentTable, TheTableExportGivesTheCellsOfAGridAsDrawnWithTheirRules) {
         int dpi;
     } cases[] = {{FormKind::Dotted, 7, 300},  {FormKind::Dotted, 8, 300},     {FormKind::Dashed, 7, 300},
                  {FormKind::Dashed, 8, 300},  {FormKind::Merged, 7, 300},     {FormKind::Merged, 8, 300},
-                 {FormKind::Merged, 2056, 0}, {FormKind::Diagonal, 2082, 0}, {FormKind::Shaded, 2001, 0}};
+                 {FormKind::Merged, 2056, 0}, {FormKind::Diagonal, 2082, 0}, {FormKind::Shaded, 2001, 0},
+                 {FormKind::Merged, 2005, 0}};
     for (const auto& one : cases) {
         const FormKind kind = one.kind;
         const unsigned seed = one.seed;
@@ -799,11 +806,11 @@ TEST_F(DocumentTable, TheTableExportGivesTheCellsOfAGridAsDrawnWithTheirRules) {
             numbered += found;
         }
         EXPECT_GT(filled, form.truth.size() / 2);
-        // The rows and columns of the cells' lines on seeds 7 and 8 alone:
-        // on diagonal 2082 the export numbers the top right cell row 1,
-        // column 1 and every other cell a row too far down (left as it is).
+        // Every tuning page's cells as drawn; seeds 7 and 8 nine in ten.
         if (one.dpi == 300) {
             EXPECT_GE(numbered, filled * 9 / 10) << numbered << " of " << filled;
+        } else {
+            EXPECT_EQ(numbered, filled);
         }
         std::vector<int> missed;
         const tabletest::CellScore sides =

@@ -230,6 +230,36 @@ TEST(RowColumn, CellsAreNumberedFromTheGridOfTheirLines) {
     EXPECT_GT(compare_line_position(h[0], h[0]), 0);  // never equal
 }
 
+// A skewed page: the top row's right cell reaches above the top rule (laid
+// level on its middle) into the border's band, and the rule under the row
+// is broken in two pieces laid at their own middles, the right piece
+// higher. Each sliver between them holds only cells of the next grid row,
+// which number them with their row: numbered in the slivers, the top right
+// cell was row 1 column 1 alone and every other cell a row too far down.
+TEST(RowColumn, ASkewedRowIsNumberedAsOneRow) {
+    const auto line = [](int x0, int y0, int x1, int y1) {
+        return KkLine{static_cast<uint32_t>(x0 | y0 << 16), static_cast<uint32_t>(x1 | y1 << 16), 1, 0, 3.0f};
+    };
+    KkLine h[] = {line(0, 6, 300, 6), line(0, 104, 100, 104), line(100, 96, 300, 96)};
+    KkLine v[] = {line(100, 0, 100, 200), line(200, 0, 200, 200)};
+    const OcrBox boxes[] = {{200, 2, 300, 94},   {0, 8, 100, 102},    {100, 6, 200, 98},
+                            {200, 96, 300, 200}, {100, 98, 200, 200}, {0, 106, 100, 200}};
+    auto* cells = static_cast<KkCell*>(OCR_CALLOC(6, sizeof(KkCell)));
+    for (int i = 0; i < 6; ++i) cells[i].box = boxes[i];
+    KkTable t{{0, 0, 300, 200}, 0, cells, 6, h, 3, v, 2, nullptr, 0};
+    ASSERT_EQ(kkcall_number_cells(&t), 1);
+    ASSERT_EQ(t.cell_count, 6);
+    const auto* got = static_cast<const KkCell*>(t.cells);
+    const int want[6] = {1, 2, 0, 5, 4, 3};  // the boxes in numbering order
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(got[i].box.x1, boxes[want[i]].x1) << i;
+        EXPECT_EQ(got[i].box.y1, boxes[want[i]].y1) << i;
+        EXPECT_EQ(got[i].row, i / 3 + 1) << i;
+        EXPECT_EQ(got[i].column, i % 3 + 1) << i;
+    }
+    OCR_FREE(t.cells);
+}
+
 // The layout flow's records: page coordinates, the region cut to the page,
 // the patch appended at its byte column and row.
 TEST_F(TableCall, TableRegionsComeInPageCoordinatesWithTheirPatch) {

@@ -27,7 +27,10 @@
 // table export (`yobl_ocr_table`, `yobl_ocr_result`) on the block's region,
 // its cells read from their ruled-line marks at the page's skew as the
 // export's test reads them (ExportCells), each block a table of its own; its
-// seconds are those of the export's calls.
+// seconds are those of the export's calls; two more figures follow: the
+// drawn cells holding text whose text lines carry the cell's row and column
+// as drawn (the export's own numbering, ScoreNumbering), and the drawn cells
+// holding text.
 // TABLEFORM_FACES="LATIN JAPANESE" (two font files) draws each cell's text
 // as words in those faces (FormWords.h, as the table stack tests do) in
 // place of the block letters; write and measure must be given the same.
@@ -349,7 +352,49 @@ void PrintMisnumberedCells(const std::vector<FormCell>& truth, const std::vector
 // layout, each block's cells a table of their own (ExportCells), and the
 // seconds of the export's calls. A failing call is told on the standard
 // error and its block gives no cell.
-std::vector<FormCell> ExportedCells(const Engine& engine, const FormSetPage& p, double* seconds) {
+// The export's own numbering: per block, each drawn cell of the page's
+// table (a sub-table's cells left out) whose middle lies in the block and
+// holding one of the block's text lines is filled, and numbered when one
+// of those lines carries the cell's row and column as drawn among the
+// block's cells (rows counted over the grid rows where a cell begins,
+// columns over the cells beginning in that row).
+struct ExportNumbering {
+    int filled = 0, numbered = 0;
+};
+
+void ScoreNumbering(const FormSetPage& p, const OcrBox& block, const OcrResultSet& set, ExportNumbering* score) {
+    std::vector<const FormCell*> in;
+    for (const FormCell& c : p.truth) {
+        const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
+        if (c.table == 0 && mx >= block.x1 && mx <= block.x2 && my >= block.y1 && my <= block.y2) in.push_back(&c);
+    }
+    for (const FormCell* c : in) {
+        std::vector<int> rows;
+        int column = 1;
+        for (const FormCell* o : in) {
+            if (o->row < c->row && std::find(rows.begin(), rows.end(), o->row) == rows.end()) rows.push_back(o->row);
+            column += o->row == c->row && o->col < c->col;
+        }
+        const int row = 1 + static_cast<int>(rows.size());
+        bool inside = false, found = false;
+        for (uint32_t l = 0; l < set.line_count; ++l) {
+            const OcrLineResult& line = set.lines[l];
+            if (line.cell_word_a == 0xFFFF) continue;
+            const double mx = (line.box.x1 + line.box.x2) / 2.0, my = (line.box.y1 + line.box.y2) / 2.0;
+            if (mx < c->x0 || mx > c->x1 || my < c->y0 || my > c->y1) continue;
+            inside = true;
+            found = found || (line.cell_word_a == row && line.cell_word_b == column);
+        }
+        score->filled += inside;
+        score->numbered += found;
+        if (inside && !found && std::getenv("TABLEFORM_DEBUG"))
+            std::fprintf(stderr, "  numbered wrong r%d c%d (as drawn row %d column %d) %.1f,%.1f-%.1f,%.1f\n", c->row,
+                         c->col, row, column, c->x0, c->y0, c->x1, c->y1);
+    }
+}
+
+std::vector<FormCell> ExportedCells(const Engine& engine, const FormSetPage& p, double* seconds,
+                                    ExportNumbering* numbering) {
     const Bitmap bits = PageBits(p.page);
     const int dpi = p.page.style.dpi, rowBytes = (bits.w + 31) / 32 * 4;
     std::vector<uint8_t> padded(static_cast<size_t>(rowBytes) * static_cast<size_t>(bits.h), 0);
@@ -394,7 +439,8 @@ std::vector<FormCell> ExportedCells(const Engine& engine, const FormSetPage& p, 
             for (uint32_t l = 0; l < set.line_count; ++l) {
                 const OcrLineResult& line = set.lines[l];
                 if (line.cell_word_a != 0xFFFF || line.cell_word_b != 0xFFFF) {
-                    std::fprintf(stderr, "  text %d,%d-%d,%d", line.box.x1, line.box.y1, line.box.x2, line.box.y2);
+                    std::fprintf(stderr, "  text %d,%d-%d,%d r%d c%d", line.box.x1, line.box.y1, line.box.x2, line.box.y2,
+                                 line.cell_word_a, line.cell_word_b);
                     continue;
                 }
                 std::fprintf(stderr, " rules");
@@ -406,6 +452,7 @@ std::vector<FormCell> ExportedCells(const Engine& engine, const FormSetPage& p, 
                 std::fprintf(stderr, "\n");
             }
         }
+        ScoreNumbering(p, t, set, numbering);
         const std::vector<FormCell> cells = ExportCells(set, index++, dpi, p.page.style.skewDegrees);
         if (std::getenv("TABLEFORM_DEBUG"))
             std::fprintf(stderr, "  block %d,%d-%d,%d: %zu cells\n", t.x1, t.y1, t.x2, t.y2, cells.size());
@@ -479,7 +526,8 @@ int main(int argc, char** argv) {
                     // 1 bit, as the table export takes a page.
                     if (p.depth != 1) p = MakeFormSetPage(k, s, dpi, 1);
                     double seconds = 0;
-                    const std::vector<FormCell> found = ExportedCells(engine, p, &seconds);
+                    ExportNumbering numbering;
+                    const std::vector<FormCell> found = ExportedCells(engine, p, &seconds, &numbering);
                     std::vector<int> missed, match, boxes;
                     const CellScore score = ScoreCells(p.truth, found, 2.0, &missed, &match);
                     ScoreCellBoxes(p.truth, found, 2.0, nullptr, &boxes);
@@ -492,8 +540,8 @@ int main(int argc, char** argv) {
                         PrintExtraCells(found, boxes);
                         PrintMisnumberedCells(p.truth, found, match, boxes);
                     }
-                    std::printf("%s %u %d %d %d %d %d %.4f %d\n", FormKindName(k), s, dpi, p.depth, score.truth,
-                                score.found, score.matched, seconds, score.boxes);
+                    std::printf("%s %u %d %d %d %d %d %.4f %d %d %d\n", FormKindName(k), s, dpi, p.depth, score.truth,
+                                score.found, score.matched, seconds, score.boxes, numbering.numbered, numbering.filled);
                     continue;
                 }
                 std::vector<uint8_t> dib;
