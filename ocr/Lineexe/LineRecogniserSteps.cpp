@@ -475,30 +475,40 @@ void line_rec_marked_zeros(TextLineNode* lines, const uint8_t* image, int width,
     };
     for (TextLineNode* line = lines; line; line = line->next) {
         if (!line->cands) continue;
-        // A ring read O, o or 0 with 0 among its candidates whose counter
-        // holds a slash or a dot is the face's marked zero, whatever its
+        // A ring read O or 0 with 0 among its candidates whose counter holds
+        // a slash or a dot is the face's marked zero, whatever its
         // neighbours: the letter rules took it for O between letters
         // ("2ZO1" for "2Z01" in Go Mono, DejaVu Sans Mono, Anonymous Pro).
-        int zero_height = 0;
+        // A ring read o is left: a rough face's o may hold a speck (Breip).
+        int zero_height = 0, marked = 0;
         for (int16_t k = 0; k < line->count; ++k) {
             CandidatePair* list = line->cands[k].pairs;
             const uint16_t code = list[0].code;
-            if (code != 'O' && code != 'o' && code != '0') continue;
+            if (code != 'O' && code != '0') continue;
             if (among(list, '0') < 0 || mark_of(line->chars[k]) != 1) continue;
             if (code != '0') put_first(list, '0');
             zero_height = std::max<int>(zero_height, line->chars[k].height);
+            ++marked;
         }
         if (zero_height == 0) continue;
         // On such a line a plain ring as tall read 0 is the letter O: the
         // face marks its zeros, and the digit rules took an O between
-        // figures for one ("20-B/118" for "2O-B/118").
-        for (int16_t k = 0; k < line->count; ++k) {
-            CandidatePair* list = line->cands[k].pairs;
+        // figures for one ("20-B/118" for "2O-B/118"). Not where the plain
+        // rings read 0 are more than twice the marked ones and one: a ring
+        // taken for marked by a speck in a face of plain zeros leaves the
+        // figures of its line alone ("1000 00"), while a code may hold more
+        // O than 0 ("INV-2O1O-S8").
+        int plain = 0;
+        auto plain_zero = [&](int16_t k) {
+            const CandidatePair* list = line->cands[k].pairs;
             const CharBoxNode& c = line->chars[k];
-            if (list[0].code != '0' || among(list, 'O') < 0) continue;
-            if (10 * c.height < 9 * zero_height || 10 * c.height > 11 * zero_height) continue;
-            if (mark_of(c) == 0) put_first(list, 'O');
-        }
+            return list[0].code == '0' && among(list, 'O') >= 0 && 10 * c.height >= 9 * zero_height &&
+                   10 * c.height <= 11 * zero_height && mark_of(c) == 0;
+        };
+        for (int16_t k = 0; k < line->count; ++k) plain += plain_zero(k);
+        if (plain > 2 * marked + 1) continue;
+        for (int16_t k = 0; k < line->count; ++k)
+            if (plain_zero(k)) put_first(line->cands[k].pairs, 'O');
     }
 }
 
