@@ -237,5 +237,6 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
     // The counterpart categories go; letter case and small kana by the baselines.
     g->category_word &= ~g->twin_categories;
     if ((r = line_rec_case_and_kana(a.lines, frame, work))) return status.fail(r);
+    line_rec_marked_zeros(a.lines, a.image, a.width, a.rows);
     return static_cast<uint16_t>(total);
 }

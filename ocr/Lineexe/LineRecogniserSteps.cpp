@@ -54,6 +54,43 @@ int LineHeightMedian(const TextLineNode* lines) {
     return 0;
 }
 
+
+// The ink bit of a packed 1-bit row.
+bool ZeroRowBit(const uint8_t* row, int x) { return row[x >> 3] >> (7 - (x & 7)) & 1; }
+
+// The box's counter holds ink of its own: in the rows of the middle fifth of
+// its height (at least half of them, the others two runs) the ink falls in
+// three runs or more, the side strokes and, in
+// the middle half of the columns apart from both, a slash or a dot (a marked
+// zero). 1 marked, 0 a plain ring (two runs in every such row), -1 neither
+// (too small, or another shape).
+int ZeroMark(const uint8_t* image, int stride, int x1, int y1, int w, int ht) {
+    if (w < 6 || ht < 10) return -1;
+    int marked = 0, plain = 0, rows = 0;
+    for (int y = ht * 2 / 5; y <= ht * 3 / 5; ++y, ++rows) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        int runs = 0, inner = 0;
+        bool in = false;
+        for (int x = 0; x < w; ++x) {
+            const bool b = ZeroRowBit(r, x1 + x);
+            if (b && !in) {
+                ++runs;
+                if (runs > 1 && x >= w / 4 && x < w - w / 4) ++inner;
+            }
+            in = b;
+        }
+        // A run starting in the middle half that is neither the first nor
+        // the last run is the mark.
+        if (runs >= 3 && inner >= 1) ++marked;
+        else if (runs == 2) ++plain;
+    }
+    // A dot may cover only the middle of the band (DejaVu Sans Mono's, a
+    // fifth of the height): half its rows marked, the rest plain.
+    if (marked + plain == rows && 2 * marked >= rows) return 1;
+    if (plain == rows) return 0;
+    return -1;
+}
+
 }  // namespace
 
 int32_t line_rec_prepare(const TextLineNode* lines, int vertical, int char_height, int char_width, int hyp_buffers,
@@ -414,6 +451,65 @@ int32_t line_rec_case_and_kana(TextLineNode* lines, const LineRecogniserFrame& f
         (r = checkchar2_small_kana_by_baseline(lines, f.second_baselines, work)))
         return r;
     return REC_OK;
+}
+
+void line_rec_marked_zeros(TextLineNode* lines, const uint8_t* image, int width, int rows) {
+    if (!image || width <= 0) return;
+    const int stride = (width + 7) / 8;
+    auto among = [](const CandidatePair* list, uint16_t code) {
+        for (int j = 0; j < kLineCandidates && list[j].code; ++j)
+            if (list[j].code == code) return j;
+        return -1;
+    };
+    auto put_first = [&](CandidatePair* list, uint16_t code) {
+        int at = among(list, code);
+        if (at < 0) at = kLineCandidates - 1;
+        const uint16_t dist = list[0].dist;
+        for (int j = at; j > 0; --j) list[j] = list[j - 1];
+        list[0].code = code;
+        list[0].dist = dist;
+    };
+    auto mark_of = [&](const CharBoxNode& c) {
+        if (c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > rows) return -1;
+        return ZeroMark(image, stride, c.x, c.y, c.width, c.height);
+    };
+    for (TextLineNode* line = lines; line; line = line->next) {
+        if (!line->cands) continue;
+        // A ring read O or 0 with 0 among its candidates whose counter holds
+        // a slash or a dot is the face's marked zero, whatever its
+        // neighbours: the letter rules took it for O between letters
+        // ("2ZO1" for "2Z01" in Go Mono, DejaVu Sans Mono, Anonymous Pro).
+        // A ring read o is left: a rough face's o may hold a speck (Breip).
+        int zero_height = 0, marked = 0;
+        for (int16_t k = 0; k < line->count; ++k) {
+            CandidatePair* list = line->cands[k].pairs;
+            const uint16_t code = list[0].code;
+            if (code != 'O' && code != '0') continue;
+            if (among(list, '0') < 0 || mark_of(line->chars[k]) != 1) continue;
+            if (code != '0') put_first(list, '0');
+            zero_height = std::max<int>(zero_height, line->chars[k].height);
+            ++marked;
+        }
+        if (zero_height == 0) continue;
+        // On such a line a plain ring as tall read 0 is the letter O: the
+        // face marks its zeros, and the digit rules took an O between
+        // figures for one ("20-B/118" for "2O-B/118"). Not where the plain
+        // rings read 0 are more than twice the marked ones and one: a ring
+        // taken for marked by a speck in a face of plain zeros leaves the
+        // figures of its line alone ("1000 00"), while a code may hold more
+        // O than 0 ("INV-2O1O-S8").
+        int plain = 0;
+        auto plain_zero = [&](int16_t k) {
+            const CandidatePair* list = line->cands[k].pairs;
+            const CharBoxNode& c = line->chars[k];
+            return list[0].code == '0' && among(list, 'O') >= 0 && 10 * c.height >= 9 * zero_height &&
+                   10 * c.height <= 11 * zero_height && mark_of(c) == 0;
+        };
+        for (int16_t k = 0; k < line->count; ++k) plain += plain_zero(k);
+        if (plain > 2 * marked + 1) continue;
+        for (int16_t k = 0; k < line->count; ++k)
+            if (plain_zero(k)) put_first(line->cands[k].pairs, 'O');
+    }
 }
 
 void line_rec_vertical_codes(TextLineNode* lines, int ncand) {

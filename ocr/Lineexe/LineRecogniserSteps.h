@@ -126,6 +126,15 @@ int32_t line_rec_sjis_post_checks(TextLineNode* lines, int vertical, bool horizo
 // REC_OK or the first failing status.
 int32_t line_rec_case_and_kana(TextLineNode* lines, const LineRecogniserFrame& frame, RecognitionWork* work);
 
+// Horizontal lines, after the letter case: a ring read O or 0 whose counter
+// holds a slash or a dot is a 0, and on a line with such a zero a plain ring
+// of its height read 0 is O, unless such rings are more than twice the
+// marked ones and one
+// (the shape of a face's marked zero decides over the neighbour rules in
+// codes mixing letters and figures). `image` is the packed 1-bit page,
+// `width` by `rows`.
+void line_rec_marked_zeros(TextLineNode* lines, const uint8_t* image, int width, int rows);
+
 // Codes of every character of the list made unique.
 void line_rec_mark_unique_codes(TextLineNode* lines, int ncand);
 

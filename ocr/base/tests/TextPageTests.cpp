@@ -1326,6 +1326,21 @@ TEST_F(OcrTextPages, RingsOpenOnTheRightAreCs) {
         for (double points : {10.0, 12.0}) ExpectLatinLines(x, face, points, text, kLatinSymbols);
 }
 
+// Codes mixing O and 0: the neighbour rules took an O between figures for 0
+// ("20-B/118", "INV-2010-S8") and a 0 between letters for O ("2ZO1",
+// "IL1-008B"). A face that slashes or dots its 0 tells them by shape: a
+// ring with ink inside it is 0, and on its line a plain ring is O.
+TEST_F(OcrTextPages, MarkedZerosTellOFromZeroInCodes) {
+    const std::vector<std::string> text = {"Item 2: hinge 2O-B/118, serial SN 5S8B-2Z01",
+                                           "Item 4: valve V10-O2S, code IL1-0O8B",
+                                           "Ref: INV-2O1O-S8, file ZO-0B18.",
+                                           "Serials: 0OB7Z, S0O2B, 8B0O1, Z20OS."};
+    ExpectLatinLines(x, "/usr/share/fonts/fonts-go/Go-Mono.ttf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 12, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", 10, text,
+                     kLatinSymbols);
+}
+
 // A bold monospaced face's l with its flag and foot serif reads 1 with no l
 // among its candidates ("1ate", "P1ease", "A1ice"): before three small
 // letters it is l, while numbers and references keep their 1s.
