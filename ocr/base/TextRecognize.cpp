@@ -884,6 +884,8 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         // their stems; the dots it leaves apart are dropped after it as the
         // filter drops them.
         const bool dots = direction == 1 && overhang_split_applies(g->category_word);
+        if (direction == 2 && attach_column_mark_pieces(call.lines, call.line_count, line_size))
+            return kOcrStatusNoMemory;
         int r = filter_lines_either_extent(&call.lines, &call.line_count, line_size, dots);
         if (r) return TextRecognizeFold(r, kOcrCatRecognition);
         if ((r = tools_merge_lines(&call.lines, call.line_count, direction))) return TextRecognizeFold(r, kOcrCatRecognition);

@@ -2882,6 +2882,16 @@ TEST_F(OcrTextPages, LooseSoundMarkOfAColumnsKana) {
                        {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0}});
 }
 
+// Konatu draws ゛ as two loose strokes; in a column the outer one stood as a
+// line of its own that the filters dropped, and the kana lost its mark (ブ
+// read フ or ．フ, ガ カ, ぼ ほ, バ 八).
+TEST_F(OcrTextPages, ColumnSoundMarkStrokeLeftAsALineOfItsOwn) {
+    ExpectColumnMarks(x, {"ガイドブックのデザインをグループで", "ずいぶん前から、ぼくらはだれもが", "デパートのバーゲンへ出かけた"},
+                      "ガカブフぼほバ八．", {{"/usr/share/fonts/truetype/konatu/Konatu.ttf", 10.0},
+                                  {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 10.0},
+                                  {"/usr/share/fonts/truetype/konatu/KonatuTohaba.ttf", 12.0}});
+}
+
 // A marker face's 7, its bar bent down into the stem, came back ワ in a code
 // number, in lines and columns; its full-width minus, turned in a column, is
 // short along it and came back as the hyphen ‐.

@@ -139,6 +139,73 @@ int filter_lines_either_extent(TextLineNode** lines, int32_t* count, int referen
     return FilterLines(lines, count, [&](const TextLineNode& l) { return big(l) || dot(l); });
 }
 
+// Konatu draws ゛ as two loose strokes; in a column the inner one joins the
+// kana's box, the outer one (4 by 4 pixels at 10 pt) links to nothing along
+// the column and made a line of its own, which the filters dropped: ブ read
+// フ, ガ カ, デ テ. A piece takes a host box of a column (no speck itself)
+// whose rows it meets (or ends at most R / 8 above), its top in the host's
+// upper half, right of the host's middle and past its right edge by at most
+// R / 8, inside the column across.
+int attach_column_mark_pieces(TextLineNode* lines, int32_t count, int reference) {
+    const int n = static_cast<int16_t>(count);
+    const int small = reference / 4, reach = std::max(reference / 8, 1);
+    auto host_of = [&](const CharBoxNode& p, int self) -> int {
+        for (int i = 0; i < n; ++i) {
+            const TextLineNode& o = lines[i];
+            if (i == self || !o.chars || o.count <= 0 || Width(o) <= small || p.x < o.x1 || p.x + p.width - 1 > o.x2 + reach)
+                continue;
+            for (int b = 0; b < o.count; ++b) {
+                const CharBoxNode& c = o.chars[b];
+                const int right = c.x + c.width - 1;
+                if ((c.width <= small && c.height <= small) || p.y + p.height - 1 < c.y - reach ||
+                    p.y > c.y + c.height - 1)
+                    continue;
+                if (2 * p.y < 2 * c.y + c.height && 2 * p.x > 2 * c.x + c.width && p.x + p.width - 1 > right &&
+                    p.x - right <= reach)
+                    return i;
+            }
+        }
+        return -1;
+    };
+    for (int s = 0; s < n; ++s) {
+        TextLineNode& piece = lines[s];
+        if (!piece.chars || piece.count <= 0 || Width(piece) > small) continue;
+        int host = -1;
+        bool all = true;
+        for (int b = 0; b < piece.count && all; ++b) {
+            const CharBoxNode& p = piece.chars[b];
+            const int h = p.width <= small && p.height <= small ? host_of(p, s) : -1;
+            all = h >= 0 && (host < 0 || h == host);
+            host = h;
+        }
+        if (!all) continue;
+        TextLineNode& line = lines[host];
+        const int total = line.count + piece.count;
+        auto* chars = static_cast<CharBoxNode*>(
+            tracked_calloc(static_cast<size_t>(total), sizeof(CharBoxNode), kTextLinesUnit, __LINE__));
+        if (!chars) return kToolNoMemory;
+        std::copy(line.chars, line.chars + line.count, chars);
+        std::copy(piece.chars, piece.chars + piece.count, chars + line.count);
+        for (int i = 0; i < total; ++i) {
+            chars[i].next = i + 1 < total ? &chars[i + 1] : nullptr;
+            chars[i].prev = i ? &chars[i - 1] : nullptr;
+        }
+        // The column's box stays as it was across: the marks of its other
+        // cells (。 at a cell's upper right against ° ) are placed by it.
+        line.y1 = std::min(line.y1, piece.y1);
+        line.y2 = std::max(line.y2, piece.y2);
+        tracked_free(line.chars, kTextLinesUnit, __LINE__);
+        tracked_free(piece.chars, kTextLinesUnit, __LINE__);
+        line.chars = chars;
+        line.count = static_cast<int16_t>(total);
+        piece.chars = nullptr;
+        piece.count = 0;
+        piece.x2 = piece.x1;
+        piece.y2 = piece.y1;
+    }
+    return kToolOk;
+}
+
 int tools_merge_lines(TextLineNode** lines, int count, int mode) {
     if (count <= 0) return kToolOk;
     const bool rows = mode == 1;

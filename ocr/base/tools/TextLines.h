@@ -27,6 +27,11 @@ int filter_lines_both_extents(TextLineNode** lines, int32_t* count, int referenc
 // truncated, raised to 4 when below 5). With keep_dots, also a smaller line
 // lying just above a character of a kept line (the dot of an i or j).
 int filter_lines_either_extent(TextLineNode** lines, int32_t* count, int reference, bool keep_dots = false);
+// Columns: a line of small pieces each standing at the upper right of a
+// character of a column (the loose stroke of a sound mark beside its kana)
+// gives its boxes to that column and is left empty for the filters to drop.
+// R is the column's character size. 0, or 1 when memory runs out.
+int attach_column_mark_pieces(TextLineNode* lines, int32_t count, int reference);
 
 // Puts the lines into reading order in a new array: mode 1 (horizontal)
 // rows top to bottom, each row's lines by x2; other modes columns right to
