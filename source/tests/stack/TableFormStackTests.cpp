@@ -445,6 +445,18 @@ std::vector<OcrBox> LayoutTables(const Engine& engine, const OcrBitImage& image)
 // The cells the library finds on a delivered page in a table region of the
 // engine's table and figure layout, called as the OCR engine's table step
 // calls it: the region's pixels alone, in a white margin of 64 pixels.
+// The found cell whose sides lie nearest a drawn cell's (the sum of the four
+// sides' distances), for the log of a missed cell; null when none was found.
+const tabletest::FormCell* NearestCell(const std::vector<tabletest::FormCell>& found, const tabletest::FormCell& c) {
+    const tabletest::FormCell* near = nullptr;
+    double best = 1e18;
+    for (const tabletest::FormCell& f : found) {
+        const double e = std::fabs(f.x0 - c.x0) + std::fabs(f.y0 - c.y0) + std::fabs(f.x1 - c.x1) + std::fabs(f.y1 - c.y1);
+        if (e < best) best = e, near = &f;
+    }
+    return near;
+}
+
 std::vector<tabletest::FormCell> FoundCells(const TableLibrary& lib, const Page& page, const OcrBox& region) {
     Bitmap bits(page.width, page.height);
     const std::vector<uint8_t> dark = DarkRows(page, static_cast<size_t>(bits.stride));
@@ -540,12 +552,7 @@ TEST_F(TableForms, RuledFormsComeBackWithTheirCells) {
             // The cells missed, with the found cell nearest each, for the log.
             for (int i : missed) {
                 const tabletest::FormCell& c = truth[static_cast<size_t>(i)];
-                const tabletest::FormCell* near = nullptr;
-                double d = 1e18;
-                for (const tabletest::FormCell& f : found) {
-                    const double e = std::fabs(f.x0 - c.x0) + std::fabs(f.y0 - c.y0) + std::fabs(f.x1 - c.x1) + std::fabs(f.y1 - c.y1);
-                    if (e < d) d = e, near = &f;
-                }
+                const tabletest::FormCell* near = NearestCell(found, c);
                 std::printf("  %s: missed row %d column %d (%d x %d) at %.1f,%.1f-%.1f,%.1f", tabletest::FormKindName(form.kind),
                             c.row, c.col, c.rowSpan, c.colSpan, c.x0, c.y0, c.x1, c.y1);
                 if (near) std::printf("; nearest found %.1f,%.1f-%.1f,%.1f", near->x0, near->y0, near->x1, near->y1);
@@ -847,12 +854,7 @@ FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<
     }
     for (int i : missed) {
         const tabletest::FormCell& c = truth[static_cast<size_t>(i)];
-        const tabletest::FormCell* near = nullptr;
-        double best = 1e18;
-        for (const tabletest::FormCell& f : sides) {
-            const double e = std::fabs(f.x0 - c.x0) + std::fabs(f.y0 - c.y0) + std::fabs(f.x1 - c.x1) + std::fabs(f.y1 - c.y1);
-            if (e < best) best = e, near = &f;
-        }
+        const tabletest::FormCell* near = NearestCell(sides, c);
         std::printf("  %s %s: no document cell within 2 pixels of row %d column %d at %.1f,%.1f-%.1f,%.1f", depth, kind,
                     c.row, c.col, c.x0, c.y0, c.x1, c.y1);
         if (near) std::printf("; nearest %.1f,%.1f-%.1f,%.1f", near->x0, near->y0, near->x1, near->y1);
