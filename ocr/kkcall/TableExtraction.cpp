@@ -65,6 +65,14 @@ void RecountSet(KkTableSet* set) {
     }
 }
 
+// Removes table k, its arrays already freed or moved, from the set: the later
+// tables move up and the freed last place is cleared.
+void RemoveTableAt(KkTableSet* set, int32_t k) {
+    std::memmove(set->tables + k, set->tables + k + 1, sizeof(KkTable) * static_cast<size_t>(set->table_count - k - 1));
+    --set->table_count;
+    set->tables[set->table_count] = KkTable{};
+}
+
 // Moves table k's cells, horizontal lines, vertical lines and frames behind
 // those of table into (in that order) and removes table k from the set (the
 // later tables move up). False when memory runs out; the set is then freed
@@ -86,9 +94,7 @@ bool MoveTableInto(KkTableSet* set, int32_t k, int32_t into) {
     OCR_FREE(inner.hlines);
     OCR_FREE(inner.vlines);
     OCR_FREE(inner.frames);
-    std::memmove(set->tables + k, set->tables + k + 1, sizeof(KkTable) * static_cast<size_t>(set->table_count - k - 1));
-    --set->table_count;
-    set->tables[set->table_count] = KkTable{};
+    RemoveTableAt(set, k);
     return true;
 }
 
@@ -175,9 +181,7 @@ bool kkcall_drop_repeated_tables(KkTableSet* set) {
         OCR_FREE(t.hlines);
         OCR_FREE(t.vlines);
         OCR_FREE(t.frames);
-        std::memmove(set->tables + k, set->tables + k + 1, sizeof(KkTable) * static_cast<size_t>(set->table_count - k - 1));
-        --set->table_count;
-        set->tables[set->table_count] = KkTable{};
+        RemoveTableAt(set, k);
         dropped = true;
     }
     if (!dropped) return true;
