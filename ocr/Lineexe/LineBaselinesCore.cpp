@@ -1936,6 +1936,21 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         if ((c == '0' || c == '1' || c == '2' || ring_zero) && ns < kMost) shorts[ns++] = box.height;
         if (c == '6' || c == '8') tall = std::max(tall, static_cast<int>(box.height));
     }
+    // A value set after its label on one line may hold no figure standing
+    // on the baseline ("TOTAL 744" in EB Garamond Bold at 12 pt: the 7 and
+    // both 4s descend): the baseline is then taken from the bottoms of the
+    // Latin letters, of either width, that stand on it (no J or Q, no small
+    // letter with a descender).
+    if (nb == 0)
+        for (int k = 0; k < count && nb < kMost; ++k) {
+            uint16_t c = line->cands[k].pairs[0].code;
+            if (c >= 0x8260 && c <= 0x8279) c = static_cast<uint16_t>('A' + (c - 0x8260));
+            if (c >= 0x8281 && c <= 0x829A) c = static_cast<uint16_t>('a' + (c - 0x8281));
+            const bool capital = c >= 'A' && c <= 'Z' && c != 'J' && c != 'Q';
+            const bool small =
+                c >= 'a' && c <= 'z' && c != 'f' && c != 'g' && c != 'j' && c != 'p' && c != 'q' && c != 'y';
+            if (capital || small) bottoms[nb++] = line->chars[k].y + line->chars[k].height;
+        }
     if (nb < 1) return;
     std::nth_element(bottoms, bottoms + nb / 2, bottoms + nb);
     const int base = bottoms[nb / 2];
