@@ -1936,6 +1936,26 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         if ((c == '0' || c == '1' || c == '2' || ring_zero) && ns < kMost) shorts[ns++] = box.height;
         if (c == '6' || c == '8') tall = std::max(tall, static_cast<int>(box.height));
     }
+    // A value set after its label on one line may hold no figure standing
+    // on the baseline ("TOTAL 744" in EB Garamond Bold at 12 pt: the 7 and
+    // both 4s descend, the 4s read "+"): the baseline is then taken from the
+    // bottoms of the Latin letters, of either width, that stand on it (no J
+    // or Q, no small letter with a descender), and only the plus signs are
+    // read as 4s by it. The 5 read as a letter or mark and the rings and
+    // strokes read 0 and 1 keep the figures' own baseline: taken from the
+    // letters, they cost EB Garamond 08 at 10 pt two values of the second
+    // tree ("4055" read "4", "15053" read "5053").
+    const bool from_letters = nb == 0;
+    if (from_letters)
+        for (int k = 0; k < count && nb < kMost; ++k) {
+            uint16_t c = line->cands[k].pairs[0].code;
+            if (c >= 0x8260 && c <= 0x8279) c = static_cast<uint16_t>('A' + (c - 0x8260));
+            if (c >= 0x8281 && c <= 0x829A) c = static_cast<uint16_t>('a' + (c - 0x8281));
+            const bool capital = c >= 'A' && c <= 'Z' && c != 'J' && c != 'Q';
+            const bool small =
+                c >= 'a' && c <= 'z' && c != 'f' && c != 'g' && c != 'j' && c != 'p' && c != 'q' && c != 'y';
+            if (capital || small) bottoms[nb++] = line->chars[k].y + line->chars[k].height;
+        }
     if (nb < 1) return;
     std::nth_element(bottoms, bottoms + nb / 2, bottoms + nb);
     const int base = bottoms[nb / 2];
@@ -1965,7 +1985,7 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         if (c >= 0x889F && c <= 0x9872)
             for (int j = 1; j < kLineCandidates && line->cands[k].pairs[j].code && !four; ++j)
                 four = line->cands[k].pairs[j].code == '+';
-        if (!five && !four) return 0;
+        if ((!five && !four) || (from_letters && !four)) return 0;
         const CharBoxNode& box = line->chars[k];
         const int up = base - box.y;
         if (up > xheight + overshoot || 5 * up < 4 * xheight || !descends(box) || 2 * box.width < xheight) return 0;
@@ -1985,7 +2005,7 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         const CandidatePair* list = line->cands[k].pairs;
         const uint16_t c = list[0].code;
         const bool ring = c == 'o' || c == 'O', comma = c == ',';
-        if (!ring && !comma && c != 'I' && c != 'l' && c != '|') return 0;
+        if (from_letters || (!ring && !comma && c != 'I' && c != 'l' && c != '|')) return 0;
         const CharBoxNode& box = line->chars[k];
         if (box.height > xheight + overshoot || 5 * box.height < 4 * xheight) return 0;
         if (std::abs(box.y + box.height - base) > overshoot) return 0;

@@ -620,6 +620,23 @@ bool DiagonalAndStemOfFour(const CutHypothesis& h, const CutHypothesis* sorted, 
            InTable(AloneReading(sorted, count, h.last), kStrokeReadings);
 }
 
+// A merge of two boxes or more read as a kanji whose first and last boxes
+// read alone as old-style figures misread (the 4 as a plus sign, the 5 as
+// J, a dollar sign or a semicolon, of either width): two figures of a
+// number. EB Garamond Bold at 12 pt reads each 4 of "744" "+" at 3,240,
+// three columns apart, and the two together "耕" at 3,015 a box, so the
+// merge came cheaper and the sum lost both 4s ("7"). A kanji's parts read
+// alone as kanji, kana or strokes; such a merge costs three times, as a
+// merge wider than the line is high does.
+bool MergeOfFiguresReadAsKanji(const CutHypothesis& h, const CutHypothesis* sorted, int count) {
+    if (!sorted || h.last <= h.first || h.first < 0 || !Kanji(FirstCode(h))) return false;
+    const auto misread = [](uint16_t c) {
+        return c == '+' || c == 0x817B || c == 'J' || c == '$' || c == 0x8190 || c == ';' || c == 0x8147;
+    };
+    const uint16_t a = AloneReading(sorted, count, h.first), z = AloneReading(sorted, count, h.last);
+    return misread(a) && misread(z);
+}
+
 // A kana with a sound mark (が, ぐ, ザ, ...), of either script.
 bool VoicedKana(uint16_t c) {
     int u;
@@ -767,6 +784,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
         const double e = InTable(c, kWideLetters) ? 1.5 : static_cast<double>(1.3f);
         if (w > (line.y2 - line.y1) * e)
             v = PathSearchScale(v, penalty);
+        else if (MergeOfFiguresReadAsKanji(h, sorted, count))
+            v = PathSearchScale(v, 3.0);
         else if (LatinLine(work) && (MergeTakesAPoint(h, line, sorted, count) || MergeOfRAndN(h, line, sorted, count) ||
                                      MergeAcrossCells(h, line, sorted, count, cell2) || MergeReadAsInfinity(h) ||
                                      MergeOfLettersReadAsMark(h, line, sorted, count)))

@@ -574,3 +574,16 @@ TEST_F(FieldFormTrees, TwoBoldFoursInOneBoxBesideADigitAreReadAsDigits) {
         ExpectEveryField(bold, c.layout, c.seed, 12, c.key);
     }
 }
+
+// EB Garamond Bold's old-style 4 reads "+" alone, and two of them three
+// columns apart read together as a kanji ("744" of a sum at 12 points: each
+// 4 "+" at 3,240, the two "耕" at 3,015 a box), so the path took the kanji
+// and the sum lost both 4s. The line holds its label too ("TOTAL 744"), and
+// no figure of it stands on the baseline, so the old-style figures' rule had
+// no baseline to take. The merge costs three times, the baseline comes from
+// the label's letters, and the plus signs read 4.
+TEST_F(FieldFormTrees, OldStyleFoursReadAsPlusSignsStayInTheSum) {
+    const ocrtest::PageDrawer bold("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf");
+    ASSERT_TRUE(bold.ok());
+    ExpectEveryField(bold, fieldtest::Layout::InvoiceEn, 5, 12, fieldtest::Key::Total);  // "744"
+}
