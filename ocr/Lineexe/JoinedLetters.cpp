@@ -1134,13 +1134,17 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // piece after is kept, of n), over a copy of the box's ink (`local`:
     // from the page, or from the image of its overhang piece `own`), marked
     // in `owner`; true when there is one. Only a line with overhang pieces
-    // (piece images to read from), and only a box with ink in a cut column
-    // within its top quarter.
+    // (piece images to read from) or a line of the forms' pages, whose
+    // pieces are read from new piece images (DejaVu Serif Bold's "fi" of
+    // "Eastfield" at 10 points, one box: the hook reaches over the i's stem
+    // without touching it, and the i's piece, keeping the hook's end beside
+    // its dot, read h with no i among its candidates); and only a box with
+    // ink in a cut column within its top quarter.
     int8_t owner[kHookRows][kMaxBoxWidth];
     uint8_t local[kLocalRows * (kMaxBoxWidth / 8)];
     auto hook_ends = [&](int own, int x1, int y1, int x2, int y2, int n, int kept) {
         const int bw = x2 - x1 + 1, bh = y2 - y1 + 1, ls = (bw + 7) / 8;
-        if (!pieces->piece_of || letters_only || bh > kLocalRows || kept <= 0) return false;
+        if ((!pieces->piece_of && !letters_only) || bh > kLocalRows || kept <= 0) return false;
         bool crossed = false;
         for (int c = 0; c < kept && !crossed; ++c)
             for (int y = y1; y < y1 + bh / 4 && !crossed; ++y)
@@ -1221,8 +1225,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     const int new_count = count + added;
     auto* boxes = static_cast<CharBoxNode*>(OCR_CALLOC(static_cast<size_t>(new_count), sizeof(CharBoxNode)));
     auto* from = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
+    // A line of the forms' pages whose hook ends are given back gets its
+    // box-to-piece table here (it has none without overhang pieces).
     int16_t* piece_of = nullptr;
-    if (pieces->piece_of)
+    if (pieces->piece_of || sub_pieces > 0)
         piece_of = static_cast<int16_t*>(OCR_MALLOC(static_cast<size_t>(new_count) * sizeof(int16_t)));
     // A piece cut from an overhang piece under the hook of an f before it
     // is read from that piece's image, cropped to its columns: read from the
@@ -1256,7 +1262,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             std::memcpy(grown_bits, pieces->bits, bits_used);
         }
     }
-    if (!boxes || !from || (pieces->piece_of && !piece_of) || (sub_pieces > 0 && (!grown_pieces || !grown_bits))) {
+    if (!boxes || !from || ((pieces->piece_of || sub_pieces > 0) && !piece_of) ||
+        (sub_pieces > 0 && (!grown_pieces || !grown_bits))) {
         OCR_FREE(boxes);
         OCR_FREE(from);
         OCR_FREE(piece_of);
@@ -1306,6 +1313,11 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         auto mine = [&](int x, int y) {
             if (!Bit(box + static_cast<ptrdiff_t>(y) * bstride, x)) return false;
             const int o = y < kHookRows ? owner[y][x] : -1;
+            // On the forms' pages the hook's end is only left out of the
+            // piece after the cut: given to the f's piece, it widened that
+            // box over the next letter's, and the f was lost instead
+            // (Gentium Book Plus Bold at 12 points, "Eastield").
+            if (letters_only) return o < 0 && x >= cl && x <= cr;
             return o >= 0 ? o == c : x >= cl && x <= cr;
         };
         int c1 = INT_MAX, c2 = -1, top = -1, bottom = -1;

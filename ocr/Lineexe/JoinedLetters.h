@@ -71,7 +71,11 @@ inline constexpr int kJoinedLettersPoorScore = 2000;
 // pieces of a box that is an overhang piece, after a box read f (either
 // width) whose box reaches into them, are read from the overhang piece's
 // image cropped to their columns (new pieces of `pieces`, appended), not
-// from the page: the page holds the f's hook end there.
+// from the page: the page holds the f's hook end there. An f's hook end
+// that a cut gives to the piece after it (in the box's top quarter) goes
+// back to the piece before, on the forms' pages (`letters_only`) as well,
+// and those pieces are read from images of their own ink (new pieces of
+// `pieces`; a line without overhang pieces gets its box-to-piece table).
 // With `letters_only` (a line read with Japanese scripts beside Latin
 // letters) only boxes whose first candidate is a Latin letter, half-width or
 // full-width (the Japanese categories read a Latin capital as either), and

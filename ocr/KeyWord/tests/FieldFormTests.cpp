@@ -1399,9 +1399,12 @@ TEST_F(FieldForms, ASerifsSmallRReadAsATallStrokeStaysInTheCompanyName) {
 // delivery note and the card. In Gentium Book Plus Bold the f's bar touches
 // the i's top serif at one corner pixel, every column between the stems
 // holds hook and bar, and the box (30 by 39 pixels) was read whole as E
-// ("EasteldInstruments"). Every drawn field comes back, every left-out one
-// empty.
+// ("EasteldInstruments"). In DejaVu Serif Bold at 10 points the f's hook
+// reaches over the i's stem without touching it; cut from the one box, the
+// i's piece kept the hook's end beside its dot and read h. Every drawn field
+// comes back, every left-out one empty.
 TEST_F(FieldForms, AnIUnderABoldFsHookStaysInTheCompanyName) {
+    const char* dejavu_serif_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
     const char* junicode_bold = "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Bold.otf";
     const char* accanthis_bold = "/usr/share/fonts/truetype/adf/AccanthisADFStd-Bold.otf";
     const char* gentium_book_bold = "/usr/share/fonts/truetype/gentiumplus/GentiumBookPlus-Bold.ttf";
@@ -1410,7 +1413,10 @@ TEST_F(FieldForms, AnIUnderABoldFsHookStaysInTheCompanyName) {
                             {accanthis_bold, 12, Layout::DeliveryEn, 6},
                             {accanthis_bold, 12, Layout::CardEn, 1},
                             {gentium_book_bold, 12, Layout::DeliveryEn, 9},
-                            {gentium_book_bold, 12, Layout::CardEn, 1}},
+                            {gentium_book_bold, 12, Layout::CardEn, 1},
+                            {dejavu_serif_bold, 10, Layout::DeliveryEn, 6},
+                            {dejavu_serif_bold, 10, Layout::DeliveryEn, 16},
+                            {dejavu_serif_bold, 10, Layout::CardEn, 8}},
                            true);
 }
 
