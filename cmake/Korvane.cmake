@@ -60,6 +60,14 @@ foreach(_ld mold lld)
   check_linker_flag(CXX -fuse-ld=${_ld} KORVANE_HAVE_LD_${_LD})
   if(KORVANE_HAVE_LD_${_LD})
     add_link_options(-fuse-ld=${_ld})
+    # mold 1.10 may start the read-only-after-relocation range a few bytes
+    # before its page, in the segment before it: the loader's mprotect then
+    # fails and the program does not start ("cannot apply additional memory
+    # protection after relocation"). Loadable segments on pages of their own
+    # keep that range on its page.
+    if(_ld STREQUAL "mold")
+      add_link_options(-Wl,-z,separate-loadable-segments)
+    endif()
     break()
   endif()
 endforeach()
