@@ -1264,9 +1264,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         grown_bits = static_cast<uint8_t*>(OCR_CALLOC(bits_used + sub_bits, 1));
         bits_room = bits_used + sub_bits;
         pieces_room = pieces->count + sub_pieces;
-        if (grown_pieces && grown_bits) {
+        // A forms' line may have no pieces yet (no array to copy from).
+        if (grown_pieces && grown_bits && pieces->count > 0) {
             std::memcpy(grown_pieces, pieces->pieces, static_cast<size_t>(pieces->count) * sizeof(OverhangPiece));
-            std::memcpy(grown_bits, pieces->bits, bits_used);
+            if (bits_used > 0) std::memcpy(grown_bits, pieces->bits, bits_used);
         }
     }
     if (!boxes || !from || ((pieces->piece_of || sub_pieces > 0) && !piece_of) ||
