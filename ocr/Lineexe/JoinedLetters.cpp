@@ -901,16 +901,9 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (!letters_only) return false;
         const CharBoxNode& b = line->chars[k];
         auto code = [&](int j) { return singles[j].cands ? singles[j].cands[0].code : CODE_NONE; };
-        // A box read first as a kana or a kanji beside a full-width figure is
-        // the Japanese text after a number ("５です" on a Japanese page read
-        // with the same categories, its で read as a kanji, was cut into
-        // "２｀"); beside a figure of Latin width it is two figures joined
-        // (Accanthis's "44" of a telephone number, read as a kanji).
-        const bool japanese = ReadAsJapanese(singles[k]);
         auto figure = [&](int j) {
             const uint16_t c = j >= 0 && j < count ? HalfWidth(code(j)) : 0;
             if (c < '0' || c > '9') return false;
-            if (japanese && code(j) >= 0x824F && code(j) <= 0x8258) return false;  // ０-９
             const CharBoxNode& f = line->chars[j];
             return 2 * b.width >= 3 * f.width && 4 * b.height <= 5 * f.height;
         };
