@@ -445,6 +445,11 @@ std::vector<OcrBox> LayoutTables(const Engine& engine, const OcrBitImage& image)
 // The cells the library finds on a delivered page in a table region of the
 // engine's table and figure layout, called as the OCR engine's table step
 // calls it: the region's pixels alone, in a white margin of 64 pixels.
+// Whether two cells carry the same row, column and spans.
+bool SameNumbering(const tabletest::FormCell& a, const tabletest::FormCell& b) {
+    return a.row == b.row && a.col == b.col && a.rowSpan == b.rowSpan && a.colSpan == b.colSpan;
+}
+
 // The found cell whose sides lie nearest a drawn cell's (the sum of the four
 // sides' distances), for the log of a missed cell; null when none was found.
 const tabletest::FormCell* NearestCell(const std::vector<tabletest::FormCell>& found, const tabletest::FormCell& c) {
@@ -804,7 +809,7 @@ FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<
         if (match[i] >= 0) {
             const tabletest::FormCell& d = docCells[static_cast<size_t>(match[i])].cell;
             ++doc.boxes, doc.innerBoxes += inner;
-            const bool same = d.row == t.row && d.col == t.col && d.rowSpan == t.rowSpan && d.colSpan == t.colSpan;
+            const bool same = SameNumbering(d, t);
             doc.boxesNumbered += same;
             if (!same)
                 std::printf("  %s %s: cell %zu (row %d column %d, %d x %d) found, numbered row %d column %d, %d x %d\n",
@@ -812,8 +817,7 @@ FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<
         }
         const DocumentCell* numbered = nullptr;
         for (const DocumentCell& d : docCells)
-            if (d.bounded && d.cell.row == t.row && d.cell.col == t.col && d.cell.rowSpan == t.rowSpan &&
-                d.cell.colSpan == t.colSpan && !numbered)
+            if (d.bounded && SameNumbering(d.cell, t) && !numbered)
                 numbered = &d;
         doc.numbered += numbered != nullptr;
         if (!word.empty()) {
@@ -829,7 +833,7 @@ FormRecords ScoreRecords(const char* depth, const char* kind, const std::vector<
         if (exportMatch[i] >= 0) {
             const tabletest::FormCell& e = (*exportCells)[static_cast<size_t>(exportMatch[i])];
             ++exported.boxes, exported.innerBoxes += inner;
-            const bool same = e.row == t.row && e.col == t.col && e.rowSpan == t.rowSpan && e.colSpan == t.colSpan;
+            const bool same = SameNumbering(e, t);
             exported.boxesNumbered += same;
             if (!same)
                 std::printf("  %s %s: exported cell %zu (row %d column %d, %d x %d) found, numbered row %d column %d, %d x %d\n",
