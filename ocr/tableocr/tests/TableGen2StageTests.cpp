@@ -364,8 +364,9 @@ TEST(KeisenLines, PiecesOfATurnedRuleMeetingEndToEndMerge) {
     EXPECT_EQ(column[0].x1, 109);
     EXPECT_EQ(column[0].y1, 1179);
     // Level pieces three rows apart stay two lines, end to end or overlapping;
-    // a turned line and a level one overlapping along merge when their rows
-    // come within the tolerance.
+    // a turned line and a level one overlapping along are compared at the
+    // middle of their overlap: merged within the tolerance there, apart
+    // beyond it though the turned line's rows reach the level one's.
     std::vector<KeisenLine> apart = {Line(0, 50, 99, 50, 1), Line(100, 53, 200, 53, 1)};
     n = 2;
     ASSERT_EQ(mergeKeisenLines(apart.data(), &n, &p, 1), 0);
@@ -378,6 +379,10 @@ TEST(KeisenLines, PiecesOfATurnedRuleMeetingEndToEndMerge) {
     n = 2;
     ASSERT_EQ(mergeKeisenLines(crossing.data(), &n, &p, 1), 0);
     EXPECT_EQ(n, 1);
+    std::vector<KeisenLine> beside = {Line(0, 46, 1000, 40, 1), Line(100, 43, 200, 43, 1)};
+    n = 2;
+    ASSERT_EQ(mergeKeisenLines(beside.data(), &n, &p, 1), 0);
+    EXPECT_EQ(n, 2);
 }
 
 TEST(KeisenLines, EndReachesOfCornerLines) {
