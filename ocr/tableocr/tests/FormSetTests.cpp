@@ -1025,6 +1025,20 @@ TEST(FormSet, TableMain2FindsADottedOrDashedGridOnItsRulesInItsOwnMode) {
     }
 }
 
+TEST(FormSet, TableMain2NumbersATurnedGridsCellsInItsOwnMode) {
+    // Solid 2007 at 300 dpi in black and white, turned about half a degree,
+    // worked at 150 dpi: each row rule's candidate is cut at the middle
+    // column and its halves, measured apart, meet two work rows apart. They
+    // are merged into one row line; as two, the halves on either side of
+    // the middle column gave each row twice and no cell its drawn row
+    // (none of the 25 boxes within 2 pixels was numbered as drawn).
+    const FormSetPage p = MakeFormSetPage(FormKind::Solid, 2007, 0, 1);
+    ASSERT_EQ(p.page.style.dpi, 300);
+    const CellScore s = TableMainScore(p, true);
+    EXPECT_EQ(s.found, s.truth);
+    EXPECT_GE(s.matched, 25);
+}
+
 }  // namespace
 
 namespace {

@@ -337,6 +337,54 @@ TEST(KeisenLines, MergeTouchingLinesAndTrimDottedOnes) {
     EXPECT_EQ(kindsCompatible(kKeisenBanded, kKeisenSolid), 0);
 }
 
+TEST(KeisenLines, PiecesOfATurnedRuleMeetingEndToEndMerge) {
+    // A record's two rows are its ends' rows. At 150 dpi (across tolerance 2)
+    // the two halves of a rule turned half a degree (solid 2007 at 300 dpi,
+    // worked at 150) meet two rows apart at the joint, six rows apart from
+    // one's start to the other's end: they are one line.
+    const KeisenParam p = ParamAt(150);
+    ASSERT_EQ(p.thickTol, 2);
+    std::vector<KeisenLine> turned = {Line(38, 43, 444, 41, 1), Line(444, 39, 813, 37, 1)};
+    int n = 2;
+    ASSERT_EQ(mergeKeisenLines(turned.data(), &n, &p, 1), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(turned[0].x0, 38);
+    EXPECT_EQ(turned[0].y0, 43);
+    EXPECT_EQ(turned[0].x1, 813);
+    EXPECT_EQ(turned[0].y1, 37);
+    // The same for a column line's pieces, and the joint tested in either
+    // order of the two.
+    std::vector<KeisenLine> column = {Line(107, 696, 109, 1179, 1), Line(111, 477, 109, 696, 1),
+                                      Line(115, 217, 113, 477, 1)};
+    n = 3;
+    ASSERT_EQ(mergeKeisenLines(column.data(), &n, &p, 2), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(column[0].x0, 115);
+    EXPECT_EQ(column[0].y0, 217);
+    EXPECT_EQ(column[0].x1, 109);
+    EXPECT_EQ(column[0].y1, 1179);
+    // Level pieces three rows apart stay two lines, end to end or overlapping;
+    // a turned line and a level one overlapping along are compared at the
+    // middle of their overlap: merged within the tolerance there, apart
+    // beyond it though the turned line's rows reach the level one's.
+    std::vector<KeisenLine> apart = {Line(0, 50, 99, 50, 1), Line(100, 53, 200, 53, 1)};
+    n = 2;
+    ASSERT_EQ(mergeKeisenLines(apart.data(), &n, &p, 1), 0);
+    EXPECT_EQ(n, 2);
+    std::vector<KeisenLine> above = {Line(0, 50, 300, 50, 1), Line(100, 53, 200, 53, 1)};
+    n = 2;
+    ASSERT_EQ(mergeKeisenLines(above.data(), &n, &p, 1), 0);
+    EXPECT_EQ(n, 2);
+    std::vector<KeisenLine> crossing = {Line(0, 56, 300, 50, 1), Line(100, 53, 200, 53, 1)};
+    n = 2;
+    ASSERT_EQ(mergeKeisenLines(crossing.data(), &n, &p, 1), 0);
+    EXPECT_EQ(n, 1);
+    std::vector<KeisenLine> beside = {Line(0, 46, 1000, 40, 1), Line(100, 43, 200, 43, 1)};
+    n = 2;
+    ASSERT_EQ(mergeKeisenLines(beside.data(), &n, &p, 1), 0);
+    EXPECT_EQ(n, 2);
+}
+
 TEST(KeisenLines, EndReachesOfCornerLines) {
     CellLine c{};
     c.direction = 1;

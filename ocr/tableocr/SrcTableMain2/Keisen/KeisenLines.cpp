@@ -3,6 +3,7 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,8 +70,21 @@ int judgeKeisenMerge(const KeisenLine* J, const KeisenLine* I, const KeisenParam
     const int m = std::min(std::min(li, lj) / 8, p->mergeGap);
     if (Ja0 - Ia1 > m || Ia0 - Ja1 > m) return 0;
     const int t = (I->kind == kKeisenEdge && J->kind == kKeisenEdge) ? p->mergeGap : p->thickTol;
-    if (Jc0 - Ic1 > t || Ic0 - Jc1 > t) return 0;
     const int o = std::min(Ia1, Ja1) - std::max(Ia0, Ja0);
+    // A record's two across values are its ends' rows (columns), which differ
+    // on a turned page. Two pieces of one turned rule meeting end to end are
+    // compared where they meet, overlapping lines at the middle of their
+    // overlap. On level records both are the test across the lines' rows.
+    if (o <= m) {
+        const bool jAfter = Ja0 + Ja1 >= Ia0 + Ia1;
+        if (std::abs(jAfter ? Jc0 - Ic1 : Ic0 - Jc1) > t) return 0;
+    } else {
+        const double mid = (std::max(Ia0, Ja0) + std::min(Ia1, Ja1)) / 2.0;
+        const auto at = [mid](int a0, int a1, int c0, int c1) {
+            return a1 > a0 ? c0 + static_cast<double>(c1 - c0) * (mid - a0) / (a1 - a0) : c0;
+        };
+        if (std::fabs(at(Ia0, Ia1, Ic0, Ic1) - at(Ja0, Ja1, Jc0, Jc1)) > t) return 0;
+    }
     int cls;
     if (o <= m) {
         cls = 0;
