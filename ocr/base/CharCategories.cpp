@@ -332,6 +332,68 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
     }
 }
 
+void column_word_widths(OcrCharResult* chars, int count, uint32_t category) {
+    if (!chars || count <= 0 || !(category & 0x300)) return;
+    auto code = [&](int i) { return i >= 0 && i < count ? chars[i].candidates[0].code : uint16_t{0}; };
+    const auto space = [](uint16_t c) { return c == kOcrCodeSpaceHalf || c == kOcrCodeSpaceFull; };
+    const auto across = [&](int i) { return chars[i].box.x2 - chars[i].box.x1 + 1; };
+    // The width across the column of the page's kanji, the median of their
+    // ink boxes.
+    constexpr int kMaxWidth = 256;
+    uint16_t kanji_widths[kMaxWidth] = {};
+    int kanji_count = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint16_t c = code(i);
+        const int w = across(i);
+        if (c >= 0x889F && c <= 0xEAA4 && w > 0 && w < kMaxWidth) {
+            ++kanji_widths[w];
+            ++kanji_count;
+        }
+    }
+    if (kanji_count < 3) return;
+    int kanji_width = 0;
+    for (int seen = 0; kanji_width < kMaxWidth && (seen += kanji_widths[kanji_width]) * 2 < kanji_count;) ++kanji_width;
+    // The letters whose full-width forms are wide in every face: the
+    // capitals but Ｉ and Ｊ, narrow in either width, and ｍ and ｗ.
+    const auto measured = [](uint16_t c) {
+        return (FullUpper(c) && c != 0x8268 && c != 0x8269) || c == 0x828D || c == 0x8297;
+    };
+    for (int i = 0; i < count;) {
+        if (!FullLetter(code(i))) {
+            ++i;
+            continue;
+        }
+        // A word of letters; a single space of the word gaps step goes on it.
+        int end = i + 1;
+        while (end < count && (FullLetter(code(end)) || (space(code(end)) && FullLetter(code(end + 1))))) ++end;
+        int sum = 0, n = 0, letters = 0;
+        for (int k = i; k < end; ++k) {
+            if (!FullLetter(code(k))) continue;
+            ++letters;
+            if (measured(code(k))) {
+                sum += across(k);
+                ++n;
+            }
+        }
+        // A half-width letter of a face that sets it in half an em stands
+        // under 0.55 of the kanji's ink across (0.42-0.54 on the tuning
+        // pages), a full-width one of these from 0.56 (0.56-0.82); a face
+        // that draws both widths alike reads as before. Two of them, or one
+        // in a word of three letters or more (Web), so that a lone letter's
+        // shape does not decide.
+        if ((n >= 2 || (n == 1 && letters >= 3)) && 100 * sum < 55 * n * kanji_width) {
+            for (int k = i; k < end; ++k) {
+                const uint16_t c = code(k);
+                if (FullUpper(c) && (category & 0x100))
+                    chars[k].candidates[0].code = static_cast<uint16_t>('A' + (c - 0x8260));
+                else if (FullLower(c) && (category & 0x200))
+                    chars[k].candidates[0].code = static_cast<uint16_t>('a' + (c - 0x8281));
+            }
+        }
+        i = end;
+    }
+}
+
 namespace {
 
 // Removes the candidates the predicate refuses; a character left with none

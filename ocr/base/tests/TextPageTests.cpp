@@ -2861,6 +2861,18 @@ TEST_F(OcrTextPages, AnIWhoseDotTheLetterBeforeTookIsNoL) {
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0}});
 }
 
+// A column reads its upright Latin in full width, but a face that sets its
+// half-width letters in half an em draws them narrower across the column
+// than its full-width ones: the half-width words read half width (PDF and
+// USB came back ＰＤＦ and ＵＳＢ), the full-width ones keep their width.
+TEST_F(OcrTextPages, HalfWidthWordsOfAColumnKeepTheirWidth) {
+    ExpectColumnMarks(x, {"資料はPDFの形式で送ります", "機種はＬＸとＧＢです", "設定はWebとUSBで行います"},
+                      "PDFUSBWebＰＤＦＵＳＢＷｅｂＬＸＧＢLXG",
+                      {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 14.0}});
+}
+
 // Draws the texts as lines in each face and size and asks that every line
 // gives back, in order, the characters of `marks` its text holds.
 void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
