@@ -367,9 +367,12 @@ void column_word_widths(OcrCharResult* chars, int count, uint32_t category) {
         int end = i + 1;
         while (end < count && (FullLetter(code(end)) || (space(code(end)) && FullLetter(code(end + 1))))) ++end;
         int sum = 0, n = 0, letters = 0;
+        bool upper = false, lower = false;
         for (int k = i; k < end; ++k) {
             if (!FullLetter(code(k))) continue;
             ++letters;
+            upper = upper || FullUpper(code(k));
+            lower = lower || FullLower(code(k));
             if (measured(code(k))) {
                 sum += across(k);
                 ++n;
@@ -381,12 +384,15 @@ void column_word_widths(OcrCharResult* chars, int count, uint32_t category) {
         // that draws both widths alike reads as before. Two of them, or one
         // in a word of three letters or more (Web), so that a lone letter's
         // shape does not decide.
-        if ((n >= 2 || (n == 1 && letters >= 3)) && 100 * sum < 55 * n * kanji_width) {
+        // The word goes over whole, where the caller asks the half-width
+        // forms of each case it holds.
+        const bool asked = (!upper || (category & 0x100)) && (!lower || (category & 0x200));
+        if (asked && (n >= 2 || (n == 1 && letters >= 3)) && 100 * sum < 55 * n * kanji_width) {
             for (int k = i; k < end; ++k) {
                 const uint16_t c = code(k);
-                if (FullUpper(c) && (category & 0x100))
+                if (FullUpper(c))
                     chars[k].candidates[0].code = static_cast<uint16_t>('A' + (c - 0x8260));
-                else if (FullLower(c) && (category & 0x200))
+                else if (FullLower(c))
                     chars[k].candidates[0].code = static_cast<uint16_t>('a' + (c - 0x8281));
             }
         }

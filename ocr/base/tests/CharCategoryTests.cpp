@@ -153,6 +153,51 @@ TEST(OcrCharCategories, ColumnLatinWordsKeepTheirWidthAndTheirCase) {
     }
 }
 
+// The width of a column's words of letters from their ink across against the
+// page's kanji (three kanji 40 pixels across in every case but one).
+TEST(OcrCharCategories, ColumnWordWidthsByTheInkAcross) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> codes;
+        std::vector<int> widths;  // ink across, pixels
+        std::vector<uint16_t> expected;
+        uint32_t category;
+    };
+    const uint16_t k = 0x88A0, space = kOcrCodeSpaceHalf;
+    const Case cases[] = {
+        {"narrow capitals", {k, k, k, 0x826F, 0x8263, 0x8265}, {40, 40, 40, 20, 21, 19}, {k, k, k, 'P', 'D', 'F'},
+         0x0201FFFF},
+        {"wide capitals stay", {k, k, k, 0x826B, 0x8277}, {40, 40, 40, 26, 30}, {k, k, k, 0x826B, 0x8277}, 0x0201FFFF},
+        {"Ｉ is not measured: TIFF by its T and Fs", {k, k, k, 0x8273, 0x8268, 0x8265, 0x8265},
+         {40, 40, 40, 20, 30, 20, 20}, {k, k, k, 'T', 'I', 'F', 'F'}, 0x0201FFFF},
+        {"one capital in a word of three, a space of the word gaps step", {k, k, k, 0x8276, space, 0x8285, 0x8282},
+         {40, 40, 40, 21, 0, 17, 18}, {k, k, k, 'W', space, 'e', 'b'}, 0x0201FFFF},
+        {"one capital in a word of two stays", {k, k, k, 0x8276, 0x8285}, {40, 40, 40, 21, 17},
+         {k, k, k, 0x8276, 0x8285}, 0x0201FFFF},
+        {"small letters alone are not measured", {k, k, k, 0x8284, 0x8290, 0x8289}, {40, 40, 40, 18, 18, 8},
+         {k, k, k, 0x8284, 0x8290, 0x8289}, 0x0201FFFF},
+        {"fewer than three kanji", {k, k, 0x826F, 0x8263, 0x8265}, {40, 40, 20, 21, 19}, {k, k, 0x826F, 0x8263, 0x8265},
+         0x0201FFFF},
+        {"half-width capitals not asked for: the word stays whole", {k, k, k, 0x826F, 0x8263, 0x8281},
+         {40, 40, 40, 20, 21, 18}, {k, k, k, 0x826F, 0x8263, 0x8281}, 0x0201FEFF},
+        {"half-width small letters not asked for, a word of capitals", {k, k, k, 0x826F, 0x8263, 0x8265},
+         {40, 40, 40, 20, 21, 19}, {k, k, k, 'P', 'D', 'F'}, 0x0201FDFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<OcrCharResult> chars(c.codes.size());
+        for (size_t i = 0; i < chars.size(); ++i) {
+            chars[i].candidates[0] = {c.codes[i], 100};
+            chars[i].box = {100, static_cast<uint16_t>(50 * i), static_cast<uint16_t>(100 + c.widths[i] - 1),
+                            static_cast<uint16_t>(50 * i + 40)};
+        }
+        column_word_widths(chars.data(), static_cast<int>(chars.size()), c.category);
+        std::vector<uint16_t> got;
+        for (const OcrCharResult& r : chars) got.push_back(r.candidates[0].code);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 // ワ read for the sevens of a code number, of the width of the digit after.
 TEST(OcrCharCategories, CodeNumberSevensReadWa) {
     struct Case {
