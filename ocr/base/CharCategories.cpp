@@ -395,6 +395,19 @@ void column_word_widths(OcrCharResult* chars, int count, uint32_t category) {
                 else if (FullLower(c))
                     chars[k].candidates[0].code = static_cast<uint16_t>('a' + (c - 0x8281));
             }
+            // A code's figures after its letters are of their width
+            // (KX-450, TN-25): the digits right after the word, and a minus
+            // or hyphen between them, where the caller asks them half width.
+            while (end < count && (category & 0x80)) {
+                const uint16_t c = code(end);
+                if (FullDigit(c)) {
+                    chars[end++].candidates[0].code = static_cast<uint16_t>('0' + (c - 0x824F));
+                } else if ((c == 0x817C || c == 0x815D) && (category & 0x1000) && FullDigit(code(end + 1))) {
+                    chars[end++].candidates[0].code = '-';
+                } else {
+                    break;
+                }
+            }
         }
         i = end;
     }

@@ -2872,10 +2872,13 @@ TEST_F(OcrTextPages, AnIWhoseDotTheLetterBeforeTookIsNoL) {
 // A column reads its upright Latin in full width, but a face that sets its
 // half-width letters in half an em draws them narrower across the column
 // than its full-width ones: the half-width words read half width (PDF and
-// USB came back ＰＤＦ and ＵＳＢ), the full-width ones keep their width.
+// USB came back ＰＤＦ and ＵＳＢ), with a code's figures after its letters
+// (KX-450), the full-width ones keep their width.
 TEST_F(OcrTextPages, HalfWidthWordsOfAColumnKeepTheirWidth) {
-    ExpectColumnMarks(x, {"資料はPDFの形式で送ります", "機種はＬＸとＧＢです", "設定はWebとUSBで行います"},
-                      "PDFUSBWebＰＤＦＵＳＢＷｅｂＬＸＧＢLXG",
+    ExpectColumnMarks(x,
+                      {"資料はPDFの形式で送ります", "機種はＬＸとＧＢです", "設定はWebとUSBで行います",
+                       "型番はKX-450です"},
+                      "PDFUSBWebＰＤＦＵＳＢＷｅｂＬＸＧＢLXGK450-Ｋ４５０－",
                       {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
                        {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 14.0}});
