@@ -383,9 +383,8 @@ void column_word_widths(OcrCharResult* chars, int count, uint32_t category) {
         // pages), a full-width one of these from 0.56 (0.56-0.82); a face
         // that draws both widths alike reads as before. Two of them, or one
         // in a word of three letters or more (Web), so that a lone letter's
-        // shape does not decide.
-        // The word goes over whole, where the caller asks the half-width
-        // forms of each case it holds.
+        // shape does not decide. The word goes over whole, where the caller
+        // asks the half-width forms of each case it holds.
         const bool asked = (!upper || (category & 0x100)) && (!lower || (category & 0x200));
         if (asked && (n >= 2 || (n == 1 && letters >= 3)) && 100 * sum < 55 * n * kanji_width) {
             for (int k = i; k < end; ++k) {
