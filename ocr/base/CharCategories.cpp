@@ -229,6 +229,12 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
         else if (c == 0x81BC && (FullLetter(p) || FullLetter(n)))
             chars[i].candidates[0].code = 0x8262;
     }
+    // The full stop of an address (ｅｘａｍｐｌｅ．ｊｐ), set low at the left of
+    // its cell as in a line, came back as the middle dot, which stands
+    // between katakana words and initials but not between small letters.
+    for (int i = 1; (category & 0x40) && i + 1 < count; ++i)
+        if (code(i) == 0x8145 && FullLower(code(i - 1)) && FullLower(code(i + 1)))
+            chars[i].candidates[0].code = 0x8144;
     // A code number's full-width minus (Ｋ－７７２１５), short along the
     // column in a marker face, came back as the hyphen ‐: between a letter
     // or digit and a digit it is the minus.

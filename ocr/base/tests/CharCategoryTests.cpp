@@ -141,6 +141,9 @@ TEST(OcrCharCategories, ColumnLatinWordsKeepTheirWidthAndTheirCase) {
         {"no full-width symbols asked for: the hyphen stays", {0x826A, 0x815D, 0x8256}, {0x826A, 0x815D, 0x8256},
          0x0201FFBF},
         {"no digits asked for: the ring stays", {0x9862, 0x8287, 0x8252}, {0x9862, 0x8287, 0x8252}, 0x0201FFFD},
+        {"a middle dot between small letters is the full stop", {0x8285, 0x8145, 0x828A, 0x8290},
+         {0x8285, 0x8144, 0x828A, 0x8290}, 0x0201FFFF},
+        {"a middle dot between capitals stays", {0x8269, 0x8145, 0x8265}, {0x8269, 0x8145, 0x8265}, 0x0201FFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

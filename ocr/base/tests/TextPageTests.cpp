@@ -2884,6 +2884,16 @@ TEST_F(OcrTextPages, HalfWidthWordsOfAColumnKeepTheirWidth) {
                        {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 14.0}});
 }
 
+// The full stop of an address, set low at the left of its cell as a line
+// sets it, came back from a column as the middle dot (ｅｘａｍｐｌｅ・ｊｐ);
+// the middle dot between katakana words stays.
+TEST_F(OcrTextPages, FullStopOfAnAddressInAColumn) {
+    ExpectColumnMarks(x, {"宛先はinfo@example.jpです", "サポート・センターまで"}, "・．",
+                      {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}},
+                      {"宛先はｉｎｆｏ＠ｅｘａｍｐｌｅ．ｊｐです", "サポート・センターまで"});
+}
+
 // Draws the texts as lines in each face and size and asks that every line
 // gives back, in order, the characters of `marks` its text holds.
 void ExpectLineMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
