@@ -229,6 +229,12 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
         else if (c == 0x81BC && (FullLetter(p) || FullLetter(n)))
             chars[i].candidates[0].code = 0x8262;
     }
+    // The full stop of an address (ｅｘａｍｐｌｅ．ｊｐ), set low at the left of
+    // its cell as in a line, came back as the middle dot, which stands
+    // between katakana words and initials but not between small letters.
+    for (int i = 1; (category & 0x40) && i + 1 < count; ++i)
+        if (code(i) == 0x8145 && FullLower(code(i - 1)) && FullLower(code(i + 1)))
+            chars[i].candidates[0].code = 0x8144;
     // A code number's full-width minus (Ｋ－７７２１５), short along the
     // column in a marker face, came back as the hyphen ‐: between a letter
     // or digit and a digit it is the minus.
@@ -329,6 +335,86 @@ void column_latin_words(OcrCharResult* chars, int count, uint32_t category) {
         if (!stem(code(i)) || !(FullLetter(prev_of(i)) || FullLetter(next_of(i)))) continue;
         if (100 * (chars[i].box.y2 - chars[i].box.y1 + 1) < 82 * stem_reference / 100)
             chars[i].candidates[0].code = 0x8289;
+    }
+}
+
+void column_word_widths(OcrCharResult* chars, int count, uint32_t category) {
+    if (!chars || count <= 0 || !(category & 0x300)) return;
+    auto code = [&](int i) { return i >= 0 && i < count ? chars[i].candidates[0].code : uint16_t{0}; };
+    const auto space = [](uint16_t c) { return c == kOcrCodeSpaceHalf || c == kOcrCodeSpaceFull; };
+    const auto across = [&](int i) { return chars[i].box.x2 - chars[i].box.x1 + 1; };
+    // The width across the column of the page's kanji, the median of their
+    // ink boxes.
+    constexpr int kMaxWidth = 256;
+    uint16_t kanji_widths[kMaxWidth] = {};
+    int kanji_count = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint16_t c = code(i);
+        const int w = across(i);
+        if (c >= 0x889F && c <= 0xEAA4 && w > 0 && w < kMaxWidth) {
+            ++kanji_widths[w];
+            ++kanji_count;
+        }
+    }
+    if (kanji_count < 3) return;
+    int kanji_width = 0;
+    for (int seen = 0; kanji_width < kMaxWidth && (seen += kanji_widths[kanji_width]) * 2 < kanji_count;) ++kanji_width;
+    // The letters whose full-width forms are wide in every face: the
+    // capitals but Ｉ and Ｊ, narrow in either width, and ｍ and ｗ.
+    const auto measured = [](uint16_t c) {
+        return (FullUpper(c) && c != 0x8268 && c != 0x8269) || c == 0x828D || c == 0x8297;
+    };
+    for (int i = 0; i < count;) {
+        if (!FullLetter(code(i))) {
+            ++i;
+            continue;
+        }
+        // A word of letters; a single space of the word gaps step goes on it.
+        int end = i + 1;
+        while (end < count && (FullLetter(code(end)) || (space(code(end)) && FullLetter(code(end + 1))))) ++end;
+        int sum = 0, n = 0, letters = 0;
+        bool upper = false, lower = false;
+        for (int k = i; k < end; ++k) {
+            if (!FullLetter(code(k))) continue;
+            ++letters;
+            upper = upper || FullUpper(code(k));
+            lower = lower || FullLower(code(k));
+            if (measured(code(k))) {
+                sum += across(k);
+                ++n;
+            }
+        }
+        // A half-width letter of a face that sets it in half an em stands
+        // under 0.55 of the kanji's ink across (0.42-0.54 on the tuning
+        // pages), a full-width one of these from 0.56 (0.56-0.82); a face
+        // that draws both widths alike reads as before. Two of them, or one
+        // in a word of three letters or more (Web), so that a lone letter's
+        // shape does not decide. The word goes over whole, where the caller
+        // asks the half-width forms of each case it holds.
+        const bool asked = (!upper || (category & 0x100)) && (!lower || (category & 0x200));
+        if (asked && (n >= 2 || (n == 1 && letters >= 3)) && 100 * sum < 55 * n * kanji_width) {
+            for (int k = i; k < end; ++k) {
+                const uint16_t c = code(k);
+                if (FullUpper(c))
+                    chars[k].candidates[0].code = static_cast<uint16_t>('A' + (c - 0x8260));
+                else if (FullLower(c))
+                    chars[k].candidates[0].code = static_cast<uint16_t>('a' + (c - 0x8281));
+            }
+            // A code's figures after its letters are of their width
+            // (KX-450, TN-25): the digits right after the word, and a minus
+            // or hyphen between them, where the caller asks them half width.
+            while (end < count && (category & 0x80)) {
+                const uint16_t c = code(end);
+                if (FullDigit(c)) {
+                    chars[end++].candidates[0].code = static_cast<uint16_t>('0' + (c - 0x824F));
+                } else if ((c == 0x817C || c == 0x815D) && (category & 0x1000) && FullDigit(code(end + 1))) {
+                    chars[end++].candidates[0].code = '-';
+                } else {
+                    break;
+                }
+            }
+        }
+        i = end;
     }
 }
 

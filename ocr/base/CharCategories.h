@@ -43,6 +43,13 @@ void filter_char_results(OcrCharResult* chars, int count, uint32_t category, con
 // digit after no letter (TEL ０６) or between digits as the digit zero.
 void column_latin_words(OcrCharResult* chars, int count, uint32_t category);
 
+// The width of a column's words of letters, which a column reads in full
+// width: a word whose capitals (but Ｉ and Ｊ), ｍ and ｗ stand under 0.55 of
+// the page's kanji across the column is set in half width, where the caller asks
+// the half-width forms of the cases it holds, with the digits of a code right
+// after it and a minus between them (KX-450).
+void column_word_widths(OcrCharResult* chars, int count, uint32_t category);
+
 // The sevens of a code number that a marker face's 7, its bar bent down into
 // the stem, made ワ of (Ｋ－ワワ２１５, K-ﾜﾜ215): ワ or ﾜ after a digit or a
 // number's bar and before a digit, or before a run of them that reaches one,

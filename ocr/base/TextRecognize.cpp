@@ -1169,8 +1169,10 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     if (!a.extended) remove_half_symbols(static_cast<int>(g->pending_results.char_count), g->pending_results.chars);
     if (!orientation && (code_page_bits & kCodePageShiftJis))
         code_number_sevens(g->pending_results.chars, static_cast<int>(g->pending_results.char_count), category);
-    if (direction == 2 && !orientation && (code_page_bits & kCodePageShiftJis))
+    if (direction == 2 && !orientation && (code_page_bits & kCodePageShiftJis)) {
         column_latin_words(g->pending_results.chars, static_cast<int>(g->pending_results.char_count), category);
+        column_word_widths(g->pending_results.chars, static_cast<int>(g->pending_results.char_count), category);
+    }
     filter_char_results(g->pending_results.chars, static_cast<int>(g->pending_results.char_count), category, a.list,
                         a.list_count);
     return 0;

@@ -141,12 +141,68 @@ TEST(OcrCharCategories, ColumnLatinWordsKeepTheirWidthAndTheirCase) {
         {"no full-width symbols asked for: the hyphen stays", {0x826A, 0x815D, 0x8256}, {0x826A, 0x815D, 0x8256},
          0x0201FFBF},
         {"no digits asked for: the ring stays", {0x9862, 0x8287, 0x8252}, {0x9862, 0x8287, 0x8252}, 0x0201FFFD},
+        {"a middle dot between small letters is the full stop", {0x8285, 0x8145, 0x828A, 0x8290},
+         {0x8285, 0x8144, 0x828A, 0x8290}, 0x0201FFFF},
+        {"a middle dot between capitals stays", {0x8269, 0x8145, 0x8265}, {0x8269, 0x8145, 0x8265}, 0x0201FFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<OcrCharResult> chars(c.codes.size());
         for (size_t i = 0; i < chars.size(); ++i) chars[i].candidates[0] = {c.codes[i], 100};
         column_latin_words(chars.data(), static_cast<int>(chars.size()), c.category);
+        std::vector<uint16_t> got;
+        for (const OcrCharResult& r : chars) got.push_back(r.candidates[0].code);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+// The width of a column's words of letters from their ink across against the
+// page's kanji (three kanji 40 pixels across in every case but one).
+TEST(OcrCharCategories, ColumnWordWidthsByTheInkAcross) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> codes;
+        std::vector<int> widths;  // ink across, pixels
+        std::vector<uint16_t> expected;
+        uint32_t category;
+    };
+    const uint16_t k = 0x88A0, space = kOcrCodeSpaceHalf;
+    const Case cases[] = {
+        {"narrow capitals", {k, k, k, 0x826F, 0x8263, 0x8265}, {40, 40, 40, 20, 21, 19}, {k, k, k, 'P', 'D', 'F'},
+         0x0201FFFF},
+        {"wide capitals stay", {k, k, k, 0x826B, 0x8277}, {40, 40, 40, 26, 30}, {k, k, k, 0x826B, 0x8277}, 0x0201FFFF},
+        {"Ｉ is not measured: TIFF by its T and Fs", {k, k, k, 0x8273, 0x8268, 0x8265, 0x8265},
+         {40, 40, 40, 20, 30, 20, 20}, {k, k, k, 'T', 'I', 'F', 'F'}, 0x0201FFFF},
+        {"one capital in a word of three, a space of the word gaps step", {k, k, k, 0x8276, space, 0x8285, 0x8282},
+         {40, 40, 40, 21, 0, 17, 18}, {k, k, k, 'W', space, 'e', 'b'}, 0x0201FFFF},
+        {"one capital in a word of two stays", {k, k, k, 0x8276, 0x8285}, {40, 40, 40, 21, 17},
+         {k, k, k, 0x8276, 0x8285}, 0x0201FFFF},
+        {"small letters alone are not measured", {k, k, k, 0x8284, 0x8290, 0x8289}, {40, 40, 40, 18, 18, 8},
+         {k, k, k, 0x8284, 0x8290, 0x8289}, 0x0201FFFF},
+        {"fewer than three kanji", {k, k, 0x826F, 0x8263, 0x8265}, {40, 40, 20, 21, 19}, {k, k, 0x826F, 0x8263, 0x8265},
+         0x0201FFFF},
+        {"a code's figures after its letters", {k, k, k, 0x826A, 0x8277, 0x817C, 0x8253, 0x8254, 0x82C5},
+         {40, 40, 40, 20, 21, 20, 18, 18, 30}, {k, k, k, 'K', 'X', '-', '4', '5', 0x82C5}, 0x0201FFFF},
+        {"a bar not before a digit stays", {k, k, k, 0x826A, 0x8277, 0x817C, 0x82C5},
+         {40, 40, 40, 20, 21, 20, 30}, {k, k, k, 'K', 'X', 0x817C, 0x82C5}, 0x0201FFFF},
+        {"no half-width digits asked for: the figures stay", {k, k, k, 0x826A, 0x8277, 0x8253},
+         {40, 40, 40, 20, 21, 18}, {k, k, k, 'K', 'X', 0x8253}, 0x0201FF7F},
+        {"the figures of a wide word stay", {k, k, k, 0x826A, 0x8277, 0x8253}, {40, 40, 40, 28, 30, 18},
+         {k, k, k, 0x826A, 0x8277, 0x8253}, 0x0201FFFF},
+        {"half-width capitals not asked for: the word stays whole", {k, k, k, 0x826F, 0x8263, 0x8281},
+         {40, 40, 40, 20, 21, 18}, {k, k, k, 0x826F, 0x8263, 0x8281}, 0x0201FEFF},
+        {"half-width small letters not asked for, a word of capitals", {k, k, k, 0x826F, 0x8263, 0x8265},
+         {40, 40, 40, 20, 21, 19}, {k, k, k, 'P', 'D', 'F'}, 0x0201FDFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<OcrCharResult> chars(c.codes.size());
+        for (size_t i = 0; i < chars.size(); ++i) {
+            chars[i].candidates[0] = {c.codes[i], 100};
+            chars[i].box = {100, static_cast<uint16_t>(50 * i), static_cast<uint16_t>(100 + c.widths[i] - 1),
+                            static_cast<uint16_t>(50 * i + 40)};
+        }
+        column_word_widths(chars.data(), static_cast<int>(chars.size()), c.category);
         std::vector<uint16_t> got;
         for (const OcrCharResult& r : chars) got.push_back(r.candidates[0].code);
         EXPECT_EQ(got, c.expected);

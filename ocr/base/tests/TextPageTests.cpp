@@ -2680,17 +2680,23 @@ TEST_F(OcrTextPages, MarksAndKanaOfAColumnReadByTheirPlace) {
 
 // Draws the texts as columns in each face and size and asks that every
 // column gives back, in order, the characters of `marks` its text holds (or
-// the reading `read_as` gives for it).
+// the reading `read_as` gives for it). With `widths_as_one` the half-width
+// letters and digits of the reading count as their full-width forms, for
+// the tests whose subject is not the width.
 void ExpectColumnMarks(Engine& x, const std::vector<std::string>& text, const std::string& marks,
                        std::initializer_list<std::pair<const char*, double>> faces,
-                       const std::vector<std::string>& read_as = {}) {
+                       const std::vector<std::string>& read_as = {}, bool widths_as_one = false) {
     std::vector<std::u32string> columns;
     for (const std::string& l : text) columns.push_back(Utf32(l));
     const std::vector<uint16_t> wanted = Codes(marks);
     auto marks_of = [&](const std::vector<uint16_t>& codes) {
         std::vector<uint16_t> out;
-        for (uint16_t v : codes)
+        for (uint16_t v : codes) {
+            if (widths_as_one && v >= 'A' && v <= 'Z') v = static_cast<uint16_t>(0x8260 + (v - 'A'));
+            if (widths_as_one && v >= 'a' && v <= 'z') v = static_cast<uint16_t>(0x8281 + (v - 'a'));
+            if (widths_as_one && v >= '0' && v <= '9') v = static_cast<uint16_t>(0x824F + (v - '0'));
             if (std::find(wanted.begin(), wanted.end(), v) != wanted.end()) out.push_back(v);
+        }
         return out;
     };
     for (const auto& [face, points] : faces) {
@@ -2808,7 +2814,7 @@ TEST_F(OcrTextPages, NumbersBarsAndColonsOfAColumnReadByTheirNeighbours) {
 // a column reads in full width: the hyphen of a telephone number came back
 // as the turned ｜ or 一, the zero after TEL as Ｏ, the comma of an amount as
 // ’, and 十一 after a kana as ＋｜. They read as the minus, the zero, the
-// comma and 十一.
+// comma and 十一 (the words' width is the width test's below).
 TEST_F(OcrTextPages, HyphensZerosCommasAndCrossesOfAColumnsLatinAndNumbers) {
     ExpectColumnMarks(x,
                       {"資料はPDFとTIFFの形式", "USBメモリに保存する", "電話03-1234-5678まで",
@@ -2819,7 +2825,8 @@ TEST_F(OcrTextPages, HyphensZerosCommasAndCrossesOfAColumnsLatinAndNumbers) {
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", 12.0}},
                       {"資料はＰＤＦとＴＩＦＦの形式", "ＵＳＢメモリに保存する", "電話０３－１２３４－５６７８まで",
                        "ＴＥＬ ０６－９８７６－５４３２", "合計は￥９５，５２０です", "番号はＫ－７７２１５です",
-                       "八時半から十一時まで"});
+                       "八時半から十一時まで"},
+                      true);
     // A narrow gothic's upright 0 is a tall ring that came back as the
     // upright bar at 11 and 12 points (IPA Gothic) and 14 (VL Gothic).
     ExpectColumnMarks(x, {"午後5時30分まで", "電話03-4521まで", "価格は385,000円"}, "０‐－",
@@ -2847,7 +2854,8 @@ TEST_F(OcrTextPages, EnglishWordsOfJapaneseColumns) {
                        {"/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf", 10.0}},
                       {"Ｗｉｎｄｏｗｓでも動きます", "Ｃｏｄｅｃで書き出せる", "社内では「ＯＣＲ」と呼ぶ",
                        "詳しくはＵｓｅｒ Ｇｕｉｄｅを", "ＥｍａｉｌとＥｘｃｅｌ用の表", "担当のＩＴ部門による",
-                       "次の版ではＩｎｔｅｒｎｅｔに", "第３章「Ｉｎｐｕｔ ａｎｄ Ｏｕｔｐｕｔ」", "Ｉ／Ｏの設定もある"});
+                       "次の版ではＩｎｔｅｒｎｅｔに", "第３章「Ｉｎｐｕｔ ａｎｄ Ｏｕｔｐｕｔ」", "Ｉ／Ｏの設定もある"},
+                      true);
 }
 
 // The descender of ｐ in ｄｐｉ reaches the dot of the ｉ after it along a
@@ -2859,6 +2867,31 @@ TEST_F(OcrTextPages, AnIWhoseDotTheLetterBeforeTookIsNoL) {
                       {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 10.0},
                        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 12.0},
                        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 10.0}});
+}
+
+// A column reads its upright Latin in full width, but a face that sets its
+// half-width letters in half an em draws them narrower across the column
+// than its full-width ones: the half-width words read half width (PDF and
+// USB came back ＰＤＦ and ＵＳＢ), with a code's figures after its letters
+// (KX-450), the full-width ones keep their width.
+TEST_F(OcrTextPages, HalfWidthWordsOfAColumnKeepTheirWidth) {
+    ExpectColumnMarks(x,
+                      {"資料はPDFの形式で送ります", "機種はＬＸとＧＢです", "設定はWebとUSBで行います",
+                       "型番はKX-450です"},
+                      "PDFUSBWebＰＤＦＵＳＢＷｅｂＬＸＧＢLXGK450-Ｋ４５０－",
+                      {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+                       {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", 10.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 14.0}});
+}
+
+// The full stop of an address, set low at the left of its cell as a line
+// sets it, came back from a column as the middle dot (ｅｘａｍｐｌｅ・ｊｐ);
+// the middle dot between katakana words stays.
+TEST_F(OcrTextPages, FullStopOfAnAddressInAColumn) {
+    ExpectColumnMarks(x, {"宛先はinfo@example.jpです", "サポート・センターまで"}, "・．",
+                      {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+                       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", 12.0}},
+                      {"宛先はｉｎｆｏ＠ｅｘａｍｐｌｅ．ｊｐです", "サポート・センターまで"});
 }
 
 // Draws the texts as lines in each face and size and asks that every line
