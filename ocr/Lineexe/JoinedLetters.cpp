@@ -1810,7 +1810,7 @@ bool HookedJ(const int16_t* lo, const int16_t* hi, int ht, int sl, int sr, int s
 }  // namespace
 
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
-                          int image_width, int image_height) {
+                          int image_width, int image_height, bool forms_page) {
     const int stride = (image_width + 7) / 8;
     constexpr int kMaxRows = 256;
     int16_t lo[kMaxRows], hi[kMaxRows];
@@ -1819,6 +1819,7 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
         CutHypothesis& p = singles[h];
         if (!p.cands || (!CrossedStemReading(p.cands[0].code) && !StrokeReading(p.cands[0].code))) continue;
         const bool stroke = StrokeReading(p.cands[0].code);
+        if (forms_page && !stroke) continue;
         const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
         const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
         const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
@@ -1849,7 +1850,7 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
         // A condensed sans's J (DejaVu Sans Condensed at 10 pt, Open Sans
         // Condensed Light at 10 and 12 pt: | at 1,105-1,286, J not among
         // the candidates) is a stroke hooked to the left at its foot.
-        if (stroke && HookedJ(lo, hi, ht, sl, sr, slack)) {
+        if (stroke && !forms_page && HookedJ(lo, hi, ht, sl, sr, slack)) {
             const uint16_t read = p.cands[0].code;
             PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8269 : 'J');
             continue;
@@ -1898,8 +1899,9 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
                 PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8286 : 'f');
                 continue;
             }
-            // Else a stroke read l, I or a bar is weighed as a t below.
-            if (!CrossedStemReading(p.cands[0].code)) continue;
+            // Else a stroke read l, I or a bar is weighed as a t below (not
+            // on the forms' pages).
+            if (forms_page || !CrossedStemReading(p.cands[0].code)) continue;
         }
         if (below * 2 < above * 3) continue;  // a t's stem rises less above its bar
         bool plain = true;

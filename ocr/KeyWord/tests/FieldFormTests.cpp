@@ -1420,6 +1420,19 @@ TEST_F(FieldForms, AnIUnderABoldFsHookStaysInTheCompanyName) {
                            true);
 }
 
+// A narrow sans's f read as a plain stroke: Liberation Sans Narrow's f at 12
+// points (9 by 37 pixels, its arm and bar two pixels past the stem) reads
+// "l" at 1,775 with no f among its candidates, and "Eastfield" lost it
+// ("EastieldInstruments") on the delivery note and the card. Every drawn
+// field comes back, every left-out one empty.
+TEST_F(FieldForms, ANarrowSansFReadAsAStrokeStaysInTheCompanyName) {
+    const char* narrow = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
+    ExpectEveryFieldOfEach({{narrow, 12, Layout::DeliveryEn, 6},
+                            {narrow, 12, Layout::DeliveryEn, 9},
+                            {narrow, 12, Layout::CardEn, 1}},
+                           true);
+}
+
 // A bold slab face's small r, its ear a short round stub, read first as an i
 // with no dot or as a stroke: Roboto Slab Bold's r reads "i" before "ｒ" at 10
 // and 12 points ("KingsbidgePaperMills", "EastfieldInstuments",
