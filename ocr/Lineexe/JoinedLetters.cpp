@@ -881,7 +881,9 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // On the forms' pages a poorly read box read as a capital between two
     // small letters may be a book serif f joined to the next letter under
     // its hook, every column over the joint holding hook and bar (Gentium
-    // Book Plus Bold's "fi" of "Eastfield" at 12 pt, read E). Only with no
+    // Book Plus Bold's "fi" of "Eastfield" at 12 pt, read E). So may a box
+    // read as a figure there (Cardo Bold's "fi" at 12 pt, hook and dot, bar
+    // and serif and the two feet joined, read 8 at 2,338). Only with no
     // word space before it: a capital that begins a word ("Paper Mills")
     // is read as it is.
     auto capital_in_word = [&](int k) {
@@ -889,7 +891,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         auto code = [&](int j) { return HalfWidth(singles[j].cands ? singles[j].cands[0].code : CODE_NONE); };
         const uint16_t c = code(k), before = code(k - 1), after = code(k + 1);
         const CharBoxNode& prev = line->chars[k - 1];
-        return c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z' && after >= 'a' && after <= 'z' &&
+        return ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) && before >= 'a' && before <= 'z' && after >= 'a' &&
+               after <= 'z' &&
                line->chars[k].x - (prev.x + prev.width) <= margin;
     };
     // On the forms' pages a box standing in a number, as wide as two of its
@@ -997,7 +1000,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // points (Junicode Two Beta Bold, the "04" of a date 36 by 29 pixels
         // on the keyword page, read "“" at 2,515), and the date lost both.
         const bool wide = 4 * b.width > 5 * b.height;
-        if ((beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k)) return true;
+        if ((beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k) || capital_in_word(k))
+            return true;
         // So are two digits joined side by side in a bold face, read as a
         // kanji beside a digit (M+ 1 Bold's "44" of a sum "144" at 12 points,
         // 64 by 37 pixels, read "叫" beside the 1): a figure is narrower
@@ -1109,6 +1113,17 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (letters_only && n == 0 && capital_in_word(k)) {
             if (form_xheight < 0) form_xheight = XHeightOfLine(*line, singles);
             n = AddCutsUnderFHook(image, stride, x1, y1, x2, y2, form_xheight, margin, counts, runs, n, cuts, true);
+            // Where bar and serif meet under the box's middle and the feet
+            // are joined too (Cardo Bold's "fi" at 12 pt), the joint under
+            // the hook and above the feet, in a box that rises past the
+            // x-height by a quarter of it (an f's hook, an i's dot): a small
+            // w read W stands at the x-height, its diagonals rising from its
+            // top as a hook does (Liberation Sans Narrow at 12 pt,
+            // "Brightwater" cut in its w).
+            const int foot = FeetRows(image, stride, x1, y1, x2, y2);
+            const bool tall = form_xheight > 0 && 4 * (y2 - y1 + 1) > 5 * form_xheight;
+            if (n == 0 && tall && y2 - y1 + 1 > 2 * foot)
+                n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts, y2 - foot);
         }
         if (!letters_only) {
             const int before_hook = n;
