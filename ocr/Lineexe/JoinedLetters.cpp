@@ -881,7 +881,9 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // On the forms' pages a poorly read box read as a capital between two
     // small letters may be a book serif f joined to the next letter under
     // its hook, every column over the joint holding hook and bar (Gentium
-    // Book Plus Bold's "fi" of "Eastfield" at 12 pt, read E). Only with no
+    // Book Plus Bold's "fi" of "Eastfield" at 12 pt, read E). So may a box
+    // read as a figure there (Cardo Bold's "fi" at 12 pt, hook and dot, bar
+    // and serif and the two feet joined, read 8 at 2,338). Only with no
     // word space before it: a capital that begins a word ("Paper Mills")
     // is read as it is.
     auto capital_in_word = [&](int k) {
@@ -889,7 +891,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         auto code = [&](int j) { return HalfWidth(singles[j].cands ? singles[j].cands[0].code : CODE_NONE); };
         const uint16_t c = code(k), before = code(k - 1), after = code(k + 1);
         const CharBoxNode& prev = line->chars[k - 1];
-        return c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z' && after >= 'a' && after <= 'z' &&
+        return ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) && before >= 'a' && before <= 'z' && after >= 'a' &&
+               after <= 'z' &&
                line->chars[k].x - (prev.x + prev.width) <= margin;
     };
     // On the forms' pages a box standing in a number, as wide as two of its
@@ -997,7 +1000,8 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // points (Junicode Two Beta Bold, the "04" of a date 36 by 29 pixels
         // on the keyword page, read "“" at 2,515), and the date lost both.
         const bool wide = 4 * b.width > 5 * b.height;
-        if ((beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k)) return true;
+        if ((beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k) || capital_in_word(k))
+            return true;
         // So are two digits joined side by side in a bold face, read as a
         // kanji beside a digit (M+ 1 Bold's "44" of a sum "144" at 12 points,
         // 64 by 37 pixels, read "叫" beside the 1): a figure is narrower
@@ -1109,6 +1113,17 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (letters_only && n == 0 && capital_in_word(k)) {
             if (form_xheight < 0) form_xheight = XHeightOfLine(*line, singles);
             n = AddCutsUnderFHook(image, stride, x1, y1, x2, y2, form_xheight, margin, counts, runs, n, cuts, true);
+            // Where bar and serif meet under the box's middle and the feet
+            // are joined too (Cardo Bold's "fi" at 12 pt), the joint under
+            // the hook and above the feet, in a box that rises past the
+            // x-height by a quarter of it (an f's hook, an i's dot): a small
+            // w read W stands at the x-height, its diagonals rising from its
+            // top as a hook does (Liberation Sans Narrow at 12 pt,
+            // "Brightwater" cut in its w).
+            const int foot = FeetRows(image, stride, x1, y1, x2, y2);
+            const bool tall = form_xheight > 0 && 4 * (y2 - y1 + 1) > 5 * form_xheight;
+            if (n == 0 && tall && y2 - y1 + 1 > 2 * foot)
+                n = AddCutsBelowHook(image, stride, x1, y1, x2, y2, margin, counts, runs, n, cuts, y2 - foot);
         }
         if (!letters_only) {
             const int before_hook = n;
@@ -1810,7 +1825,7 @@ bool HookedJ(const int16_t* lo, const int16_t* hi, int ht, int sl, int sr, int s
 }  // namespace
 
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
-                          int image_width, int image_height) {
+                          int image_width, int image_height, bool forms_page) {
     const int stride = (image_width + 7) / 8;
     constexpr int kMaxRows = 256;
     int16_t lo[kMaxRows], hi[kMaxRows];
@@ -1819,6 +1834,7 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
         CutHypothesis& p = singles[h];
         if (!p.cands || (!CrossedStemReading(p.cands[0].code) && !StrokeReading(p.cands[0].code))) continue;
         const bool stroke = StrokeReading(p.cands[0].code);
+        if (forms_page && !stroke) continue;
         const int x1 = std::max<int>(p.x1, 0), x2 = std::min<int>(p.x2, image_width - 1);
         const int y1 = std::max<int>(p.y1, 0), y2 = std::min<int>(p.y2, image_height - 1);
         const int w = x2 - x1 + 1, ht = y2 - y1 + 1;
@@ -1849,7 +1865,7 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
         // A condensed sans's J (DejaVu Sans Condensed at 10 pt, Open Sans
         // Condensed Light at 10 and 12 pt: | at 1,105-1,286, J not among
         // the candidates) is a stroke hooked to the left at its foot.
-        if (stroke && HookedJ(lo, hi, ht, sl, sr, slack)) {
+        if (stroke && !forms_page && HookedJ(lo, hi, ht, sl, sr, slack)) {
             const uint16_t read = p.cands[0].code;
             PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8269 : 'J');
             continue;
@@ -1898,8 +1914,9 @@ void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, con
                 PromoteLetter(p.cands, read >= 0x8260 && read <= 0x829A ? 0x8286 : 'f');
                 continue;
             }
-            // Else a stroke read l, I or a bar is weighed as a t below.
-            if (!CrossedStemReading(p.cands[0].code)) continue;
+            // Else a stroke read l, I or a bar is weighed as a t below (not
+            // on the forms' pages).
+            if (forms_page || !CrossedStemReading(p.cands[0].code)) continue;
         }
         if (below * 2 < above * 3) continue;  // a t's stem rises less above its bar
         bool plain = true;

@@ -161,9 +161,12 @@ void bowls_read_by_their_sides(CutHypothesis* singles, int count, int max_height
 // nothing left of it in its upper two thirds, and whose foot hooks to the
 // left by the stem's width (two pixels at least) is read J: a condensed
 // sans's J, a stem reaching below the baseline with a small hook, reads as a
-// bar with no J among the candidates ("luly", "lanuary").
+// bar with no J among the candidates ("luly", "lanuary"). On the forms'
+// pages (`forms_page`, Latin beside Japanese) only the f of a box read as a
+// stroke is weighed: Liberation Sans Narrow's f at 12 points reads l there
+// too, with no f among the candidates ("Eastield" for "Eastfield").
 void crossed_stems_read_t(CutHypothesis* singles, int count, int max_height, const uint8_t* image,
-                          int image_width, int image_height);
+                          int image_width, int image_height, bool forms_page = false);
 
 // Latin lines: a single box read as a stroke (l, I, 1, i, of either width, a
 // bar, an opening bracket or single or double corner bracket) standing at the x-height of the

@@ -334,6 +334,8 @@ int32_t line_rec_classify_line(CutHypothesis* hyps, TextLineNode* line, int vert
         crossed_stems_read_t(hyps, singles, max_height, image, width, rows);
         joined_arms_read_r(hyps, singles, image, width, rows);
         base_dots_read_as_stops(hyps, singles, max_height, image, width, rows);
+    } else if (!vertical && letters_only) {
+        crossed_stems_read_t(hyps, singles, max_height, image, width, rows, true);
     }
     *merged_slots = static_cast<CandidatePair*>(
         OCR_CALLOC(static_cast<size_t>(std::max(merged, 1)) * HYP_CANDIDATES, sizeof(CandidatePair)));

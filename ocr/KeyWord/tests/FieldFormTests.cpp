@@ -1420,6 +1420,32 @@ TEST_F(FieldForms, AnIUnderABoldFsHookStaysInTheCompanyName) {
                            true);
 }
 
+// A narrow sans's f read as a plain stroke: Liberation Sans Narrow's f at 12
+// points (9 by 37 pixels, its arm and bar two pixels past the stem) reads
+// "l" at 1,775 with no f among its candidates, and "Eastfield" lost it
+// ("EastieldInstruments") on the delivery note and the card. Every drawn
+// field comes back, every left-out one empty.
+TEST_F(FieldForms, ANarrowSansFReadAsAStrokeStaysInTheCompanyName) {
+    const char* narrow = "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf";
+    ExpectEveryFieldOfEach({{narrow, 12, Layout::DeliveryEn, 6},
+                            {narrow, 12, Layout::DeliveryEn, 9},
+                            {narrow, 12, Layout::CardEn, 1}},
+                           true);
+}
+
+// Cardo Bold's "fi" at 12 points is one box (31 by 41 pixels), the f's hook
+// joined to the i's dot, its bar to the i's top serif under the box's middle
+// and the two feet along the bottom row; read whole as B (seed 9) or 8 (seed
+// 6), "Eastfield" lost both letters ("EasteldInstruments"). Every drawn field
+// comes back, every left-out one empty.
+TEST_F(FieldForms, ABoldSerifsFiJoinedAtHookBarAndFeetStaysInTheCompanyName) {
+    const char* cardo_bold = "/usr/share/fonts/truetype/cardo/Cardob101.ttf";
+    ExpectEveryFieldOfEach({{cardo_bold, 12, Layout::DeliveryEn, 6},
+                            {cardo_bold, 12, Layout::DeliveryEn, 9},
+                            {cardo_bold, 12, Layout::CardEn, 1}},
+                           true);
+}
+
 // A bold slab face's small r, its ear a short round stub, read first as an i
 // with no dot or as a stroke: Roboto Slab Bold's r reads "i" before "ｒ" at 10
 // and 12 points ("KingsbidgePaperMills", "EastfieldInstuments",
