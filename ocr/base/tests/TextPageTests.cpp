@@ -597,6 +597,22 @@ TEST_F(OcrTextPages, LettersOffTheirCellsCentreKeepTheMonospacedGrid) {
                                   "Hijack a jFtnM jP Yje Ufjd JrA hkjKbbs DjFxhL cYtojP RjBpLOoy now."});
 }
 
+// A slab monospace's f, its foot serif under the stem and its bar across,
+// reads the full-width pound sign first and f behind it (FreeMono Bold at 11
+// and 12 pt); the result drops the mark, but the spaces weighed the box as
+// no letter, off the line's grid of cells and box to box, where the f's bar
+// and the next letter's reach over the word space ("ofthe", "infull").
+TEST_F(OcrTextPages, WordSpacesBesideAnFReadAsAMarkKeepTheMonospacedGrid) {
+    const PageDrawer drawer("/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf");
+    ASSERT_TRUE(drawer.ok());
+    ExpectWordsOfEachLine(x, drawer,
+                          {"Minutes of the monthly meeting of the office committee, held on",
+                           "Thursday, 19 November 2026, at 10.30 in the small conference room.",
+                           "Goods remain our property until paid in full. Queries about this",
+                           "invoice should be made within 14 days of the date of issue."},
+                          kLatinSymbols, {11.0, 12.0});
+}
+
 // A serif f's hook reaches over the gap after it: on a page where most f
 // end their word ("of", "If") the f within a word still tells the face's
 // hook, and the word space after the hook stays ("ofthe", "Ifyou").
