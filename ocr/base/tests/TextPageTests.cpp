@@ -1330,6 +1330,18 @@ TEST_F(OcrTextPages, AShortLineOfCasePairsTakesTheMonospacedXHeight) {
         ExpectLatinLines(x, face, 10, text, kLatinSymbols);
 }
 
+// A line whose letters read well are all of the x-height takes their top as
+// its threshold; a round letter read less well overshoots them by a pixel
+// at 12 pt and took the capital's case (FreeMono Bold: "you Could", "one
+// Colour", "the Cost"), while the capitals of the same lines keep theirs.
+TEST_F(OcrTextPages, RoundLettersOvershootingTheXHeightStaySmall) {
+    const std::vector<std::string> text = {"We should also be glad to know whether you could print our name and",
+                                           "address on the lid in one colour, and what that would add to the cost.",
+                                           "the winter, and will write to confirm the date.",
+                                           "Call Oscar Cole of Cardiff about the accounts of October."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf", 12, text, kLatinSymbols);
+}
+
 // A wide monospaced face's c whose ends come round close to each other reads
 // o (Anonymous Pro at 10 pt: "Invoioe", "offioe"), its bold ◎ before o: a
 // ring open on the right in its middle rows is c, and C in a capital's
