@@ -1330,6 +1330,19 @@ TEST_F(OcrTextPages, AShortLineOfCasePairsTakesTheMonospacedXHeight) {
         ExpectLatinLines(x, face, 10, text, kLatinSymbols);
 }
 
+// A slab monospace's bold L reads poorly whole and was cut at its joint into
+// the stem and the foot's upturned end, read I and a comma ("I,owe I,td.",
+// "S. Ioindqvist"): on a monospaced line two pieces within one cell are one
+// character.
+TEST_F(OcrTextPages, PiecesWithinOneCellOfAMonospacedLineAreOneLetter) {
+    const std::vector<std::string> text = {"Hartwell & Lowe Ltd., 14 Chapel Street, Bristol BS1 4QT. Telephone 0117",
+                                           "HL-30781. Our terms are payment within 30 days of the invoice date; a",
+                                           "Present: R. Whitfield, M. Okafor and S. Lindqvist. Leeds, 19 November."};
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/courier-prime/Courier Prime Bold.otf", points, text,
+                         kLatinSymbols);
+}
+
 // A line whose letters read well are all of the x-height takes their top as
 // its threshold; a round letter read less well overshoots them by a pixel
 // at 12 pt and took the capital's case (FreeMono Bold: "you Could", "one
