@@ -439,7 +439,13 @@ int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, flo
         } else if (tall) {
             *threshold = lo - 1;
         } else if (xheight) {
-            *threshold = hi;
+            // A pixel over the highest of them: a round letter read less
+            // well (not counted) overshoots the letters read well by a pixel
+            // at the larger sizes, while a capital stands at least a fifth
+            // taller (FreeMono Bold at 12 pt: a line whose letters read well,
+            // a, e, o, s and u among them, stood 23 pixels high read its c of
+            // 24 as C, "you Could", "one Colour").
+            *threshold = hi + 1;
             // A line of x-height letters alone with none of the case pairs
             // has no case to decide by it: its letters are small.
             if (c == 0 && both_classes) *both_classes = true;

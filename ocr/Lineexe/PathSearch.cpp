@@ -714,6 +714,26 @@ bool ColumnKanjiUnderItsTopBar(const CutHypothesis& h, const TextLineNode& line,
     return r == 0x88EA || r == 0x2E2C || r == 0x815B || r == 0x817C || r == 0x815D || r == 0x2D;
 }
 
+// Two single boxes of a monospaced line (cell2, twice the cell width, as
+// MonospacedCell2 gives it) whose centres lie less than 0.6 of a cell apart
+// and that together span at most 1.2 cells: one character's pieces, since
+// the characters of such a line stand a cell apart (a j's hook puts its box
+// at most 0.13 of a cell off). A slab monospace's bold L, its foot as wide
+// as the cell, reads poorly whole and was cut at its joint into the stem and
+// the foot's upturned end, which read I and a comma closer than the L did
+// (Courier Prime Bold at 11 and 12 pt: "I,owe I,td.", "S. Ioindqvist").
+// The second piece takes three times its cost, as the column's fragments of
+// one cell do.
+bool PiecesOfOneCell(const CutHypothesis& h, const CutHypothesis& p, const TextLineNode& line, int cell2) {
+    if (h.first != h.last || p.first != p.last || h.first < 0 || p.first < 0 || !line.chars ||
+        h.first >= line.count || p.first >= line.count)
+        return false;
+    const CharBoxNode &a = line.chars[p.first], &b = line.chars[h.first];
+    const int d2 = (2 * b.x + b.width) - (2 * a.x + a.width);
+    const int union_w = std::max(a.x + a.width, b.x + b.width) - std::min(a.x, b.x);
+    return 10 * d2 < 6 * cell2 && 20 * union_w <= 12 * cell2;
+}
+
 bool LatinQuotePair(const CutHypothesis& h, const CutHypothesis& p, const RecognitionWork* work) {
     return FirstCode(h) == 0x0027 && FirstCode(p) == 0x0027 && LatinLine(work);
 }
@@ -868,6 +888,8 @@ CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLi
             if (euckr) {
                 step = path_cost_euckr(h, p);
             } else if (sjis && ColumnFragmentsOfOneCell(h, p, *line)) {
+                step = PathSearchScale(path_cost_sjis(h, *line, work, hyps, count, cell2), 3.0);
+            } else if (sjis && cell2 != 0 && PiecesOfOneCell(h, p, *line, cell2)) {
                 step = PathSearchScale(path_cost_sjis(h, *line, work, hyps, count, cell2), 3.0);
             } else if (sjis && ((FirstCode(h) == 0x88EA && FirstCode(p) == 0x88EA) || LatinQuotePair(h, p, work))) {
                 step = PathSearchScale(PlainCost(h), 3.0);

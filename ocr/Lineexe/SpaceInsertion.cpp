@@ -851,16 +851,27 @@ void SpaceBoxes(std::vector<Line>& lines, int direction, int origin) {
     }
 }
 
-// The line as the column method weighs it on a page whose categories hold no
-// half-width katakana: a box read first as such a mark reads the letter
-// behind it among its candidates, as the case pass takes it, since the
-// result drops the mark. A condensed light face's r reads the corner bracket
-// \uFF62 first and r next (Open Sans Condensed Light at 12 pt), and the gap
-// after it was weighed as one between a mark and a digit: "or020",
-// "for86,415". False (view untouched) where no box changes.
-bool LettersBehindMarks(const Line& line, Line& view) {
+// The line as the column method weighs it where the page's categories leave
+// out a mark that a box was read as first: a half-width katakana mark (no
+// half-width katakana) or a full-width symbol (no full-width symbols) reads
+// the letter behind it among its candidates, as the case pass takes it,
+// since the result drops the mark. A condensed light face's r reads the
+// corner bracket \uFF62 first and r next (Open Sans Condensed Light at 12
+// pt), and the gap after it was weighed as one between a mark and a digit:
+// "or020", "for86,415". A slab monospace's f, its foot serif under the stem
+// and its bar across, reads the full-width pound sign first and f next
+// (FreeMono Bold at 11 and 12 pt, Nimbus Mono PS Bold), and its o the
+// ideographic zero first (Nimbus Mono PS at 12 pt): no letter for the grid
+// of the monospaced line, so the gaps beside the f were weighed box to box,
+// where its bar reaches over the word space ("ofthe", "infull"). False
+// (view untouched) where no box changes.
+bool LettersBehindMarks(const Line& line, Line& view, uint32_t category_word) {
     constexpr int kCandidates = 10;
-    auto mark = [](uint16_t v) { return v >= 0xA1 && v <= 0xDF; };
+    const bool half_marks = !(category_word & CAT_HALF_KATAKANA), full_marks = !(category_word & CAT_FULL_SYMBOL);
+    if (!half_marks && !full_marks) return false;
+    auto mark = [half_marks, full_marks](uint16_t v) {
+        return (half_marks && v >= 0xA1 && v <= 0xDF) || (full_marks && v > 0x8140 && v <= 0x81FC);
+    };
     bool any = false;
     for (size_t i = 0; i < line.size(); ++i) {
         const OcrCandidate* l = line[i].r.candidates;
@@ -972,7 +983,7 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
         for (size_t i = 0; i < text.size(); ++i) {
             if (page & kCodePageEucKr) {
                 if (!ThresholdSpaces(text[i], spaced[i], pitch, direction, char_origin)) return 1;
-            } else if (!(category_word & CAT_HALF_KATAKANA) && LettersBehindMarks(text[i], view)) {
+            } else if (LettersBehindMarks(text[i], view, category_word)) {
                 ColumnSpaces(view, spaced[i], units[i], direction, char_origin, half_width != 0, word_gaps[i],
                              word_classes[i], hooked_f, mono[i], f_ink);
                 RestoreRecords(text[i], spaced[i]);

@@ -30,9 +30,10 @@ struct SpaceRecordSet {
 // are the dominant sizes (at least 1); half_width makes inserted spaces
 // half-width. 0; 1 out of memory; 3 no character in the result; 8 more than
 // 65 535 records or lines. category_word holds the page's character
-// categories: where it holds no half-width katakana, a box read first as a
-// half-width katakana mark is spaced as the letter behind it among its
-// candidates (the result drops the mark there).
+// categories: where it holds no half-width katakana (no full-width symbols),
+// a box read first as a half-width katakana mark (a full-width symbol) is
+// spaced as the letter behind it among its candidates (the result drops the
+// mark there).
 int spaceins_insert_spaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start, uint32_t region_end,
                            int direction, int char_height, int char_width, int ignored, int half_width,
                            uint32_t category_word = 0xFFFFFFFFu);

@@ -597,6 +597,22 @@ TEST_F(OcrTextPages, LettersOffTheirCellsCentreKeepTheMonospacedGrid) {
                                   "Hijack a jFtnM jP Yje Ufjd JrA hkjKbbs DjFxhL cYtojP RjBpLOoy now."});
 }
 
+// A slab monospace's f, its foot serif under the stem and its bar across,
+// reads the full-width pound sign first and f behind it (FreeMono Bold at 11
+// and 12 pt); the result drops the mark, but the spaces weighed the box as
+// no letter, off the line's grid of cells and box to box, where the f's bar
+// and the next letter's reach over the word space ("ofthe", "infull").
+TEST_F(OcrTextPages, WordSpacesBesideAnFReadAsAMarkKeepTheMonospacedGrid) {
+    const PageDrawer drawer("/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf");
+    ASSERT_TRUE(drawer.ok());
+    ExpectWordsOfEachLine(x, drawer,
+                          {"Minutes of the monthly meeting of the office committee, held on",
+                           "Thursday, 19 November 2026, at 10.30 in the small conference room.",
+                           "Goods remain our property until paid in full. Queries about this",
+                           "invoice should be made within 14 days of the date of issue."},
+                          kLatinSymbols, {11.0, 12.0});
+}
+
 // A serif f's hook reaches over the gap after it: on a page where most f
 // end their word ("of", "If") the f within a word still tells the face's
 // hook, and the word space after the hook stays ("ofthe", "Ifyou").
@@ -1312,6 +1328,31 @@ TEST_F(OcrTextPages, AShortLineOfCasePairsTakesTheMonospacedXHeight) {
     for (const char* face : {"/usr/share/fonts/truetype/croscore/Cousine-Regular.ttf",
                              "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf"})
         ExpectLatinLines(x, face, 10, text, kLatinSymbols);
+}
+
+// A slab monospace's bold L reads poorly whole and was cut at its joint into
+// the stem and the foot's upturned end, read I and a comma ("I,owe I,td.",
+// "S. Ioindqvist"): on a monospaced line two pieces within one cell are one
+// character.
+TEST_F(OcrTextPages, PiecesWithinOneCellOfAMonospacedLineAreOneLetter) {
+    const std::vector<std::string> text = {"Hartwell & Lowe Ltd., 14 Chapel Street, Bristol BS1 4QT. Telephone 0117",
+                                           "HL-30781. Our terms are payment within 30 days of the invoice date; a",
+                                           "Present: R. Whitfield, M. Okafor and S. Lindqvist. Leeds, 19 November."};
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/courier-prime/Courier Prime Bold.otf", points, text,
+                         kLatinSymbols);
+}
+
+// A line whose letters read well are all of the x-height takes their top as
+// its threshold; a round letter read less well overshoots them by a pixel
+// at 12 pt and took the capital's case (FreeMono Bold: "you Could", "one
+// Colour", "the Cost"), while the capitals of the same lines keep theirs.
+TEST_F(OcrTextPages, RoundLettersOvershootingTheXHeightStaySmall) {
+    const std::vector<std::string> text = {"We should also be glad to know whether you could print our name and",
+                                           "address on the lid in one colour, and what that would add to the cost.",
+                                           "the winter, and will write to confirm the date.",
+                                           "Call Oscar Cole of Cardiff about the accounts of October."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf", 12, text, kLatinSymbols);
 }
 
 // A wide monospaced face's c whose ends come round close to each other reads
