@@ -333,6 +333,27 @@ bool InkRows(const uint8_t* image, int stride, int x1, int x2, int y1, int y2, i
     return *top >= 0;
 }
 
+// True when every piece of the box x1..x2, y1..y2 cut at `cuts` (n of them,
+// relative to x1) stands as a figure beside figure box f: its ink at least
+// two fifths as wide as f, and its first and last rows of ink within
+// max(2, a twelfth of f's height) of f's. `counts` is the box's ink per
+// column (Projection). A kana's sound mark or its left stroke cut off is no
+// figure: too narrow, or short of the figure's top or foot.
+bool PiecesStandAsFigures(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, const int16_t* cuts, int n,
+                          const CharBoxNode& f, const uint16_t* counts) {
+    const int slack = std::max(2, f.height / 12), f_bottom = f.y + f.height - 1;
+    for (int i = 0; i <= n; ++i) {
+        int a = i == 0 ? 0 : cuts[i - 1] + 1, b = i < n ? cuts[i] : x2 - x1;
+        while (a <= b && counts[a] == 0) ++a;
+        while (b >= a && counts[b] == 0) --b;
+        int top = -1, bottom = -1;
+        if (a > b || 5 * (b - a + 1) < 2 * f.width || !InkRows(image, stride, x1 + a, x1 + b, y1, y2, &top, &bottom) ||
+            std::abs(top - f.y) > slack || std::abs(bottom - f_bottom) > slack)
+            return false;
+    }
+    return true;
+}
+
 // True when the code is a Latin letter, half-width or full-width (Shift_JIS
 // 0x8260-0x8279 and 0x8281-0x829A).
 bool LatinLetterCode(uint16_t c) {
@@ -899,9 +920,9 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
     // figures: a figure beside it, or beyond the hyphen beside it (the month
     // of a date between its hyphens, the area code of a phone number before
     // its hyphen), at least half as wide again as that figure and no taller
-    // than a quarter again its height.
+    // than a quarter again its height. The index of that figure, or -1.
     auto two_figures_wide = [&](int k) {
-        if (!letters_only) return false;
+        if (!letters_only) return -1;
         const CharBoxNode& b = line->chars[k];
         auto code = [&](int j) { return singles[j].cands ? singles[j].cands[0].code : CODE_NONE; };
         auto figure = [&](int j) {
@@ -914,7 +935,30 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             const uint16_t c = j >= 0 && j < count ? code(j) : CODE_NONE;
             return c == '-' || c == 0x815B || c == 0x815D || c == 0x817C;
         };
-        return figure(k - 1) || figure(k + 1) || (hyphen(k - 1) && figure(k - 2)) || (hyphen(k + 1) && figure(k + 2));
+        if (figure(k - 1)) return k - 1;
+        if (figure(k + 1)) return k + 1;
+        if (hyphen(k - 1) && figure(k - 2)) return k - 2;
+        if (hyphen(k + 1) && figure(k + 2)) return k + 2;
+        return -1;
+    };
+    // The figure beside a box that only its width as two figures selects
+    // (below), or -1. Its cuts are kept only where every piece stands as a
+    // figure beside that one (PiecesStandAsFigures): a kana of handwriting
+    // read poorly as a kanji beside a full-width figure (a で read 冬 beside
+    // ５) is as wide, and cut at its sound mark its pieces read "２｀".
+    auto figures_only = [&](int k) {
+        if (!letters_only || singles[k].score < kJoinedLettersPoorScore) return -1;
+        const CharBoxNode& b = line->chars[k];
+        const bool wide = 4 * b.width > 5 * b.height;
+        const bool beside_letter =
+            (k > 0 && ReadAsLetter(singles[k - 1])) || (k + 1 < count && ReadAsLetter(singles[k + 1]));
+        if (beside_letter && (ReadAsLetter(singles[k]) || wide || (latin_line && ReadAsJapanese(singles[k]))))
+            return -1;
+        const bool beside_digit =
+            (k > 0 && ReadAsDigit(singles[k - 1])) || (k + 1 < count && ReadAsDigit(singles[k + 1]));
+        if (beside_digit && wide && ReadAsJapanese(singles[k])) return -1;
+        if (capital_in_word(k)) return -1;
+        return two_figures_wide(k);
     };
     auto selected_as_joined = [&](int k) {
         const CharBoxNode& b = line->chars[k];
@@ -1000,7 +1044,7 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         // points (Junicode Two Beta Bold, the "04" of a date 36 by 29 pixels
         // on the keyword page, read "“" at 2,515), and the date lost both.
         const bool wide = 4 * b.width > 5 * b.height;
-        if ((beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k) || capital_in_word(k))
+        if ((beside_letter && (ReadAsLetter(singles[k]) || wide)) || two_figures_wide(k) >= 0 || capital_in_word(k))
             return true;
         // So are two digits joined side by side in a bold face, read as a
         // kanji beside a digit (M+ 1 Bold's "44" of a sum "144" at 12 points,
@@ -1136,6 +1180,10 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
         if (!letters_only)
             n = AddDotCut(DotColumn(image, image_width, image_height, x1, y1, x2, y2, u, margin), x2 - x1 + 1, margin,
                           n, cuts);
+        if (const int f = n > 0 ? figures_only(k) : -1; f >= 0) {
+            Projection(image, stride, x1, y1, x2, y2, counts, runs);
+            if (!PiecesStandAsFigures(image, stride, x1, y1, x2, y2, cuts, n, line->chars[f], counts)) n = 0;
+        }
         if (*over_next && n > 0) {
             const CharBoxNode& next = line->chars[k + 1];
             const int piece = x1 + cuts[n - 1] + 1;

@@ -245,6 +245,77 @@ TEST_F(DefaultRecogniser, BesideJapaneseAKanjiAmongLettersIsCut) {
     }
 }
 
+// Beside Japanese scripts, a box read poorly beside a figure and as wide as
+// two figures is cut only where every piece stands as a figure. A kana of a
+// handwriting-like or soft face read poorly as a kanji beside a full-width
+// figure (で read 冬 beside ５, and ば, が, ず so) keeps its box: cut, its
+// sound mark or its left stroke stood alone ("５２｀す"). Two book serif
+// figures joined into one box beside a figure (the 0 run into the 4) are cut.
+TEST_F(DefaultRecogniser, BesideJapaneseAKanaBesideAFigureIsNoPairOfFigures) {
+    struct Case {
+        const char* face;
+        const char32_t* text;
+        int figure, box;  // the figure's index, and the poorly read box's
+        std::set<size_t> join;
+        int spacing;
+        int cut;
+    };
+    const std::string klee = "/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf",
+                      konatu = "/usr/share/fonts/truetype/konatu/Konatu.ttf",
+                      mplus = "/usr/share/fonts/opentype/mplus/Mplus1-Regular.otf",
+                      sawarabi = "/usr/share/fonts/truetype/sawarabi-mincho/sawarabi-mincho-medium.ttf",
+                      sawarabi_gothic = "/usr/share/fonts/truetype/sawarabi-gothic/sawarabi-gothic-medium.ttf";
+    const Case cases[] = {
+        {klee.c_str(), U"５です", 0, 1, {}, 0, 0},      {klee.c_str(), U"は５です", 1, 2, {}, 0, 0},
+        {klee.c_str(), U"３ばかり", 0, 1, {}, 0, 0},    {konatu.c_str(), U"５です", 0, 1, {}, 0, 0},
+        {konatu.c_str(), U"２ずつ", 0, 1, {}, 0, 0},    {mplus.c_str(), U"５がある", 0, 1, {}, 0, 0},
+        {sawarabi.c_str(), U"５がある", 0, 1, {}, 0, 0}, {sawarabi_gothic.c_str(), U"２ずつ", 0, 1, {}, 0, 0},
+        {"/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-Bold.otf", U"2045", 0, 1, {1}, 0, 1},
+        {"/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-CondensedMedium.otf", U"2045", 0, 1, {1}, -1, 1},
+    };
+    for (const Case& c : cases) {
+        ocrtest::LineDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok()) << c.face;
+        for (double points : {10.0, 12.0}) {
+            SCOPED_TRACE(testing::Message() << c.face << " " << points << " pt, box " << c.box);
+            const ocrtest::DrawnLine d = drawer.Draw(c.text, points, 300, false, c.spacing, c.join);
+            const int count = static_cast<int>(d.boxes.size());
+            // Kana read well; the figure read as itself; the box read poorly as 冬.
+            std::vector<CandidatePair> firsts(static_cast<size_t>(count), CandidatePair{0x82B7, 900});
+            const char32_t f = c.text[c.figure];
+            firsts[static_cast<size_t>(c.figure)] = CandidatePair{
+                static_cast<uint16_t>(f >= U'０' ? 0x824F + (f - U'０') : f), 800};
+            firsts[static_cast<size_t>(c.box)] = CandidatePair{0x937E, 2500};
+            std::vector<CutHypothesis> singles(static_cast<size_t>(count));
+            for (int k = 0; k < count; ++k) {
+                singles[static_cast<size_t>(k)].score = firsts[static_cast<size_t>(k)].dist;
+                singles[static_cast<size_t>(k)].cands = &firsts[static_cast<size_t>(k)];
+            }
+            TextLineNode line = Tracked(d.boxes, d.line);
+            OverhangPieces pieces;
+            JoinedLettersBefore before;
+            int cut = 0;
+            int16_t* origin = nullptr;
+            ASSERT_EQ(joined_letters_cut_line(&line, singles.data(), d.boxes[0].height, d.rows.data(),
+                                              d.Stride() * 8, d.height, MAX_CUT_HYPOTHESES, &pieces, &cut, &origin,
+                                              &before, true),
+                      REC_OK);
+            EXPECT_EQ(cut, c.cut);
+            if (c.cut) {
+                ASSERT_EQ(line.count, count + 1);
+                ASSERT_NE(origin, nullptr);
+                EXPECT_EQ(origin[c.box], -1);
+                EXPECT_EQ(origin[c.box + 1], -1);
+            } else {
+                EXPECT_EQ(line.count, count);
+            }
+            OCR_FREE(origin);
+            joined_letters_restore(&line, &pieces, &before);
+            Free(line);
+        }
+    }
+}
+
 TEST_F(DefaultRecogniser, AVerticalLineIsReadTopToBottom) {
     // Letters stacked in cells of one em, handed bottom first: the recogniser
     // puts them in reading order; the baseline checks are for horizontal lines only.
