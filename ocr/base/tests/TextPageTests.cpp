@@ -1341,6 +1341,20 @@ TEST_F(OcrTextPages, MarkedZerosTellOFromZeroInCodes) {
                      kLatinSymbols);
 }
 
+// In codes the neighbour rules make l and I the figure 1 ("AB-17l" read
+// "AB-171", "lX-4481" read "1X-4481", "PX-1lI8" read "PX-1118"), and a 1
+// between l's an l ("MO-l1l1" read "MO-llll"). Faces whose 1 has a flag
+// falling to the left, whose l has a flat serif to the left and whose I has
+// a bar across both sides are read by the tops of their strokes.
+TEST_F(OcrTextPages, StrokeTopsTellOneFromLAndIInCodes) {
+    const std::vector<std::string> text = {"Part AB-17l and lX-4481 for order EL-1l28,",
+                                           "codes PX-1lI8, MO-l1l1, ZL-788l, CL-124-l7 and LU-1I9l."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeMono.ttf", 12, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/anonymous-pro/Anonymous Pro.ttf", 12, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", 10, text,
+                     kLatinSymbols);
+}
+
 // A bold monospaced face's l with its flag and foot serif reads 1 with no l
 // among its candidates ("1ate", "P1ease", "A1ice"): before three small
 // letters it is l, while numbers and references keep their 1s.
