@@ -635,7 +635,7 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
     auto monospaced = [&](int at) { return grid[at] == 1 || (grid[at] == 0 && short_lines); };
     // The face tells 1 from l by the top only where its lines hold both a
     // flagged stroke and one with a flat serif to the left.
-    int flags = 0, flats = 0;
+    int flags = 0, flats = 0, strokes = 0, upright = 0;
     l = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++l)
         for (int16_t k = 0; monospaced(l) && k < line->count; ++k) {
@@ -643,6 +643,49 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
             const StrokeTop t = top_of(line->chars[k]);
             flags += t == kTopFlag;
             flats += t == kTopFlatLeft;
+            ++strokes;
+            upright += t != kTopUnknown;
+        }
+    auto put_first = [](CandidatePair* list, uint16_t to) {
+        int at = 0;
+        while (at < kLineCandidates && list[at].code && list[at].code != to) ++at;
+        if (at == kLineCandidates) at = kLineCandidates - 1;
+        const uint16_t dist = list[0].dist;
+        for (int j = at; j > 0; --j) list[j] = list[j - 1];
+        list[0].code = to;
+        list[0].dist = dist;
+    };
+    // Plain rings read O or 0 with both among their candidates: a face of
+    // plain zeros draws its 0 narrower than its O (Nimbus Mono PS at 12 pt:
+    // 17 by 27 pixels against 21 by 25). Where their widths for their
+    // heights fall in two groups a sixth apart or more, each read mostly as
+    // one of the two, the narrow ones are 0 and the wide ones O; rings lower
+    // than 0.85 of the tallest are left.
+    auto both = [](const CandidatePair* list) {
+        bool o = false, zero = false;
+        for (int j = 0; j < kLineCandidates && list[j].code; ++j) {
+            o |= list[j].code == 'O';
+            zero |= list[j].code == '0';
+        }
+        return o && zero;
+    };
+    struct Ring {
+        CandidatePair* list;
+        int aspect, height;
+    };
+    std::vector<Ring> rings;
+    int ring_height = 0;
+    l = 0;
+    for (TextLineNode* line = lines; line; line = line->next, ++l)
+        for (int16_t k = 0; monospaced(l) && k < line->count; ++k) {
+            CandidatePair* list = line->cands[k].pairs;
+            const CharBoxNode& c = line->chars[k];
+            if ((list[0].code != 'O' && list[0].code != '0') || !both(list)) continue;
+            if (c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > rows ||
+                ZeroMark(image, stride, c.x, c.y, c.width, c.height) != 0)
+                continue;
+            rings.push_back({list, 1000 * c.width / std::max<int>(1, c.height), c.height});
+            ring_height = std::max<int>(ring_height, c.height);
         }
     l = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++l)
@@ -654,15 +697,45 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
             if (t == kTopBar) to = 'I';
             else if (t == kTopFlag && flats > 0) to = '1';
             else if (t == kTopFlatLeft && flags > 0) to = 'l';
-            if (!to || to == list[0].code) continue;
-            int at = 0;
-            while (at < kLineCandidates && list[at].code && list[at].code != to) ++at;
-            if (at == kLineCandidates) at = kLineCandidates - 1;
-            const uint16_t dist = list[0].dist;
-            for (int j = at; j > 0; --j) list[j] = list[j - 1];
-            list[0].code = to;
-            list[0].dist = dist;
+            if (to && to != list[0].code) put_first(list, to);
         }
+    // Not on a slanted face's lines (most of their strokes slanted): an
+    // italic O's width for its height varies with the slant.
+    if (rings.size() < 2 || 2 * upright <= strokes) return;
+    std::vector<int> aspects;
+    auto tall = [&](const Ring& r) { return 100 * r.height >= 85 * ring_height; };
+    for (const Ring& r : rings)
+        if (tall(r)) aspects.push_back(r.aspect);
+    std::sort(aspects.begin(), aspects.end());
+    int split = -1, best = 0;
+    for (size_t i = 1; i < aspects.size(); ++i) {
+        const int gap = 1000 * aspects[i] / std::max(1, aspects[i - 1]);
+        if (gap > best) {
+            best = gap;
+            split = aspects[i];
+        }
+    }
+    if (6 * best < 7 * 1000) return;
+    // Each group read mostly as its code already, so the neighbour rules
+    // agree on which is which: an italic face's O read right stands beside
+    // a box of two rings wider still.
+    int narrow = 0, narrow_zeros = 0, wide = 0, wide_os = 0;
+    for (const Ring& r : rings) {
+        if (!tall(r)) continue;
+        if (r.aspect >= split) {
+            ++wide;
+            wide_os += r.list[0].code == 'O';
+        } else {
+            ++narrow;
+            narrow_zeros += r.list[0].code == '0';
+        }
+    }
+    if (2 * narrow_zeros <= narrow && 2 * wide_os <= wide) return;
+    for (const Ring& r : rings) {
+        if (!tall(r)) continue;
+        const uint16_t to = r.aspect >= split ? 'O' : '0';
+        if (to != r.list[0].code) put_first(r.list, to);
+    }
 }
 
 void line_rec_vertical_codes(TextLineNode* lines, int ncand) {
