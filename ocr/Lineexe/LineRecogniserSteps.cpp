@@ -97,8 +97,8 @@ int ZeroMark(const uint8_t* image, int stride, int x1, int y1, int w, int ht) {
 // How the top of an upright stroke is drawn, for the strokes that 1, l and I
 // share. The stem is the one ink run of every row from half to three
 // quarters of the height, its edges and its middle steady within a pixel (a
-// slanted stroke is left); the top is the upper half of the rows (a long flag reaches two
-// fifths of the height down).
+// slanted stroke is left); the top is the upper half of the rows (a long
+// flag reaches two fifths of the height down).
 enum StrokeTop { kTopUnknown = -1, kTopPlain = 0, kTopFlag = 1, kTopFlatLeft = 2, kTopBar = 3 };
 
 StrokeTop StrokeTopShape(const uint8_t* image, int stride, int x1, int y1, int w, int ht) {
