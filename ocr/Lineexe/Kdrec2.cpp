@@ -138,6 +138,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
     if (horizontal) {
         if ((r = line_rec_case_and_kana(a.lines, frame, work))) return status.fail(r);
         line_rec_marked_zeros(a.lines, a.image, a.width, a.rows);
+        line_rec_stroke_tops(a.lines, a.image, a.width, a.rows);
         line_rec_mark_unique_codes(a.lines, ncand);
     }
 

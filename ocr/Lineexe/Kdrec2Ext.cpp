@@ -238,5 +238,6 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
     g->category_word &= ~g->twin_categories;
     if ((r = line_rec_case_and_kana(a.lines, frame, work))) return status.fail(r);
     line_rec_marked_zeros(a.lines, a.image, a.width, a.rows);
+    line_rec_stroke_tops(a.lines, a.image, a.width, a.rows);
     return static_cast<uint16_t>(total);
 }

@@ -11,6 +11,7 @@
 #include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SizeGroups.h"
+#include "ocr/Lineexe/SpaceInsertion.h"
 #include "ocr/Lineexe/SymbolCodes.h"
 #include "ocr/Lineexe/TouchingSplit.h"
 #include "ocr/base/EngineState.h"
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 LineRecogniserFrame::~LineRecogniserFrame() {
     OCR_FREE(group_width);
@@ -89,6 +92,83 @@ int ZeroMark(const uint8_t* image, int stride, int x1, int y1, int w, int ht) {
     if (marked + plain == rows && 2 * marked >= rows) return 1;
     if (plain == rows) return 0;
     return -1;
+}
+
+// How the top of an upright stroke is drawn, for the strokes that 1, l and I
+// share. The stem is the one ink run of every row from half to three
+// quarters of the height, its edges and its middle steady within a pixel (a
+// slanted stroke is left); the top is the upper half of the rows (a long
+// flag reaches two fifths of the height down).
+enum StrokeTop { kTopUnknown = -1, kTopPlain = 0, kTopFlag = 1, kTopFlatLeft = 2, kTopBar = 3 };
+
+StrokeTop StrokeTopShape(const uint8_t* image, int stride, int x1, int y1, int w, int ht) {
+    if (w < 3 || ht < 12) return kTopUnknown;
+    auto row_at = [&](int y) { return image + static_cast<ptrdiff_t>(y1 + y) * stride; };
+    int sl_lo = w, sl_hi = -1, sr_lo = w, sr_hi = -1, first_mid = -1, last_mid = -1;
+    for (int y = ht / 2; y <= ht * 3 / 4; ++y) {
+        const uint8_t* r = row_at(y);
+        int runs = 0, left = -1, right = -1;
+        bool in = false;
+        for (int x = 0; x < w; ++x) {
+            const bool b = ZeroRowBit(r, x1 + x);
+            if (b && !in) ++runs;
+            if (b) {
+                if (left < 0) left = x;
+                right = x;
+            }
+            in = b;
+        }
+        if (runs != 1) return kTopUnknown;
+        if (first_mid < 0) first_mid = left + right;
+        last_mid = left + right;
+        sl_lo = std::min(sl_lo, left);
+        sl_hi = std::max(sl_hi, left);
+        sr_lo = std::min(sr_lo, right);
+        sr_hi = std::max(sr_hi, right);
+    }
+    if (sl_hi - sl_lo > 1 || sr_hi - sr_lo > 1 || std::abs(first_mid - last_mid) > 1) return kTopUnknown;
+    const int stem_left = sl_lo, stem_right = sr_hi, stem = stem_right - stem_left + 1;
+    // The leftmost ink of the top rows, the row where it is first reached,
+    // that of the first row, and the rightmost ink of the first tenth.
+    int min_left = w, tip = 0, first_left = -1, top_right = -1;
+    for (int y = 0; y < ht / 2; ++y) {
+        const uint8_t* r = row_at(y);
+        int left = -1, right = -1;
+        for (int x = 0; x < w; ++x)
+            if (ZeroRowBit(r, x1 + x)) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        if (left < 0) return kTopUnknown;
+        if (y == 0) first_left = left;
+        if (left < min_left) {
+            min_left = left;
+            tip = y;
+        }
+        if (y <= std::max(1, ht / 10)) top_right = std::max(top_right, right);
+    }
+    const int serif = std::max(2, (stem + 1) / 2);
+    const int reach_left = stem_left - min_left, reach_right = top_right - stem_right;
+    if (reach_right >= serif) {
+        // An I's bars: across both sides at the top and at the foot.
+        if (reach_left < serif) return kTopPlain;
+        int foot_left = w, foot_right = -1;
+        for (int y = ht - 1 - std::max(1, ht / 10); y < ht; ++y) {
+            const uint8_t* r = row_at(y);
+            for (int x = 0; x < w; ++x)
+                if (ZeroRowBit(r, x1 + x)) {
+                    foot_left = std::min(foot_left, x);
+                    foot_right = std::max(foot_right, x);
+                }
+        }
+        return stem_left - foot_left >= serif && foot_right - stem_right >= serif ? kTopBar : kTopPlain;
+    }
+    if (reach_left < serif) return kTopPlain;
+    // A flat serif is reached by the first row; a flag falls from the stem's
+    // top to its end two rows down or more.
+    if (first_left <= min_left + 1) return kTopFlatLeft;
+    if (2 * (first_left - min_left) >= reach_left && tip >= 2) return kTopFlag;
+    return kTopPlain;
 }
 
 }  // namespace
@@ -511,6 +591,152 @@ void line_rec_marked_zeros(TextLineNode* lines, const uint8_t* image, int width,
         if (plain > 2 * marked + 1) continue;
         for (int16_t k = 0; k < line->count; ++k)
             if (plain_zero(k)) put_first(line->cands[k].pairs, 'O');
+    }
+}
+
+void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, int rows) {
+    if (!image || width <= 0) return;
+    const int stride = (width + 7) / 8;
+    auto stroke = [](uint16_t code) { return code == '1' || code == 'l' || code == 'I'; };
+    auto top_of = [&](const CharBoxNode& c) {
+        if (c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > rows) return kTopUnknown;
+        return StrokeTopShape(image, stride, c.x, c.y, c.width, c.height);
+    };
+    // Monospaced lines only: the centres of neighbouring letters on a grid,
+    // and a line too short to show one where two in three of the long lines
+    // do. A book face's wedge serif on l and its old-style 1 with bars like
+    // an I read as the flag and the bar ("fie1ds", "I0:I5" in EB Garamond).
+    int line_count = 0;
+    for (const TextLineNode* line = lines; line; line = line->next) ++line_count;
+    std::vector<int8_t> grid(static_cast<size_t>(line_count), 0);
+    std::vector<int> d;
+    std::vector<uint8_t> off;
+    int long_lines = 0, on_grid = 0, l = 0;
+    for (const TextLineNode* line = lines; line; line = line->next, ++l) {
+        if (line->dir != kHorizontalLine || !line->cands || !line->chars) {
+            grid[l] = -1;
+            continue;
+        }
+        d.clear();
+        off.clear();
+        for (int16_t k = 1; k < line->count; ++k) {
+            const uint16_t a = line->cands[k - 1].pairs[0].code, b = line->cands[k].pairs[0].code;
+            if (!is_latin_letter(a) || !is_latin_letter(b)) continue;
+            const CharBoxNode &p = line->chars[k - 1], &q = line->chars[k];
+            d.push_back((2 * q.x + q.width) - (2 * p.x + p.width));
+            off.push_back(off_centre_in_cell(a) || off_centre_in_cell(b) ? 1 : 0);
+        }
+        const int pitch2 = monospaced_pitch2(d);
+        if (pitch2 == 0) continue;
+        ++long_lines;
+        snap_off_centre(d, off, pitch2);
+        grid[l] = centres_fit_grid(d, pitch2) ? 1 : -1;
+        on_grid += grid[l] == 1;
+    }
+    const bool short_lines = on_grid > 0 && 3 * on_grid >= 2 * long_lines;
+    auto monospaced = [&](int at) { return grid[at] == 1 || (grid[at] == 0 && short_lines); };
+    // The face tells 1 from l by the top only where its lines hold both a
+    // flagged stroke and one with a flat serif to the left.
+    int flags = 0, flats = 0, strokes = 0, upright = 0;
+    l = 0;
+    for (TextLineNode* line = lines; line; line = line->next, ++l)
+        for (int16_t k = 0; monospaced(l) && k < line->count; ++k) {
+            if (!stroke(line->cands[k].pairs[0].code)) continue;
+            const StrokeTop t = top_of(line->chars[k]);
+            flags += t == kTopFlag;
+            flats += t == kTopFlatLeft;
+            ++strokes;
+            upright += t != kTopUnknown;
+        }
+    auto put_first = [](CandidatePair* list, uint16_t to) {
+        int at = 0;
+        while (at < kLineCandidates && list[at].code && list[at].code != to) ++at;
+        if (at == kLineCandidates) at = kLineCandidates - 1;
+        const uint16_t dist = list[0].dist;
+        for (int j = at; j > 0; --j) list[j] = list[j - 1];
+        list[0].code = to;
+        list[0].dist = dist;
+    };
+    // Plain rings read O or 0 with both among their candidates: a face of
+    // plain zeros draws its 0 narrower than its O (Nimbus Mono PS at 12 pt:
+    // 17 by 27 pixels against 21 by 25). Where their widths for their
+    // heights fall in two groups a sixth apart or more, each read mostly as
+    // one of the two, the narrow ones are 0 and the wide ones O; rings lower
+    // than 0.85 of the tallest are left.
+    auto both = [](const CandidatePair* list) {
+        bool o = false, zero = false;
+        for (int j = 0; j < kLineCandidates && list[j].code; ++j) {
+            o |= list[j].code == 'O';
+            zero |= list[j].code == '0';
+        }
+        return o && zero;
+    };
+    struct Ring {
+        CandidatePair* list;
+        int aspect, height;
+    };
+    std::vector<Ring> rings;
+    int ring_height = 0;
+    l = 0;
+    for (TextLineNode* line = lines; line; line = line->next, ++l)
+        for (int16_t k = 0; monospaced(l) && k < line->count; ++k) {
+            CandidatePair* list = line->cands[k].pairs;
+            const CharBoxNode& c = line->chars[k];
+            if ((list[0].code != 'O' && list[0].code != '0') || !both(list)) continue;
+            if (c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > rows ||
+                ZeroMark(image, stride, c.x, c.y, c.width, c.height) != 0)
+                continue;
+            rings.push_back({list, 1000 * c.width / std::max<int>(1, c.height), c.height});
+            ring_height = std::max<int>(ring_height, c.height);
+        }
+    l = 0;
+    for (TextLineNode* line = lines; line; line = line->next, ++l)
+        for (int16_t k = 0; monospaced(l) && k < line->count; ++k) {
+            CandidatePair* list = line->cands[k].pairs;
+            if (!stroke(list[0].code)) continue;
+            const StrokeTop t = top_of(line->chars[k]);
+            uint16_t to = 0;
+            if (t == kTopBar) to = 'I';
+            else if (t == kTopFlag && flats > 0) to = '1';
+            else if (t == kTopFlatLeft && flags > 0) to = 'l';
+            if (to && to != list[0].code) put_first(list, to);
+        }
+    // Not on a slanted face's lines (most of their strokes slanted): an
+    // italic O's width for its height varies with the slant.
+    if (rings.size() < 2 || 2 * upright <= strokes) return;
+    std::vector<int> aspects;
+    auto tall = [&](const Ring& r) { return 100 * r.height >= 85 * ring_height; };
+    for (const Ring& r : rings)
+        if (tall(r)) aspects.push_back(r.aspect);
+    std::sort(aspects.begin(), aspects.end());
+    int split = -1, best = 0;
+    for (size_t i = 1; i < aspects.size(); ++i) {
+        const int gap = 1000 * aspects[i] / std::max(1, aspects[i - 1]);
+        if (gap > best) {
+            best = gap;
+            split = aspects[i];
+        }
+    }
+    if (6 * best < 7 * 1000) return;
+    // Each group read mostly as its code already, so the neighbour rules
+    // agree on which is which: an italic face's O read right stands beside
+    // a box of two rings wider still.
+    int narrow = 0, narrow_zeros = 0, wide = 0, wide_os = 0;
+    for (const Ring& r : rings) {
+        if (!tall(r)) continue;
+        if (r.aspect >= split) {
+            ++wide;
+            wide_os += r.list[0].code == 'O';
+        } else {
+            ++narrow;
+            narrow_zeros += r.list[0].code == '0';
+        }
+    }
+    if (2 * narrow_zeros <= narrow && 2 * wide_os <= wide) return;
+    for (const Ring& r : rings) {
+        if (!tall(r)) continue;
+        const uint16_t to = r.aspect >= split ? 'O' : '0';
+        if (to != r.list[0].code) put_first(r.list, to);
     }
 }
 

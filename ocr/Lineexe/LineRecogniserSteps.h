@@ -135,6 +135,14 @@ int32_t line_rec_case_and_kana(TextLineNode* lines, const LineRecogniserFrame& f
 // `width` by `rows`.
 void line_rec_marked_zeros(TextLineNode* lines, const uint8_t* image, int width, int rows);
 
+// Monospaced horizontal lines, after the marked zeros: a stroke read 1, l or
+// I with bars across both sides at its top and foot is I, and where the
+// lines hold both a stroke whose top is a flag falling to the left and one
+// whose top is a flat serif to the left, the flagged one is 1 and the flat
+// one l (the face's shapes decide over the neighbour rules in codes such as
+// "AB-1O7l").
+void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, int rows);
+
 // Codes of every character of the list made unique.
 void line_rec_mark_unique_codes(TextLineNode* lines, int ncand);
 

@@ -1382,6 +1382,36 @@ TEST_F(OcrTextPages, MarkedZerosTellOFromZeroInCodes) {
                      kLatinSymbols);
 }
 
+// In codes the neighbour rules make l and I the figure 1 ("AB-17l" read
+// "AB-171", "lX-4481" read "1X-4481", "PX-1lI8" read "PX-1118"), and a 1
+// between l's an l ("MO-l1l1" read "MO-llll"). Faces whose 1 has a flag
+// falling to the left, whose l has a flat serif to the left and whose I has
+// a bar across both sides are read by the tops of their strokes.
+TEST_F(OcrTextPages, StrokeTopsTellOneFromLAndIInCodes) {
+    const std::vector<std::string> text = {"Part AB-17l and lX-4481 for order EL-1l28,",
+                                           "codes PX-1lI8, MO-l1l1, ZL-788l, CL-124-l7 and LU-1I9l."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeMono.ttf", 12, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/anonymous-pro/Anonymous Pro.ttf", 12, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", 10, text,
+                     kLatinSymbols);
+}
+
+// A face of plain zeros draws its 0 narrower than its O; the neighbour rules
+// read codes mixing them as one or the other ("INV-2010-S8", "QK-000l",
+// "VI-IO10"). On monospaced lines the rings' widths for their heights tell
+// them apart, where they fall in two groups.
+TEST_F(OcrTextPages, PlainZerosTellOFromZeroByTheirWidth) {
+    const std::vector<std::string> text = {"Invoice INV-2O1O-S8 dated 12 March 2026 covers part AB-1O7l,",
+                                           "codes PX-1lI0, QK-0O0l, VI-I01O, ZL-700l and OSL-10 of Oslo."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeMono.ttf", 12, text, kLatinSymbols);
+    // Linux Libertine Mono's l and 1 are not told by their tops: codes of
+    // rings alone.
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/linux-libertine/LinLibertine_M.otf", 10,
+                     {"Invoice INV-2O1O-S8 dated 12 March 2026 covers part AB-1O7,",
+                      "codes QK-0O08, VI-I01O, ZX-7003 and OSX-10 of Odense."},
+                     kLatinSymbols);
+}
+
 // A bold monospaced face's l with its flag and foot serif reads 1 with no l
 // among its candidates ("1ate", "P1ease", "A1ice"): before three small
 // letters it is l, while numbers and references keep their 1s.
