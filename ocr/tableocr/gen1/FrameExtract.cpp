@@ -670,6 +670,15 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
             // flat line off the rule on a turned page): the second
             // generation's cells along the frame lay off their drawn sides.
             tbl_reread_round_frame(&cmn, yokoCount, w.yoko, tateCount, w.tate, &img);
+            // Nor does it build cells band by band, which stop a line at a
+            // cell it does not bound: a sub-table's middle rule in line with
+            // a row rule of the outer table, or a sub-table's side traced on
+            // along a word's strokes, ran across the host cell's margin to
+            // the outer rules, and the second generation's grid gave the
+            // sub-table's cells no parent (they and the outer cells were
+            // numbered on one grid).
+            tbl_cut_unruled_stretches(&yokoCount, w.yoko, yokoRunCount, w.yokoRuns, tateCount, w.tate,
+                                      6 * cmn.minArc, &img);
         }
 
         // Output.

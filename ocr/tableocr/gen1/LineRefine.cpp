@@ -8,6 +8,7 @@
 #include "ocr/tableocr/gen1/TableWork.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -1517,6 +1518,137 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
     for (int j = 0; j < n; ++j) {
         if (!usable(e[j]) || !(e[j].corners & 0xFF)) continue;
         PullBackRoundFrame(cmn, yoko[e[j].top], yoko[e[j].bottom], tate[e[j].left], tate[e[j].right], page);
+    }
+    return 0;
+}
+
+int tbl_cut_unruled_stretches(int* yokoCount, YokoLine* yoko, int yokoRunCount, YokoRun* yokoRuns, int tateCount,
+                               TateLine* tate, int reach, const TraceImage* page) {
+    if (!page) return 0;
+    const auto solid = [](int kind, int deleted) { return deleted != -1 && kind != 1 && kind != 3; };
+    // The across position of a line at `t` along it, through (p0, c0) and (p1, c1).
+    const auto at = [](int p0, int c0, int p1, int c1, int t) {
+        return p1 == p0 ? c0 : c0 + static_cast<int>(std::lround(double(c1 - c0) * (t - p0) / (p1 - p0)));
+    };
+    // The longest stretch of a..b (inclusive) with no black within a row of
+    // the line. pixel(along, across).
+    const auto longestWhite = [&](int a, int b, int p0, int c0, int p1, int c1, auto pixel) {
+        int white = 0, longest = 0;
+        for (int t = a; t <= b; ++t) {
+            const int c = at(p0, c0, p1, c1, t);
+            white = pixel(t, c - 1) || pixel(t, c) || pixel(t, c + 1) ? 0 : white + 1;
+            longest = std::max(longest, white);
+        }
+        return longest;
+    };
+    // Whether a line's rule is drawn over most of its length (a border that
+    // closes a frameless table's rows is not, and is left as it is).
+    const auto drawn = [&](int a, int b, int p0, int c0, int p1, int c1, auto pixel) {
+        int ink = 0;
+        for (int t = a; t <= b; ++t) {
+            const int c = at(p0, c0, p1, c1, t);
+            ink += pixel(t, c - 1) || pixel(t, c) || pixel(t, c + 1);
+        }
+        return 4 * ink >= 3 * (b - a + 1);
+    };
+    // A gap of two places is no solid rule's; a crossing line is as long
+    // as a row at least (a letter's stem is not).
+    constexpr int kGap = 2, kCrossing = 20;
+    // Horizontal lines: the columns of the vertical lines crossing them, in
+    // order; a stretch between two crossings with a gap in its rule splits
+    // the line there, a stretch beyond the outermost crossing with a gap is
+    // cut off.
+    const int count = *yokoCount;
+    std::vector<int> cross;
+    for (int i = 0; i < count; ++i) {
+        YokoLine& l = yoko[i];
+        if (!solid(l.kind, l.deleted) || l.xe <= l.xs) continue;
+        const auto pixel = [&](int x, int y) { return PagePixel(*page, x, y); };
+        cross.clear();
+        for (int k = 0; k < tateCount; ++k) {
+            const TateLine& v = tate[k];
+            if (!solid(v.kind, v.deleted) || v.bottom - v.top < kCrossing) continue;
+            const int y = at(l.xs, l.yStart, l.xe, l.yEnd, (v.left + v.right) / 2);
+            if (v.top > y + 2 || v.bottom < y - 2) continue;
+            const int x = at(v.top, v.xTop, v.bottom, v.xBottom, y);
+            if (x > l.xs + 2 && x < l.xe - 2) cross.push_back(x);
+        }
+        if (cross.empty() || !drawn(l.xs, l.xe, l.xs, l.yStart, l.xe, l.yEnd, pixel)) continue;
+        std::sort(cross.begin(), cross.end());
+        const YokoLine whole = l;
+        const int xs = l.xs, xe = l.xe, ys = l.yStart, ye = l.yEnd;
+        int from = xs, fromRow = ys;
+        if (cross.front() - xs <= reach && longestWhite(xs, cross.front(), xs, ys, xe, ye, pixel) >= kGap) {
+            from = cross.front() - 1;
+            fromRow = at(xs, ys, xe, ye, from);
+        }
+        int to = xe;
+        if (xe - cross.back() <= reach && longestWhite(cross.back(), xe, xs, ys, xe, ye, pixel) >= kGap)
+            to = cross.back() + 1;
+        // The pieces [from, to] is cut into.
+        int pieceStart = from, pieceRow = fromRow;
+        for (size_t k = 0; k + 1 < cross.size(); ++k) {
+            if (cross[k] < from || cross[k + 1] > to) continue;
+            if (longestWhite(cross[k], cross[k + 1], xs, ys, xe, ye, pixel) < kGap) continue;
+            if (*yokoCount >= kMaxTableLines) break;
+            // The piece up to this crossing stays line i (the first) or a new line.
+            const int pieceEnd = cross[k] + 1;
+            const int index = pieceStart == from ? i : (*yokoCount)++;
+            YokoLine& piece = yoko[index];
+            if (index != i) piece = whole, piece.number = index;
+            piece.xs = piece.leftReach = pieceStart, piece.yStart = pieceRow;
+            piece.xe = piece.rightReach = pieceEnd, piece.yEnd = at(xs, ys, xe, ye, pieceEnd);
+            pieceStart = cross[k + 1] - 1;
+            pieceRow = at(xs, ys, xe, ye, pieceStart);
+        }
+        const bool split = pieceStart != from;
+        YokoLine& rest = split ? yoko[*yokoCount < kMaxTableLines ? (*yokoCount)++ : i] : l;
+        if (split && &rest != &l) rest = whole, rest.number = static_cast<int32_t>(&rest - yoko);
+        rest.xs = pieceStart, rest.yStart = pieceRow;
+        if (split || from != xs) rest.leftReach = split ? pieceStart : std::max(whole.leftReach, from);
+        rest.xe = to, rest.yEnd = at(xs, ys, xe, ye, to);
+        if (to != xe) rest.rightReach = std::min(whole.rightReach, to);
+        if (!split) continue;
+        // Each run goes with the piece that holds its middle.
+        for (int r = 0; r < yokoRunCount; ++r) {
+            YokoRun& run = yokoRuns[r];
+            if (run.line != i) continue;
+            const int mid = (run.xs + run.xe) / 2;
+            for (int n = 0; n < *yokoCount; ++n) {
+                if (n != i && n < count) continue;
+                const YokoLine& p = yoko[n];
+                if (n != i && p.number != n) continue;
+                if (mid >= p.xs && mid <= p.xe) {
+                    run.line = n;
+                    break;
+                }
+            }
+        }
+    }
+    // Vertical lines: the ends beyond the outermost crossing rows.
+    for (int i = 0; i < tateCount; ++i) {
+        TateLine& l = tate[i];
+        if (!solid(l.kind, l.deleted) || l.bottom <= l.top) continue;
+        const auto pixel = [&](int y, int x) { return PagePixel(*page, x, y); };
+        int first = INT_MAX, last = INT_MIN;
+        for (int k = 0; k < *yokoCount; ++k) {
+            const YokoLine& h = yoko[k];
+            if (!solid(h.kind, h.deleted) || h.xe - h.xs < kCrossing) continue;
+            const int x = at(l.top, l.xTop, l.bottom, l.xBottom, (h.top + h.bottom) / 2);
+            if (h.xs > x + 2 || h.xe < x - 2) continue;
+            const int y = at(h.xs, h.yStart, h.xe, h.yEnd, x);
+            if (y > l.top + 2 && y < l.bottom - 2) first = std::min(first, y), last = std::max(last, y);
+        }
+        const int t0 = l.top, t1 = l.bottom, x0 = l.xTop, x1 = l.xBottom;
+        if (first == INT_MAX || !drawn(t0, t1, t0, x0, t1, x1, pixel)) continue;
+        if (first - t0 <= reach && longestWhite(t0, first, t0, x0, t1, x1, pixel) >= kGap) {
+            l.top = first - 1, l.xTop = at(t0, x0, t1, x1, l.top);
+            l.topReach = std::max(l.topReach, l.top);
+        }
+        if (t1 - last <= reach && longestWhite(last, t1, t0, x0, t1, x1, pixel) >= kGap) {
+            l.bottom = last + 1, l.xBottom = at(t0, x0, t1, x1, l.bottom);
+            l.bottomReach = std::min(l.bottomReach, l.bottom);
+        }
     }
     return 0;
 }
