@@ -1129,6 +1129,44 @@ TEST_F(DocumentTable, TheNewTableStepLeavesOutThePiecesMergedIntoARule) {
     }
 }
 
+// Rounded frames through the new-table step (bit 0x40): every drawn cell
+// within 2 pixels, no other. The lines-only reading builds no cells and so
+// no corner entries, and the frame lines kept the rows (columns) their end
+// trace took on the arcs, inside the rule at both ends: the cells along the
+// frame lay off their drawn sides (rounded 2023 and 2041, 1 bit at 300 dpi:
+// 14 of 36 and 27 of 40 before; 2019, grey at 300 dpi: 15 of 30; 2056,
+// colour at 200 dpi: 8 of 20).
+TEST_F(DocumentTable, TheNewTableStepReadsARoundedFramesLinesOnTheirRules) {
+    for (const unsigned seed : {2023u, 2041u, 2019u, 2056u}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Rounded, seed);
+        SCOPED_TRACE("rounded " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits");
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables, 15 | 0x40);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_EQ(score.found, score.truth);
+    }
+}
+
+// Nested forms through the new-table step (bit 0x40): every drawn cell
+// within 2 pixels and numbered as drawn, no other. The first generation's
+// lines ran on across the host cell's margin, where no rule is drawn: the
+// sub-table's middle rule joined to the outer table's row rule in line with
+// it (nested 2013, grey at 300 dpi: 4 of 25 before; 2008, colour at 200
+// dpi: 2 of 16), or a sub-table's side traced on along a word's strokes to
+// the host's rule (2004 and 2100, 1 bit at 200 dpi: 18 of 61 and 5 of 29).
+// The line shared with the outer cells gave the sub-table's cells no
+// parent, and they and the outer cells were numbered on one grid.
+TEST_F(DocumentTable, TheNewTableStepKeepsASubTablesLinesOutOfTheHostsMargin) {
+    for (const unsigned seed : {2013u, 2008u, 2004u, 2100u}) {
+        const tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Nested, seed);
+        SCOPED_TRACE("nested " + std::to_string(seed) + ", " + std::to_string(form.depth) + " bits");
+        size_t tables = 0;
+        const tabletest::CellScore score = FlowScore(form, &tables, 15 | 0x40);
+        EXPECT_EQ(score.matched, score.truth) << score.found << " found";
+        EXPECT_EQ(score.found, score.truth);
+    }
+}
+
 // Nested and touching forms through the document flow: the table as drawn
 // (a nested form's host cell whole and its sub-table as the table block of
 // the host), 95% of the drawn cells with their sides within 2 pixels and

@@ -664,6 +664,21 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         } else {
             tbl_yoko_thickness(T30, w.yoko, yokoCount, w.yokoRuns, yokoRunCount, reference);
             tbl_tate_thickness(T20, w.tate, tateCount, w.tateRuns, tateRunCount, reference);
+            // The lines-only reading makes no cells and so no corner entries,
+            // and a rounded frame's lines kept the rows (columns) their end
+            // trace took on the arcs, rows inside the rule at both ends (a
+            // flat line off the rule on a turned page): the second
+            // generation's cells along the frame lay off their drawn sides.
+            tbl_reread_round_frame(&cmn, yokoCount, w.yoko, tateCount, w.tate, &img);
+            // Nor does it build cells band by band, which stop a line at a
+            // cell it does not bound: a sub-table's middle rule in line with
+            // a row rule of the outer table, or a sub-table's side traced on
+            // along a word's strokes, ran across the host cell's margin to
+            // the outer rules, and the second generation's grid gave the
+            // sub-table's cells no parent (they and the outer cells were
+            // numbered on one grid).
+            tbl_cut_unruled_stretches(&yokoCount, w.yoko, yokoRunCount, w.yokoRuns, tateCount, w.tate,
+                                      6 * cmn.minArc, &img);
         }
 
         // Output.

@@ -8,6 +8,7 @@
 #include "ocr/tableocr/gen1/TableWork.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -1189,6 +1190,299 @@ void Unmark(int32_t& kind) {
     if (kind >= 8 && kind <= 10) kind -= 8;
 }
 
+// The pull-back of one rounded frame's four lines, A and B its top and
+// bottom, C and D its left and right (tbl_prepare_corners).
+void PullBackRoundFrame(const CmnWork* cmn, YokoLine& A, YokoLine& B, TateLine& C, TateLine& D,
+                        const TraceImage* page) {
+    const int w = cmn->cornerSize;
+    // Added to the pull-back: an end that reached into a rounded corner
+    // was traced from the rule onto the arc, so its row (column) is the
+    // arc's, up to the height of the line's box away from the rule, and
+    // the pull-back alone moved it only along the line. Pulled back by
+    // the corner size it lies on the straight rule again, and takes the
+    // rule's middle there.
+    // The middle is read at the thinnest place up to the corner size
+    // inward of the end (ties farther from it), and on a skewed page that
+    // place's middle lies the skew's step over that distance off the
+    // end's: a frame line's end came out a column off its rule, and the
+    // corner cell's side 2.1-2.2 pixels off at 300 dpi. So the middle is
+    // read near both ends of the line (MeanRuleMiddle) and carried from
+    // its place to the end along the slope between the two, as the
+    // rounded-corner completion's end check carries it (with the other
+    // end unread, along the slope of the line's given ends). The carried
+    // middle goes to the nearest half row and that is rounded down, as
+    // the middle of a span is.
+    // The middle at `end` of the rule through two places' middles m and om
+    // (at a and oa along it).
+    const auto along = [](double m, double a, double om, double oa, int end) {
+        return m + (om - m) / (oa - a) * (end - a);
+    };
+    // With the other end unread (or read at the same place), the
+    // place's middle is carried along the slope of the line's given ends
+    // (`given`). Taken as it stood, the middle read up to the corner size
+    // inward of the end was the skew's step over that distance off the
+    // end's: on a page skewed a degree at 300 dpi the left frame line's
+    // top end, read 47.5 at 23.5 rows below it, kept column 47 where the
+    // rule lies at 47.9 there (its bottom end unread: the rule ran out of
+    // the line's box at most places of that stretch), and the first
+    // column's top three cells came out 2.2 pixels left.
+    const auto carried = [&](double m, double a, bool other, double om, double oa, int end, double given) {
+        const double x = other && oa != a ? along(m, a, om, oa, end) : m + given * (end - a);
+        return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1;
+    };
+    const auto ends = [&](int a0, int a1, int c0, int c1, auto pixel, bool first, bool second, int32_t* across0,
+                          int32_t* across1, int inside) {
+        if (!page || (!first && !second)) return;
+        RulePlace r0, r1;
+        RuleMiddleNearEnd(a0, w, 1, a1, c0, c1, pixel, &r0);
+        RuleMiddleNearEnd(a1, w, -1, a0, c0, c1, pixel, &r1);
+        // A place whose black fills the line's box across is no reading
+        // of the rule: where the corner size learned from the arcs is
+        // smaller than the drawn corner, the end pulled back still lies
+        // on the arc, and every place up to the corner size inward of it
+        // holds the arc across the whole box. Its middle was the box's,
+        // and the frame line's end took it, 2 to 4 pixels off the rule
+        // (rounded 282 and 450 at 200 dpi: the left frame line's ends
+        // two columns apart came out on one column, four cells lost on
+        // each). That end keeps the row the completion's end check gave it.
+        if (r0.span >= c1 - c0 + 1) r0 = RulePlace();
+        if (r1.span >= c1 - c0 + 1) r1 = RulePlace();
+        // Nor is a place more than two rows wider than the other end's
+        // (a deviation, added to the pull-back's reading): a word's
+        // letters beside the end widen every place up to the corner size
+        // inward of it. Letters beside a left frame line, inside its box
+        // (a skewed line's box is columns wider than its rule), with bars
+        // running out of the box, made the places between the bars the
+        // reading, the rule and a letter's stem together, and the end
+        // took their middle, 2 to 3 columns off the rule (rounded 3132,
+        // 2296, 3712, 3978 at 200 dpi: the first column's left sides 2.1
+        // to 6 pixels off); a word standing on the bottom rule at the
+        // corner raised the rule's end by half the word's strokes (rounded
+        // 2286, 2334 at 200 dpi, 3987 at 300: the bottom row 2.5 to 7
+        // pixels high). That end keeps the row the end check gave it. Two
+        // rows are the skew's: a thin rule read across a steep skew spans
+        // three rows where it steps, one at the other end (rounded 3146).
+        if (r0.centre >= 0 && r1.centre >= 0) {
+            if (r0.span > r1.span + 2) r0 = RulePlace();
+            else if (r1.span > r0.span + 2) r1 = RulePlace();
+        }
+        double m0 = 0, p0 = 0, m1 = 0, p1 = 0;
+        const bool read0 = MeanRuleMiddle(r0, a0, w, 1, a1, c0, c1, pixel, &m0, &p0);
+        const bool read1 = MeanRuleMiddle(r1, a1, w, -1, a0, c0, c1, pixel, &m1, &p1);
+        const int from0 = first ? a0 - w : a0, from1 = second ? a1 + w : a1;
+        const double slope = from1 != from0 ? static_cast<double>(*across1 - *across0) / (from1 - from0) : 0.0;
+        // A corner size shorter than the drawn arc leaves the pulled-back
+        // end on the arc's first turn: the places up to the corner size
+        // inward of it hold the rule bent toward the frame's inside, the
+        // way the corner turns, its inner edge a row inward of where it
+        // runs just inward of the stretch, and the end took that middle
+        // (rounded 6762, 2078 and 5212 at 200 dpi: a side line read one
+        // column wide there, a column right of its run further in; 6122
+        // and 2226 alike, or two columns wide there against one; the
+        // corner cell's side 2.0 to 2.6 pixels off). A word standing on
+        // the bottom rule beside the corner widens the places inward of
+        // the turn, and the thinnest place of the stretch was the turn's
+        // (rounded 5035 and 5785 at 300 dpi, 7532 at 200: the bottom row's
+        // first cell 2.1 to 2.2 pixels high). So the stretch after it is
+        // read as well, short of the line's middle, and where its place
+        // reads the rule no wider and its inner edge, carried along the
+        // given rows' slope, lies a row or more outward of the first
+        // place's, the end's middle is that one. Less is a skewed rule's
+        // step that its slope holds in part: on skewed pages at 300 dpi
+        // (rounded 5001, 5559, 6705, 7999) the two places read the rule
+        // two columns wide a column apart, a tenth to four tenths of
+        // that column the slope's over their distance, and the far one
+        // taken put a corner cell's side 2.0 to 2.1 pixels off.
+        // At 200 dpi a frame line of two pixels covers one labelling
+        // column or two as it drifts, and the arc's first turn shows on
+        // its outer edge first: the first place reads the rule one
+        // column wide, its outer column left where the turn begins, and
+        // the end kept it, a column inside the rule read two columns wide
+        // a stretch further in (rounded 9056, 12616, 25500 and 27196: the
+        // left frame line's bottom end, the bottom-left cell's left side
+        // 2.0 to 2.1 pixels in). So a place a column wider further in is
+        // the end's middle where the first place's outer edge lies a row
+        // or more inward of the far place's, carried along the slope,
+        // its inner edge no more than half a row outward, and the slope
+        // carries the rule toward the end outward or not at all: a skewed
+        // rule's own step toward the end runs inward.
+        const auto pastTurn = [&](int at, int inward, int other, RulePlace& r, double& m, double& p) {
+            const int from = at + inward * w;
+            if (r.centre < 0 || 2 * (from + inward * w - at) * inward >= (other - at) * inward) return;
+            RulePlace f;
+            double fm = 0, fp = 0;
+            RuleMiddleNearEnd(from, w, inward, other, c0, c1, pixel, &f);
+            if (f.centre < 0 || f.span > r.span + 1 ||
+                !MeanRuleMiddle(f, from, w, inward, other, c0, c1, pixel, &fm, &fp))
+                return;
+            const double drift = slope * (p - fp);
+            const double step = (m - fm + inside * (r.span - f.span) / 2.0 - drift) * inside;
+            if (f.span > r.span) {
+                const double outer = (m - fm - inside * (r.span - f.span) / 2.0 - drift) * inside;
+                if (outer >= 1.0 && step > -0.5 && drift * inside <= 0.0) r = f, m = fm, p = fp;
+            } else if (step >= 1.0) {
+                r = f, m = fm, p = fp;
+            }
+        };
+        if (first && read0) pastTurn(a0, 1, a1, r0, m0, p0);
+        if (second && read1) pastTurn(a1, -1, a0, r1, m1, p1);
+        // Nor, where the corner size is below the least arc size, is a
+        // middle that moves the end toward the frame's inside, the way
+        // its corners turn. Such a size is no traced arc's but the
+        // corner tests' mean, one of them taken at a margin of a pixel
+        // (a size of 1): the end pulled back by it still lies on the arc,
+        // the thinnest place up to it is the arc alone, a row or two
+        // inside the rule, and the end check's row, on the rule, gave way
+        // to it. The frame's top rule came out 2 to 4 pixels low at its
+        // ends and its side lines 3 to 4 pixels inside (rounded 4762,
+        // 5120, 7874, 3764 at 200 dpi: the top row and the last column,
+        // 6 to 14 cells each). A larger corner size leaves the end off
+        // the arc, and its middle carried along a skewed rule may lie a
+        // row inside the end check's.
+        const bool shortCorner = w < cmn->minArc;
+        // Nor, at any corner size, is a middle more than a row inward of
+        // the row the line's own ends give the end pulled back (the
+        // given rows' slope over the pull-back) read at a place wider
+        // than the other end's: a corner size smaller than the drawn arc
+        // leaves the end on the arc, and the thinnest place up to it is
+        // the arc, which a place across the line meets at a slant and
+        // reads wider than the rule, two rows inside it; the end took
+        // that middle (rounded 6006 at 200 dpi: the bottom rule's left
+        // end, the bottom row's first two cells 3 pixels high). A middle
+        // carried along a skewed rule lies a row inside at most, and one
+        // read as wide as the other end's reads the rule where the end's
+        // given row may be off (rounded 2447: the right frame line's top
+        // end, two columns out, put right there). Nor, at any width, is
+        // a middle more than two rows inward of it: a word standing on
+        // the bottom rule over the corner stretch and the one after it
+        // leaves the arc's turn the thinnest place, as wide as the other
+        // end's, and the bottom rule's left end rose three rows from the
+        // end check's row (rounded 13236 at 200 dpi: the bottom row's
+        // first two cells 2.3 and 3.9 pixels high). An end traced onto
+        // the arc lies inward of its rule and moves outward, which this
+        // leaves alone.
+        const auto keeps = [&](int middle, int given, double expected, const RulePlace& r, const RulePlace& o) {
+            return (shortCorner && (middle - given) * inside > 0) ||
+                   ((middle - expected) * inside > 1.0 && o.centre >= 0 && r.span > o.span) ||
+                   (middle - expected) * inside > 2.0;
+        };
+        const double expected0 = *across0 + slope * (a0 - from0), expected1 = *across1 + slope * (a1 - from1);
+        // Nor is a middle that moves the end a row outward of the end
+        // check's row where, carried as it is, it lies within a tenth of
+        // a row of the bound between the two rows (each row's middle a
+        // quarter row below it, the bound half a row from each): the
+        // reading cannot tell them apart there and the end keeps its
+        // row. Each place's middle is the mean of the places of one step
+        // of the rule in its stretch (those of its span and middle), and
+        // where the stretch is shorter than a step, on a page skewed a
+        // little, that mean is the stretch's and lies up to half a step
+        // off the step's; carried along the slope it came out up to a
+        // quarter row off the rule at the end, and the rounding took
+        // the row outside the end check's, the rule's (rounded 2159,
+        // 2447, 4117, 5665, 8725, 16201, 16673 and 18589 at 300 dpi: the
+        // left frame line's top or bottom end carried to 0.70 to 0.75
+        // past a row, a corner cell's side 2.0 pixels out). With the
+        // other end unread, the place's middle is carried along the given
+        // rows' slope for this (rounded 9585: 0.82 past the row of the
+        // place's own middle, the end check's row the next). An end that
+        // such a middle moves inward takes it: kept there, a side line's
+        // end stayed a row outside its rule (rounded 3919 and 4317, at
+        // 0.65 and 0.84 past a row). Where it moves the end two or three
+        // rows outward, the end check's row is off as well (traced onto
+        // the arc, inward of the rule), and of the two rows at the bound
+        // the end takes the one toward it: taking the outer one put the
+        // left frame line's top or bottom end a row outside its rule
+        // (rounded 21467, 21763, 22137, 30283, 33209, 36175 and 39319 at
+        // 300 dpi: carried to 0.66 to 0.74 past a row, the end check's
+        // row two or three inward, a corner cell's left side 2.0 to 2.1
+        // pixels out). An end check's row four rows or more off tells
+        // nothing of the side (rounded 7473 at 300 dpi: the right frame
+        // line's bottom end five columns in, the middle's row the rule's).
+        const auto atBound = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
+            if ((given - v) * inside < 1 || (given - v) * inside > 3) return v;
+            const double x = other && oa != a ? along(m, a, om, oa, end) : m + slope * (end - a);
+            return std::fabs(x - (std::min(v, v + inside) + 0.75)) < 0.1 ? v + inside : v;
+        };
+        // On a skewed page a thin rule steps a row every so many places,
+        // and each place's mean middle is that of the one step it lies
+        // on, up to half a row off the rule's; the slope between the two
+        // places carries that on to the ends: the right frame line of a
+        // grid skewed 0.63 degree at 300 dpi read 767.5 and 770.5 at its
+        // places, where the fit of its middles between them gives 767.15
+        // and 770.88, and its bottom end was carried to 770.7 and rounded
+        // down to 770, a column inside the rule (rounded 43263: the
+        // bottom-right cell's right side 2.1 pixels in). Where the two
+        // places' middles lie two rows apart and more, the rule steps
+        // twice between them at least, and the middles of the places
+        // between them, fitted along the line, give both places' middles.
+        // Over fewer steps the fit follows the one step, steeper than the
+        // rule, and overshoots at the ends (a page skewed 0.03 degree,
+        // rounded 3373: a frame line's end a column off, two cells lost);
+        // there the places' own means are kept.
+        double fitBase = 0, fitSlope = 0;
+        if (read0 && read1 && std::max(r0.span, r1.span) <= 3 && std::fabs(m1 - m0) >= 2.0 &&
+            FitRuleMiddles(static_cast<int>(std::lround(p0)), m0, static_cast<int>(std::lround(p1)), m1,
+                           std::max(r0.span, r1.span) + 1, c0, c1, pixel, &fitBase, &fitSlope))
+            m0 = fitBase + fitSlope * p0, m1 = fitBase + fitSlope * p1;
+        if (first && read0) {
+            const int v = carried(m0, p0, read1, m1, p1, a0, slope);
+            if (!keeps(v, *across0, expected0, r0, r1)) *across0 = atBound(v, *across0, m0, p0, read1, m1, p1, a0);
+        }
+        if (second && read1) {
+            const int v = carried(m1, p1, read0, m0, p0, a1, slope);
+            if (!keeps(v, *across1, expected1, r1, r0)) *across1 = atBound(v, *across1, m1, p1, read0, m0, p0, a1);
+        }
+    };
+    // Not for a dotted rule: it is broken where its ends meet the
+    // other rules (the crossing dot is the other rule's), so the black
+    // near an end is the crossing rule's dot or a word, not the rule;
+    // its ends keep the rows of the fit through its dots.
+    const auto dotted = [](int kind) { return kind == 1 || kind == 9; };
+    const auto tateEnds = [&](TateLine* V, bool top, bool bottom) {
+        if (dotted(V->kind)) return;
+        ends(V->top, V->bottom, V->left, V->right, [&](int y, int xx) { return PagePixel(*page, xx, y); }, top,
+             bottom, &V->xTop, &V->xBottom, V == &C ? 1 : -1);
+    };
+    const auto yokoEnds = [&](YokoLine* H, bool start, bool end) {
+        if (dotted(H->kind)) return;
+        ends(H->xs, H->xe, H->top, H->bottom, [&](int x, int yy) { return PagePixel(*page, x, yy); }, start, end,
+             &H->yStart, &H->yEnd, H == &A ? 1 : -1);
+    };
+    // A side line with no rule under it (the border a frameless table
+    // is closed with at its rows' ends) has no arc to be pulled back
+    // from. A word standing on the end of the first or last row rule
+    // cuts that rule's line short of the border, the corner reads as
+    // rounded, and the border's end was pulled back by the corner size
+    // with its column kept: its slope changed by that much over the
+    // table, and the side of the cells at that end lay 2 pixels and more
+    // off on a skewed page. The line is read every second row over its
+    // box and a column either side; a dotted line is taken as drawn.
+    const auto drawn = [&](const TateLine& V) {
+        if (!page || dotted(V.kind) || V.bottom <= V.top) return true;
+        int ink = 0, places = 0;
+        for (int y = V.top; y <= V.bottom; y += 2, ++places)
+            for (int x = V.left - 1; x <= V.right + 1; ++x)
+                if (PagePixel(*page, x, y)) {
+                    ++ink;
+                    break;
+                }
+        return 4 * ink >= places;
+    };
+    for (TateLine* V : {&C, &D}) {
+        if (!drawn(*V)) continue;
+        const bool top = V->top >= A.top, bottom = B.bottom >= V->bottom;
+        if (top) V->top += w;
+        if (bottom) V->bottom -= w;
+        tateEnds(V, top, bottom);
+    }
+    for (YokoLine* H : {&A, &B}) {
+        const bool start = H->xs >= C.left, end = D.right >= H->xe;
+        if (start) H->xs += w;
+        if (end) H->xe -= w;
+        yokoEnds(H, start, end);
+    }
+}
+
 }  // namespace
 
 int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const TraceImage* page) {
@@ -1221,299 +1515,193 @@ int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const Trac
             }
         }
     }
-    const int w = cmn->cornerSize;
     for (int j = 0; j < n; ++j) {
         if (!usable(e[j]) || !(e[j].corners & 0xFF)) continue;
-        YokoLine &A = yoko[e[j].top], &B = yoko[e[j].bottom];
-        TateLine &C = tate[e[j].left], &D = tate[e[j].right];
-        // Added to the pull-back: an end that reached into a rounded corner
-        // was traced from the rule onto the arc, so its row (column) is the
-        // arc's, up to the height of the line's box away from the rule, and
-        // the pull-back alone moved it only along the line. Pulled back by
-        // the corner size it lies on the straight rule again, and takes the
-        // rule's middle there.
-        // The middle is read at the thinnest place up to the corner size
-        // inward of the end (ties farther from it), and on a skewed page that
-        // place's middle lies the skew's step over that distance off the
-        // end's: a frame line's end came out a column off its rule, and the
-        // corner cell's side 2.1-2.2 pixels off at 300 dpi. So the middle is
-        // read near both ends of the line (MeanRuleMiddle) and carried from
-        // its place to the end along the slope between the two, as the
-        // rounded-corner completion's end check carries it (with the other
-        // end unread, along the slope of the line's given ends). The carried
-        // middle goes to the nearest half row and that is rounded down, as
-        // the middle of a span is.
-        // The middle at `end` of the rule through two places' middles m and om
-        // (at a and oa along it).
-        const auto along = [](double m, double a, double om, double oa, int end) {
-            return m + (om - m) / (oa - a) * (end - a);
-        };
-        // With the other end unread (or read at the same place), the
-        // place's middle is carried along the slope of the line's given ends
-        // (`given`). Taken as it stood, the middle read up to the corner size
-        // inward of the end was the skew's step over that distance off the
-        // end's: on a page skewed a degree at 300 dpi the left frame line's
-        // top end, read 47.5 at 23.5 rows below it, kept column 47 where the
-        // rule lies at 47.9 there (its bottom end unread: the rule ran out of
-        // the line's box at most places of that stretch), and the first
-        // column's top three cells came out 2.2 pixels left.
-        const auto carried = [&](double m, double a, bool other, double om, double oa, int end, double given) {
-            const double x = other && oa != a ? along(m, a, om, oa, end) : m + given * (end - a);
-            return static_cast<int>(std::floor(2.0 * x + 0.5)) >> 1;
-        };
-        const auto ends = [&](int a0, int a1, int c0, int c1, auto pixel, bool first, bool second, int32_t* across0,
-                              int32_t* across1, int inside) {
-            if (!page || (!first && !second)) return;
-            RulePlace r0, r1;
-            RuleMiddleNearEnd(a0, w, 1, a1, c0, c1, pixel, &r0);
-            RuleMiddleNearEnd(a1, w, -1, a0, c0, c1, pixel, &r1);
-            // A place whose black fills the line's box across is no reading
-            // of the rule: where the corner size learned from the arcs is
-            // smaller than the drawn corner, the end pulled back still lies
-            // on the arc, and every place up to the corner size inward of it
-            // holds the arc across the whole box. Its middle was the box's,
-            // and the frame line's end took it, 2 to 4 pixels off the rule
-            // (rounded 282 and 450 at 200 dpi: the left frame line's ends
-            // two columns apart came out on one column, four cells lost on
-            // each). That end keeps the row the completion's end check gave it.
-            if (r0.span >= c1 - c0 + 1) r0 = RulePlace();
-            if (r1.span >= c1 - c0 + 1) r1 = RulePlace();
-            // Nor is a place more than two rows wider than the other end's
-            // (a deviation, added to the pull-back's reading): a word's
-            // letters beside the end widen every place up to the corner size
-            // inward of it. Letters beside a left frame line, inside its box
-            // (a skewed line's box is columns wider than its rule), with bars
-            // running out of the box, made the places between the bars the
-            // reading, the rule and a letter's stem together, and the end
-            // took their middle, 2 to 3 columns off the rule (rounded 3132,
-            // 2296, 3712, 3978 at 200 dpi: the first column's left sides 2.1
-            // to 6 pixels off); a word standing on the bottom rule at the
-            // corner raised the rule's end by half the word's strokes (rounded
-            // 2286, 2334 at 200 dpi, 3987 at 300: the bottom row 2.5 to 7
-            // pixels high). That end keeps the row the end check gave it. Two
-            // rows are the skew's: a thin rule read across a steep skew spans
-            // three rows where it steps, one at the other end (rounded 3146).
-            if (r0.centre >= 0 && r1.centre >= 0) {
-                if (r0.span > r1.span + 2) r0 = RulePlace();
-                else if (r1.span > r0.span + 2) r1 = RulePlace();
-            }
-            double m0 = 0, p0 = 0, m1 = 0, p1 = 0;
-            const bool read0 = MeanRuleMiddle(r0, a0, w, 1, a1, c0, c1, pixel, &m0, &p0);
-            const bool read1 = MeanRuleMiddle(r1, a1, w, -1, a0, c0, c1, pixel, &m1, &p1);
-            const int from0 = first ? a0 - w : a0, from1 = second ? a1 + w : a1;
-            const double slope = from1 != from0 ? static_cast<double>(*across1 - *across0) / (from1 - from0) : 0.0;
-            // A corner size shorter than the drawn arc leaves the pulled-back
-            // end on the arc's first turn: the places up to the corner size
-            // inward of it hold the rule bent toward the frame's inside, the
-            // way the corner turns, its inner edge a row inward of where it
-            // runs just inward of the stretch, and the end took that middle
-            // (rounded 6762, 2078 and 5212 at 200 dpi: a side line read one
-            // column wide there, a column right of its run further in; 6122
-            // and 2226 alike, or two columns wide there against one; the
-            // corner cell's side 2.0 to 2.6 pixels off). A word standing on
-            // the bottom rule beside the corner widens the places inward of
-            // the turn, and the thinnest place of the stretch was the turn's
-            // (rounded 5035 and 5785 at 300 dpi, 7532 at 200: the bottom row's
-            // first cell 2.1 to 2.2 pixels high). So the stretch after it is
-            // read as well, short of the line's middle, and where its place
-            // reads the rule no wider and its inner edge, carried along the
-            // given rows' slope, lies a row or more outward of the first
-            // place's, the end's middle is that one. Less is a skewed rule's
-            // step that its slope holds in part: on skewed pages at 300 dpi
-            // (rounded 5001, 5559, 6705, 7999) the two places read the rule
-            // two columns wide a column apart, a tenth to four tenths of
-            // that column the slope's over their distance, and the far one
-            // taken put a corner cell's side 2.0 to 2.1 pixels off.
-            // At 200 dpi a frame line of two pixels covers one labelling
-            // column or two as it drifts, and the arc's first turn shows on
-            // its outer edge first: the first place reads the rule one
-            // column wide, its outer column left where the turn begins, and
-            // the end kept it, a column inside the rule read two columns wide
-            // a stretch further in (rounded 9056, 12616, 25500 and 27196: the
-            // left frame line's bottom end, the bottom-left cell's left side
-            // 2.0 to 2.1 pixels in). So a place a column wider further in is
-            // the end's middle where the first place's outer edge lies a row
-            // or more inward of the far place's, carried along the slope,
-            // its inner edge no more than half a row outward, and the slope
-            // carries the rule toward the end outward or not at all: a skewed
-            // rule's own step toward the end runs inward.
-            const auto pastTurn = [&](int at, int inward, int other, RulePlace& r, double& m, double& p) {
-                const int from = at + inward * w;
-                if (r.centre < 0 || 2 * (from + inward * w - at) * inward >= (other - at) * inward) return;
-                RulePlace f;
-                double fm = 0, fp = 0;
-                RuleMiddleNearEnd(from, w, inward, other, c0, c1, pixel, &f);
-                if (f.centre < 0 || f.span > r.span + 1 ||
-                    !MeanRuleMiddle(f, from, w, inward, other, c0, c1, pixel, &fm, &fp))
-                    return;
-                const double drift = slope * (p - fp);
-                const double step = (m - fm + inside * (r.span - f.span) / 2.0 - drift) * inside;
-                if (f.span > r.span) {
-                    const double outer = (m - fm - inside * (r.span - f.span) / 2.0 - drift) * inside;
-                    if (outer >= 1.0 && step > -0.5 && drift * inside <= 0.0) r = f, m = fm, p = fp;
-                } else if (step >= 1.0) {
-                    r = f, m = fm, p = fp;
-                }
-            };
-            if (first && read0) pastTurn(a0, 1, a1, r0, m0, p0);
-            if (second && read1) pastTurn(a1, -1, a0, r1, m1, p1);
-            // Nor, where the corner size is below the least arc size, is a
-            // middle that moves the end toward the frame's inside, the way
-            // its corners turn. Such a size is no traced arc's but the
-            // corner tests' mean, one of them taken at a margin of a pixel
-            // (a size of 1): the end pulled back by it still lies on the arc,
-            // the thinnest place up to it is the arc alone, a row or two
-            // inside the rule, and the end check's row, on the rule, gave way
-            // to it. The frame's top rule came out 2 to 4 pixels low at its
-            // ends and its side lines 3 to 4 pixels inside (rounded 4762,
-            // 5120, 7874, 3764 at 200 dpi: the top row and the last column,
-            // 6 to 14 cells each). A larger corner size leaves the end off
-            // the arc, and its middle carried along a skewed rule may lie a
-            // row inside the end check's.
-            const bool shortCorner = w < cmn->minArc;
-            // Nor, at any corner size, is a middle more than a row inward of
-            // the row the line's own ends give the end pulled back (the
-            // given rows' slope over the pull-back) read at a place wider
-            // than the other end's: a corner size smaller than the drawn arc
-            // leaves the end on the arc, and the thinnest place up to it is
-            // the arc, which a place across the line meets at a slant and
-            // reads wider than the rule, two rows inside it; the end took
-            // that middle (rounded 6006 at 200 dpi: the bottom rule's left
-            // end, the bottom row's first two cells 3 pixels high). A middle
-            // carried along a skewed rule lies a row inside at most, and one
-            // read as wide as the other end's reads the rule where the end's
-            // given row may be off (rounded 2447: the right frame line's top
-            // end, two columns out, put right there). Nor, at any width, is
-            // a middle more than two rows inward of it: a word standing on
-            // the bottom rule over the corner stretch and the one after it
-            // leaves the arc's turn the thinnest place, as wide as the other
-            // end's, and the bottom rule's left end rose three rows from the
-            // end check's row (rounded 13236 at 200 dpi: the bottom row's
-            // first two cells 2.3 and 3.9 pixels high). An end traced onto
-            // the arc lies inward of its rule and moves outward, which this
-            // leaves alone.
-            const auto keeps = [&](int middle, int given, double expected, const RulePlace& r, const RulePlace& o) {
-                return (shortCorner && (middle - given) * inside > 0) ||
-                       ((middle - expected) * inside > 1.0 && o.centre >= 0 && r.span > o.span) ||
-                       (middle - expected) * inside > 2.0;
-            };
-            const double expected0 = *across0 + slope * (a0 - from0), expected1 = *across1 + slope * (a1 - from1);
-            // Nor is a middle that moves the end a row outward of the end
-            // check's row where, carried as it is, it lies within a tenth of
-            // a row of the bound between the two rows (each row's middle a
-            // quarter row below it, the bound half a row from each): the
-            // reading cannot tell them apart there and the end keeps its
-            // row. Each place's middle is the mean of the places of one step
-            // of the rule in its stretch (those of its span and middle), and
-            // where the stretch is shorter than a step, on a page skewed a
-            // little, that mean is the stretch's and lies up to half a step
-            // off the step's; carried along the slope it came out up to a
-            // quarter row off the rule at the end, and the rounding took
-            // the row outside the end check's, the rule's (rounded 2159,
-            // 2447, 4117, 5665, 8725, 16201, 16673 and 18589 at 300 dpi: the
-            // left frame line's top or bottom end carried to 0.70 to 0.75
-            // past a row, a corner cell's side 2.0 pixels out). With the
-            // other end unread, the place's middle is carried along the given
-            // rows' slope for this (rounded 9585: 0.82 past the row of the
-            // place's own middle, the end check's row the next). An end that
-            // such a middle moves inward takes it: kept there, a side line's
-            // end stayed a row outside its rule (rounded 3919 and 4317, at
-            // 0.65 and 0.84 past a row). Where it moves the end two or three
-            // rows outward, the end check's row is off as well (traced onto
-            // the arc, inward of the rule), and of the two rows at the bound
-            // the end takes the one toward it: taking the outer one put the
-            // left frame line's top or bottom end a row outside its rule
-            // (rounded 21467, 21763, 22137, 30283, 33209, 36175 and 39319 at
-            // 300 dpi: carried to 0.66 to 0.74 past a row, the end check's
-            // row two or three inward, a corner cell's left side 2.0 to 2.1
-            // pixels out). An end check's row four rows or more off tells
-            // nothing of the side (rounded 7473 at 300 dpi: the right frame
-            // line's bottom end five columns in, the middle's row the rule's).
-            const auto atBound = [&](int v, int given, double m, double a, bool other, double om, double oa, int end) {
-                if ((given - v) * inside < 1 || (given - v) * inside > 3) return v;
-                const double x = other && oa != a ? along(m, a, om, oa, end) : m + slope * (end - a);
-                return std::fabs(x - (std::min(v, v + inside) + 0.75)) < 0.1 ? v + inside : v;
-            };
-            // On a skewed page a thin rule steps a row every so many places,
-            // and each place's mean middle is that of the one step it lies
-            // on, up to half a row off the rule's; the slope between the two
-            // places carries that on to the ends: the right frame line of a
-            // grid skewed 0.63 degree at 300 dpi read 767.5 and 770.5 at its
-            // places, where the fit of its middles between them gives 767.15
-            // and 770.88, and its bottom end was carried to 770.7 and rounded
-            // down to 770, a column inside the rule (rounded 43263: the
-            // bottom-right cell's right side 2.1 pixels in). Where the two
-            // places' middles lie two rows apart and more, the rule steps
-            // twice between them at least, and the middles of the places
-            // between them, fitted along the line, give both places' middles.
-            // Over fewer steps the fit follows the one step, steeper than the
-            // rule, and overshoots at the ends (a page skewed 0.03 degree,
-            // rounded 3373: a frame line's end a column off, two cells lost);
-            // there the places' own means are kept.
-            double fitBase = 0, fitSlope = 0;
-            if (read0 && read1 && std::max(r0.span, r1.span) <= 3 && std::fabs(m1 - m0) >= 2.0 &&
-                FitRuleMiddles(static_cast<int>(std::lround(p0)), m0, static_cast<int>(std::lround(p1)), m1,
-                               std::max(r0.span, r1.span) + 1, c0, c1, pixel, &fitBase, &fitSlope))
-                m0 = fitBase + fitSlope * p0, m1 = fitBase + fitSlope * p1;
-            if (first && read0) {
-                const int v = carried(m0, p0, read1, m1, p1, a0, slope);
-                if (!keeps(v, *across0, expected0, r0, r1)) *across0 = atBound(v, *across0, m0, p0, read1, m1, p1, a0);
-            }
-            if (second && read1) {
-                const int v = carried(m1, p1, read0, m0, p0, a1, slope);
-                if (!keeps(v, *across1, expected1, r1, r0)) *across1 = atBound(v, *across1, m1, p1, read0, m0, p0, a1);
-            }
-        };
-        // Not for a dotted rule: it is broken where its ends meet the
-        // other rules (the crossing dot is the other rule's), so the black
-        // near an end is the crossing rule's dot or a word, not the rule;
-        // its ends keep the rows of the fit through its dots.
-        const auto dotted = [](int kind) { return kind == 1 || kind == 9; };
-        const auto tateEnds = [&](TateLine* V, bool top, bool bottom) {
-            if (dotted(V->kind)) return;
-            ends(V->top, V->bottom, V->left, V->right, [&](int y, int xx) { return PagePixel(*page, xx, y); }, top,
-                 bottom, &V->xTop, &V->xBottom, V == &C ? 1 : -1);
-        };
-        const auto yokoEnds = [&](YokoLine* H, bool start, bool end) {
-            if (dotted(H->kind)) return;
-            ends(H->xs, H->xe, H->top, H->bottom, [&](int x, int yy) { return PagePixel(*page, x, yy); }, start, end,
-                 &H->yStart, &H->yEnd, H == &A ? 1 : -1);
-        };
-        // A side line with no rule under it (the border a frameless table
-        // is closed with at its rows' ends) has no arc to be pulled back
-        // from. A word standing on the end of the first or last row rule
-        // cuts that rule's line short of the border, the corner reads as
-        // rounded, and the border's end was pulled back by the corner size
-        // with its column kept: its slope changed by that much over the
-        // table, and the side of the cells at that end lay 2 pixels and more
-        // off on a skewed page. The line is read every second row over its
-        // box and a column either side; a dotted line is taken as drawn.
-        const auto drawn = [&](const TateLine& V) {
-            if (!page || dotted(V.kind) || V.bottom <= V.top) return true;
-            int ink = 0, places = 0;
-            for (int y = V.top; y <= V.bottom; y += 2, ++places)
-                for (int x = V.left - 1; x <= V.right + 1; ++x)
-                    if (PagePixel(*page, x, y)) {
-                        ++ink;
-                        break;
-                    }
-            return 4 * ink >= places;
-        };
-        for (TateLine* V : {&C, &D}) {
-            if (!drawn(*V)) continue;
-            const bool top = V->top >= A.top, bottom = B.bottom >= V->bottom;
-            if (top) V->top += w;
-            if (bottom) V->bottom -= w;
-            tateEnds(V, top, bottom);
+        PullBackRoundFrame(cmn, yoko[e[j].top], yoko[e[j].bottom], tate[e[j].left], tate[e[j].right], page);
+    }
+    return 0;
+}
+
+int tbl_cut_unruled_stretches(int* yokoCount, YokoLine* yoko, int yokoRunCount, YokoRun* yokoRuns, int tateCount,
+                               TateLine* tate, int reach, const TraceImage* page) {
+    if (!page) return 0;
+    const auto solid = [](int kind, int deleted) { return deleted != -1 && kind != 1 && kind != 3; };
+    // The across position of a line at `t` along it, through (p0, c0) and (p1, c1).
+    const auto at = [](int p0, int c0, int p1, int c1, int t) {
+        return p1 == p0 ? c0 : c0 + static_cast<int>(std::lround(double(c1 - c0) * (t - p0) / (p1 - p0)));
+    };
+    // The longest stretch of a..b (inclusive) with no black within a row of
+    // the line. pixel(along, across).
+    const auto longestWhite = [&](int a, int b, int p0, int c0, int p1, int c1, auto pixel) {
+        int white = 0, longest = 0;
+        for (int t = a; t <= b; ++t) {
+            const int c = at(p0, c0, p1, c1, t);
+            white = pixel(t, c - 1) || pixel(t, c) || pixel(t, c + 1) ? 0 : white + 1;
+            longest = std::max(longest, white);
         }
-        for (YokoLine* H : {&A, &B}) {
-            const bool start = H->xs >= C.left, end = D.right >= H->xe;
-            if (start) H->xs += w;
-            if (end) H->xe -= w;
-            yokoEnds(H, start, end);
+        return longest;
+    };
+    // Whether a line's rule is drawn over most of its length (a border that
+    // closes a frameless table's rows is not, and is left as it is).
+    const auto drawn = [&](int a, int b, int p0, int c0, int p1, int c1, auto pixel) {
+        int ink = 0;
+        for (int t = a; t <= b; ++t) {
+            const int c = at(p0, c0, p1, c1, t);
+            ink += pixel(t, c - 1) || pixel(t, c) || pixel(t, c + 1);
+        }
+        return 4 * ink >= 3 * (b - a + 1);
+    };
+    // A gap of two places is no solid rule's; a crossing line is as long
+    // as a row at least (a letter's stem is not).
+    constexpr int kGap = 2, kCrossing = 20;
+    // Horizontal lines: the columns of the vertical lines crossing them, in
+    // order; a stretch between two crossings with a gap in its rule splits
+    // the line there, a stretch beyond the outermost crossing with a gap is
+    // cut off.
+    const int count = *yokoCount;
+    std::vector<int> cross;
+    for (int i = 0; i < count; ++i) {
+        YokoLine& l = yoko[i];
+        if (!solid(l.kind, l.deleted) || l.xe <= l.xs) continue;
+        const auto pixel = [&](int x, int y) { return PagePixel(*page, x, y); };
+        cross.clear();
+        for (int k = 0; k < tateCount; ++k) {
+            const TateLine& v = tate[k];
+            if (!solid(v.kind, v.deleted) || v.bottom - v.top < kCrossing) continue;
+            const int y = at(l.xs, l.yStart, l.xe, l.yEnd, (v.left + v.right) / 2);
+            if (v.top > y + 2 || v.bottom < y - 2) continue;
+            const int x = at(v.top, v.xTop, v.bottom, v.xBottom, y);
+            if (x > l.xs + 2 && x < l.xe - 2) cross.push_back(x);
+        }
+        if (cross.empty() || !drawn(l.xs, l.xe, l.xs, l.yStart, l.xe, l.yEnd, pixel)) continue;
+        std::sort(cross.begin(), cross.end());
+        const YokoLine whole = l;
+        const int xs = l.xs, xe = l.xe, ys = l.yStart, ye = l.yEnd;
+        int from = xs, fromRow = ys;
+        if (cross.front() - xs <= reach && longestWhite(xs, cross.front(), xs, ys, xe, ye, pixel) >= kGap) {
+            from = cross.front() - 1;
+            fromRow = at(xs, ys, xe, ye, from);
+        }
+        int to = xe;
+        if (xe - cross.back() <= reach && longestWhite(cross.back(), xe, xs, ys, xe, ye, pixel) >= kGap)
+            to = cross.back() + 1;
+        // The pieces [from, to] is cut into.
+        int pieceStart = from, pieceRow = fromRow;
+        for (size_t k = 0; k + 1 < cross.size(); ++k) {
+            if (cross[k] < from || cross[k + 1] > to) continue;
+            if (longestWhite(cross[k], cross[k + 1], xs, ys, xe, ye, pixel) < kGap) continue;
+            if (*yokoCount >= kMaxTableLines) break;
+            // The piece up to this crossing stays line i (the first) or a new line.
+            const int pieceEnd = cross[k] + 1;
+            const int index = pieceStart == from ? i : (*yokoCount)++;
+            YokoLine& piece = yoko[index];
+            if (index != i) piece = whole, piece.number = index;
+            piece.xs = piece.leftReach = pieceStart, piece.yStart = pieceRow;
+            piece.xe = piece.rightReach = pieceEnd, piece.yEnd = at(xs, ys, xe, ye, pieceEnd);
+            pieceStart = cross[k + 1] - 1;
+            pieceRow = at(xs, ys, xe, ye, pieceStart);
+        }
+        const bool split = pieceStart != from;
+        YokoLine& rest = split ? yoko[*yokoCount < kMaxTableLines ? (*yokoCount)++ : i] : l;
+        if (split && &rest != &l) rest = whole, rest.number = static_cast<int32_t>(&rest - yoko);
+        rest.xs = pieceStart, rest.yStart = pieceRow;
+        if (split || from != xs) rest.leftReach = split ? pieceStart : std::max(whole.leftReach, from);
+        rest.xe = to, rest.yEnd = at(xs, ys, xe, ye, to);
+        if (to != xe) rest.rightReach = std::min(whole.rightReach, to);
+        if (!split) continue;
+        // Each run goes with the piece that holds its middle.
+        for (int r = 0; r < yokoRunCount; ++r) {
+            YokoRun& run = yokoRuns[r];
+            if (run.line != i) continue;
+            const int mid = (run.xs + run.xe) / 2;
+            for (int n = 0; n < *yokoCount; ++n) {
+                if (n != i && n < count) continue;
+                const YokoLine& p = yoko[n];
+                if (n != i && p.number != n) continue;
+                if (mid >= p.xs && mid <= p.xe) {
+                    run.line = n;
+                    break;
+                }
+            }
+        }
+    }
+    // Vertical lines: the ends beyond the outermost crossing rows.
+    for (int i = 0; i < tateCount; ++i) {
+        TateLine& l = tate[i];
+        if (!solid(l.kind, l.deleted) || l.bottom <= l.top) continue;
+        const auto pixel = [&](int y, int x) { return PagePixel(*page, x, y); };
+        int first = INT_MAX, last = INT_MIN;
+        for (int k = 0; k < *yokoCount; ++k) {
+            const YokoLine& h = yoko[k];
+            if (!solid(h.kind, h.deleted) || h.xe - h.xs < kCrossing) continue;
+            const int x = at(l.top, l.xTop, l.bottom, l.xBottom, (h.top + h.bottom) / 2);
+            if (h.xs > x + 2 || h.xe < x - 2) continue;
+            const int y = at(h.xs, h.yStart, h.xe, h.yEnd, x);
+            if (y > l.top + 2 && y < l.bottom - 2) first = std::min(first, y), last = std::max(last, y);
+        }
+        const int t0 = l.top, t1 = l.bottom, x0 = l.xTop, x1 = l.xBottom;
+        if (first == INT_MAX || !drawn(t0, t1, t0, x0, t1, x1, pixel)) continue;
+        if (first - t0 <= reach && longestWhite(t0, first, t0, x0, t1, x1, pixel) >= kGap) {
+            l.top = first - 1, l.xTop = at(t0, x0, t1, x1, l.top);
+            l.topReach = std::max(l.topReach, l.top);
+        }
+        if (t1 - last <= reach && longestWhite(last, t1, t0, x0, t1, x1, pixel) >= kGap) {
+            l.bottom = last + 1, l.xBottom = at(t0, x0, t1, x1, l.bottom);
+            l.bottomReach = std::min(l.bottomReach, l.bottom);
         }
     }
     return 0;
+}
+
+void tbl_reread_round_frame(const CmnWork* cmn, int yokoCount, YokoLine* yoko, int tateCount, TateLine* tate,
+                            const TraceImage* page) {
+    if (!cmn->rounded || !page) return;
+    // The frame: the outermost solid lines of each direction that had an
+    // arc traced at an end.
+    const auto solid = [](int kind, int deleted, int roundEnd) {
+        return deleted != -1 && kind != 1 && kind != 3 && roundEnd == 1;
+    };
+    int a = -1, b = -1, c = -1, d = -1;
+    for (int i = 0; i < yokoCount; ++i) {
+        const YokoLine& l = yoko[i];
+        if (!solid(l.kind, l.deleted, l.roundEnd)) continue;
+        if (a < 0 || l.top + l.bottom < yoko[a].top + yoko[a].bottom) a = i;
+        if (b < 0 || l.top + l.bottom > yoko[b].top + yoko[b].bottom) b = i;
+    }
+    for (int i = 0; i < tateCount; ++i) {
+        const TateLine& l = tate[i];
+        if (!solid(l.kind, l.deleted, l.roundEnd)) continue;
+        if (c < 0 || l.left + l.right < tate[c].left + tate[c].right) c = i;
+        if (d < 0 || l.left + l.right > tate[d].left + tate[d].right) d = i;
+    }
+    if (a < 0 || c < 0 || a == b || c == d) return;
+    YokoLine &A = yoko[a], &B = yoko[b];
+    TateLine &C = tate[c], &D = tate[d];
+    // Each line runs from one side of the frame to the other, to the
+    // corner size.
+    const int w = cmn->cornerSize;
+    for (const YokoLine* H : {&A, &B})
+        if (H->xs > C.right + w || H->xe < D.left - w) return;
+    for (const TateLine* V : {&C, &D})
+        if (V->top > A.bottom + w || V->bottom < B.top - w) return;
+    // The ends keep their places: the lines' rows (columns) at the
+    // pulled-back ends are carried back along the lines.
+    const auto carry = [](int32_t& e0, int32_t& e1, int p0, int p1, int q0, int q1) {
+        if (p1 == p0) return;
+        const double slope = static_cast<double>(e1 - e0) / (p1 - p0);
+        const int f0 = static_cast<int>(std::lround(e0 + slope * (q0 - p0)));
+        const int f1 = static_cast<int>(std::lround(e0 + slope * (q1 - p0)));
+        e0 = f0, e1 = f1;
+    };
+    const int ax0 = A.xs, ax1 = A.xe, bx0 = B.xs, bx1 = B.xe;
+    const int ct0 = C.top, ct1 = C.bottom, dt0 = D.top, dt1 = D.bottom;
+    PullBackRoundFrame(cmn, A, B, C, D, page);
+    carry(A.yStart, A.yEnd, A.xs, A.xe, ax0, ax1);
+    carry(B.yStart, B.yEnd, B.xs, B.xe, bx0, bx1);
+    carry(C.xTop, C.xBottom, C.top, C.bottom, ct0, ct1);
+    carry(D.xTop, D.xBottom, D.top, D.bottom, dt0, dt1);
+    A.xs = ax0, A.xe = ax1, B.xs = bx0, B.xe = bx1;
+    C.top = ct0, C.bottom = ct1, D.top = dt0, D.bottom = dt1;
 }
 
 namespace {

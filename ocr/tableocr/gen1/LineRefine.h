@@ -63,6 +63,23 @@ int tbl_snap_hollow_v(int count, TateLine* lines, int cellCount, const CellWork*
 // end pulled back takes the rule's middle there as its row (column).
 int tbl_prepare_corners(CmnWork* cmn, TateLine* tate, YokoLine* yoko, const TraceImage* page = nullptr);
 
+// The lines-only reading's lines where no rule is drawn along them: a
+// horizontal line is split where the stretch between two vertical lines
+// crossing it has a gap in its rule, and an end of either direction's
+// lines that runs at most `reach` past the outermost crossing line is cut
+// back to it where that stretch has one. Lines not drawn over most of their
+// length and a rounded frame's lines are left alone. 0.
+int tbl_cut_unruled_stretches(int* yokoCount, YokoLine* yoko, int yokoRunCount, YokoRun* yokoRuns, int tateCount,
+                               TateLine* tate, int reach, const TraceImage* page);
+
+// The lines-only reading's rounded frame (it builds no cells, so no corner
+// entry): where arcs were traced, the outermost solid lines of each
+// direction that had an arc at an end and run from one side of the frame to
+// the other are read at their ends as a rounded entry's are, their ends
+// kept in place.
+void tbl_reread_round_frame(const CmnWork* cmn, int yokoCount, YokoLine* yoko, int tateCount, TateLine* tate,
+                            const TraceImage* page);
+
 // Holds the ends of the plain lines of one direction to the slope their
 // long lines share. Each line's rule is read along its whole length on the
 // labelling page (the black span across it at every place, places widened
