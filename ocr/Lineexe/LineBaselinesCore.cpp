@@ -813,9 +813,26 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
         if ((l_stroke || twin) && letters && !digits)
             return (mask & CAT_HALF_LOWER) ? uint16_t{'g'} : code;
     }
+    // A ring mark's neighbour read 1 with l among its candidates and a small
+    // letter past it (or the word's end past it and a small letter on the
+    // ring's other side) is the l it is decided as after the ring: a
+    // monospaced o reads 〇 before its O and o (Nimbus Mono PS at 12 pt: 〇
+    // at 447, O at 530, o at 749) and the l beside it 1, so that the ring
+    // kept its mark beside a digit and a later step made it O ("COlston",
+    // "BristOl", "BOlton").
+    auto l_past_ring = [&](int n, int side) {
+        if (!RoundMark(code) || line.cands[n].pairs[0].code != '1') return false;
+        bool l_among = false;
+        for (int j = 1; j < kLineCandidates && line.cands[n].pairs[j].code && !l_among; ++j)
+            l_among = line.cands[n].pairs[j].code == 'l';
+        if (!l_among) return false;
+        const int past = in_word(2 * side);
+        return past >= 0 ? letter_at(past) >= 'a' : letter_at(in_word(-side)) >= 'a';
+    };
     const bool digit_beside =
-        !zeros_are_letters && ((nb >= 0 && !o_before && HalfDigit(line.cands[nb].pairs[0].code)) ||
-                               (na >= 0 && !o_after && HalfDigit(line.cands[na].pairs[0].code)));
+        !zeros_are_letters &&
+        ((nb >= 0 && !o_before && HalfDigit(line.cands[nb].pairs[0].code) && !l_past_ring(nb, -1)) ||
+         (na >= 0 && !o_after && HalfDigit(line.cands[na].pairs[0].code) && !l_past_ring(na, 1)));
     // An ideographic zero over the x-height threshold in a run of them that
     // a digit of its word ends, or a number's comma, full stop or colon
     // after a digit, is a 0 of the number: a light rounded face's 0 reads 〇
@@ -1045,7 +1062,10 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // An ideographic zero with O or o within twice its distance: the
             // same light face's o reads 〇 at 815, O at 1,331 (1.63), and a
             // later step made it O whatever its height ("InvOice", "Of").
-            if (!before && !after) return code;
+            // An l read 1 beside it counts as the letter (above: "the old
+            // radiators" read "the Old radiators").
+            if (!before && !after && !(nb >= 0 && l_past_ring(nb, -1)) && !(na >= 0 && l_past_ring(na, 1)))
+                return code;
             const int near = code == kIdeographicZero && !either_width ? 200 : 160;
             if (!near_candidate(o, near) && !near_candidate(capital_o, near)) return code;
             return allowed(c.height * 5 > t * 6 ? capital_o : o);

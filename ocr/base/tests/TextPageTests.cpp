@@ -1355,6 +1355,17 @@ TEST_F(OcrTextPages, RoundLettersOvershootingTheXHeightStaySmall) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf", 12, text, kLatinSymbols);
 }
 
+// A monospaced o reads the ideographic zero before O and o, and the l beside
+// it 1, so that the ring kept its mark beside a digit and a later step made
+// it O (Nimbus Mono PS at 12 pt: "22 COlston Road, BristOl", "BOlton").
+TEST_F(OcrTextPages, RingBesideAnLReadOneIsAnO) {
+    const std::vector<std::string> text = {
+        "Send them to Marsh & Webb Ltd., 22 Colston Road, Bristol BS1 5TR, and the",
+        "Leeds, Bradford BD1 1NN, Hull HU1 3DZ, Bolton BL1 1RU and Oldham OL1 1XD",
+        "will call on Monday 14 October 2026 to look over the boiler and the old radiators."};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", 12, text, kLatinSymbols);
+}
+
 // A wide monospaced face's c whose ends come round close to each other reads
 // o (Anonymous Pro at 10 pt: "Invoioe", "offioe"), its bold ◎ before o: a
 // ring open on the right in its middle rows is c, and C in a capital's
