@@ -2055,6 +2055,23 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         }
         if (beside) promote(line->cands[k].pairs, kLineCandidates, digit);
     }
+    // A figure's foot parted from it, a speck on the baseline no taller
+    // than a third of the x-height touching a digit (EB Garamond at 12 pt:
+    // the end of a 2's base read "´" in "2020-01-28"), is no break in a word
+    // of figures: with it the date's rings and strokes stayed "o" and "I".
+    const auto foot = [&](int k) {
+        const CharBoxNode& box = line->chars[k];
+        if (HalfDigit(line->cands[k].pairs[0].code) || 3 * box.height > xheight ||
+            std::abs(box.y + box.height - base) > overshoot)
+            return false;
+        for (const int n : {k - 1, k + 1}) {
+            if (n < 0 || n >= count || !HalfDigit(line->cands[n].pairs[0].code)) continue;
+            const CharBoxNode& a = line->chars[n < k ? n : k];
+            const CharBoxNode& z = line->chars[n < k ? k : n];
+            if (z.x - (a.x + a.width) <= 1) return true;
+        }
+        return false;
+    };
     const int spacing = std::max(2, 2 * xheight / 5);
     for (int first = 0; first < count;) {
         int last = first;
@@ -2064,7 +2081,7 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         bool digit = false, figures = true;
         for (int k = first; k <= last && figures; ++k) {
             digit = digit || HalfDigit(line->cands[k].pairs[0].code);
-            figures = number_part(k) || short_figure(k) != 0;
+            figures = number_part(k) || short_figure(k) != 0 || foot(k);
         }
         if (digit && figures)
             for (int k = first; k <= last; ++k)

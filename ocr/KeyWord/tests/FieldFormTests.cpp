@@ -1632,6 +1632,20 @@ TEST_F(FieldForms, OldStyleFiguresReadAsMarksLettersOrKanjiStayInTheirNumbers) {
     ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 5, en, 12, 300), Key::Dated, "invoice, seed 5, 12 pt");
 }
 
+// EB Garamond's old-style 2 at 12 points on the keyword page: the end of its
+// base parts from it as a speck on the baseline read as a mark, which broke
+// the date's word of figures, so that its 0s and 1s kept their readings as
+// a ring and a stroke and the date lost them ("2020-01-28" read "2020--28",
+// "2020-02-14" read "2020-02-4").
+TEST_F(FieldForms, AnOldStyleTwosPartedFootKeepsTheDatesFigures) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 22, en, 12, 300), Key::Dated, "invoice, seed 22");
+    ExpectField(fieldtest::MakeFieldForm(Layout::OrderCellsEn, 5, en, 12, 300), Key::Dated, "order form, seed 5");
+    ExpectField(fieldtest::MakeFieldForm(Layout::ListEn, 3, en, 12, 300), Key::Dated, "list, seed 3");
+    ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, 9, en, 12, 300), Key::Dated, "delivery note, seed 9");
+}
+
 // The O of a label read as a zero in both widths, or as a zero and then the
 // small letter, on the half-resolution keyword page: in Open Sans Condensed
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",
