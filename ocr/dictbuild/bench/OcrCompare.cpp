@@ -23,6 +23,9 @@
 // OCRCOMPARE_TIGHTEN=N (tuning only, default off) draws every Latin
 // character's advance on a Latin page N pixels shorter (spaces apart), as
 // tightly set or kerned print puts neighbouring letters' boxes over each other.
+// OCRCOMPARE_COMMA_QUOTE=N (tuning only, default off) draws each comma of a
+// prose page as the face's own straight quote with its foot N pixels below
+// the baseline: the short wedge of a comma that hangs little below it.
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/GlyphLoad.h"
 #include "ocr/dictbuild/CharacterSet.h"
@@ -52,6 +55,9 @@ constexpr int kMargin = 150;
 
 // Pixels taken off each Latin advance on Latin pages (OCRCOMPARE_TIGHTEN).
 int g_tighten = 0;
+// Pixels the quote drawn for a comma reaches below the baseline
+// (OCRCOMPARE_COMMA_QUOTE); -1 draws the comma.
+int g_comma_quote = -1;
 
 // The advance the pen moves by after c, whose own advance is `own`.
 int LatinAdvance(char32_t c, int own) {
@@ -235,7 +241,13 @@ void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, doub
                 x += space;
             }
             for (char32_t c : u) {
-                if (render(c)) page.Glyph(face->glyph, x, baseline);
+                if (latin && c == U',' && g_comma_quote >= 0 && render(U'\'')) {
+                    const FT_GlyphSlot g = face->glyph;
+                    page.Glyph(g, x, baseline + g_comma_quote - static_cast<int>(g->bitmap.rows) + g->bitmap_top);
+                    render(c);
+                } else if (render(c)) {
+                    page.Glyph(face->glyph, x, baseline);
+                }
                 const int own = static_cast<int>(face->glyph->advance.x >> 6);
                 x += latin ? LatinAdvance(c, own) : own;
                 line += c;
@@ -384,7 +396,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kvr_ocrcompare [--gbk] [--draw] DICDIR FACE latin|japanese POINTS SEED OUTBASE\n"
                              "       kvr_ocrcompare [--gbk] [--draw] DICDIR FACE prose-latin|prose-japanese|prose-vertical POINTS TEXTFILE OUTBASE\n"
                              "       kvr_ocrcompare [--gbk] --read DICDIR KIND OUTBASE\n"
-                             "OCRCOMPARE_TIGHTEN=N (tuning) draws each Latin advance of a Latin page N pixels shorter\n");
+                             "OCRCOMPARE_TIGHTEN=N (tuning) draws each Latin advance of a Latin page N pixels shorter\n"
+                             "OCRCOMPARE_COMMA_QUOTE=N (tuning) draws each comma of a prose page as the quote, N pixels below the baseline\n");
         return 2;
     }
     const std::string dic = argv[1], kind = read_only ? argv[2] : argv[3], out = read_only ? argv[3] : argv[6];
@@ -401,6 +414,7 @@ int main(int argc, char** argv) {
     }
 
     if (const char* t = std::getenv("OCRCOMPARE_TIGHTEN")) g_tighten = std::max(0, std::atoi(t));
+    if (const char* t = std::getenv("OCRCOMPARE_COMMA_QUOTE")) g_comma_quote = std::max(0, std::atoi(t));
 
     Page sheet;
     const int stride = sheet.stride;
