@@ -1411,22 +1411,30 @@ bool AmongLaterCandidates(const CandidatePair* list, uint16_t half, uint16_t ful
     return false;
 }
 
-// A mark read as a grave accent or a single quote but reaching below the
-// baseline by a quarter of its height, its top under the x-height threshold
-// `t`, is a comma where the comma is among its candidates: a quote stands
-// clear of the baseline at the line's top, a comma hangs from it. A rounded
-// bold face's comma is a slanted tear that the classifier takes for ` first
-// (Eurofurence Bold at 10 pt: ` at 1,473, the comma at 1,525, 7 by 10
-// pixels, 4 under the baseline), and the symbol rules keep a narrow ` as it
-// is ("rollers`", "48`730"). Latin lines only, as the rules of
+// A mark read as a grave accent, a single quote or the half-width
+// ideographic comma whose top is under the
+// x-height threshold `t` and whose foot reaches the baseline (within an
+// eighth of `t` above it) or below it is a comma, whatever its candidates: a
+// quote stands clear of the baseline at the line's top, its foot near the
+// x-height, and a comma hangs from the baseline. A rounded bold face's comma
+// is a slanted tear that the classifier takes for ` first (Eurofurence Bold
+// at 10 pt: ` at 1,473, the comma at 1,525, 7 by 10 pixels, 4 under the
+// baseline), and the symbol rules keep a narrow ` as it is ("rollers`",
+// "48`730"). A coding monospace's short comma is a wedge like its quote that
+// hangs little below the baseline or not at all (M PLUS 1 Code at 10 pt with
+// its quote's wedge drawn for the comma, its foot on the baseline: read '
+// with no comma among its candidates, "March' which"). monofur's comma at 12
+// pt reads the half-width ideographic comma first and ` next, which the
+// Latin page then took ("Hallworth`"). Latin lines only, as the rules of
 // LetterAmongLetters.
 bool CommaUnderTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
     const CandidatePair* list = line.cands[k].pairs;
-    if ((list[0].code != '`' && list[0].code != '\'') || !b.has_bottom) return false;
+    const uint16_t code = list[0].code;
+    if ((code != '`' && code != '\'' && code != 0xA4) || !b.has_bottom) return false;
     const CharBoxNode& c = line.chars[k];
     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
     const int below = c.y + c.height - 1 - base;
-    return below * 4 >= c.height && base - c.y < t && AmongLaterCandidates(list, ',', 0x8143);
+    return base - c.y < t && below * 8 >= -t;
 }
 
 // A figure read as a comma: a box read ',' (or read 1 with the comma next

@@ -88,6 +88,11 @@ public:
     // `pixels` shorter, as tightly set or kerned print puts its letters;
     // 0 (the default) draws the face's own advances.
     void set_latin_tightening(int pixels) { tighten_ = std::max(0, pixels); }
+    // Tuning only: every comma of a horizontal line is drawn as the face's
+    // straight quote with its foot `below` pixels under the baseline, the
+    // short wedge of a face whose comma hangs little below it; -1 (the
+    // default) draws the comma.
+    void set_comma_as_quote(int below) { comma_quote_ = std::max(-1, below); }
     // The distance of Draw's lines in per cent of the em (200 by default;
     // the comparison tool's pages set lines 150 apart, where the ascenders
     // and descenders of a handwriting face touch).
@@ -120,11 +125,15 @@ public:
             InkBox line_box;
             int pen = margin;
             for (char32_t ch : text[li]) {
-                if (!LoadGlyph(face_, ch)) continue;
+                const bool quote = !vertical && ch == U',' && comma_quote_ >= 0;
+                if (!LoadGlyph(face_, quote ? U'\'' : ch)) continue;
                 const FT_GlyphSlot g = face_->glyph;
                 const FT_Bitmap& bm = g->bitmap;
                 int ox, oy;
-                if (vertical) {
+                if (quote) {
+                    ox = pen + g->bitmap_left;
+                    oy = margin + static_cast<int>(li) * pitch + ascender + comma_quote_ - static_cast<int>(bm.rows);
+                } else if (vertical) {
                     const int column_left = page.width - margin - static_cast<int>(li + 1) * pitch + (pitch - em) / 2;
                     ox = column_left + (em - static_cast<int>(bm.width)) / 2;
                     oy = pen + (em - static_cast<int>(bm.rows)) / 2;
@@ -256,6 +265,7 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     int tighten_ = 0;
+    int comma_quote_ = -1;
     int pitch_percent_ = 200;
 };
 

@@ -3644,6 +3644,40 @@ TEST_F(OcrTextPages, CommasAndNinesOfRoundedBoldFacesAreReadAsThemselves) {
     ExpectLatinLines(x, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", 10, nines, kLatinSymbols);
 }
 
+// A comma read as a quote or a grave accent by its place: its top under the
+// x-height and its foot on the baseline or below it, where no quote stands.
+// A coding monospace's short comma is a wedge like its quote that hangs
+// little below the baseline (drawn so in M PLUS 1 Code at 10 pt: read '
+// with no comma among its candidates, "March' which", "1'284"); monofur's
+// comma at 12 pt reads the half-width ideographic comma first and ` behind
+// it ("rollers`", "Leeds`"). The word space after the comma stays.
+TEST_F(OcrTextPages, CommasOnTheBaselineAreNoQuotes) {
+    const std::vector<std::string> text = {"We have checked the rollers, the belts and the feed tray, and we",
+                                           "The total comes to 1,284.50 pounds, with VAT of 256.90, so the",
+                                           "Buyers in Leeds, York, Hull and Bradford may collect, free."};
+    const auto expect = [&](const PageDrawer& drawer, double points) {
+        SCOPED_TRACE(points);
+        const DrawnPage page = DrawLines(drawer, text, points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::string got, want;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            for (char ch : text[l])
+                if (ch != ' ') want += ch;
+            EXPECT_EQ(got, want);
+        }
+        ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols, {points});
+    };
+    PageDrawer wedge("/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf");
+    ASSERT_TRUE(wedge.ok());
+    wedge.set_comma_as_quote(0);
+    expect(wedge, 10);
+    const PageDrawer monofur("/usr/share/fonts/truetype/monofur/monof55.ttf");
+    ASSERT_TRUE(monofur.ok());
+    expect(monofur, 12);
+}
+
 // A Q whose tail is a short stroke through the foot of its ring reaches a
 // few pixels below the baseline, which no O does (Dosis at 12 pt: 4 of its
 // 42), and read O with Q close behind ("Ouestions", "ObWf"). A rounded
