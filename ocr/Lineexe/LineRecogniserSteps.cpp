@@ -594,6 +594,28 @@ void line_rec_marked_zeros(TextLineNode* lines, const uint8_t* image, int width,
     }
 }
 
+// Whether a box's two sides spread apart downwards, as an A's legs from
+// its apex: its ink reaches at least an eighth of the width (2 pixels or
+// more) further left and further right at three quarters of its height
+// than at three tenths. An H's stems and an R's stem stand upright.
+bool LegsSpreadDown(const uint8_t* image, int stride, int x1, int y1, int w, int ht) {
+    if (w < 8 || ht < 12) return false;
+    auto extent = [&](int y, int* left, int* right) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        *left = -1;
+        for (int x = 0; x < w; ++x)
+            if (ZeroRowBit(r, x1 + x)) {
+                if (*left < 0) *left = x;
+                *right = x;
+            }
+        return *left >= 0;
+    };
+    int la = 0, ra = 0, lb = 0, rb = 0;
+    if (!extent(ht * 3 / 10, &la, &ra) || !extent(ht * 3 / 4, &lb, &rb)) return false;
+    const int spread = std::max(2, w / 8);
+    return la - lb >= spread && rb - ra >= spread;
+}
+
 void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, int rows) {
     if (!image || width <= 0) return;
     const int stride = (width + 7) / 8;
@@ -700,6 +722,19 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
             else if (t == kTopFlag && flats > 0) to = '1';
             else if (t == kTopFlatLeft && flags > 0) to = 'l';
             if (to && to != list[0].code) put_first(list, to);
+        }
+    // A typewriter face's bold A, its apex cut flat with a serif to the
+    // left, reads H or R with no A among its candidates (Courier Prime Bold
+    // at 10-12 pt: H at 2,750, R at 2,891, "VHT", "Rpril"): a box so read
+    // whose legs spread apart downwards is the A.
+    l = 0;
+    for (TextLineNode* line = lines; line; line = line->next, ++l)
+        for (int16_t k = 0; monospaced(l) && k < line->count; ++k) {
+            CandidatePair* list = line->cands[k].pairs;
+            const CharBoxNode& c = line->chars[k];
+            if (list[0].code != 'H' && list[0].code != 'R') continue;
+            if (c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > rows) continue;
+            if (LegsSpreadDown(image, stride, c.x, c.y, c.width, c.height)) put_first(list, 'A');
         }
     // Not on a slanted face's lines (most of their strokes slanted): an
     // italic O's width for its height varies with the slant.

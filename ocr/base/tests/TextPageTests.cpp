@@ -3678,6 +3678,19 @@ TEST_F(OcrTextPages, CommasOnTheBaselineAreNoQuotes) {
     expect(monofur, 12);
 }
 
+// A typewriter face's bold A, its apex cut flat with a serif to the left,
+// reads H or R with no A among its candidates (Courier Prime Bold: "VHT",
+// "Rpril", "RRERS"); its legs spread apart downwards, as no H's or R's
+// stems do.
+TEST_F(OcrTextPages, BoldTypewriterAsWithAFlatApexAreNoHs) {
+    const std::vector<std::string> text = {"The amount due, with VAT of 256.90, is 1,541.40 by 30 April.",
+                                           "Present: J. Patel, chair, and A. Svensson; Hall H2, Ref HRH/2024/R17.",
+                                           "AREAS SERVED: HAMPSHIRE AND HEREFORD, BY VAN."};
+    for (const double points : {10.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/opentype/courier-prime/Courier Prime Bold.otf", points, text,
+                         kLatinSymbols);
+}
+
 // A Q whose tail is a short stroke through the foot of its ring reaches a
 // few pixels below the baseline, which no O does (Dosis at 12 pt: 4 of its
 // 42), and read O with Q close behind ("Ouestions", "ObWf"). A rounded
