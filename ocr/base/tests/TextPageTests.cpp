@@ -3373,6 +3373,15 @@ TEST_F(OcrTextPages, SmallKanaAtALinesStartAfterAWrappedWord) {
                     "アァエェ",
                     {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 11.0},
                      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK KR", 11.0}});
+    // ャ at a line's start after a wrapped word (スキ|ャナー, キ|ャッシュ)
+    // stands near the bound at 12 points in a mincho and a gothic, narrower
+    // than a large kana; ヨーロッパ and ユーザー at a line's start are large.
+    ExpectLineMarks(x,
+                    {"先日ご依頼いただきましたスキ", "ャナーの設置工事につきまして", "ヨーロッパのお客様のキ",
+                     "ャッシュの設定と、データの管理", "ユーザーの登録"},
+                    "ヤャユヨ",
+                    {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK JP", 12.0}});
 }
 
 // A full-size つ whose centre sits below the small kana's bound: a small っ
