@@ -3384,6 +3384,17 @@ TEST_F(OcrTextPages, SmallKanaAtALinesStartAfterAWrappedWord) {
                      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK JP", 12.0}});
 }
 
+// A rounded face of Taiwanese design sets the whole ゛ of で and が apart at
+// the kana's upper right, two strokes of 4 by 3 pixels at 10 points: the
+// kana and the mark came back apart (てﾞ). ば and ぱ keep their marks, and
+// a て before a kanji stays て.
+TEST_F(OcrTextPages, VoicedKanaWithTheirMarkApart) {
+    ExpectLineMarks(x, {"新住所での業開始にあたり、", "ご質問がございましたら、直接お電話で", "ファックスまたはメルでのご連絡",
+                        "ぱっと見て分かるように、ばらばらの書類"},
+                    "てでかがはばぱﾞ゛",
+                    {{"/usr/share/fonts/truetype/cwtex/cwyen.ttf", 10.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
