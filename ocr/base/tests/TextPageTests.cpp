@@ -3395,6 +3395,18 @@ TEST_F(OcrTextPages, VoicedKanaWithTheirMarkApart) {
                     {{"/usr/share/fonts/truetype/cwtex/cwyen.ttf", 10.0}});
 }
 
+// The faces of Taiwanese design centre 、 in its cell, where the classifier
+// took the short stroke for ` (widened to ‘): after a kana, a kanji or a
+// closing bracket it is 、.
+TEST_F(OcrTextPages, CentredCommasOfTaiwaneseFaces) {
+    ExpectLineMarks(x, {"さて、先日のご依いにつきまして、下記のとおり", "一、設置場所は本社ビル三階とし、作業は一月十五日に行います。",
+                        "フォルダの整理、ジョブの管理など"},
+                    "、‘｀`",
+                    {{"/usr/share/fonts/truetype/cwtex/cwfs.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/cwtex/cwfs.ttf", 12.0},
+                     {"/usr/share/fonts/truetype/cwtex/cwyen.ttf", 10.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
