@@ -1252,8 +1252,16 @@ uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, fl
         // short slanted stroke of 、 to the classifier, which put ` first for
         // the 、 of some faces (the width step then widened it to ‘). All
         // three sit at the top of their cell; such a stroke in the lower half
-        // of a wide cell is 、, as a low ’ is a comma in the row above.
-        if (hr < 0.6f && top > 0.4f) c = nw.If(CAT_FULL_SYMBOL, 0x8141);
+        // of a wide cell is 、, as a low ’ is a comma in the row above. The
+        // faces of Taiwanese design centre their 、 in its cell (cwTeX Ming,
+        // FangSong and Yen at 10 pt: its top at 0.33-0.43 of the frame, its
+        // middle at 0.43-0.53); after a kana, a kanji or a closing bracket a
+        // short stroke whose middle lies below the upper 0.4 of the cell is
+        // 、 as well, where a quote stands at the top.
+        const bool mark_after = Hiragana(prev) || Katakana(prev) || Kanji(prev) ||
+                                Checkchar2OneOf(prev, {0x816A, 0x8176, 0x8178});
+        if (hr < 0.6f && (top > 0.4f || (mark_after && hr < 0.4f && top + 0.5f * hr >= 0.4f)))
+            c = nw.If(CAT_FULL_SYMBOL, 0x8141);
     } else if (Checkchar2OneOf(c, {0x8156, 0x818D})) {
         if (top > 0.11f) c = nw.If(CAT_FULL_SYMBOL, 0x8156);
     } else if (Checkchar2OneOf(c, {0x8172, 0x8184})) {

@@ -153,7 +153,8 @@ namespace {
 // small kana there). And ぃ after て or で before ま, る, た, な or く is the
 // large い of a verb's ending (しています, 見込んでいる), which no foreign
 // word's sound spells in hiragana.
-uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near_bound, bool above_small) {
+uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near_bound, bool above_small,
+                          bool start_large) {
     if (near_bound && code == 0x82A1) {
         const bool te = prev == 0x82C4 || prev == 0x82C5;
         const bool ending = next == 0x82DC || next == 0x82E9 || next == 0x82BD || next == 0x82C8 || next == 0x82AD;
@@ -181,9 +182,10 @@ uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near
     const bool goes_on = LineBaselinesIn(next, 0x8340, 0x8396) || next == 0x815B;
     constexpr uint16_t kBeforeSmallA[] = {0x8374, 0x8394, 0x834E, 0x834F, 0x8363};
     // At a line's start the word may have begun on the line before (ファーム
-    // ウ|ェア): a kana clearly low there keeps its small form.
+    // ウ|ェア, スキ|ャナー): a kana there keeps its small form unless it stands
+    // near the bound and is as wide as a large kana (start_large).
     const auto large_here = [&](std::initializer_list<uint16_t> more) {
-        if (prev == 0 && !near_bound) return false;
+        if (prev == 0 && !start_large) return false;
         if (!katakana_prev) return goes_on;
         return std::find(std::begin(kBeforeSmallA), std::end(kBeforeSmallA), prev) == std::end(kBeforeSmallA) &&
                std::find(more.begin(), more.end(), prev) == more.end();
@@ -192,7 +194,7 @@ uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near
     if (code == 0x8348 && large_here({0x8345})) return 0x8349;
     if (code == 0x8342 && large_here({0x8345, 0x8358, 0x8359, 0x8365, 0x8366})) return 0x8343;
     if (code == 0x8346 && large_here({0x8345, 0x8356, 0x8357, 0x8360, 0x8361, 0x8343, 0x8365, 0x8366})) return 0x8347;
-    if ((code == 0x8383 || code == 0x8385 || code == 0x8387) && !katakana_prev && goes_on)
+    if ((code == 0x8383 || code == 0x8385 || code == 0x8387) && !katakana_prev && goes_on && (prev != 0 || start_large))
         return static_cast<uint16_t>(code + 1);
     // Nor does a small っ or ッ stand before a kana of the な, ま, や, ら or
     // わ rows, whose consonants do not double (いつも, 一つの, つまり). After
@@ -381,12 +383,16 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             // 0.83 (that ゃ 36 of 45).
             const float width_bound = static_cast<float>(v) >= threshold * (0.85f / 0.86f) ? kLargeKanaWidthAtBound
                                                                                             : kLargeKanaWidth;
-            if (near_bound && kanji_width > 0 && kana >= 17 && kana <= 20 &&
-                static_cast<float>(c.width) >= width_bound * static_cast<float>(kanji_width) &&
+            const bool wide =
+                kanji_width > 0 && static_cast<float>(c.width) >= width_bound * static_cast<float>(kanji_width);
+            if (near_bound && wide && kana >= 17 && kana <= 20 &&
                 (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA)))
                 code = checkchar_kana_twin(code, true, false);
+            // At a line's start the width decides near the bound as well
+            // (IPA Mincho's ャ at 12 points: 17 of a bound of 18.06, 32 of 45).
+            const bool start_large = near_bound && (wide || kanji_width == 0);
             if (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA))
-                code = KanaByNeighbours(code, prev, next, near_bound, above_small);
+                code = KanaByNeighbours(code, prev, next, near_bound, above_small, start_large);
             if (code != list[0].code) promote(list, kLineCandidates, code);
         }
     }

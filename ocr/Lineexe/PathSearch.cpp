@@ -657,19 +657,40 @@ bool VoicedKana(uint16_t c) {
 // Konatu draws the two strokes of ゛ loose, one touches the kana and the
 // other stands alone (が: the merge at 1166, the kana alone at 1236 and the
 // piece ' at 1175), so the kana and the piece came cheaper and the
-// post-check made a second mark of it ("がﾞ", "ぐ'", "で・"). In a line that
-// is not Latin such a merge costs as one box.
+// post-check made a second mark of it ("がﾞ", "ぐ'", "で・"). A rounded
+// face of Taiwanese design (cwTeX Yen) sets the whole mark apart, two
+// strokes of 4 by 3 pixels at 10 points right of and above a て of 22 by 25,
+// and the merge of the three (で at 1536 a box) cost three times the kana
+// and the mark alone: "てﾞ". Such a merge of two or three boxes, the first
+// alone read as the kana without the mark and the rest read as the mark
+// (゛ or ﾞ after the voiced kana's twin, ゜ or ﾟ after the semi-voiced
+// one's), counts as well. In a line that is not Latin such a merge costs
+// as one box.
+bool SoundMarkOf(uint16_t kana, uint16_t alone, uint16_t mark) {
+    if (alone == kana - 1 && !VoicedKana(alone)) return mark == 0x814A || mark == 0xDE;
+    const int u = kana >= 0x8340 ? kana - 0x8340 : kana - 0x829F;  // ぱ..ぽ: from ぁ or ァ
+    return alone == kana - 2 && u >= 47 && u <= 60 && u % 3 == 0 && (mark == 0x814B || mark == 0xDF);
+}
+
 bool KanaWithItsSoundMarkPiece(const CutHypothesis& h, const TextLineNode& line, const CutHypothesis* sorted,
                                int count) {
-    if (!sorted || line.dir != kHorizontalLine || h.last != h.first + 1 || h.first < 0 || !line.chars ||
-        h.last >= line.count)
+    if (!sorted || line.dir != kHorizontalLine || h.last <= h.first || h.last > h.first + 2 || h.first < 0 ||
+        !line.chars || h.last >= line.count)
         return false;
     const uint16_t c = FirstCode(h);
-    if (!VoicedKana(c) || AloneReading(sorted, count, h.first) != c) return false;
+    if (!VoicedKana(c)) return false;
+    const uint16_t alone = AloneReading(sorted, count, h.first);
+    const bool whole = h.last == h.first + 1 && alone == c;
+    if (!whole && !SoundMarkOf(c, alone, SpanReading(sorted, count, h.first + 1, h.last))) return false;
     const int line_h = line.y2 - line.y1 + 1;
-    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
-    return 3 * b.width <= line_h && 3 * b.height <= line_h && 2 * b.y <= line.y1 + line.y2 &&
-           2 * b.x >= 2 * a.x + a.width;
+    const CharBoxNode& a = line.chars[h.first];
+    for (int k = h.first + 1; k <= h.last; ++k) {
+        const CharBoxNode& b = line.chars[k];
+        if (!(3 * b.width <= line_h && 3 * b.height <= line_h && 2 * b.y <= line.y1 + line.y2 &&
+              2 * b.x >= 2 * a.x + a.width))
+            return false;
+    }
+    return true;
 }
 
 // The same in a column, where the loose mark stands above its kana and comes

@@ -3373,6 +3373,38 @@ TEST_F(OcrTextPages, SmallKanaAtALinesStartAfterAWrappedWord) {
                     "アァエェ",
                     {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK SC", 11.0},
                      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK KR", 11.0}});
+    // ャ at a line's start after a wrapped word (スキ|ャナー, キ|ャッシュ)
+    // stands near the bound at 12 points in a mincho and a gothic, narrower
+    // than a large kana; ヨーロッパ and ユーザー at a line's start are large.
+    ExpectLineMarks(x,
+                    {"先日ご依頼いただきましたスキ", "ャナーの設置工事につきまして", "ヨーロッパのお客様のキ",
+                     "ャッシュの設定と、データの管理", "ユーザーの登録"},
+                    "ヤャユヨ",
+                    {{"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 12.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK JP", 12.0}});
+}
+
+// A rounded face of Taiwanese design sets the whole ゛ of で and が apart at
+// the kana's upper right, two strokes of 4 by 3 pixels at 10 points: the
+// kana and the mark came back apart (てﾞ). ば and ぱ keep their marks, and
+// a て before a kanji stays て.
+TEST_F(OcrTextPages, VoicedKanaWithTheirMarkApart) {
+    ExpectLineMarks(x, {"新住所での業開始にあたり、", "ご質問がございましたら、直接お電話で", "ファックスまたはメルでのご連絡",
+                        "ぱっと見て分かるように、ばらばらの書類"},
+                    "てでかがはばぱﾞ゛",
+                    {{"/usr/share/fonts/truetype/cwtex/cwyen.ttf", 10.0}});
+}
+
+// The faces of Taiwanese design centre 、 in its cell, where the classifier
+// took the short stroke for ` (widened to ‘): after a kana, a kanji or a
+// closing bracket it is 、.
+TEST_F(OcrTextPages, CentredCommasOfTaiwaneseFaces) {
+    ExpectLineMarks(x, {"さて、先日のご依いにつきまして、下記のとおり", "一、設置場所は本社ビル三階とし、作業は一月十五日に行います。",
+                        "フォルダの整理、ジョブの管理など"},
+                    "、‘｀`",
+                    {{"/usr/share/fonts/truetype/cwtex/cwfs.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/cwtex/cwfs.ttf", 12.0},
+                     {"/usr/share/fonts/truetype/cwtex/cwyen.ttf", 10.0}});
 }
 
 // A full-size つ whose centre sits below the small kana's bound: a small っ
