@@ -787,4 +787,30 @@ TEST_F(FieldFormTrees2, AWordOfASentenceIsNoLabel) {
     }
 }
 
+// A value far right of its label at larger sizes (DejaVu Sans at 14 and 16
+// points): the English list's tax stands two columns right of its short
+// label, and the data search ended short of its last figures ("9053273" read
+// "90532"); on the invoice a total or order number set four ems after its
+// label was lost. Every drawn field comes back, and every left-out one stays
+// empty.
+TEST_F(FieldFormTrees2, AValueFarRightOfItsLabelAtLargerSizesIsReadWhole) {
+    struct Case {
+        fieldtest::Layout layout;
+        uint32_t seed;
+        int points;
+        fieldtest::Key key;
+    };
+    const Case cases[] = {
+        {fieldtest::Layout::ListEn, 14, 14, fieldtest::Key::Tax},
+        {fieldtest::Layout::ListEn, 25, 14, fieldtest::Key::Tax},
+        {fieldtest::Layout::InvoiceEn, 6, 16, fieldtest::Key::Total},
+        {fieldtest::Layout::InvoiceEn, 7, 16, fieldtest::Key::Order},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed << ", " << c.points
+                                        << " points");
+        ExpectEveryField(en_, c.layout, c.seed, c.points, c.key);
+    }
+}
+
 }  // namespace

@@ -211,6 +211,14 @@ inline constexpr int32_t kLineReach = 1600;
 // definition's 400 dpi: a value beside its label whose figures stand taller
 // than the label's letters, not the line above.
 inline constexpr int32_t kValueRise = 20;
+// How far right of its label a value may reach, in pixels at the
+// definition's 400 dpi: past the width of an A4 page (3,308), a value
+// anywhere right of its label. With the default, 1000, the English list's
+// tax, two columns right of its short label, lost its last figures from 14
+// points on ("9053273" read "90532"), and from 15 points the invoice's values
+// set four ems after their labels were lost, or the label took a figure of
+// the line below.
+inline constexpr int32_t kValueReach = 4000;
 inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsParams2* defaults,
                                                MetaLogicalStructure** out, int32_t data_ids[kKeyCount]) {
     for (int k = kTreeKeyCount; k < kKeyCount; ++k) data_ids[k] = -1;
@@ -263,7 +271,10 @@ inline uint32_t MakeSecondGenerationDefinition(const MetaCalls& calls, const LsP
             // at most kValueRise above the label's (the default, 100, takes in
             // the line above, whose lone comma or hyphen then stood as near
             // the label as the value beside it, and was taken first).
-            if (r == 0 && own.match) own.match->dy_min = -kValueRise;
+            if (r == 0 && own.match) {
+                own.match->dy_min = -kValueRise;
+                own.match->dx_max = kValueReach;
+            }
             if (r == 0) r = calls.edit_data(&values->data[values->data_count - 1], &own);
             ls_params_clear(&own);
         }
