@@ -12,8 +12,8 @@ namespace tabletest {
 namespace {
 
 constexpr const char* kNames[kFormKindCount + 1] = {"solid",  "thick",     "double",  "dotted", "dashed",   "merged",
-                                                "nested", "frameless", "rounded", "shaded", "diagonal", "touching",
-                                                "two"};
+                                                    "nested", "frameless", "rounded", "shaded", "diagonal", "touching",
+                                                    "two"};
 
 // The centre of a line at `along` (x for a vertical line at y): the library
 // gives it in labelling pixels of f page pixels each, scaled by f, the
