@@ -225,6 +225,9 @@ protected:
     // the table option word `flags`): its table blocks' cells scored against
     // the drawn ones (2 pixels), the number of table blocks in tables.
     tabletest::CellScore FlowScore(const tabletest::FormSetPage& form, size_t* tables, uint32_t flags = 15);
+    // The document of the drawn form page through the flow at its own depth;
+    // null (a failure added) when the flow fails.
+    DocumentStructure* Flow(const tabletest::FormSetPage& form, uint32_t flags = 15);
     // The drawn form of the kind and seed through the flow reads whole:
     // `tables` table blocks, every drawn cell within 2 pixels, no other cell.
     // Given two faces, the cells hold words in them in place of block letters.
@@ -527,8 +530,7 @@ DrawnPage FormBits(const tabletest::FormSetPage& form) {
 
 }  // namespace
 
-tabletest::CellScore DocumentTable::FlowScore(const tabletest::FormSetPage& form, size_t* tables, uint32_t flags) {
-    const int dpi = form.page.style.dpi;
+DocumentStructure* DocumentTable::Flow(const tabletest::FormSetPage& form, uint32_t flags) {
     std::vector<uint8_t> dib;
     if (form.depth == 1) {
         form_.page = FormBits(form);
@@ -538,14 +540,21 @@ tabletest::CellScore DocumentTable::FlowScore(const tabletest::FormSetPage& form
         form_.page.width = form.page.w, form_.page.height = form.page.h;
         dib = tabletest::PageDib(form.page, form.depth);
     }
-    form_.page.dpi = dpi;
+    form_.page.dpi = form.page.style.dpi;
     DocumentStructure* doc = nullptr;
-    *tables = 0;
     if (Run("yobl_ocr_recognize_layout_structure", dib, flags, &doc) != 0u || !doc) {
         if (doc) free_(doc, nullptr);
         ADD_FAILURE() << "the document flow failed";
-        return tabletest::CellScore{};
+        return nullptr;
     }
+    return doc;
+}
+
+tabletest::CellScore DocumentTable::FlowScore(const tabletest::FormSetPage& form, size_t* tables, uint32_t flags) {
+    const int dpi = form.page.style.dpi;
+    *tables = 0;
+    DocumentStructure* doc = Flow(form, flags);
+    if (!doc) return tabletest::CellScore{};
     const Release release{free_, doc};
     const std::vector<const DocBlock*> blocks = tabletest::DocumentTableBlocks(*doc);
     *tables = blocks.size();
@@ -2454,4 +2463,34 @@ TEST_F(DocumentTable, ASpeckBeyondACellsRuleAndTheRulesStepsAndInnerStrokeAreNoM
         const size_t read = FlowWordsRead(*doc, form, put, what, &placed);
         EXPECT_GE(read, p.least) << read << " of " << placed;
     }
+}
+
+// A page of two ruled tables one above the other, each of a ruled kind of
+// its own (seeds 2001 and 2002: grey and colour at 300 and 200 dpi, 2004
+// and 2005: 1 bit at 200 and 300 dpi): the flow gives two table blocks,
+// each with its own table's cells alone, every drawn cell within 2 pixels
+// and numbered within its table, no other cell; with a Latin word in each
+// cell, the words read in their cells.
+TEST_F(DocumentTable, APageOfTwoTablesGivesBothTablesWithTheirCellsAndWords) {
+    const ocrtest::PageDrawer latin(plat::Cat({KORVANE_TEST_FONT_DIR, "/DejaVuSans.ttf"}));
+    ASSERT_TRUE(latin.ok());
+    size_t placed = 0, read = 0;
+    for (const unsigned seed : {2001u, 2002u, 2004u, 2005u}) {
+        ExpectReadWhole(tabletest::FormKind::Two, seed, 2);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Two, seed, 0, 0, false);
+        const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, latin);
+        const std::string what = "two " + std::to_string(seed) + " with words";
+        SCOPED_TRACE(what);
+        DocumentStructure* doc = Flow(form);
+        ASSERT_NE(doc, nullptr);
+        const Release release{free_, doc};
+        const std::vector<const DocBlock*> blocks = tabletest::DocumentTableBlocks(*doc);
+        EXPECT_EQ(blocks.size(), 2u);
+        const tabletest::CellScore score = tabletest::ScoreCells(form.truth, FoundCells(blocks, form.page.style.dpi), 2.0);
+        EXPECT_EQ(score.matched, score.truth);
+        EXPECT_EQ(score.found, score.truth);
+        read += FlowWordsRead(*doc, form, put, what, &placed);
+    }
+    EXPECT_GT(placed, 150u);
+    EXPECT_GE(read * 100, placed * 97) << read << " of " << placed;
 }

@@ -5,6 +5,13 @@
 //   tableform_tool write DIR KIND|all FIRST LAST
 //   tableform_tool measure KIND|all FIRST LAST [main|main2|cells|engine[HEX]|export]
 //
+// all is the twelve kinds of one table a page; two (a page of two ruled
+// tables one above the other, FormSet.h) is measured by its name. Its
+// cells are scored within their tables: a found table stands for the drawn
+// table most of its matched cells are of, and a cell of the other drawn
+// table counts for none. The library's modes (main, main2, cells) hand each
+// drawn table's region over in a call of its own, as the engine hands over
+// each table block of its layout.
 // measure prints one line a page: kind seed dpi depth truth found matched
 // seconds boxes, the seconds those of the library's calls alone; matched
 // counts a cell whose box lies within 2 pixels of a drawn cell's and whose
@@ -53,6 +60,7 @@
 #include "platform/module/Module.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -75,11 +83,14 @@ using TableMain2Fn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int
 using FreeHyouAllFn = void (*)(HyouResultSet);
 using FreeGridFn = void (*)(GridInfo*);
 
+// The kinds of a form a page for "all"; a page of two tables by its name.
 std::vector<FormKind> Kinds(const char* arg) {
     std::vector<FormKind> out;
-    for (int k = 0; k < kFormKindCount; ++k)
-        if (!std::strcmp(arg, "all") || !std::strcmp(arg, FormKindName(static_cast<FormKind>(k))))
-            out.push_back(static_cast<FormKind>(k));
+    FormKind one;
+    if (!std::strcmp(arg, "all"))
+        for (int k = 0; k < kFormKindCount; ++k) out.push_back(static_cast<FormKind>(k));
+    else if (FormKindOf(arg, &one))
+        out.push_back(one);
     return out;
 }
 
@@ -299,6 +310,8 @@ Scan ScannedPage(FormSetPage& p, std::vector<uint8_t>* dib) {
         c.y1 = ScanPlace(c.y1, h, bits.h);
     p.x0 = ScanPlace(p.x0, w, bits.w), p.x1 = ScanPlace(p.x1, w, bits.w);
     p.y0 = ScanPlace(p.y0, h, bits.h), p.y1 = ScanPlace(p.y1, h, bits.h);
+    for (std::array<double, 4>& b : p.boxes)
+        b = {ScanPlace(b[0], w, bits.w), ScanPlace(b[1], h, bits.h), ScanPlace(b[2], w, bits.w), ScanPlace(b[3], h, bits.h)};
     return Scan::kScanned;
 }
 
@@ -522,6 +535,9 @@ int main(int argc, char** argv) {
                 std::vector<std::u32string> words;
                 FormSetPage p = Page(k, s, &words);
                 const int dpi = p.page.style.dpi;
+                if (k == FormKind::Two && std::getenv("TABLEFORM_DEBUG"))
+                    std::fprintf(stderr, "  tables %s and %s, skew %.3f\n", FormKindName(p.kinds[0]), FormKindName(p.kinds[1]),
+                                 p.page.style.skewDegrees);
                 if (exportCells) {
                     // 1 bit, as the table export takes a page.
                     if (p.depth != 1) p = MakeFormSetPage(k, s, dpi, 1);
@@ -631,75 +647,84 @@ int main(int argc, char** argv) {
             }
             const bool scanned = scan == Scan::kScanned;
             const Bitmap bits = scanned ? DibBits(dib) : PageBits(p.page);
-            const CutOut cut = CutRegion(bits, static_cast<int>(p.x0) - m, static_cast<int>(p.y0) - m,
-                                         static_cast<int>(p.x1) + m, static_cast<int>(p.y1) + m);
             if (!scanned && p.depth > 1) dib = PageDib(p.page, p.depth);
             if (p.depth == 1) dib.clear();
-            std::vector<uint8_t> working = cut.bits.px;
-            HyouResultSet set{};
-            GridInfo grid{};
-            const auto t0 = std::chrono::steady_clock::now();
-            const int rc = second
-                               ? main2(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set,
-                                       1, dib.empty() ? nullptr : dib.data(), dib.empty() ? nullptr : dib.data(), nullptr,
-                                       0, 0, 0, 3, &grid, dib.empty() ? nullptr : dib.data(),
-                                       static_cast<uint32_t>(cut.x0 | cut.y0 << 16),
-                                       static_cast<uint32_t>(cut.x1 | cut.y1 << 16), cut.dx, cut.dy)
-                               : main1(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set,
-                                       1, nullptr, nullptr, nullptr, 0, 0, 0, 1);
-            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            if (std::getenv("TABLEFORM_LINES"))
-                for (int t = 0; rc == 0 && t < set.tableCount; ++t)
-                    for (int i = 0; i < set.tables[t].side1_count; ++i) {
-                        const HyouLine& l = set.tables[t].side1[i];
-                        std::fprintf(stderr, "  h %d,%d-%d,%d type %u thick %.2f\n", l.box.x1 + cut.dx, l.box.y1 + cut.dy,
-                                     l.box.x2 + cut.dx, l.box.y2 + cut.dy, l.type, static_cast<double>(l.thickness));
-                    }
-            if (std::getenv("TABLEFORM_LINES"))
-                for (int t = 0; rc == 0 && t < set.tableCount; ++t)
-                    for (int i = 0; i < set.tables[t].side2_count; ++i) {
-                        const HyouLine& l = set.tables[t].side2[i];
-                        std::fprintf(stderr, "  v %d,%d-%d,%d type %u thick %.2f\n", l.box.x1 + cut.dx, l.box.y1 + cut.dy,
-                                     l.box.x2 + cut.dx, l.box.y2 + cut.dy, l.type, static_cast<double>(l.thickness));
-                    }
-            if (std::getenv("TABLEFORM_LINES"))
-                for (int t = 0; rc == 0 && t < set.tableCount; ++t)
-                    for (int i = 0; i < set.tables[t].cell_count; ++i) {
-                        const HYOUCell& c = set.tables[t].cells[i];
-                        std::fprintf(stderr, "  cell %d,%d-%d,%d lines %d %d %d %d\n", c.box.x1 + cut.dx,
-                                     c.box.y1 + cut.dy, c.box.x2 + cut.dx, c.box.y2 + cut.dy, c.lines[0], c.lines[1],
-                                     c.lines[2], c.lines[3]);
-                    }
+            // Each drawn table's region in a call of its own (a page of two
+            // tables has two), the tables found numbered on through the page.
             std::vector<FormCell> found;
-            for (int t = 0; rc == 0 && t < set.tableCount; ++t) {
-                const std::vector<FormCell> cells = ResultCells(set.tables[t], t, cut.dx, cut.dy, dpi, second);
-                found.insert(found.end(), cells.begin(), cells.end());
-            }
-            if (cellPass && rc == 0) {
-                // The engine's next pass: every cell's inner box on its own.
-                int tables = set.tableCount;
-                std::vector<HyouBox> inner;
-                for (int t = 0; t < set.tableCount; ++t)
-                    for (int i = 0; i < set.tables[t].cell_count; ++i) inner.push_back(set.tables[t].cells[i].box);
-                for (const HyouBox& b : inner) {
-                    const int x0 = b.x1 + cut.dx, y0 = b.y1 + cut.dy, x1 = b.x2 + cut.dx, y1 = b.y2 + cut.dy;
-                    if (x1 - x0 < 2 * m || y1 - y0 < 2 * m) continue;
-                    CutOut in = CutRegion(bits, x0, y0, x1, y1);
-                    for (int y = 0; y < in.bits.h; ++y)
-                        for (int x = 0; x < in.bits.w; ++x)
-                            if (x < in.x0 || x > in.x1 || y < in.y0 || y > in.y1) in.bits.Clear(x, y);
-                    std::vector<uint8_t> work = in.bits.px;
-                    HyouResultSet sub{};
-                    const auto s0 = std::chrono::steady_clock::now();
-                    const int subRc = main1(in.bits.px.data(), work.data(), in.bits.w, in.bits.h, in.bits.w, dpi, &sub, 1,
-                                            nullptr, nullptr, nullptr, 0, 0, 0, 1);
-                    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
-                    for (int t = 0; subRc == 0 && t < sub.tableCount; ++t) {
-                        const std::vector<FormCell> cells = ResultCells(sub.tables[t], tables++, in.dx, in.dy, dpi);
-                        found.insert(found.end(), cells.begin(), cells.end());
-                    }
-                    freeAll(sub);
+            double seconds = 0;
+            int tables = 0;
+            for (const std::array<double, 4>& box : p.boxes) {
+                const CutOut cut = CutRegion(bits, static_cast<int>(box[0]) - m, static_cast<int>(box[1]) - m,
+                                             static_cast<int>(box[2]) + m, static_cast<int>(box[3]) + m);
+                std::vector<uint8_t> working = cut.bits.px;
+                HyouResultSet set{};
+                GridInfo grid{};
+                const auto t0 = std::chrono::steady_clock::now();
+                const int rc = second
+                                   ? main2(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set,
+                                           1, dib.empty() ? nullptr : dib.data(), dib.empty() ? nullptr : dib.data(), nullptr,
+                                           0, 0, 0, 3, &grid, dib.empty() ? nullptr : dib.data(),
+                                           static_cast<uint32_t>(cut.x0 | cut.y0 << 16),
+                                           static_cast<uint32_t>(cut.x1 | cut.y1 << 16), cut.dx, cut.dy)
+                                   : main1(cut.bits.px.data(), working.data(), cut.bits.w, cut.bits.h, cut.bits.w, dpi, &set,
+                                           1, nullptr, nullptr, nullptr, 0, 0, 0, 1);
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                if (std::getenv("TABLEFORM_LINES"))
+                    for (int t = 0; rc == 0 && t < set.tableCount; ++t)
+                        for (int i = 0; i < set.tables[t].side1_count; ++i) {
+                            const HyouLine& l = set.tables[t].side1[i];
+                            std::fprintf(stderr, "  h %d,%d-%d,%d type %u thick %.2f\n", l.box.x1 + cut.dx, l.box.y1 + cut.dy,
+                                         l.box.x2 + cut.dx, l.box.y2 + cut.dy, l.type, static_cast<double>(l.thickness));
+                        }
+                if (std::getenv("TABLEFORM_LINES"))
+                    for (int t = 0; rc == 0 && t < set.tableCount; ++t)
+                        for (int i = 0; i < set.tables[t].side2_count; ++i) {
+                            const HyouLine& l = set.tables[t].side2[i];
+                            std::fprintf(stderr, "  v %d,%d-%d,%d type %u thick %.2f\n", l.box.x1 + cut.dx, l.box.y1 + cut.dy,
+                                         l.box.x2 + cut.dx, l.box.y2 + cut.dy, l.type, static_cast<double>(l.thickness));
+                        }
+                if (std::getenv("TABLEFORM_LINES"))
+                    for (int t = 0; rc == 0 && t < set.tableCount; ++t)
+                        for (int i = 0; i < set.tables[t].cell_count; ++i) {
+                            const HYOUCell& c = set.tables[t].cells[i];
+                            std::fprintf(stderr, "  cell %d,%d-%d,%d lines %d %d %d %d\n", c.box.x1 + cut.dx,
+                                         c.box.y1 + cut.dy, c.box.x2 + cut.dx, c.box.y2 + cut.dy, c.lines[0], c.lines[1],
+                                         c.lines[2], c.lines[3]);
+                        }
+                const int first = tables;
+                for (int t = 0; rc == 0 && t < set.tableCount; ++t) {
+                    const std::vector<FormCell> cells = ResultCells(set.tables[t], first + t, cut.dx, cut.dy, dpi, second);
+                    found.insert(found.end(), cells.begin(), cells.end());
                 }
+                if (rc == 0) tables += set.tableCount;
+                if (cellPass && rc == 0) {
+                    // The engine's next pass: every cell's inner box on its own.
+                    std::vector<HyouBox> inner;
+                    for (int t = 0; t < set.tableCount; ++t)
+                        for (int i = 0; i < set.tables[t].cell_count; ++i) inner.push_back(set.tables[t].cells[i].box);
+                    for (const HyouBox& b : inner) {
+                        const int x0 = b.x1 + cut.dx, y0 = b.y1 + cut.dy, x1 = b.x2 + cut.dx, y1 = b.y2 + cut.dy;
+                        if (x1 - x0 < 2 * m || y1 - y0 < 2 * m) continue;
+                        CutOut in = CutRegion(bits, x0, y0, x1, y1);
+                        for (int y = 0; y < in.bits.h; ++y)
+                            for (int x = 0; x < in.bits.w; ++x)
+                                if (x < in.x0 || x > in.x1 || y < in.y0 || y > in.y1) in.bits.Clear(x, y);
+                        std::vector<uint8_t> work = in.bits.px;
+                        HyouResultSet sub{};
+                        const auto s0 = std::chrono::steady_clock::now();
+                        const int subRc = main1(in.bits.px.data(), work.data(), in.bits.w, in.bits.h, in.bits.w, dpi, &sub, 1,
+                                                nullptr, nullptr, nullptr, 0, 0, 0, 1);
+                        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+                        for (int t = 0; subRc == 0 && t < sub.tableCount; ++t) {
+                            const std::vector<FormCell> cells = ResultCells(sub.tables[t], tables++, in.dx, in.dy, dpi);
+                            found.insert(found.end(), cells.begin(), cells.end());
+                        }
+                        freeAll(sub);
+                    }
+                }
+                freeAll(set);
+                freeGrid(&grid);
             }
             if (std::getenv("TABLEFORM_DEBUG"))
                 std::fprintf(stderr, "  skew %s %u %.3f\n", FormKindName(k), s, p.page.style.skewDegrees);
@@ -729,8 +754,6 @@ int main(int argc, char** argv) {
                 }
             std::printf("%s %u %d %d %d %d %d %.4f %d\n", FormKindName(k), s, dpi, p.depth, score.truth, score.found,
                         score.matched, seconds, score.boxes);
-            freeAll(set);
-            freeGrid(&grid);
         }
     plat::FreeLibrary(lib);
     return 0;

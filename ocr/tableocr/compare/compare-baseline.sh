@@ -9,7 +9,7 @@
 # comparison only) and a build with tableform_tool:
 #
 #   cmake --build build --target tableform_tool
-#   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS] [main|main2|cells|engine] [drawn|scanned]
+#   ocr/tableocr/compare/compare-baseline.sh build [FIRST LAST] [CPUS] [main|main2|cells|engine] [drawn|scanned] [all|KIND]
 #
 # Seeds 1001 to 2000 are held out (the default 1001-1010, ten pages of each
 # of the twelve kinds; docs/table-accuracy.md measures them in samples of 40,
@@ -35,13 +35,16 @@
 # folder scan (the build's twsource_table_form_stack_tests); the library's
 # modes read the 1-bit reading of the delivered page, the engine its DIB as
 # it came, the baseline its grey. The truth is the drawn page's.
+# KIND measures one kind's pages in place of the twelve of all; two (a page
+# of two tables) only so: both sides give each table its own cells.
 set -eu
-build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS] [main|main2|cells|engine] [drawn|scanned]}
+build=${1:?usage: compare-baseline.sh BUILD [FIRST LAST] [CPUS] [main|main2|cells|engine] [drawn|scanned] [all|KIND]}
 first=${2:-1001}
 last=${3:-1010}
 cpus=${4:-}
 export=${5:-main}
 source=${6:-drawn}
+kind=${7:-all}
 case $export in main|main2|cells|engine) ;; *) echo "no such export mode: $export" >&2; exit 2 ;; esac
 case $source in drawn|scanned) ;; *) echo "no such page source: $source" >&2; exit 2 ;; esac
 stack="$build/tests/twsource_table_form_stack_tests"
@@ -54,7 +57,7 @@ pin=""
 [ -n "$cpus" ] && pin="taskset -c $cpus"
 pages=$(mktemp -d)
 trap 'rm -rf "$pages"' EXIT
-"$tool" write "$pages" all "$first" "$last"
+"$tool" write "$pages" "$kind" "$first" "$last"
 measured="$pages"
 if [ "$source" = scanned ]; then
   measured="$pages/scanned"
@@ -69,7 +72,7 @@ if [ "$source" = scanned ]; then
   fi
   export TABLEFORM_PAGES="$measured"
 fi
-$pin "$tool" measure all "$first" "$last" "$export" > "$pages/library.txt"
+$pin "$tool" measure "$kind" "$first" "$last" "$export" > "$pages/library.txt"
 $pin /usr/bin/python3 "$here/ruled_baseline.py" "$measured" > "$pages/baseline.txt"
 echo "seeds $first-$last; pages $source; library through $export; ${TABLEFORM_FACES:+words in $TABLEFORM_FACES; }$(nproc) processors${cpus:+, pinned to $cpus}; $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
 awk '

@@ -9,15 +9,18 @@ masks meet, the joints grouped into grid rows and columns, a grid cell for
 each pair of neighbouring rows and columns, and neighbouring grid cells
 joined where no ruled line separates them. A cell's sides are the centres of
 its grid lines at the middle of the cell, its row and column the first grid
-row and column it covers, its spans the count it covers. The page is one
-grid: its cells are all of one table.
+row and column it covers, its spans the count it covers. Each connected part
+of the line masks (the two masks together, grown by a fortieth of an inch so
+that a dashed rule's pieces join) is a grid, a table of its own: the joints
+and lines within it make its rows and columns.
 
 Prints one line a page: kind seed dpi depth truth found matched seconds boxes,
 as tableform_tool measure does (seconds: the table step, from the grey page to
 the cells). A cell counts as matched when its sides lie within 2 pixels of a
 truth cell's and its spans and its row and column are the truth cell's, the
-row and column up to the offset most of the cells matched by their sides
-take; boxes counts the cells matched by their sides alone.
+row and column up to the offset most of its table's cells matched by their
+sides take, and the truth cell of the drawn table those cells are of; boxes
+counts the cells matched by their sides alone.
 """
 import glob
 import os
@@ -31,14 +34,14 @@ TOLERANCE = 2.0
 
 
 def read_truth(path):
-    """The page's head and its cells: (x0, y0, x1, y1, row, col, rowSpan, colSpan)."""
+    """The page's head and its cells: (x0, y0, x1, y1, row, col, rowSpan, colSpan, table)."""
     cells = []
     with open(path) as f:
         head = f.readline().split()
         for line in f:
             v = line.split()
             if v:
-                cells.append(tuple(float(x) for x in v[4:8]) + tuple(int(x) for x in v[0:4]))
+                cells.append(tuple(float(x) for x in v[4:8]) + tuple(int(x) for x in v[0:4]) + (int(v[8]),))
     kind, seed, dpi, depth = head[0], int(head[1]), int(head[2]), int(head[3])
     return kind, seed, dpi, depth, cells
 
@@ -59,6 +62,7 @@ def chain(values, gap):
 
 
 def cells_of(grey, dpi):
+    """The cells of every grid of the page, each with its grid's number last."""
     ink = cv2.threshold(grey, 0, 255, cv2.THRESH_BINARY_INV | cv2.THRESH_OTSU)[1]
     length = max(10, dpi // 5)
     horizontal = cv2.morphologyEx(ink, cv2.MORPH_OPEN, cv2.getStructuringElement(cv2.MORPH_RECT, (length, 1)))
@@ -68,7 +72,24 @@ def cells_of(grey, dpi):
     count, _, stats, centres = cv2.connectedComponentsWithStats(joints, connectivity=8)
     if count < 5:
         return []
-    pts = centres[1:]
+    # The grids apart: the connected parts of both masks, grown.
+    reach = max(3, dpi // 40) | 1
+    lines = cv2.dilate(cv2.bitwise_or(horizontal, vertical), cv2.getStructuringElement(cv2.MORPH_RECT, (reach, reach)))
+    parts, label = cv2.connectedComponents(lines, connectivity=8)
+    at = label[np.clip(np.rint(centres[1:, 1]).astype(int), 0, label.shape[0] - 1),
+               np.clip(np.rint(centres[1:, 0]).astype(int), 0, label.shape[1] - 1)]
+    cells = []
+    for part in range(1, parts):
+        if np.count_nonzero(at == part) < 4:
+            continue
+        mine = label == part
+        grid = grid_cells(centres[1:][at == part], np.where(mine, horizontal, 0), np.where(mine, vertical, 0), dpi)
+        cells += [c + (part,) for c in grid]
+    return cells
+
+
+def grid_cells(pts, horizontal, vertical, dpi):
+    """The cells of one grid: its joints pts and its line masks."""
     gap = dpi / 20.0
     rows = [g for g in chain(pts[:, 1], gap) if len(g) >= 2]
     cols = [g for g in chain(pts[:, 0], gap) if len(g) >= 2]
@@ -157,16 +178,18 @@ def score(truth, found):
                 pairs.append((t, f))
                 break
     spans = [(t, f) for t, f in pairs if t[6:8] == f[6:8]]
+    # Per found table its (drawn table, row and column offset) votes; the
+    # most common is the table's, the first of a tie.
     votes = {}
     for t, f in spans:
-        offset = (t[4] - f[4], t[5] - f[5])
-        votes[offset] = votes.get(offset, 0) + 1
-    if not votes:
-        return 0, len(pairs)
-    # The most common offset, the first of a tie.
-    best = max(votes.values())
-    offset = next(o for o in votes if votes[o] == best)
-    matched = sum(1 for t, f in spans if (t[4] - f[4], t[5] - f[5]) == offset)
+        key = (t[8], t[4] - f[4], t[5] - f[5])
+        table = votes.setdefault(f[8], {})
+        table[key] = table.get(key, 0) + 1
+    chosen = {}
+    for table, keys in votes.items():
+        best = max(keys.values())
+        chosen[table] = next(k for k in keys if keys[k] == best)
+    matched = sum(1 for t, f in spans if chosen[f[8]] == (t[8], t[4] - f[4], t[5] - f[5]))
     return matched, len(pairs)
 
 

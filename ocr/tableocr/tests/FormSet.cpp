@@ -4,14 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace tabletest {
 
 namespace {
 
-constexpr const char* kNames[kFormKindCount] = {"solid",  "thick",     "double",  "dotted", "dashed",   "merged",
-                                                "nested", "frameless", "rounded", "shaded", "diagonal", "touching"};
+constexpr const char* kNames[kFormKindCount + 1] = {"solid",  "thick",     "double",  "dotted", "dashed",   "merged",
+                                                    "nested", "frameless", "rounded", "shaded", "diagonal", "touching",
+                                                    "two"};
 
 // The centre of a line at `along` (x for a vertical line at y): the library
 // gives it in labelling pixels of f page pixels each, scaled by f, the
@@ -54,25 +56,30 @@ bool RuledKind(FormKind k) {
     return k != FormKind::Dotted && k != FormKind::Rounded && k != FormKind::Frameless;
 }
 
-FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bool blockText) {
-    std::mt19937 rng(seed * 7919u + static_cast<unsigned>(kind) * 104729u);
-    const auto uni = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
-    FormSetPage out;
-    out.kind = kind;
-    out.seed = seed;
-    if (!dpi) dpi = seed % 2 ? 300 : 200;
-    if (!depth) depth = (seed / 2) % 3 == 0 ? 1 : (seed / 2) % 3 == 1 ? 8 : 24;
-    out.depth = depth;
+namespace {
+
+using Uniform = std::function<int(int, int)>;
+
+// A grid of `columns` by `rows` unit cells, its left rule at 300 dpi pixel
+// x and its top rule drawn in [top, bottom], the column widths and row
+// heights drawn by uni.
+FormLayout Grid(const Uniform& uni, int dpi, int columns, int rows, int x, int top, int bottom) {
     const auto k = [dpi](int v) { return v * dpi / 300; };
-    // The grid: 3 to 6 columns, 5 to 10 rows, in 300 dpi pixels.
-    const int columns = uni(3, 6), rows = uni(5, 10);
     FormLayout f;
-    int x = uni(150, 400);
     for (int c = 0; c <= columns; ++c, x += uni(250, 1900 / columns)) f.xs.push_back(k(x));
-    int y = uni(250, 600);
+    int y = uni(top, bottom);
     for (int r = 0; r <= rows; ++r, y += uni(110, 220)) f.ys.push_back(k(y));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) f.cells.push_back(UnitRect{c, r, c + 1, r + 1});
+    return f;
+}
+
+// What a kind adds to a grid and its style: merged cells, a nested table,
+// the lines' style, shading, diagonals.
+void ApplyKind(FormKind kind, const Uniform& uni, int dpi, FormLayout& f, std::vector<FormLayout>& inner,
+               PageStyle& style) {
+    const auto k = [dpi](int v) { return v * dpi / 300; };
+    const int columns = static_cast<int>(f.xs.size()) - 1, rows = static_cast<int>(f.ys.size()) - 1;
     const auto cellAt = [&](int c, int r) {
         for (size_t i = 0; i < f.cells.size(); ++i)
             if (f.cells[i].c0 == c && f.cells[i].r0 == r) return static_cast<int>(i);
@@ -86,18 +93,9 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
         kept.push_back(UnitRect{c0, r0, c1, r1});
         f.cells = kept;
     };
-    PageStyle style;
-    style.dpi = dpi;
-    style.width = k(2480);
-    style.height = k(3508);
-    style.text = blockText;
-    style.seed = seed;
-    style.skewDegrees = (static_cast<int>(rng() % 2001) - 1000) / 1000.0;
-    style.noise = static_cast<int>(rng() % 3000);
-    const int t = std::max(2, dpi / 100);
-    style.thickness = t;
     switch (kind) {
-        case FormKind::Solid: break;
+        case FormKind::Solid:
+        case FormKind::Two: break;
         case FormKind::Thick:
             style.thickness = k(8);
             style.thickRows = {0, 1};
@@ -115,7 +113,7 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
             const int c = uni(0, columns - 2), r = uni(1, rows - 2);
             merge(c, r, c + 2, r + 2);
             const int ix0 = f.xs[c] + k(40), ix1 = f.xs[c + 2] - k(40), iy0 = f.ys[r] + k(40), iy1 = f.ys[r + 2] - k(40);
-            out.inner.push_back(RegularGrid(2, 2, ix0, iy0, (ix1 - ix0) / 2, (iy1 - iy0) / 2));
+            inner.push_back(RegularGrid(2, 2, ix0, iy0, (ix1 - ix0) / 2, (iy1 - iy0) / 2));
             break;
         }
         case FormKind::Frameless: f.frame = false; break;
@@ -126,16 +124,99 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
             break;
         case FormKind::Touching: style.touchEvery = 1; break;
     }
+}
+
+// The box of a layout's frame on the page (its corners after the skew).
+std::array<double, 4> FrameBox(const FormPage& page, const FormLayout& f) {
+    double bx0 = 1e9, by0 = 1e9, bx1 = -1e9, by1 = -1e9;
+    for (int xx : {f.xs.front(), f.xs.back()})
+        for (int yy : {f.ys.front(), f.ys.back()}) {
+            double rx, ry;
+            page.Map(xx, yy, &rx, &ry);
+            bx0 = std::min(bx0, rx), by0 = std::min(by0, ry), bx1 = std::max(bx1, rx), by1 = std::max(by1, ry);
+        }
+    return {bx0, by0, bx1, by1};
+}
+
+// The kinds a table of a page of two is drawn as: the ruled kinds of one
+// table a page without a sub-table, and not touching (a word put in a cell
+// stands on its bottom line by the page's kind).
+constexpr FormKind kTwoKinds[] = {FormKind::Solid,  FormKind::Thick,  FormKind::Double,  FormKind::Dashed,
+                                  FormKind::Merged, FormKind::Shaded, FormKind::Diagonal};
+
+}  // namespace
+
+bool FormKindOf(const char* name, FormKind* kind) {
+    for (int k = 0; k <= static_cast<int>(FormKind::Two); ++k)
+        if (!std::strcmp(name, kNames[k])) return *kind = static_cast<FormKind>(k), true;
+    return false;
+}
+
+FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bool blockText) {
+    std::mt19937 rng(seed * 7919u + static_cast<unsigned>(kind) * 104729u);
+    const Uniform uni = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    FormSetPage out;
+    out.kind = kind;
+    out.seed = seed;
+    if (!dpi) dpi = seed % 2 ? 300 : 200;
+    if (!depth) depth = (seed / 2) % 3 == 0 ? 1 : (seed / 2) % 3 == 1 ? 8 : 24;
+    out.depth = depth;
+    const auto k = [dpi](int v) { return v * dpi / 300; };
+    const bool two = kind == FormKind::Two;
+    FormLayout f;
+    if (!two) {
+        // The grid: 3 to 6 columns, 5 to 10 rows, in 300 dpi pixels.
+        const int columns = uni(3, 6), rows = uni(5, 10);
+        const int x = uni(150, 400);
+        f = Grid(uni, dpi, columns, rows, x, 250, 600);
+    } else {
+        out.kinds[0] = kTwoKinds[uni(0, 6)];
+        out.kinds[1] = kTwoKinds[uni(0, 6)];
+    }
+    PageStyle style;
+    style.dpi = dpi;
+    style.width = k(2480);
+    style.height = k(3508);
+    style.text = blockText;
+    style.seed = seed;
+    style.skewDegrees = (static_cast<int>(rng() % 2001) - 1000) / 1000.0;
+    style.noise = static_cast<int>(rng() % 3000);
+    const int t = std::max(2, dpi / 100);
+    style.thickness = t;
     if (depth == 24) {
         // Dark blue lines on white paper with a pale blue shading.
         style.inkBgr[0] = 120, style.inkBgr[1] = 40, style.inkBgr[2] = 10;
         style.shadeBgr[0] = 200, style.shadeBgr[1] = 220, style.shadeBgr[2] = 235;
     }
-    out.page = RenderForm(f, out.inner, style);
+    PageStyle lowerStyle = style;
+    if (!two) {
+        ApplyKind(kind, uni, dpi, f, out.inner, style);
+        out.page = RenderForm(f, out.inner, style);
+    } else {
+        // Two grids of 3 to 6 columns and 5 or 6 rows, the lower one half an
+        // inch to an inch below the upper one: both fit the page at the
+        // tallest rows. Each drawn alone on the page at the same skew, the
+        // noise once, and their ink put together.
+        const int columns = uni(3, 6), rows = uni(5, 6), x = uni(150, 400);
+        f = Grid(uni, dpi, columns, rows, x, 250, 400);
+        std::vector<FormLayout> none;
+        ApplyKind(out.kinds[0], uni, dpi, f, none, style);
+        const int lowerColumns = uni(3, 6), lowerRows = uni(5, 6), lowerX = uni(150, 400);
+        const int gap = uni(150, 300), top = f.ys.back() * 300 / dpi + gap;
+        out.lower = Grid(uni, dpi, lowerColumns, lowerRows, lowerX, top, top);
+        ApplyKind(out.kinds[1], uni, dpi, out.lower, none, lowerStyle);
+        lowerStyle.noise = 0;
+        lowerStyle.seed = seed + 1;
+        out.page = RenderForm(f, {}, style);
+        const FormPage lower = RenderForm(out.lower, {}, lowerStyle);
+        for (size_t i = 0; i < out.page.ink.size(); ++i) {
+            out.page.ink[i] |= lower.ink[i];
+            out.page.shade[i] |= lower.shade[i];
+        }
+    }
     // The truth: each cell's sides at the middle of the cell, after the skew.
     const FormPage& page = out.page;
-    const auto add = [&](const FormLayout& form, int table) {
-        const bool outer = table == 0;
+    const auto add = [&](const FormLayout& form, int table, bool outer, int thickness) {
         const int R = static_cast<int>(form.ys.size()) - 1;
         for (const UnitRect& u : form.cells) {
             // Without a frame the cells of the first and last rows are open.
@@ -150,13 +231,14 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
             page.Map(mx, tp, &dummy, &cell.y0);
             page.Map(mx, b, &dummy, &cell.y1);
             out.truth.push_back(cell);
-            const int inset = (outer ? style.thickness : t) + 1;
+            const int inset = (outer ? thickness : t) + 1;
             out.interiors.push_back({static_cast<int>(l) + inset, static_cast<int>(tp) + inset, static_cast<int>(r) - inset,
                                      static_cast<int>(b) - inset});
         }
     };
-    add(f, 0);
-    for (size_t i = 0; i < out.inner.size(); ++i) add(out.inner[i], static_cast<int>(i) + 1);
+    add(f, 0, true, style.thickness);
+    if (two) add(out.lower, 1, true, lowerStyle.thickness);
+    for (size_t i = 0; i < out.inner.size(); ++i) add(out.inner[i], static_cast<int>(i) + 1, false, t);
     // Each table's cells numbered among themselves: a nested table's lines
     // are no rows or columns of the table around it.
     for (size_t first = 0; first < out.truth.size();) {
@@ -168,14 +250,13 @@ FormSetPage MakeFormSetPage(FormKind kind, unsigned seed, int dpi, int depth, bo
         std::copy(table.begin(), table.end(), out.truth.begin() + static_cast<long>(first));
         first = end;
     }
-    double bx0 = 1e9, by0 = 1e9, bx1 = -1e9, by1 = -1e9;
-    for (int xx : {f.xs.front(), f.xs.back()})
-        for (int yy : {f.ys.front(), f.ys.back()}) {
-            double rx, ry;
-            page.Map(xx, yy, &rx, &ry);
-            bx0 = std::min(bx0, rx), by0 = std::min(by0, ry), bx1 = std::max(bx1, rx), by1 = std::max(by1, ry);
-        }
-    out.x0 = bx0, out.y0 = by0, out.x1 = bx1, out.y1 = by1;
+    out.boxes.push_back(FrameBox(page, f));
+    if (two) out.boxes.push_back(FrameBox(page, out.lower));
+    out.x0 = out.boxes.front()[0], out.y0 = out.boxes.front()[1];
+    out.x1 = out.boxes.back()[2], out.y1 = out.boxes.back()[3];
+    for (const std::array<double, 4>& b : out.boxes)
+        out.x0 = std::min(out.x0, b[0]), out.y0 = std::min(out.y0, b[1]), out.x1 = std::max(out.x1, b[2]),
+        out.y1 = std::max(out.y1, b[3]);
     return out;
 }
 
@@ -595,21 +676,22 @@ CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormC
         return t.rowSpan == c.rowSpan && t.colSpan == c.colSpan;
     };
     // Each found table's offsets (truth minus found row and column) with
-    // their counts; the most common is the table's, the first of a tie.
+    // the drawn table of the truth cells and their counts; the most common
+    // is the table's, the first of a tie.
     struct Vote {
-        int table, row, col, count;
+        int table, drawn, row, col, count;
     };
     std::vector<Vote> votes;
     for (size_t i = 0; i < truth.size(); ++i) {
         if (boxes[i] < 0 || !spansAgree(i)) continue;
         const FormCell &t = truth[i], &c = found[static_cast<size_t>(boxes[i])];
         const auto v = std::find_if(votes.begin(), votes.end(), [&](const Vote& o) {
-            return o.table == c.table && o.row == t.row - c.row && o.col == t.col - c.col;
+            return o.table == c.table && o.drawn == t.table && o.row == t.row - c.row && o.col == t.col - c.col;
         });
         if (v != votes.end())
             ++v->count;
         else
-            votes.push_back({c.table, t.row - c.row, t.col - c.col, 1});
+            votes.push_back({c.table, t.table, t.row - c.row, t.col - c.col, 1});
     }
     const auto offset = [&](int table) {
         const Vote* best = nullptr;
@@ -624,7 +706,7 @@ CellScore ScoreCells(const std::vector<FormCell>& truth, const std::vector<FormC
         if (boxes[i] >= 0 && spansAgree(i)) {
             const FormCell &t = truth[i], &c = found[static_cast<size_t>(boxes[i])];
             const Vote* o = offset(c.table);
-            hit = o && t.row - c.row == o->row && t.col - c.col == o->col;
+            hit = o && t.table == o->drawn && t.row - c.row == o->row && t.col - c.col == o->col;
         }
         s.matched += hit;
         if (hit && match) (*match)[i] = boxes[i];

@@ -19,9 +19,15 @@
 
 namespace tabletest {
 
-enum class FormKind { Solid, Thick, Double, Dotted, Dashed, Merged, Nested, Frameless, Rounded, Shaded, Diagonal, Touching };
+// Two: a page of two ruled tables one above the other, each of a ruled kind
+// of its own (solid, thick, double, dashed, merged, shaded or diagonal), the
+// upper one table 0 of the truth, the lower one table 1. It is not among the
+// kFormKindCount kinds of a form a page (the comparison's "all").
+enum class FormKind { Solid, Thick, Double, Dotted, Dashed, Merged, Nested, Frameless, Rounded, Shaded, Diagonal, Touching, Two };
 constexpr int kFormKindCount = 12;
 const char* FormKindName(FormKind k);
+// The kind of a name, the page of two tables included; false for none.
+bool FormKindOf(const char* name, FormKind* kind);
 // The kinds the goals count as ruled, held to 98% of their cells (the others,
 // dotted, rounded and frameless, to 90%); a dashed grid counts as ruled.
 bool RuledKind(FormKind k);
@@ -44,11 +50,18 @@ struct FormSetPage {
     int depth = 1;  // 1, 8 or 24
     FormPage page;
     std::vector<FormLayout> inner;  // the nested table
+    // The kinds of the two tables of a page of two, and the lower table's
+    // layout (the upper one is page.form).
+    FormKind kinds[2] = {FormKind::Solid, FormKind::Solid};
+    FormLayout lower;
     std::vector<FormCell> truth;
     // Each truth cell's interior between its lines before the skew (x0, y0, x1, y1).
     std::vector<std::array<int, 4>> interiors;
-    // The table's box on the page (line centres, after the skew).
+    // The table's box on the page (line centres, after the skew); on a page
+    // of two tables the box of both. boxes: each drawn table's box but a
+    // nested one, in the order of their truth tables.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::vector<std::array<double, 4>> boxes;
 };
 
 // dpi 0: the seed picks 200 or 300; depth 0: the seed picks 1, 8 or 24.

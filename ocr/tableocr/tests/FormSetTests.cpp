@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -101,6 +102,86 @@ TEST(FormSet, ACellCountsOnlyWithTheTruthsRowsColumnsAndSpans) {
         EXPECT_EQ(static_cast<int>(missed.size()), n - c.matched);
         EXPECT_EQ(n - static_cast<int>(std::count(match.begin(), match.end(), -1)), c.matched);
         EXPECT_EQ(ScoreCellBoxes(p.truth, found, 2.0).matched, c.boxes);
+    }
+}
+
+// A page of two tables: the upper table's cells are table 0 of the truth,
+// the lower one's table 1, each numbered from its own first row and column,
+// the lower wholly below the upper, both drawn on the page, at both
+// resolutions.
+TEST(FormSet, APageOfTwoTablesHoldsBothInItsTruth) {
+    for (const unsigned seed : {2001u, 2002u, 2005u, 2040u}) {
+        SCOPED_TRACE(seed);
+        const FormSetPage p = MakeFormSetPage(FormKind::Two, seed);
+        ASSERT_EQ(p.boxes.size(), 2u);
+        EXPECT_TRUE(p.inner.empty());
+        size_t count[2] = {0, 0};
+        int rows[2] = {0, 0}, columns[2] = {0, 0};
+        double upperBottom = 0, lowerTop = 1e9;
+        for (const FormCell& c : p.truth) {
+            ASSERT_TRUE(c.table == 0 || c.table == 1);
+            ++count[c.table];
+            rows[c.table] = std::max(rows[c.table], c.row + c.rowSpan);
+            columns[c.table] = std::max(columns[c.table], c.col + c.colSpan);
+            if (c.table == 0) upperBottom = std::max(upperBottom, c.y1);
+            else lowerTop = std::min(lowerTop, c.y0);
+        }
+        EXPECT_EQ(count[0], p.page.form.cells.size());
+        EXPECT_EQ(count[1], p.lower.cells.size());
+        EXPECT_EQ(rows[0], static_cast<int>(p.page.form.ys.size()) - 1);
+        EXPECT_EQ(columns[1], static_cast<int>(p.lower.xs.size()) - 1);
+        EXPECT_GT(lowerTop - upperBottom, p.page.style.dpi / 6.0);
+        EXPECT_GT(p.boxes[1][1], p.boxes[0][3]);
+        // Each table's rules drawn: more ink in its box than its frame's length.
+        for (const std::array<double, 4>& b : p.boxes) {
+            size_t ink = 0;
+            for (int y = static_cast<int>(b[1]); y <= static_cast<int>(b[3]); ++y)
+                for (int x = static_cast<int>(b[0]); x <= static_cast<int>(b[2]); ++x)
+                    ink += p.page.ink[static_cast<size_t>(y) * static_cast<size_t>(p.page.w) + static_cast<size_t>(x)];
+            EXPECT_GT(ink, static_cast<size_t>(2 * (b[2] - b[0] + b[3] - b[1])));
+        }
+    }
+}
+
+// A found table stands for one drawn table: a cell of the other drawn table
+// given to it does not count, even where its row and column agree.
+TEST(FormSet, ACellOfTheOtherDrawnTableDoesNotCount) {
+    const FormSetPage p = MakeFormSetPage(FormKind::Two, 2005, 300, 1);
+    int upper = 0, lower = 0;
+    for (const FormCell& c : p.truth) (c.table ? lower : upper) += 1;
+    ASSERT_GT(upper, lower);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<FormCell>&)> change;
+        int matched;
+    };
+    const Case cases[] = {
+        {"each drawn table a found table", [](std::vector<FormCell>&) {}, upper + lower},
+        {"the found tables numbered the other way", [](std::vector<FormCell>& f) {
+             for (FormCell& c : f) c.table = 1 - c.table;
+         }, upper + lower},
+        {"both in one found table, numbered each from its own first row", [](std::vector<FormCell>& f) {
+             for (FormCell& c : f) c.table = 0;
+         }, upper},
+        {"both in one found table, its rows numbered through", [&](std::vector<FormCell>& f) {
+             const int rows = static_cast<int>(p.page.form.ys.size()) - 1;
+             for (FormCell& c : f) c.row += c.table * rows, c.table = 0;
+         }, upper},
+        {"a lower cell given to the upper table", [](std::vector<FormCell>& f) {
+             for (FormCell& c : f)
+                 if (c.table == 1) {
+                     c.table = 0;
+                     break;
+                 }
+         }, upper + lower - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FormCell> found = p.truth;
+        c.change(found);
+        const CellScore s = ScoreCells(p.truth, found, 2.0);
+        EXPECT_EQ(s.matched, c.matched);
+        EXPECT_EQ(s.boxes, upper + lower);
     }
 }
 

@@ -76,8 +76,8 @@ inline bool PutDrawnWord(FormSetPage& form, size_t cell, const std::u32string& w
 }
 
 // One word in each cell of the form but a nested form's host cells, Latin
-// and Japanese in turn (11 points); per truth cell the word put, empty where
-// none fit.
+// and Japanese in turn (11 points; on a page of two tables Latin alone); per
+// truth cell the word put, empty where none fit.
 inline std::vector<std::u32string> PutFormWords(FormSetPage& form, const ocrtest::PageDrawer& latin,
                                                 const ocrtest::PageDrawer& japanese) {
     static const std::u32string latinWords[] = {U"NAME", U"CODE", U"TOTAL", U"DATE", U"PRICE", U"ITEM",
@@ -87,8 +87,9 @@ inline std::vector<std::u32string> PutFormWords(FormSetPage& form, const ocrtest
     for (size_t i = 0; i < form.truth.size(); ++i) {
         if (HostCell(form, i)) continue;
         const size_t pick = i * 5 + static_cast<size_t>(form.kind);
-        const std::u32string& word = i % 2 ? japaneseWords[pick % 8] : latinWords[pick % 12];
-        if (PutDrawnWord(form, i, word, i % 2 ? japanese : latin, 11)) put[i] = word;
+        const bool kana = i % 2 && form.kind != FormKind::Two;
+        const std::u32string& word = kana ? japaneseWords[pick % 8] : latinWords[pick % 12];
+        if (PutDrawnWord(form, i, word, kana ? japanese : latin, 11)) put[i] = word;
     }
     return put;
 }
