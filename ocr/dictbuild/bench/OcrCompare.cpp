@@ -23,6 +23,9 @@
 // OCRCOMPARE_TIGHTEN=N (tuning only, default off) draws every Latin
 // character's advance on a Latin page N pixels shorter (spaces apart), as
 // tightly set or kerned print puts neighbouring letters' boxes over each other.
+// OCRCOMPARE_PITCH=F (tuning only, default 1.6) sets the line pitch of a prose
+// page to F em; F = 0 takes the face's own line height (ascender to descender
+// and its line gap), as print set solid to the face's spacing.
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/GlyphLoad.h"
 #include "ocr/dictbuild/CharacterSet.h"
@@ -52,6 +55,8 @@ constexpr int kMargin = 150;
 
 // Pixels taken off each Latin advance on Latin pages (OCRCOMPARE_TIGHTEN).
 int g_tighten = 0;
+// The line pitch of prose pages in em (OCRCOMPARE_PITCH); 0 takes the face's own.
+double g_pitch = 1.6;
 
 // The advance the pen moves by after c, whose own advance is `own`.
 int LatinAdvance(char32_t c, int own) {
@@ -165,7 +170,8 @@ struct Page {
 void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, double points, bool latin, bool vertical,
                Page& page, std::u32string& truth) {
     const int em = static_cast<int>(points * kDpi / 72);
-    const int pitch = static_cast<int>(em * 1.6);
+    const int pitch = g_pitch > 0 ? static_cast<int>(em * g_pitch)
+                                  : static_cast<int>((face->size->metrics.height + 63) >> 6);
     auto advance = [&](char32_t c) {
         if (FT_Load_Char(face, c, FT_LOAD_DEFAULT)) return em;
         const int own = static_cast<int>(face->glyph->advance.x >> 6);
@@ -401,6 +407,7 @@ int main(int argc, char** argv) {
     }
 
     if (const char* t = std::getenv("OCRCOMPARE_TIGHTEN")) g_tighten = std::max(0, std::atoi(t));
+    if (const char* p = std::getenv("OCRCOMPARE_PITCH")) g_pitch = std::max(0.0, std::atof(p));
 
     Page sheet;
     const int stride = sheet.stride;
