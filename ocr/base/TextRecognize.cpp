@@ -28,6 +28,7 @@
 #include "ocr/base/tools/TextLines.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -417,17 +418,52 @@ int SplitBoxesAcrossLines(TextRecognizeCall& call, int grouping, const uint8_t* 
 // and a box that lies less than half within its rows: on a page whose lines
 // touch, an ascender or descender reaching into the next line takes a box of
 // that line as its neighbour and the two lines' chains run into one.
+// A full stop or a comma on the baseline of the box beside it keeps its link
+// (`on_baseline`): in a face whose x-height is small beside its capitals,
+// ascenders and figures, these pass one and a half dominant heights and a
+// comma is over half the dominant height, sharing under half its rows with
+// the letter before it, so the links of the stops and commas were dropped
+// and each sentence, clause or amount went on as a line of its own ("It
+// covers" read above its line's first words, "$1" and "284.50" apart, then
+// lost).
 void DropLinksAcrossLines(BoxNeighbours* records, const LabelRect* boxes, uint16_t count, int dominant) {
+    // A letter of the line (half a dominant height or more) whose foot is
+    // the row `foot`: the rows of a baseline.
+    const auto stands_on = [&](uint16_t k, uint16_t other, uint16_t mark, int foot) {
+        if (k == kNoBox || k >= count || k == other || k == mark) return false;
+        const LabelRect& c = boxes[k];
+        return 2 * (c.y2 - c.y1 + 1) >= dominant && 8 * std::abs(c.y2 - foot) <= dominant;
+    };
+    // The mark (the shorter box, no taller than three quarters of the
+    // dominant height) meets the box's last row with a third of its own rows
+    // or more and ends at most half a dominant height below it, and a letter
+    // beside either of them (the graph's links as first found) stands on that
+    // row: a stop or comma after its word. The foot of a descender reaching
+    // into the next line has no letter of its line standing on its last row.
+    const auto on_baseline = [&](uint16_t m, uint16_t t) {
+        const LabelRect &mark = boxes[m], &box = boxes[t];
+        const int rows = mark.y2 - mark.y1 + 1, shared = box.y2 - mark.y1 + 1;
+        if (4 * rows > 3 * dominant || 3 * shared < rows || 4 * (mark.y2 - box.y2) < -dominant ||
+            2 * (mark.y2 - box.y2) > dominant)
+            return false;
+        const BoxNeighbours &rm = records[m], &rt = records[t];
+        for (uint16_t k : {rt.leftSaved, rt.rightSaved, rm.leftSaved, rm.rightSaved})
+            if (stands_on(k, t, m, box.y2)) return true;
+        return false;
+    };
     const auto across = [&](uint16_t i, uint16_t n) {
         const LabelRect &a = boxes[i], &b = boxes[n];
         const int overlap = std::min(a.y2, b.y2) - std::max(a.y1, b.y1) + 1;
         const int shorter = std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1);
+        // The shorter box and the taller one (the first of two of one height).
+        const bool a_short = a.y2 - a.y1 < b.y2 - b.y1;
+        const LabelRect& tall = a_short ? b : a;
+        const LabelRect& mark = a_short ? a : b;
+        if (a_short ? on_baseline(i, n) : on_baseline(n, i)) return false;
         if (2 * shorter >= dominant) return 2 * overlap < shorter;
         // A mark (an i's dot, a comma) beside a box taller than a line
         // belongs to the line whose body it meets: not to the tall box's
         // when it lies in that box's top or bottom quarter.
-        const LabelRect& tall = a.y2 - a.y1 < b.y2 - b.y1 ? b : a;
-        const LabelRect& mark = &tall == &a ? b : a;
         if (!TallerThanALine(tall, dominant)) return false;
         const int centre = mark.y1 + mark.y2, height = tall.y2 - tall.y1 + 1;
         return 2 * (centre - 2 * tall.y1) < height || 2 * (2 * tall.y2 - centre) < height;
