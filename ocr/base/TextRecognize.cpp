@@ -577,11 +577,62 @@ uint32_t GreyStage(const TextDriverArgs& a, uint32_t category, GlobalData* g, co
     return 0;
 }
 
+// Moves the side links of horizontal Latin lines off the boxes of the line
+// above or below: where two boxes of at least the dominant height share
+// under half the shorter one's rows (a descender and the next line's
+// ascender or capital, a row or two over each other in print set close),
+// the link goes to the nearest box on that side that shares half of them
+// or more, or to none. The graph's search takes any box whose rows meet,
+// and such a link joined the chains of two lines into one line read as
+// marks (Cardo at 12 points, lines 1.1 em apart).
+// With groups (`groups` of 2 or more, their first boxes in `starts`) a box's
+// links stay within its group, as the graph's search keeps them.
+void RelinkAcrossLines(BoxNeighbours* records, const LabelRect* boxes, uint16_t count, int dominant, int groups,
+                       const int32_t* starts) {
+    const auto height = [&](const LabelRect& r) { return r.y2 - r.y1 + 1; };
+    const auto shares = [&](const LabelRect& a, const LabelRect& b) {
+        const int overlap = std::min(a.y2, b.y2) - std::max(a.y1, b.y1) + 1;
+        return 2 * overlap >= std::min(height(a), height(b));
+    };
+    const bool grouped = groups >= 2 && starts;
+    int group = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        int first = 0, end = count;
+        if (grouped) {
+            while (group < groups && starts[group + 1] <= i) ++group;
+            if (group >= groups) break;
+            first = std::max<int32_t>(starts[group], 0);
+            end = std::min<int32_t>(starts[group + 1], count);
+        }
+        const LabelRect& a = boxes[i];
+        if (a.spare32 != 0 || height(a) < dominant) continue;
+        for (const bool right : {true, false}) {
+            uint16_t& link = right ? records[i].right : records[i].left;
+            uint16_t& gap = right ? records[i].rightGap : records[i].leftGap;
+            const uint16_t n = link;
+            if (n == kNoBox || n >= count || height(boxes[n]) < dominant || shares(a, boxes[n])) continue;
+            uint16_t best = kNoBox;
+            int best_gap = kNoBox;
+            for (int k = first; k < end; ++k) {
+                const LabelRect& b = boxes[k];
+                if (k == i || b.spare32 != 0 || !shares(a, b)) continue;
+                const int d = right ? b.x1 - a.x2 : a.x1 - b.x2;
+                if (d > 0 && d < best_gap) best = static_cast<uint16_t>(k), best_gap = d;
+            }
+            uint16_t& old_back = right ? records[n].backRight : records[n].backLeft;
+            if (old_back == i) old_back = kNoBox;
+            link = best;
+            gap = best == kNoBox ? kNoBox : static_cast<uint16_t>(best_gap);
+            if (best != kNoBox) (right ? records[best].backRight : records[best].backLeft) = i;
+        }
+    }
+}
+
 // The neighbour graph of the call's boxes, its links saved and pruned along
 // the lines' slant: over a grid of the window, or within the bands' groups
 // when the boxes were labelled in groups. A graph made before is freed.
 uint32_t BuildNeighbourGraph(TextRecognizeCall& call, int grouping, int text_mode, const OcrImageWindow& window,
-                             int height) {
+                             int height, int latin_dominant = 0) {
     if (call.neighbours) OCR_FREE(call.neighbours);
     call.neighbours =
         static_cast<BoxNeighbours*>(OCR_CALLOC(call.box_count ? call.box_count : 1, sizeof(BoxNeighbours)));
@@ -593,6 +644,9 @@ uint32_t BuildNeighbourGraph(TextRecognizeCall& call, int grouping, int text_mod
     } else {
         neighbours_build_in_groups(call.boxes, call.box_count, call.neighbours, call.band_count, call.band_index, 0);
     }
+    if (latin_dominant > 0)
+        RelinkAcrossLines(call.neighbours, call.boxes, call.box_count, latin_dominant,
+                          grouping >= 2 && text_mode == 0 ? call.band_count : 0, call.band_index);
     neighbour_save_links(call.neighbours, call.box_count);
     if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
         return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
@@ -828,9 +882,15 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     int direction = 1;
 
     if (!(category & kOptSingleLine)) {
-        // 12. Neighbour graph, saved and pruned.
-        const auto build_graph = [&]() { return BuildNeighbourGraph(call, grouping, text_mode, window, height); };
-        if (const uint32_t r = build_graph()) return r;
+        // 12. Neighbour graph, saved and pruned. On horizontal Latin pages
+        // the side links are kept off the lines above and below
+        // (`RelinkAcrossLines`); a graph built again from boxes cut between
+        // lines drops such links instead (`DropLinksAcrossLines`).
+        const int relink = HalfWidthOnly(g->category_word) && text_mode != 1 && a.height_hint <= 0 ? dominant : 0;
+        const auto build_graph = [&](int relink_dominant) {
+            return BuildNeighbourGraph(call, grouping, text_mode, window, height, relink_dominant);
+        };
+        if (const uint32_t r = build_graph(relink)) return r;
 
         // 13. Direction.
         if (HalfWidthOnly(g->category_word)) {
@@ -866,7 +926,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
             if (cut) {
                 height = DominantSize(call.boxes, call.box_count, 1, true, &failed);
                 if (failed) return kOcrStatusNoMemory;
-                if (const uint32_t r = build_graph()) return r;
+                if (const uint32_t r = build_graph(0)) return r;
                 DropLinksAcrossLines(call.neighbours, call.boxes, call.box_count, dominant);
             }
         }

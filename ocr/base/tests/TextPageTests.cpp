@@ -1080,6 +1080,33 @@ TEST_F(OcrTextPages, StopsAndCommasOfLinesSetSolidKeepTheirLine) {
     }
 }
 
+// A book face set close (Cardo at 12 points, lines 1.1 em apart): the p of
+// "repair" and the l of "lighting" below it, and an ascender under a
+// descender further on, share a row, and the graph's search took the box of
+// the other line as a side neighbour. The two lines' chains ran into one
+// line, its boxes merged as overlapping and read as marks ("M\"lImM*" for
+// two lines). Side links between boxes of the dominant height or more stay
+// on boxes that share half their rows: each line reads whole.
+TEST_F(OcrTextPages, LinesSetCloseKeepTheirSideLinksOnTheirLine) {
+    const std::vector<std::string> text = {
+        "Thank you for your letter of 14 March 2026 regarding the repair of the loading dock at our Harrow",
+        "Road warehouse. It covers the repair of the north doors, the new lighting and the replacement of two",
+        "damaged shutters, as agreed with your foreman on 2 March."};
+    PageDrawer drawer("/usr/share/fonts/truetype/cardo/Cardo104s.ttf");
+    ASSERT_TRUE(drawer.ok());
+    drawer.set_line_pitch(110);
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(DrawLines(drawer, text, 12).Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
+    const std::vector<std::string> read = SpacedLines(x);
+    ASSERT_EQ(read.size(), text.size());
+    for (size_t l = 0; l < read.size(); ++l) {
+        std::string want = text[l];
+        std::replace(want.begin(), want.end(), ' ', '_');
+        const std::vector<uint16_t> got_codes(read[l].begin(), read[l].end()), want_codes(want.begin(), want.end());
+        EXPECT_LE(EditDistance(got_codes, want_codes), 2u) << read[l];
+    }
+}
+
 // Random words of either case in a handwriting face, lines a line and a
 // half apart: the capitals reach up into the line above as far as its
 // descenders reach down, and their boxes meet. The merge of intersecting
