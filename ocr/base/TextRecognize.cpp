@@ -28,6 +28,7 @@
 #include "ocr/base/tools/TextLines.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -417,17 +418,52 @@ int SplitBoxesAcrossLines(TextRecognizeCall& call, int grouping, const uint8_t* 
 // and a box that lies less than half within its rows: on a page whose lines
 // touch, an ascender or descender reaching into the next line takes a box of
 // that line as its neighbour and the two lines' chains run into one.
+// A full stop or a comma on the baseline of the box beside it keeps its link
+// (`on_baseline`): in a face whose x-height is small beside its capitals,
+// ascenders and figures, these pass one and a half dominant heights and a
+// comma is over half the dominant height, sharing under half its rows with
+// the letter before it, so the links of the stops and commas were dropped
+// and each sentence, clause or amount went on as a line of its own ("It
+// covers" read above its line's first words, "$1" and "284.50" apart, then
+// lost).
 void DropLinksAcrossLines(BoxNeighbours* records, const LabelRect* boxes, uint16_t count, int dominant) {
+    // A letter of the line (half a dominant height or more) whose foot is
+    // the row `foot`: the rows of a baseline.
+    const auto stands_on = [&](uint16_t k, uint16_t other, uint16_t mark, int foot) {
+        if (k == kNoBox || k >= count || k == other || k == mark) return false;
+        const LabelRect& c = boxes[k];
+        return 2 * (c.y2 - c.y1 + 1) >= dominant && 8 * std::abs(c.y2 - foot) <= dominant;
+    };
+    // The mark (the shorter box, no taller than three quarters of the
+    // dominant height) meets the box's last row with a third of its own rows
+    // or more and ends at most half a dominant height below it, and a letter
+    // beside either of them (the graph's links as first found) stands on that
+    // row: a stop or comma after its word. The foot of a descender reaching
+    // into the next line has no letter of its line standing on its last row.
+    const auto on_baseline = [&](uint16_t m, uint16_t t) {
+        const LabelRect &mark = boxes[m], &box = boxes[t];
+        const int rows = mark.y2 - mark.y1 + 1, shared = box.y2 - mark.y1 + 1;
+        if (4 * rows > 3 * dominant || 3 * shared < rows || 4 * (mark.y2 - box.y2) < -dominant ||
+            2 * (mark.y2 - box.y2) > dominant)
+            return false;
+        const BoxNeighbours &rm = records[m], &rt = records[t];
+        for (uint16_t k : {rt.leftSaved, rt.rightSaved, rm.leftSaved, rm.rightSaved})
+            if (stands_on(k, t, m, box.y2)) return true;
+        return false;
+    };
     const auto across = [&](uint16_t i, uint16_t n) {
         const LabelRect &a = boxes[i], &b = boxes[n];
         const int overlap = std::min(a.y2, b.y2) - std::max(a.y1, b.y1) + 1;
         const int shorter = std::min(a.y2 - a.y1 + 1, b.y2 - b.y1 + 1);
+        // The shorter box and the taller one (the first of two of one height).
+        const bool a_short = a.y2 - a.y1 < b.y2 - b.y1;
+        const LabelRect& tall = a_short ? b : a;
+        const LabelRect& mark = a_short ? a : b;
+        if (a_short ? on_baseline(i, n) : on_baseline(n, i)) return false;
         if (2 * shorter >= dominant) return 2 * overlap < shorter;
         // A mark (an i's dot, a comma) beside a box taller than a line
         // belongs to the line whose body it meets: not to the tall box's
         // when it lies in that box's top or bottom quarter.
-        const LabelRect& tall = a.y2 - a.y1 < b.y2 - b.y1 ? b : a;
-        const LabelRect& mark = &tall == &a ? b : a;
         if (!TallerThanALine(tall, dominant)) return false;
         const int centre = mark.y1 + mark.y2, height = tall.y2 - tall.y1 + 1;
         return 2 * (centre - 2 * tall.y1) < height || 2 * (2 * tall.y2 - centre) < height;
@@ -541,11 +577,62 @@ uint32_t GreyStage(const TextDriverArgs& a, uint32_t category, GlobalData* g, co
     return 0;
 }
 
+// Moves the side links of horizontal Latin lines off the boxes of the line
+// above or below: where two boxes of at least the dominant height share
+// under half the shorter one's rows (a descender and the next line's
+// ascender or capital, a row or two over each other in print set close),
+// the link goes to the nearest box on that side that shares half of them
+// or more, or to none. The graph's search takes any box whose rows meet,
+// and such a link joined the chains of two lines into one line read as
+// marks (Cardo at 12 points, lines 1.1 em apart).
+// With groups (`groups` of 2 or more, their first boxes in `starts`) a box's
+// links stay within its group, as the graph's search keeps them.
+void RelinkAcrossLines(BoxNeighbours* records, const LabelRect* boxes, uint16_t count, int dominant, int groups,
+                       const int32_t* starts) {
+    const auto height = [&](const LabelRect& r) { return r.y2 - r.y1 + 1; };
+    const auto shares = [&](const LabelRect& a, const LabelRect& b) {
+        const int overlap = std::min(a.y2, b.y2) - std::max(a.y1, b.y1) + 1;
+        return 2 * overlap >= std::min(height(a), height(b));
+    };
+    const bool grouped = groups >= 2 && starts;
+    int group = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        int first = 0, end = count;
+        if (grouped) {
+            while (group < groups && starts[group + 1] <= i) ++group;
+            if (group >= groups) break;
+            first = std::max<int32_t>(starts[group], 0);
+            end = std::min<int32_t>(starts[group + 1], count);
+        }
+        const LabelRect& a = boxes[i];
+        if (a.spare32 != 0 || height(a) < dominant) continue;
+        for (const bool right : {true, false}) {
+            uint16_t& link = right ? records[i].right : records[i].left;
+            uint16_t& gap = right ? records[i].rightGap : records[i].leftGap;
+            const uint16_t n = link;
+            if (n == kNoBox || n >= count || height(boxes[n]) < dominant || shares(a, boxes[n])) continue;
+            uint16_t best = kNoBox;
+            int best_gap = kNoBox;
+            for (int k = first; k < end; ++k) {
+                const LabelRect& b = boxes[k];
+                if (k == i || b.spare32 != 0 || !shares(a, b)) continue;
+                const int d = right ? b.x1 - a.x2 : a.x1 - b.x2;
+                if (d > 0 && d < best_gap) best = static_cast<uint16_t>(k), best_gap = d;
+            }
+            uint16_t& old_back = right ? records[n].backRight : records[n].backLeft;
+            if (old_back == i) old_back = kNoBox;
+            link = best;
+            gap = best == kNoBox ? kNoBox : static_cast<uint16_t>(best_gap);
+            if (best != kNoBox) (right ? records[best].backRight : records[best].backLeft) = i;
+        }
+    }
+}
+
 // The neighbour graph of the call's boxes, its links saved and pruned along
 // the lines' slant: over a grid of the window, or within the bands' groups
 // when the boxes were labelled in groups. A graph made before is freed.
 uint32_t BuildNeighbourGraph(TextRecognizeCall& call, int grouping, int text_mode, const OcrImageWindow& window,
-                             int height) {
+                             int height, int latin_dominant = 0) {
     if (call.neighbours) OCR_FREE(call.neighbours);
     call.neighbours =
         static_cast<BoxNeighbours*>(OCR_CALLOC(call.box_count ? call.box_count : 1, sizeof(BoxNeighbours)));
@@ -557,6 +644,9 @@ uint32_t BuildNeighbourGraph(TextRecognizeCall& call, int grouping, int text_mod
     } else {
         neighbours_build_in_groups(call.boxes, call.box_count, call.neighbours, call.band_count, call.band_index, 0);
     }
+    if (latin_dominant > 0)
+        RelinkAcrossLines(call.neighbours, call.boxes, call.box_count, latin_dominant,
+                          grouping >= 2 && text_mode == 0 ? call.band_count : 0, call.band_index);
     neighbour_save_links(call.neighbours, call.box_count);
     if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
         return TextRecognizeFold(static_cast<uint32_t>(r), kOcrCatRecognition);
@@ -792,9 +882,15 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     int direction = 1;
 
     if (!(category & kOptSingleLine)) {
-        // 12. Neighbour graph, saved and pruned.
-        const auto build_graph = [&]() { return BuildNeighbourGraph(call, grouping, text_mode, window, height); };
-        if (const uint32_t r = build_graph()) return r;
+        // 12. Neighbour graph, saved and pruned. On horizontal Latin pages
+        // the side links are kept off the lines above and below
+        // (`RelinkAcrossLines`); a graph built again from boxes cut between
+        // lines drops such links instead (`DropLinksAcrossLines`).
+        const int relink = HalfWidthOnly(g->category_word) && text_mode != 1 && a.height_hint <= 0 ? dominant : 0;
+        const auto build_graph = [&](int relink_dominant) {
+            return BuildNeighbourGraph(call, grouping, text_mode, window, height, relink_dominant);
+        };
+        if (const uint32_t r = build_graph(relink)) return r;
 
         // 13. Direction.
         if (HalfWidthOnly(g->category_word)) {
@@ -830,7 +926,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
             if (cut) {
                 height = DominantSize(call.boxes, call.box_count, 1, true, &failed);
                 if (failed) return kOcrStatusNoMemory;
-                if (const uint32_t r = build_graph()) return r;
+                if (const uint32_t r = build_graph(0)) return r;
                 DropLinksAcrossLines(call.neighbours, call.boxes, call.box_count, dominant);
             }
         }

@@ -1029,6 +1029,84 @@ TEST_F(OcrTextPages, LinesOfAHandwritingFaceThatTouchAreReadApart) {
     }
 }
 
+// Book faces whose x-height is small beside their capitals, ascenders and
+// figures, set solid (lines one em apart, the faces' own spacing), where a
+// descender and the next line's ascender touch: the box they make is cut
+// between the lines, and on such a page the side links across lines are
+// dropped. A full stop after a letter beside a capital or a figure passing
+// one and a half x-heights, and a comma over half an x-height sharing under
+// half its rows with the letter before it, lost their links too, and each
+// sentence, clause and amount went on as a line of its own: "It covers ..."
+// read above its line's first words, "$1", ",", "284", ".", "50" apart and
+// most of them dropped. The stops and commas on a letter's baseline keep
+// their links and each drawn line reads whole, in its words.
+TEST_F(OcrTextPages, StopsAndCommasOfLinesSetSolidKeepTheirLine) {
+    const struct {
+        const char* face;
+        std::vector<std::string> text;
+    } cases[] = {
+        {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf",
+         {"Thank you for your letter of 14 March 2026 regarding the repair of the loading dock at our",
+          "Harrow Road warehouse. It covers the repair of the north doors, the new lighting and the",
+          "replacement of two damaged shutters, as agreed with your foreman on 2 March."}},
+        {"/usr/share/fonts/truetype/fonts-century-catalogue/Century-Catalogue.ttf",
+         {"the replacement of two damaged shutters, as agreed with your foreman on 2 March.",
+          "Please find enclosed invoice No. 4471-B for the sum of $1,284.50, which is due for",
+          "payment by 30 April 2026. If payment is not received by that date, a late fee of $45.00",
+          "will be added to the account, as set out in our terms of trade."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        drawer.set_line_pitch(100);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(DrawLines(drawer, c.text, 14).Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0),
+                  0u);
+        const std::vector<std::string> read = SpacedLines(x);
+        EXPECT_EQ(read.size(), c.text.size());
+        for (size_t l = 0; l < read.size() && l < c.text.size(); ++l) {
+            std::string want = c.text[l];
+            std::replace(want.begin(), want.end(), ' ', '_');
+            const std::vector<uint16_t> got_codes(read[l].begin(), read[l].end()),
+                want_codes(want.begin(), want.end());
+            // A letter or two misread (a bold p read D), no more.
+            EXPECT_LE(EditDistance(got_codes, want_codes), 3u) << read[l];
+            EXPECT_EQ(std::count(read[l].begin(), read[l].end(), ','), std::count(want.begin(), want.end(), ','))
+                << read[l];
+            EXPECT_EQ(std::count(read[l].begin(), read[l].end(), '.'), std::count(want.begin(), want.end(), '.'))
+                << read[l];
+        }
+    }
+}
+
+// A book face set close (Cardo at 12 points, lines 1.1 em apart): the p of
+// "repair" and the l of "lighting" below it, and an ascender under a
+// descender further on, share a row, and the graph's search took the box of
+// the other line as a side neighbour. The two lines' chains ran into one
+// line, its boxes merged as overlapping and read as marks ("M\"lImM*" for
+// two lines). Side links between boxes of the dominant height or more stay
+// on boxes that share half their rows: each line reads whole.
+TEST_F(OcrTextPages, LinesSetCloseKeepTheirSideLinksOnTheirLine) {
+    const std::vector<std::string> text = {
+        "Thank you for your letter of 14 March 2026 regarding the repair of the loading dock at our Harrow",
+        "Road warehouse. It covers the repair of the north doors, the new lighting and the replacement of two",
+        "damaged shutters, as agreed with your foreman on 2 March."};
+    PageDrawer drawer("/usr/share/fonts/truetype/cardo/Cardo104s.ttf");
+    ASSERT_TRUE(drawer.ok());
+    drawer.set_line_pitch(110);
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(DrawLines(drawer, text, 12).Image(), 0, kLatinSymbols, 0, nullptr, &counts, nullptr, 0), 0u);
+    const std::vector<std::string> read = SpacedLines(x);
+    ASSERT_EQ(read.size(), text.size());
+    for (size_t l = 0; l < read.size(); ++l) {
+        std::string want = text[l];
+        std::replace(want.begin(), want.end(), ' ', '_');
+        const std::vector<uint16_t> got_codes(read[l].begin(), read[l].end()), want_codes(want.begin(), want.end());
+        EXPECT_LE(EditDistance(got_codes, want_codes), 2u) << read[l];
+    }
+}
+
 // Random words of either case in a handwriting face, lines a line and a
 // half apart: the capitals reach up into the line above as far as its
 // descenders reach down, and their boxes meet. The merge of intersecting

@@ -26,6 +26,10 @@
 // OCRCOMPARE_COMMA_QUOTE=N (tuning only, default off) draws each comma of a
 // prose page as the face's own straight quote with its foot N pixels below
 // the baseline: the short wedge of a comma that hangs little below it.
+
+// OCRCOMPARE_PITCH=F (tuning only, default 1.6) sets the line pitch of a prose
+// page to F em; F = 0 takes the face's own line height (ascender to descender
+// and its line gap), as print set solid to the face's spacing.
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/GlyphLoad.h"
 #include "ocr/dictbuild/CharacterSet.h"
@@ -58,6 +62,9 @@ int g_tighten = 0;
 // Pixels the quote drawn for a comma reaches below the baseline
 // (OCRCOMPARE_COMMA_QUOTE); -1 draws the comma.
 int g_comma_quote = -1;
+
+// The line pitch of prose pages in em (OCRCOMPARE_PITCH); 0 takes the face's own.
+double g_pitch = 1.6;
 
 // The advance the pen moves by after c, whose own advance is `own`.
 int LatinAdvance(char32_t c, int own) {
@@ -171,7 +178,8 @@ struct Page {
 void DrawProse(FT_Face face, const std::vector<std::u32string>& paragraphs, double points, bool latin, bool vertical,
                Page& page, std::u32string& truth) {
     const int em = static_cast<int>(points * kDpi / 72);
-    const int pitch = static_cast<int>(em * 1.6);
+    const int pitch = g_pitch > 0 ? static_cast<int>(em * g_pitch)
+                                  : static_cast<int>((face->size->metrics.height + 63) >> 6);
     auto advance = [&](char32_t c) {
         if (FT_Load_Char(face, c, FT_LOAD_DEFAULT)) return em;
         const int own = static_cast<int>(face->glyph->advance.x >> 6);
@@ -415,6 +423,8 @@ int main(int argc, char** argv) {
 
     if (const char* t = std::getenv("OCRCOMPARE_TIGHTEN")) g_tighten = std::max(0, std::atoi(t));
     if (const char* t = std::getenv("OCRCOMPARE_COMMA_QUOTE")) g_comma_quote = std::max(0, std::atoi(t));
+
+    if (const char* p = std::getenv("OCRCOMPARE_PITCH")) g_pitch = std::max(0.0, std::atof(p));
 
     Page sheet;
     const int stride = sheet.stride;
