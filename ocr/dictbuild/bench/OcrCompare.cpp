@@ -26,7 +26,6 @@
 // OCRCOMPARE_COMMA_QUOTE=N (tuning only, default off) draws each comma of a
 // prose page as the face's own straight quote with its foot N pixels below
 // the baseline: the short wedge of a comma that hangs little below it.
-
 // OCRCOMPARE_PITCH=F (tuning only, default 1.6) sets the line pitch of a prose
 // page to F em; F = 0 takes the face's own line height (ascender to descender
 // and its line gap), as print set solid to the face's spacing.
