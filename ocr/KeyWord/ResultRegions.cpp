@@ -210,7 +210,15 @@ int32_t box_gap_in_direction(const uint16_t a[4], const uint16_t b[4], const Key
         if (b[1] >= a[3] && OverlapX(a, b)) gap = b[1] - a[3];
         break;
     }
-    if (gap >= 0 && limit > 0 && gap > static_cast<int64_t>(resolution) * limit * 50 / 400) return -1;
+    // Below, a box shorter than A is held to the limit from where its top
+    // would stand at A's height, its bottom kept: a number in old-style
+    // figures stands at the x-height (its 3, 4, 5, 7 and 9 descend), and the
+    // line after a label in a book face at 12 pt lay past the quarter inch
+    // by the figures' missing ascent ("949" under TOTAL, 78 pixels at
+    // 300 dpi against the limit's 75). The gap returned stays the boxes'.
+    int32_t held = gap;
+    if (gap > 0 && direction == kGapDown) held = std::max<int32_t>(0, std::min<int32_t>(gap, b[3] - (a[3] - a[1]) - a[3]));
+    if (gap >= 0 && limit > 0 && held > static_cast<int64_t>(resolution) * limit * 50 / 400) return -1;
     return gap;
 }
 

@@ -1920,6 +1920,50 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
     return EndsSentence(line, k - 1) ? 'I' : 0;
 }
 
+// A plain stroke an old-style 1 reads as: I, l, |, or a square bracket of
+// either width (EB Garamond's 1 reads "]" or "］", no 1 among its
+// candidates).
+bool FigureStroke(uint16_t c) {
+    return c == 'I' || c == 'l' || c == '|' || c == ']' || c == '[' || c == 0x816D || c == 0x816E;
+}
+
+// A full-width digit (the forms' pages read figures in either width).
+bool FullDigit(uint16_t c) { return c >= 0x824F && c <= 0x8258; }
+
+// A value of old-style figures that all descend ("553", "57" in EB Garamond
+// at 10 pt) has no figure on the baseline to measure by: where its 5s read
+// J, $ or a semicolon, either width, beside a 3, 4, 5, 7 or 9 read so
+// whose top and bottom they share (within a tenth of its height) and no
+// further from it than 0.4 of that height, in a word of such boxes alone,
+// they are 5s ("JJ3" read "3"). A capital J stands taller than such a
+// figure's part over the baseline, and a lining 5 reads as a digit.
+void FivesBesideDescendingFigures(TextLineNode* line, Promote promote) {
+    const int count = line->count;
+    const auto code = [&](int k) { return line->cands[k].pairs[0].code; };
+    const auto descender = [](uint16_t c) { return c == '3' || c == '4' || c == '5' || c == '7' || c == '9'; };
+    const auto five = [](uint16_t c) { return c == 'J' || c == '$' || c == 0x8190 || c == ';' || c == 0x8147; };
+    for (int first = 0; first < count;) {
+        const CharBoxNode& head = line->chars[first];
+        const int h = head.height, slack = std::max(1, h / 10), spacing = std::max(2, 2 * h / 5);
+        int last = first;
+        bool word = descender(code(first)) || five(code(first)), digit = descender(code(first));
+        while (last + 1 < count) {
+            const CharBoxNode& a = line->chars[last];
+            const CharBoxNode& z = line->chars[last + 1];
+            if (z.x - (a.x + a.width) > spacing) break;
+            ++last;
+            const uint16_t c = code(last);
+            digit = digit || descender(c);
+            word = word && (descender(c) || five(c)) && std::abs(z.y - head.y) <= slack &&
+                   std::abs(z.y + z.height - head.y - h) <= slack && 2 * z.width >= h / 2;
+        }
+        if (word && digit && last > first)
+            for (int k = first; k <= last; ++k)
+                if (five(code(k))) promote(line->cands[k].pairs, kLineCandidates, '5');
+        first = last + 1;
+    }
+}
+
 // Old-style figures read as marks, letters or kanji among figures, on a
 // page read with Japanese scripts beside Latin letters (the forms' pages).
 // EB Garamond Bold at 10 pt reads its descending 5 "J", "$", "＄", ";" or
@@ -1953,11 +1997,17 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
 //   the figures' x-height and standing on the baseline, are 0 and 1; so is
 //   a stroke read "," with the stroke among its candidates ("9183701,5"
 //   at 10 pt: a comma stands no higher than half the x-height).
+// A plain stroke of the figures' height reads "]" as well, a descending 3
+// "}" (the 3 among its candidates), a hyphen "~" and a comma "'" (their
+// mark among the candidates); full-width digits count as digits, and a
+// short stroke gives the baseline where no other figure stands on it.
 void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote promote) {
     if (!(mask & CAT_HALF_DIGIT) || !line->cands || line->count < 2) return;
     constexpr int kMost = 64;
     int bottoms[kMost], shorts[kMost], nb = 0, ns = 0, tall = 0;
     const int count = line->count;
+    int tallest = 0;
+    for (int k = 0; k < count; ++k) tallest = std::max(tallest, static_cast<int>(line->chars[k].height));
     for (int k = 0; k < count; ++k) {
         const CandidatePair* list = line->cands[k].pairs;
         const uint16_t c = list[0].code;
@@ -1965,9 +2015,15 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         bool ring_zero = false;
         if (c == 'o' || c == 'O')
             for (int j = 1; j < kLineCandidates && list[j].code && !ring_zero; ++j) ring_zero = list[j].code == '0';
-        if ((c == '0' || c == '1' || c == '2' || c == '6' || c == '8' || ring_zero) && nb < kMost)
+        // A plain stroke no taller than three quarters of the line's tallest
+        // box is an old-style 1 (a capital I or a small l stands as tall as
+        // the figures that rise over the x-height): "57,175" in EB Garamond
+        // at 10 pt read "J7,I7J", its 7s descending and no other figure on
+        // the baseline.
+        const bool short_stroke = FigureStroke(c) && 4 * box.height <= 3 * tallest;
+        if ((c == '0' || c == '1' || c == '2' || c == '6' || c == '8' || ring_zero || short_stroke) && nb < kMost)
             bottoms[nb++] = box.y + box.height;
-        if ((c == '0' || c == '1' || c == '2' || ring_zero) && ns < kMost) shorts[ns++] = box.height;
+        if ((c == '0' || c == '1' || c == '2' || ring_zero || short_stroke) && ns < kMost) shorts[ns++] = box.height;
         if (c == '6' || c == '8') tall = std::max(tall, static_cast<int>(box.height));
     }
     // A value set after its label on one line may hold no figure standing
@@ -1980,6 +2036,7 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     // letters, they cost EB Garamond 08 at 10 pt two values of the second
     // tree ("4055" read "4", "15053" read "5053").
     const bool from_letters = nb == 0;
+    if (from_letters) FivesBesideDescendingFigures(line, promote);
     if (from_letters)
         for (int k = 0; k < count && nb < kMost; ++k) {
             uint16_t c = line->cands[k].pairs[0].code;
@@ -2009,7 +2066,6 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         const uint16_t c = line->cands[k].pairs[0].code;
         if (c == '3' || c == '4' || c == '5' || c == '7' || c == '9') old_style = descends(line->chars[k]);
     }
-    if (!old_style) return;
     const int overshoot = std::max(1, xheight / 10);
     // The digit a box stands for, or 0.
     const auto figure = [&](int k) -> uint16_t {
@@ -2019,11 +2075,44 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         if (c >= 0x889F && c <= 0x9872)
             for (int j = 1; j < kLineCandidates && line->cands[k].pairs[j].code && !four; ++j)
                 four = line->cands[k].pairs[j].code == '+';
-        if ((!five && !four) || (from_letters && !four)) return 0;
+        // A descending 3 read as a closing brace, either width, with the 3
+        // among its candidates ("8o},143" for "803,143").
+        bool three = false;
+        if (c == '}' || c == 0x8170)
+            for (int j = 1; j < kLineCandidates && line->cands[k].pairs[j].code && !three; ++j)
+                three = line->cands[k].pairs[j].code == '3';
+        if ((!five && !four && !three) || (from_letters && !four)) return 0;
         const CharBoxNode& box = line->chars[k];
         const int up = base - box.y;
         if (up > xheight + overshoot || 5 * up < 4 * xheight || !descends(box) || 2 * box.width < xheight) return 0;
-        return five ? '5' : '4';
+        return five ? '5' : four ? '4' : '3';
+    };
+    // A line whose only descending figures are misread ("IJ2" for "152",
+    // "2O2.O-O}-O}" for "2020-03-03") is told old-style by those boxes: a
+    // box of the figures' x-height reaching a sixth of its height below
+    // their baseline.
+    for (int k = 0; k < count && !old_style; ++k) old_style = figure(k) != 0;
+    if (!old_style) return;
+    // A date's or a number's mark misread inside a word of figures: a
+    // hyphen read as a tilde (a flat box in the x-height's middle, the
+    // hyphen among its candidates: "07~2264~6633" at 12 pt) and a comma
+    // read as a quote (its foot under the baseline, the comma among its
+    // candidates: "357'304").
+    const auto mark_figure = [&](int k) -> uint16_t {
+        const CandidatePair* list = line->cands[k].pairs;
+        const uint16_t c = list[0].code;
+        if (c != '~' && c != '\'') return 0;
+        const uint16_t want = c == '~' ? '-' : ',';
+        bool held = false;
+        for (int j = 1; j < kLineCandidates && list[j].code && !held; ++j)
+            held = list[j].code == want || (want == ',' && list[j].code == 0x8143);
+        if (!held) return 0;
+        const CharBoxNode& box = line->chars[k];
+        if (want == '-') {
+            const int top = base - box.y, bottom = base - (box.y + box.height);
+            return 4 * box.height <= xheight && 5 * bottom >= xheight && 5 * top <= 4 * xheight ? '-' : 0;
+        }
+        return box.y + box.height > base && 2 * (base - box.y) <= xheight ? ',' : 0;
     };
     const auto number_part = [&](int n) {
         const uint16_t c = line->cands[n].pairs[0].code;
@@ -2031,7 +2120,7 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         // prolonged sound mark (ｰ, ー).
         const bool mark = c == ',' || c == '.' || c == '-' || c == '/' || c == ':' || c == 0x00B0 || c == 0x815B ||
                           c == 0x815D || c == 0x817C || c == 0x8143 || c == 0x8144 || c == 0x815E || c == 0x8146;
-        return HalfDigit(c) || mark || figure(n) != 0;
+        return HalfDigit(c) || FullDigit(c) || mark || figure(n) != 0 || mark_figure(n) != 0;
     };
     // A ring or a plain stroke of the figures' x-height, standing on the
     // baseline, in a word of figures: its 0 and its 1.
@@ -2039,7 +2128,7 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         const CandidatePair* list = line->cands[k].pairs;
         const uint16_t c = list[0].code;
         const bool ring = c == 'o' || c == 'O', comma = c == ',';
-        if (from_letters || (!ring && !comma && c != 'I' && c != 'l' && c != '|')) return 0;
+        if (from_letters || (!ring && !comma && !FigureStroke(c))) return 0;
         const CharBoxNode& box = line->chars[k];
         if (box.height > xheight + overshoot || 5 * box.height < 4 * xheight) return 0;
         if (std::abs(box.y + box.height - base) > overshoot) return 0;
@@ -2088,12 +2177,16 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
             ++last;
         bool digit = false, figures = true;
         for (int k = first; k <= last && figures; ++k) {
-            digit = digit || HalfDigit(line->cands[k].pairs[0].code);
+            digit = digit || HalfDigit(line->cands[k].pairs[0].code) || FullDigit(line->cands[k].pairs[0].code);
             figures = number_part(k) || short_figure(k) != 0 || foot(k);
         }
         if (digit && figures)
-            for (int k = first; k <= last; ++k)
-                if (const uint16_t d = short_figure(k)) promote(line->cands[k].pairs, kLineCandidates, d);
+            for (int k = first; k <= last; ++k) {
+                if (const uint16_t d = short_figure(k))
+                    promote(line->cands[k].pairs, kLineCandidates, d);
+                else if (const uint16_t m = mark_figure(k))
+                    promote(line->cands[k].pairs, kLineCandidates, m);
+            }
         first = last + 1;
     }
 }

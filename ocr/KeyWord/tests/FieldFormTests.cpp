@@ -1646,6 +1646,37 @@ TEST_F(FieldForms, AnOldStyleTwosPartedFootKeepsTheDatesFigures) {
     ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, 9, en, 12, 300), Key::Dated, "delivery note, seed 9");
 }
 
+// EB Garamond's old-style figures where no figure of a word reads as one on
+// the baseline, or a word holds a misread that broke it: at 10 points its 1
+// reads "]" or "］" ("］o754642" lost the order number), and with no 0, 1
+// or 2 read so a line's descending 7s gave it no baseline ("J7,I7J" for
+// "57,175"); its 5s read J beside a 3 as tall as they ("JJ3" for "553");
+// at 12 points a phone number's hyphen reads "~" ("07~2264~6633", not
+// found) and a date's 1s stayed "I" beside its 2's parted foot. Each is its
+// figure or mark now.
+TEST_F(FieldForms, OldStyleFiguresWithNoFigureOnTheBaselineStayInTheirNumbers) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 12, en, 10, 300), Key::Order, "invoice, seed 12, 10 pt");
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 43, en, 10, 300), Key::Tax, "invoice, seed 43, 10 pt");
+    ExpectField(fieldtest::MakeFieldForm(Layout::InvoiceEn, 19, en, 10, 300), Key::Total, "invoice, seed 19, 10 pt");
+    ExpectField(fieldtest::MakeFieldForm(Layout::OrderCellsEn, 1, en, 12, 300), Key::Tel, "order form, seed 1, 12 pt");
+    ExpectField(fieldtest::MakeFieldForm(Layout::OrderCellsEn, 16, en, 12, 300), Key::Dated,
+                "order form, seed 16, 12 pt");
+}
+
+// A number in old-style figures on the line below its label stands at the
+// x-height, most of its figures descending: in EB Garamond at 12 points the
+// delivery note's total "949" lay 78 pixels under its label, past the
+// quarter inch (75) its definition allows, and was not found. The line is
+// held to the limit from where its top would stand at its label's height.
+TEST_F(FieldForms, AValueInOldStyleFiguresBelowItsLabelIsFound) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, 5, en, 12, 300), Key::Total, "delivery note, seed 5");
+    ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, 10, en, 12, 300), Key::Total, "delivery note, seed 10");
+}
+
 // The O of a label read as a zero in both widths, or as a zero and then the
 // small letter, on the half-resolution keyword page: in Open Sans Condensed
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",

@@ -708,6 +708,17 @@ TEST(DirectionalGap, FollowsTheDirectionAndItsLimit) {
         {{210, 160, 220, 170}, kGapRight, -1},  // below, not beside
     };
     for (const Case& c : cases) EXPECT_EQ(box_gap_in_direction(a, c.b, &k, 400, c.direction), c.gap) << c.b[0];
+    // Below within 1/8 inch (50 px): a box shorter than A (a number in
+    // old-style figures under its label) is held to the limit from where its
+    // top would stand at A's height; the gap returned stays the boxes'.
+    k.limits[kDown] = 1;
+    const Case below[] = {
+        {{150, 210, 160, 220}, kGapDown, 60},  // 20 from its top raised to A's height
+        {{150, 210, 160, 260}, kGapDown, -1},  // as tall as A, 60 past A
+        {{150, 231, 160, 251}, kGapDown, -1},  // 51 from its raised top, 81 from its own
+        {{150, 229, 160, 249}, kGapDown, 79},
+    };
+    for (const Case& c : below) EXPECT_EQ(box_gap_in_direction(a, c.b, &k, 400, c.direction), c.gap) << c.b[1];
 }
 
 // A document of placed characters; freed as the engine frees documents.
