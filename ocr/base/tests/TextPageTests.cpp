@@ -1940,6 +1940,24 @@ TEST_F(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
                          {"The visit is planned for Tuesday, 9 June 2026, between 8:30 and noon."}, kLatinSymbols);
 }
 
+// Old-style figures in numbers without a digit read as such: a 9 read 9
+// before rings ("goo", "go days"), a 3 after the hook of an f ("ofg.5",
+// "ofg1"), a number beside a currency or percent sign ("$Joo", "$IJo",
+// "go%", "o%").
+TEST_F(OcrTextPages, OldStyleFiguresBesideSignsAreDigits) {
+    const std::string garamond = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
+    const std::string garamond08 = "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf";
+    const std::vector<std::string> nines = {"Call 07700 900 415, or pay within 90 days; we go on 9 June."};
+    ExpectLatinLines(x, garamond.c_str(), 12, nines, kLatinSymbols);
+    const std::vector<std::string> signs = {
+        "The labour of 3.5 hours at $65.00 an hour, due by the end of 31 March,",
+        "to spread the cost over 3, 6 or 12 months at 0% interest.",
+        "Orders over $500 are delivered free, of which $150 was paid,",
+        "with costs of $150,500 and a margin of 30%. We go to the office."};
+    ExpectLatinLines(x, garamond08.c_str(), 10, signs, kLatinSymbols);
+    ExpectLatinLines(x, garamond.c_str(), 10, signs, kLatinSymbols);
+}
+
 // A monospaced face sets each letter in its own cell; two boxes a cell
 // apart read together as one letter ("wi" and "hi" read m, "ic" %, "cc" a
 // quote) are two letters.
