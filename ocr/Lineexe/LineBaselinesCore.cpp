@@ -1769,10 +1769,14 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
     // threshold of a line of few small round letters may stand at the
     // capitals (Gentium Plus at 10 pt: 26 pixels, the capitals 26, the
     // capital J of "Mr. J." 27 above the baseline). Without the capitals'
-    // height, no taller than the x-height and a round letter's overshoot.
+    // height, no taller than the x-height and a round letter's overshoot;
+    // a line of too few letters to give its x-height takes the threshold
+    // `t` for it (EB Garamond at 12 pt: a paragraph's last line "April at
+    // 11:15." read "II:IJ.", its strokes 21 pixels high, the threshold 22).
     auto low = [&](int h) {
         if (s.capital) return h + std::max(2, s.capital / 10) <= s.capital && (!s.ascender || h < s.ascender);
-        return s.xheight && h <= s.xheight + std::max(1, s.xheight / 10);
+        const int xheight = s.xheight ? s.xheight : t;
+        return xheight > 0 && h <= xheight + std::max(1, xheight / 10);
     };
     auto kind = [&](int n) {
         // A box after k not yet through the pass: a quote on the baseline

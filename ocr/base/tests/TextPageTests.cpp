@@ -1956,6 +1956,12 @@ TEST_F(OcrTextPages, OldStyleFiguresBesideSignsAreDigits) {
         "with costs of $150,500 and a margin of 30%. We go to the office."};
     ExpectLatinLines(x, garamond08.c_str(), 10, signs, kLatinSymbols);
     ExpectLatinLines(x, garamond.c_str(), 10, signs, kLatinSymbols);
+    // A paragraph's last line of too few letters to give its x-height: its
+    // old-style 1s and 5 stood no lower than a height it did not have
+    // ("II:IJ.").
+    const std::vector<std::string> short_line = {
+        "The budget was approved by five votes, and the next meeting was set for 14", "April at 11:15."};
+    ExpectLatinLines(x, garamond.c_str(), 12, short_line, kLatinSymbols);
 }
 
 // A monospaced face sets each letter in its own cell; two boxes a cell
