@@ -600,7 +600,8 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     // number's word ends there at half the threshold (NumberWordEnds). An
     // old-style 3 reaches below the baseline as a g does, and "of 3.5" read
     // "ofg.5", "of 31 March" "ofg1" (EB Garamond at 10 pt).
-    if ((code == '3' || code == '8' || code == '9') && nb == k - 1 && line.cands[nb].pairs[0].code == 'f' &&
+    const bool figure_of_a_g = code == '3' || code == '8' || code == '9';
+    if (figure_of_a_g && k > 0 && nb == k - 1 && line.cands[nb].pairs[0].code == 'f' &&
         NumberWordEnds(line, nb, word_gap, 0))
         nb = -1;
     auto case_pair = [](uint16_t l) {
