@@ -1331,9 +1331,13 @@ uint16_t DollarBeforeDigits(const TextLineNode& line, int k, int word_gap, uint3
 // the rules of LetterAmongLetters.
 uint16_t StrokeOnTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
     const CandidatePair* list = line.cands[k].pairs;
-    if (list[0].code != '\'' || !b.has_bottom) return 0;
+    if ((list[0].code != '\'' && list[0].code != ',') || !b.has_bottom) return 0;
     const CharBoxNode& c = line.chars[k];
     if (c.height * 5 < t * 3) return 0;
+    // A comma no taller than the x-height (a round letter's overshoot
+    // allowed) standing on the baseline: a comma hangs from it, and one taller
+    // is a figure's ring on a tail (FigureReadAsAComma).
+    if (list[0].code == ',' && c.height > t + std::max(1, t / 10)) return 0;
     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
     if (std::abs(c.y + c.height - 1 - base) * 6 > c.height) return 0;
     // Beside a digit the 1 among them, else the first of them.
@@ -1783,7 +1787,7 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
         // A box after k not yet through the pass: a quote on the baseline
         // as the stroke it is taken for (the old-style 1 reads one).
         uint16_t c = line.cands[n].pairs[0].code;
-        if (n > k && c == '\'')
+        if (n > k && (c == '\'' || c == ','))
             if (const uint16_t stroke = StrokeOnTheBaseline(line, n, t, b)) c = stroke;
         const CharBoxNode& box = line.chars[n];
         if (HalfDigit(c)) return 4;

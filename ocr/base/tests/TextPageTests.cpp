@@ -1962,6 +1962,14 @@ TEST_F(OcrTextPages, OldStyleFiguresBesideSignsAreDigits) {
     const std::vector<std::string> short_line = {
         "The budget was approved by five votes, and the next meeting was set for 14", "April at 11:15."};
     ExpectLatinLines(x, garamond.c_str(), 12, short_line, kLatinSymbols);
+    // An old-style 1 read as a comma at 11 pt, standing on the baseline at
+    // the x-height where a comma hangs from it (",.5%", "$2,5,000").
+    ExpectLatinLines(x, garamond.c_str(), 11,
+                     {"The quarterly report shows sales of $215,000, up 1.5% on last year, with costs of $150,500 "
+                      "and a margin of 30%. We shipped",
+                      "10,500 units in 90 days, and returns fell from 3.0% to 2.5%.",
+                      "printed 10:05 on 9 January 2026, with 500 copies to follow."},
+                     kLatinSymbols);
 }
 
 // A monospaced face sets each letter in its own cell; two boxes a cell
