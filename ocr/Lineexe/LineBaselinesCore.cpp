@@ -512,6 +512,8 @@ bool DescendsBelowANeighbour(const TextLineNode& line, int k, int t, int word_ga
 
 bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
 
+bool NumberWordEnds(const TextLineNode& line, int left, int word_gap, int digit_width);
+
 // A 0, a bar | or a capital I read among letters. The classifier cannot
 // tell 0 from o and O, nor a bar or I from l, in the faces whose o is narrow
 // and whose l is a plain stroke (condensed and light sans faces: "0f",
@@ -592,7 +594,16 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     // kept itself beside a digit. Its neighbour counts as the o it is.
     // A number's 1 read as a bar stands beside its 0 at a word's end, or
     // before other digits.
-    const int nb = in_word(-1), na = in_word(1);
+    int nb = in_word(-1);
+    const int na = in_word(1);
+    // A figure after an f: the f's hook reaches over the word gap, and a
+    // number's word ends there at half the threshold (NumberWordEnds). An
+    // old-style 3 reaches below the baseline as a g does, and "of 3.5" read
+    // "ofg.5", "of 31 March" "ofg1" (EB Garamond at 10 pt).
+    const bool figure_of_a_g = code == '3' || code == '8' || code == '9';
+    if (figure_of_a_g && k > 0 && nb == k - 1 && line.cands[nb].pairs[0].code == 'f' &&
+        NumberWordEnds(line, nb, word_gap, 0))
+        nb = -1;
     auto case_pair = [](uint16_t l) {
         for (const CasePair& r : case_pairs_half)
             if (l == r.small || l == r.capital) return true;
@@ -1320,9 +1331,13 @@ uint16_t DollarBeforeDigits(const TextLineNode& line, int k, int word_gap, uint3
 // the rules of LetterAmongLetters.
 uint16_t StrokeOnTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
     const CandidatePair* list = line.cands[k].pairs;
-    if (list[0].code != '\'' || !b.has_bottom) return 0;
+    if ((list[0].code != '\'' && list[0].code != ',') || !b.has_bottom) return 0;
     const CharBoxNode& c = line.chars[k];
     if (c.height * 5 < t * 3) return 0;
+    // A comma no taller than the x-height (a round letter's overshoot
+    // allowed) standing on the baseline: a comma hangs from it, and one taller
+    // is a figure's ring on a tail (FigureReadAsAComma).
+    if (list[0].code == ',' && c.height > t + std::max(1, t / 10)) return 0;
     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
     if (std::abs(c.y + c.height - 1 - base) * 6 > c.height) return 0;
     // Beside a digit the 1 among them, else the first of them.
@@ -1736,7 +1751,9 @@ uint16_t StrokeRun(const TextLineNode& line, int k, int word_gap, const uint16_t
 // the J alone too ("J pm": a capital J rises to the capitals, a j has its
 // dot), the g, whose shape is the letter's as much as the 9's ("go"), only
 // beside a short stroke, a digit or such a J. A 9 read so, its place the
-// g's, is kept 9 in such a word. A word of letters is left.
+// g's, is kept 9 in such a word. A dollar or percent sign in the word makes
+// it a number as a figure does ("$Joo", "go%", "o%": no word of letters
+// holds one). A word of letters is left.
 // Returns the digit, or 0 where the rule does not apply. Latin lines only,
 // as the rules of LetterAmongLetters.
 uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word_gap, const StrokeHeights& s,
@@ -1748,6 +1765,15 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
             if (list[j].code == digit) return true;
         return false;
     };
+    // Whether `other` is among box n's later candidates within `percent` of
+    // the first distance.
+    auto near = [&](int n, uint16_t other, int percent) {
+        const CandidatePair* list = line.cands[n].pairs;
+        for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+            if (list[j].code == other)
+                return static_cast<int>(list[j].dist) * 100 <= static_cast<int>(list[0].dist) * percent;
+        return false;
+    };
     // 1 for a short stroke, 2 for a ring, 3 for a descending J, 4 for a
     // digit, 5 for a mark of numbers, 6 for a descending g (which tells
     // nothing of its word), 0 for anything else.
@@ -1756,16 +1782,20 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
     // threshold of a line of few small round letters may stand at the
     // capitals (Gentium Plus at 10 pt: 26 pixels, the capitals 26, the
     // capital J of "Mr. J." 27 above the baseline). Without the capitals'
-    // height, no taller than the x-height and a round letter's overshoot.
+    // height, no taller than the x-height and a round letter's overshoot;
+    // a line of too few letters to give its x-height takes the threshold
+    // `t` for it (EB Garamond at 12 pt: a paragraph's last line "April at
+    // 11:15." read "II:IJ.", its strokes 21 pixels high, the threshold 22).
     auto low = [&](int h) {
         if (s.capital) return h + std::max(2, s.capital / 10) <= s.capital && (!s.ascender || h < s.ascender);
-        return s.xheight && h <= s.xheight + std::max(1, s.xheight / 10);
+        const int xheight = s.xheight ? s.xheight : t;
+        return xheight > 0 && h <= xheight + std::max(1, xheight / 10);
     };
     auto kind = [&](int n) {
         // A box after k not yet through the pass: a quote on the baseline
         // as the stroke it is taken for (the old-style 1 reads one).
         uint16_t c = line.cands[n].pairs[0].code;
-        if (n > k && c == '\'')
+        if (n > k && (c == '\'' || c == ','))
             if (const uint16_t stroke = StrokeOnTheBaseline(line, n, t, b)) c = stroke;
         const CharBoxNode& box = line.chars[n];
         if (HalfDigit(c)) return 4;
@@ -1802,9 +1832,15 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
         return up > 0 && up <= t + std::max(1, t / 10) && low(up) && (box.height - up) * 6 >= box.height;
     }();
     if (own < 1 || (own == 4 && !old_style_nine) || own == 5) return 0;
+    // A 9 read so, g not close behind it among its candidates (within 1.4
+    // times its distance), before rings that hold 0 among theirs is the 9 of
+    // a number: "900" and "90 days" read "goo" and "go days" (EB Garamond at
+    // 10-12 pt: 9 at 1,106, g at 2,519), the g rules of LetterAmongLetters
+    // taking the rings after it for letters. No bare ring counts (below).
+    const bool plain_nine = old_style_nine && !near(k, 'g', 140);
     int evidence = 0;  // short strokes, descending figures and digits besides box k
     int rings = 0;
-    bool bare_ring = own == 7, digit = own == 4;
+    bool bare_ring = own == 7, digit = own == 4, sign = false;
     int first = k, last = k;
     for (int step = -1; step <= 1; step += 2)
         for (int from = k, n = k + step; n >= 0 && n < line.count; from = n, n += step) {
@@ -1814,10 +1850,12 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
             (step < 0 ? first : last) = n;
             bare_ring = bare_ring || v == 7;
             digit = digit || v == 4;
+            const uint16_t c = line.cands[n].pairs[0].code;
+            sign = sign || c == '$' || c == '%';
             if (v == 2 || v == 7) ++rings;
             else if (v != 5 && v != 6) ++evidence;
         }
-    if (bare_ring && !digit) {
+    if (bare_ring && !digit && !sign) {
         bool inner_mark = false;
         for (int n = first; n < last && !inner_mark; ++n) {
             const uint16_t c = line.cands[n].pairs[0].code;
@@ -1830,11 +1868,11 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
             return '1';
         case 2:
         case 7:
-            return evidence ? '0' : 0;
+            return evidence || sign ? '0' : 0;
         case 3:
             return '5';
         default:
-            return evidence ? '9' : 0;
+            return evidence || sign || (plain_nine && rings && !bare_ring) ? '9' : 0;
     }
 }
 

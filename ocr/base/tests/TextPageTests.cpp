@@ -2018,6 +2018,38 @@ TEST_F(OcrTextPages, OldStyleFiguresInNumbersAreDigits) {
                          {"The visit is planned for Tuesday, 9 June 2026, between 8:30 and noon."}, kLatinSymbols);
 }
 
+// Old-style figures in numbers without a digit read as such: a 9 read 9
+// before rings ("goo", "go days"), a 3 after the hook of an f ("ofg.5",
+// "ofg1"), a number beside a currency or percent sign ("$Joo", "$IJo",
+// "go%", "o%").
+TEST_F(OcrTextPages, OldStyleFiguresBesideSignsAreDigits) {
+    const std::string garamond = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
+    const std::string garamond08 = "/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf";
+    const std::vector<std::string> nines = {"Call 07700 900 415, or pay within 90 days; we go on 9 June."};
+    ExpectLatinLines(x, garamond.c_str(), 12, nines, kLatinSymbols);
+    const std::vector<std::string> signs = {
+        "The labour of 3.5 hours at $65.00 an hour, due by the end of 31 March,",
+        "to spread the cost over 3, 6 or 12 months at 0% interest.",
+        "Orders over $500 are delivered free, of which $150 was paid,",
+        "with costs of $150,500 and a margin of 30%. We go to the office."};
+    ExpectLatinLines(x, garamond08.c_str(), 10, signs, kLatinSymbols);
+    ExpectLatinLines(x, garamond.c_str(), 10, signs, kLatinSymbols);
+    // A paragraph's last line of too few letters to give its x-height: its
+    // old-style 1s and 5 stood no lower than a height it did not have
+    // ("II:IJ.").
+    const std::vector<std::string> short_line = {
+        "The budget was approved by five votes, and the next meeting was set for 14", "April at 11:15."};
+    ExpectLatinLines(x, garamond.c_str(), 12, short_line, kLatinSymbols);
+    // An old-style 1 read as a comma at 11 pt, standing on the baseline at
+    // the x-height where a comma hangs from it (",.5%", "$2,5,000").
+    ExpectLatinLines(x, garamond.c_str(), 11,
+                     {"The quarterly report shows sales of $215,000, up 1.5% on last year, with costs of $150,500 "
+                      "and a margin of 30%. We shipped",
+                      "10,500 units in 90 days, and returns fell from 3.0% to 2.5%.",
+                      "printed 10:05 on 9 January 2026, with 500 copies to follow."},
+                     kLatinSymbols);
+}
+
 // A monospaced face sets each letter in its own cell; two boxes a cell
 // apart read together as one letter ("wi" and "hi" read m, "ic" %, "cc" a
 // quote) are two letters.
