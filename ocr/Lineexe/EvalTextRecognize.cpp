@@ -5,6 +5,7 @@
 #include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/LineBaselines.h"
 #include "ocr/Lineexe/LineRecogniserSteps.h"
+#include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SizeGroups.h"
@@ -110,7 +111,8 @@ int eval_text_recognize_lines(OcrTextEvaluation* evaluation, TextLineNode* lines
         // Split, order, vertical merge; hypotheses and their classification; the path.
         const int grp = frame.groups[i].group;
         std::memset(hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
-        r = line_rec_cut_line(line, vertical, frame, grp, image, width, height, work_buffer);
+        r = line_rec_cut_line(line, vertical, frame, grp, image, width, height, work_buffer,
+                              overhang_split_applies(g->category_word));
         if (r != REC_OK) return status.fail(r);
         LineRecHypotheses found;
         r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, image, width, height, nullptr, false,

@@ -9,6 +9,7 @@
 #include "ocr/Lineexe/LeastForms.h"
 #include "ocr/Lineexe/LineBaselines.h"
 #include "ocr/Lineexe/LineRecogniserSteps.h"
+#include "ocr/Lineexe/OverhangSplit.h"
 #include "ocr/base/LineRecords.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/SizeGroups.h"
@@ -159,7 +160,8 @@ int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& a, LangPathParams
         if (sjis_checks) g->category_word |= g->twin_categories;
         const int grp = frame.groups[i].group;
         std::memset(hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
-        r = line_rec_cut_line(line, vertical, frame, grp, a.image, a.width, a.rows, a.work_buffer);
+        r = line_rec_cut_line(line, vertical, frame, grp, a.image, a.width, a.rows, a.work_buffer,
+                              overhang_split_applies(g->category_word));
         if (r != REC_OK) return status.fail(r);
         LineRecHypotheses found;
         r = line_rec_classify_line(hyps, line, vertical, frame, grp, ncand, a.image, a.width, a.rows, nullptr, false,

@@ -195,9 +195,9 @@ int32_t line_rec_prepare(const TextLineNode* lines, int vertical, int char_heigh
 }
 
 int32_t line_rec_cut_line(TextLineNode* line, int vertical, const LineRecogniserFrame& f, int grp,
-                          const uint8_t* image, int width, int rows, uint16_t* work_buffer) {
+                          const uint8_t* image, int width, int rows, uint16_t* work_buffer, bool latin) {
     int32_t r = split_touching_chars(line, vertical, f.group_width, f.group_height, grp, image, width, rows,
-                                     work_buffer);
+                                     work_buffer, latin && !vertical);
     if (r != REC_OK) return r;
     if (line->count > 0) {
         line->chars = boxes_sort_link(line->chars, vertical, line->count, &r);

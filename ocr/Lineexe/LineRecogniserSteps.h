@@ -66,8 +66,9 @@ int32_t line_rec_prepare(const TextLineNode* lines, int vertical, int char_heigh
 // Cuts the touching characters of a line of size group grp, puts its boxes in
 // reading order and, on a vertical line, merges its fragments. REC_OK or
 // the failing status (REC_NO_MEMORY); the line keeps valid boxes.
+// `latin`: the page reads Latin letters only (`overhang_split_applies`).
 int32_t line_rec_cut_line(TextLineNode* line, int vertical, const LineRecogniserFrame& frame, int grp,
-                          const uint8_t* image, int width, int rows, uint16_t* work_buffer);
+                          const uint8_t* image, int width, int rows, uint16_t* work_buffer, bool latin = false);
 
 // The hypotheses of one cut line, classified.
 struct LineRecHypotheses {

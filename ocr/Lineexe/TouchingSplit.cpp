@@ -261,8 +261,27 @@ void trim_piece_rows(const uint8_t* image, int image_width, int y, int height, i
     *bottom = height - 1 - last;
 }
 
+int latin_letter_height(const TextLineNode* line, int u) {
+    // Boxes of a line are few (a line holds at most some hundred), so their
+    // heights are counted into a small histogram on the stack.
+    constexpr int kMaxHeight = 512;
+    if (u <= 0 || 4 * u / 3 >= kMaxHeight) return u;
+    uint16_t counts[kMaxHeight] = {};
+    int n = 0;
+    const CharBoxNode* b = line->chars;
+    for (int k = 0; b && k < line->count; ++k, b = b->next)
+        if (b->height >= u && b->height <= 4 * u / 3) ++counts[b->height], ++n;
+    if (n < 3) return u;
+    // The upper quartile: the ascenders where the line has them (its
+    // capitals stand a few pixels lower in a book face).
+    for (int h = 4 * u / 3, seen = 0; h >= u; --h)
+        if ((seen += counts[h]) * 4 >= n) return h;
+    return u;
+}
+
 int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t*, const uint16_t* group_height, int g,
-                             const uint8_t* image, int image_width, int image_height, uint16_t* projection) {
+                             const uint8_t* image, int image_width, int image_height, uint16_t* projection,
+                             bool latin) {
     const int u = std::max<int>(group_height[g], 5);
     int count = 0;
     for (const CharBoxNode* b = line->chars; b && count < line->count; b = b->next) ++count;
@@ -309,7 +328,16 @@ int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t*, 
         edges.bottom[k] = static_cast<int16_t>(vertical ? b.x + b.width - 1 : b.y + b.height - 1);
     }
 
-    const int selected = vertical ? split_select_v(line, u, rects, indexes) : split_select_h(line, u, rects, indexes);
+    // The page's character size is its boxes' dominant height raised to
+    // three quarters of its tallest box, so it follows the page's brackets
+    // and dollar signs: without them it falls below the capitals of a Latin
+    // line, and a single wide capital of a bold or wide face passed for two
+    // touching letters and was cut (Linux Libertine Bold at 10-12 pt, size
+    // 30 against capitals of 31-33: W read I" in "Whitlock"). A Latin line's
+    // long boxes are taken against its own letter height where that is the
+    // greater; the cuts keep the group's size.
+    const int su = latin ? std::max(u, latin_letter_height(line, u)) : u;
+    const int selected = vertical ? split_select_v(line, u, rects, indexes) : split_select_h(line, su, rects, indexes);
     const int extent = vertical ? image_height : image_width;
     CharBoxNode* tail = count ? &sorted[count - 1] : nullptr;
     int made = 0;

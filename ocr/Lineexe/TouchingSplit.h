@@ -37,9 +37,17 @@ struct SplitEdges {
 // width along the line (at least 5). `projection` holds one counter per
 // image column (per image row for vertical lines). REC_OK or REC_NO_MEMORY;
 // the line keeps a valid sorted array whenever its boxes were copied.
+// `latin` (horizontal lines of Latin text): a box is taken as long against
+// the line's own letter height where that stands above the group's size
+// (`latin_letter_height`).
 int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t* group_width,
                              const uint16_t* group_height, int g, const uint8_t* image, int image_width,
-                             int image_height, uint16_t* projection);
+                             int image_height, uint16_t* projection, bool latin = false);
+
+// The height of a horizontal Latin line's capitals and ascenders measured
+// from its boxes: the upper quartile of the heights of those at least u and
+// at most 4u/3 high, where three or more are; else u.
+int latin_letter_height(const TextLineNode* line, int u);
 
 // The boxes to split of the sorted line: their rectangles and indexes; the
 // number of them.

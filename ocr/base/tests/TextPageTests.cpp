@@ -3857,3 +3857,17 @@ TEST(DrawnPages, AFaceWhoseHintingFailsIsDrawnUnhinted) {
     ASSERT_EQ(page.chars.size(), 1u);
     EXPECT_EQ(page.chars[0].size(), 12u);  // every character but the spaces holds ink
 }
+
+// The page's character size follows its tallest box (three quarters of
+// it): a page of prose without brackets or dollar signs takes a size under
+// the capitals of a bold or wide book face, and its single wide W or M passed
+// for two touching letters and was cut ("I\"hitlock", "VVe", "11ichael").
+// A Latin line's long boxes are measured against its own letter height.
+TEST_F(OcrTextPages, WideCapitalsOfAPageWithoutBracketsStayWhole) {
+    const std::vector<std::string> text = {"Dear Mr Whitlock, We thank you for your letter of 18 March.",
+                                           "We have checked the invoice you mention, Invoice No. 4817.",
+                                           "Yours sincerely, Michael Kowalski, Manchester M1 8HJ."};
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/linux-libertine/LinLibertine_RB.otf", 12, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/junicode/JunicodeTwoBeta-SemiExpanded.otf", 12, text,
+                     kLatinSymbols);
+}
