@@ -775,15 +775,10 @@ TEST_F(OcrTextPages, LinesOfCapitalsKeepTheirCapitals) {
     }
 }
 
-// Draws the lines in the face at the size (each Latin advance `closer`
-// pixels shorter, as tightly set print) and asks each back as drawn, its
-// spaces left out (a character past ASCII reads '#').
-void ExpectLatinLines(Engine& x, const char* face, double points, const std::vector<std::string>& text,
-                      uint32_t category, int closer = 0) {
-    SCOPED_TRACE(std::string(face) + " " + std::to_string(points) + " closer " + std::to_string(closer));
-    PageDrawer drawer(face);
-    ASSERT_TRUE(drawer.ok());
-    drawer.set_latin_tightening(closer);
+// Draws the lines with the drawer at the size and asks each back as drawn,
+// its spaces left out (a character past ASCII reads '#').
+void ExpectLatinLinesOf(Engine& x, const PageDrawer& drawer, double points, const std::vector<std::string>& text,
+                        uint32_t category) {
     const DrawnPage page = DrawLines(drawer, text, points);
     std::vector<std::vector<ReadChar>> read;
     ASSERT_TRUE(x.ReadLines(page, category, text.size(), &read));
@@ -794,6 +789,15 @@ void ExpectLatinLines(Engine& x, const char* face, double points, const std::vec
             if (ch != ' ') want += ch;
         EXPECT_EQ(got, want);
     }
+}
+
+void ExpectLatinLines(Engine& x, const char* face, double points, const std::vector<std::string>& text,
+                      uint32_t category, int closer = 0) {
+    SCOPED_TRACE(std::string(face) + " " + std::to_string(points) + " closer " + std::to_string(closer));
+    PageDrawer drawer(face);
+    ASSERT_TRUE(drawer.ok());
+    drawer.set_latin_tightening(closer);
+    ExpectLatinLinesOf(x, drawer, points, text, category);
 }
 
 // Letters whose strokes meet form one component narrower than the
@@ -3799,16 +3803,7 @@ TEST_F(OcrTextPages, CommasOnTheBaselineAreNoQuotes) {
                                            "Buyers in Leeds, York, Hull and Bradford may collect, free."};
     const auto expect = [&](const PageDrawer& drawer, double points) {
         SCOPED_TRACE(points);
-        const DrawnPage page = DrawLines(drawer, text, points);
-        std::vector<std::vector<ReadChar>> read;
-        ASSERT_TRUE(x.ReadLines(page, kLatinSymbols, text.size(), &read));
-        for (size_t l = 0; l < text.size(); ++l) {
-            std::string got, want;
-            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
-            for (char ch : text[l])
-                if (ch != ' ') want += ch;
-            EXPECT_EQ(got, want);
-        }
+        ExpectLatinLinesOf(x, drawer, points, text, kLatinSymbols);
         ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols, {points});
     };
     PageDrawer wedge("/usr/share/fonts/opentype/mplus/Mplus1Code-Regular.otf");
