@@ -1785,10 +1785,19 @@ uint16_t FigureInAWordOfFigures(const TextLineNode& line, int k, int t, int word
     // height, no taller than the x-height and a round letter's overshoot;
     // a line of too few letters to give its x-height takes the threshold
     // `t` for it (EB Garamond at 12 pt: a paragraph's last line "April at
-    // 11:15." read "II:IJ.", its strokes 21 pixels high, the threshold 22).
+    // 11:15." read "II:IJ.", its strokes 21 pixels high, the threshold 22)
+    // where it holds a small letter: a line of capitals alone has them at
+    // the threshold, and a table cell's "UNIT" read "UN1T" (URW Gothic at
+    // 200 dpi).
+    const bool small_letter = [&] {
+        if (s.capital || s.xheight) return false;
+        for (int n = 0; n < line.count; ++n)
+            if (const uint16_t c = line.cands[n].pairs[0].code; c >= 'a' && c <= 'z') return true;
+        return false;
+    }();
     auto low = [&](int h) {
         if (s.capital) return h + std::max(2, s.capital / 10) <= s.capital && (!s.ascender || h < s.ascender);
-        const int xheight = s.xheight ? s.xheight : t;
+        const int xheight = s.xheight ? s.xheight : small_letter ? t : 0;
         return xheight > 0 && h <= xheight + std::max(1, xheight / 10);
     };
     auto kind = [&](int n) {

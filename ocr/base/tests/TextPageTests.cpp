@@ -2054,6 +2054,20 @@ TEST_F(OcrTextPages, OldStyleFiguresBesideSignsAreDigits) {
                      kLatinSymbols);
 }
 
+// A line of capitals alone, as a table cell's one word, gives no x-height:
+// its I is a stroke at the line's threshold, not a short one, and stays a
+// letter ("UN1T", "1NVO1CE", "L1ST").
+TEST_F(OcrTextPages, AWordOfCapitalsAloneOnItsLineKeepsItsIs) {
+    const std::vector<std::string> words = {"UNIT", "INVOICE", "LIST"};
+    for (const double points : {9.0, 10.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", points, words, kLatinSymbols);
+    for (const double points : {9.0, 10.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", points, words,
+                         kLatinSymbols);
+    for (const double points : {9.0, 12.0})
+        ExpectLatinLines(x, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", points, words, kLatinSymbols);
+}
+
 // A monospaced face sets each letter in its own cell; two boxes a cell
 // apart read together as one letter ("wi" and "hi" read m, "ic" %, "cc" a
 // quote) are two letters.
