@@ -185,6 +185,10 @@ bool InPatterns(const KeywordDataSpec* data, uint16_t w) {
     return false;
 }
 
+// Whether a code is a ring: the white circle, the large circle or the
+// ideographic zero.
+bool IsRing(uint16_t code) { return code == 0x819B || code == 0x81FC || code == 0x815A; }
+
 // The rank of a company name's letter read first as a mark: a condensed
 // sans face's r reads as the corner bracket on the keyword page ("Pape｢",
 // "B｢ightwater", "Inst｢uments" in Open Sans Condensed Light, the r third
@@ -193,14 +197,28 @@ bool InPatterns(const KeywordDataSpec* data, uint16_t w) {
 // a pattern is taken; a character read first as a letter or figure, or
 // whose first candidate gives no distance, keeps its reading. 0 where there
 // is none.
+//
+// A ring (the white circle, the large circle, the ideographic zero) read
+// first is the round capital O of a geometric sans face drawn as a true
+// circle: Comfortaa Light's O at 12 points reads "◯" at 206, "○" and "〇"
+// after it and "Ｏ" only at 433, and "MarlowOpticsLimited" came back without
+// its O. The rings' shapes are the letter's, so their distances say nothing
+// of it: past the limit, the first candidate that is no mark is taken still
+// where it is an O or an o (either width) of a pattern.
 uint16_t LetterUnderMark(const KeywordDataSpec* data, const DocChar* c) {
     if (!IsMark(c->result[0]) || c->result[1] == 0) return 0;
     const uint32_t limit = c->result[1] + c->result[1] / 2u;
+    const bool ring = IsRing(c->result[0]);
+    bool far = false;
     for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
-        if (c->result[2 * q + 1] > limit) break;
+        if (c->result[2 * q + 1] > limit) {
+            if (!ring) break;
+            far = true;
+        }
         const uint16_t v = c->result[2 * q];
         if (IsMark(v)) continue;
         const uint16_t w = to_fullwidth_char(v);
+        if (far && w != 0x826E && w != 0x828F) return 0;
         return w && InPatterns(data, w) ? q : 0;
     }
     return 0;

@@ -1372,6 +1372,36 @@ TEST_F(FieldForms, ACompanyNamesLetterReadAsAMarkStaysInTheName) {
     ExpectEveryFieldOfEach({{condensed, 12, Layout::InvoiceEn, 3}});
 }
 
+// A geometric sans's capital O drawn as a true circle: Comfortaa Light's O at
+// 12 points reads "◯" first on the keyword page, "○" and "〇" after it and
+// the letter only at twice the ring's distance, and "MarlowOpticsLimited" lost
+// it ("MrlowpticsLimited"; the face's a, read Q with no a among its
+// candidates, is lost still). The name read keeps its O, every other drawn
+// field comes back and every left-out one stays empty.
+TEST_F(FieldForms, ACapitalODrawnAsARingStaysInTheCompanyName) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/comfortaa/Comfortaa-Light.ttf");
+    ASSERT_TRUE(en.ok());
+    for (const auto& [layout, seed] : {std::pair{Layout::DeliveryEn, 8u}, std::pair{Layout::CardEn, 3u}}) {
+        const FieldForm form = fieldtest::MakeFieldForm(layout, seed, en, 12, 300);
+        const std::string what = std::string(fieldtest::LayoutName(layout)) + ", seed " + std::to_string(seed);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Company)].present) << what;
+        DocumentStructure* doc = Extract(form.page);
+        ASSERT_NE(doc, nullptr) << what;
+        std::string log;
+        const fieldtest::FieldScore score = fieldtest::ScoreForm(form, doc, 4, &log);
+        free_(doc, nullptr);
+        const std::string prefix = "  COMPANY \"MarlowOpticsLimited\" read \"";
+        const size_t at = log.find(prefix);
+        if (at != std::string::npos) {
+            const size_t from = at + prefix.size();
+            EXPECT_NE(log.substr(from, log.find('"', from) - from).find("Optics"), std::string::npos) << what << ":\n" << log;
+        }
+        EXPECT_GE(score.right + 1, score.fields) << what << ":\n" << log;
+        EXPECT_EQ(score.leftEmpty, score.leftOut) << what << ":\n" << log;
+        EXPECT_EQ(score.undrawnEmpty, score.undrawn) << what << ":\n" << log;
+    }
+}
+
 // A serif face's small r read first as a tall stroke: in FreeSerif at 10
 // points the r of "Brightwater" reads "l" at 1,888 with "ｒ" third at 1,902,
 // in Cardo the last r reads "I", and the names came back without it
