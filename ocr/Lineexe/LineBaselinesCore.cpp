@@ -483,6 +483,7 @@ constexpr uint16_t kHalfWidthStop = 0xA1;
 // Marks a geometric face's o and c read as (Shift_JIS ○ ◎ ◯ 〇 ⊂).
 constexpr uint16_t kRingMark = 0x819B, kDoubleRingMark = 0x819D, kLargeRingMark = 0x81FC, kIdeographicZero = 0x815A,
                    kSubsetMark = 0x81BC;
+bool NumberWordEnds(const TextLineNode& line, int left, int word_gap, int digit_width);
 bool RoundMark(uint16_t c) {
     return c == kRingMark || c == kDoubleRingMark || c == kLargeRingMark || c == kIdeographicZero || c == kSubsetMark;
 }
@@ -850,7 +851,10 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     // first (Eurofurence Light at 10 pt: 〇 at 1,439, O next at 1,568), and
     // a later step made it O ("2O26", "5O,OOO", "11:OO").
     // A Latin line holds no kanji numeral; a word of capitals read so
-    // ("BOOK") has no digit beside its run.
+    // ("BOOK") has no digit beside its run. The digit before a colon is
+    // measured as a number's (NumberWordEnds): a thin face's colon stands
+    // apart from its figures by more than the word gap (M+ 1 Thin at 10 pt:
+    // 14 pixels, the threshold 12; "11:OO").
     if (code == kIdeographicZero && !either_width && c.height > t && (mask & CAT_HALF_DIGIT)) {
         auto zero = [&](int n) {
             return n >= 0 && line.cands[n].pairs[0].code == kIdeographicZero && line.chars[n].height > t;
@@ -863,6 +867,10 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if (digit(n)) return '0';
             const uint16_t mark = n < 0 ? 0 : line.cands[n].pairs[0].code;
             if ((mark == ',' || mark == '.' || mark == ':') && digit(in_word(m + side))) return '0';
+            const int p = n < 0 ? -1 : n + side;
+            if (mark == ':' && p >= 0 && p < line.count && digit(p) &&
+                !NumberWordEnds(line, side < 0 ? p : n, word_gap, 0))
+                return '0';
         }
     }
     if (digit_beside) return code;
@@ -1319,6 +1327,9 @@ uint16_t DollarBeforeDigits(const TextLineNode& line, int k, int word_gap, uint3
     return code;
 }
 
+// A plain stroke read I, l or |.
+bool StrokeCode(uint16_t c) { return c == 'I' || c == 'l' || c == '|'; }
+
 // A stroke read as a single quote but standing on the baseline, at least 0.6
 // of the x-height threshold `t` tall: a quote stands clear of the baseline,
 // at the line's top. An old-style 1 is such a stroke of the x-height (EB
@@ -1353,6 +1364,39 @@ uint16_t StrokeOnTheBaseline(const TextLineNode& line, int k, int t, const LineB
         if (!stroke) stroke = v;
     }
     return stroke;
+}
+
+// A box read as a double quote (either width, or the double prime) whose
+// foot stands on the baseline, at least 0.6 of the x-height threshold `t`
+// tall, with a letter beside it in its word (a gap under `word_gap`): a
+// quote stands clear of the baseline at the line's top. A handwriting
+// face's w, its strokes apart or barely touching, reads as one (Breip at 10
+// pt: a w of 32 by 14 pixels on the baseline, " at 2,998 and w at 3,598;
+// "c"\" for "own"). It takes the first small letter among its candidates
+// (the quote stands at the x-height); 0 where the rule does not apply or
+// none is there. Latin lines only, as the rules
+// of LetterAmongLetters.
+uint16_t QuoteOnTheBaseline(const TextLineNode& line, int k, int t, int word_gap, const LineBaseline& b) {
+    const CandidatePair* list = line.cands[k].pairs;
+    const uint16_t code = list[0].code;
+    if ((code != '"' && code != 0x8167 && code != 0x8168 && code != 0x818D) || !b.has_bottom) return 0;
+    const CharBoxNode& c = line.chars[k];
+    if (c.height * 5 < t * 3) return 0;
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    if (std::abs(c.y + c.height - 1 - base) * 6 > c.height) return 0;
+    bool beside = false;
+    if (k > 0 && HalfLetter(line.cands[k - 1].pairs[0].code)) {
+        const CharBoxNode& p = line.chars[k - 1];
+        beside = c.x - (p.x + p.width) < word_gap;
+    }
+    if (k + 1 < line.count && HalfLetter(line.cands[k + 1].pairs[0].code)) {
+        const CharBoxNode& n = line.chars[k + 1];
+        beside = beside || n.x - (c.x + c.width) < word_gap;
+    }
+    if (!beside) return 0;
+    for (int q = 1; q < kLineCandidates && list[q].code; ++q)
+        if (list[q].code >= 'a' && list[q].code <= 'z') return list[q].code;
+    return 0;
 }
 
 // The baseline of a line that reads as Latin text on a page read with
@@ -2361,6 +2405,10 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     promote(list, kLineCandidates, stroke);
                     read[static_cast<size_t>(k)] = stroke;
                 }
+                if (const uint16_t letter = QuoteOnTheBaseline(*line, k, t, word_gap, b)) {
+                    promote(list, kLineCandidates, letter);
+                    read[static_cast<size_t>(k)] = letter;
+                }
                 if (CommaUnderTheBaseline(*line, k, t, b)) {
                     promote(list, kLineCandidates, ',');
                     read[static_cast<size_t>(k)] = ',';
@@ -2394,6 +2442,16 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                         : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin, l_reads_capital,
                                              read.data(), heights_here.capital);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above, digit_width);
+                // A stroke the rules of strokes made another stroke letter
+                // is still the 1 of a number where its word is one: a run
+                // of two strokes before a time's colon reads as a Roman
+                // numeral to the run's rules, which end the word at the
+                // colon (Breip at 11 pt: "II:00", "II:30"). The word is
+                // measured from the ink of the 1s made so, not widened to a
+                // digit's advance: the widened 1 reached the o of "to".
+                else if (StrokeCode(letter) && StrokeCode(list[0].code) &&
+                         DigitAmongDigits(*line, k, t, word_gap, mask, above, 0) == '1')
+                    letter = '1';
                 if (letter == 'i' && ArmlessRBetweenLetters(*line, k, t, word_gap, mask)) letter = 'r';
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
                 // A Y reaching below the baseline with its upper part no

@@ -730,6 +730,55 @@ TEST_F(OcrTextPages, NumbersAfterWordsStayDigits) {
     }
 }
 
+// A handwriting face's w, its strokes apart or barely touching, reads as a
+// double quote (Breip at 10 pt: "own" read 'c"\'). A quote stands at the
+// line's top; one whose foot stands on the baseline beside a letter of its
+// word is read as the small letter among its candidates.
+TEST_F(OcrTextPages, QuotesStandingOnTheBaselineInAWordAreLetters) {
+    const std::vector<std::string> text = {"please bring your own view of the new plan",
+                                           "thank you for your letter and your answer"};
+    const PageDrawer drawer("/usr/share/fonts/truetype/breip/Breip.ttf");
+    ASSERT_TRUE(drawer.ok());
+    std::vector<std::vector<ReadChar>> read;
+    ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, 10), kLatinSymbols, text.size(), &read));
+    for (size_t l = 0; l < text.size(); ++l) {
+        std::string got;
+        for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+        EXPECT_EQ(got.find('"'), std::string::npos) << got;
+    }
+}
+
+// Times in prose: the figures beside a time's colon stay figures. Breip's 1
+// is a plain stroke, and two of them before the colon read as a Roman
+// numeral ("II:00", "II:30"); M+ 1 Thin's 0 reads 〇 first and its colon
+// stands further from the 1s before it than the line's word gap ("11:OO").
+TEST_F(OcrTextPages, FiguresBesideATimesColonStayFigures) {
+    const std::vector<std::string> text = {"like to meet with you between 9:30 and 11:00 on Tuesday",
+                                           "from 10:00 to 11:30 in the north wing, due at 11:00 sharp"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/truetype/breip/Breip.ttf", 11},
+                 {"/usr/share/fonts/opentype/mplus/Mplus1-Thin.otf", 10},
+                 {"/usr/share/fonts/opentype/dosis/Dosis-ExtraLight.otf", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, c.points), kLatinSymbols, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::string got;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            for (size_t at = text[l].find(':'); at != std::string::npos; at = text[l].find(':', at + 1)) {
+                const size_t from = text[l].rfind(' ', at) + 1;
+                const std::string time = text[l].substr(from, text[l].find_first_of(" ,", at) - from);
+                EXPECT_NE(got.find(time), std::string::npos) << time << " in " << got;
+            }
+        }
+    }
+}
+
 // The classifier takes a plain upright stroke for the full-width Ｉ as often
 // as for I or l (the width step narrows it afterwards); after a small letter
 // the stroke is an l in either width. Linux Biolinum's l reads Ｉ first.
