@@ -214,9 +214,10 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
     // slash 37 pixels square, rings of 18), or the slash and its upper ring
     // are one full-size box with the lower ring apart (Manrope at 10 pt,
     // Nimbus Sans at 12); no full-size box merged, so the pieces were read
-    // ("1.5O/O", "1.5>O", "1.5YO"). In Latin lines a box that lies within
-    // the full-size box's columns, no taller than 0.7 of it, its centre in
-    // the upper (lower) half and its far edge within a quarter of the height
+    // ("1.5O/O", "1.5>O", "1.5YO"). In Latin lines a round box that shares
+    // columns with the full-size box, 0.35 to 0.6 of its height (a stop or
+    // comma is less, an o beside a kerned capital more), its centre in the
+    // upper (lower) half and its far edge within a quarter of the height
     // of that end, is a ring of it: the ring before the slash starts a run
     // through the slash to the lower ring, and a slash with its upper ring
     // merges with the lower ring alone.
@@ -224,7 +225,9 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
     auto ring_at_end = [&](int s, int r, bool upper) {
         if (!latin || r < 0 || r >= n || full[r]) return false;
         const CharBoxNode &slash = *boxes[s], &ring = *boxes[r];
-        if (ring.x > Right(slash) || Right(ring) < slash.x || 10 * ring.height > 7 * slash.height) return false;
+        if (ring.x > Right(slash) || Right(ring) < slash.x || 10 * ring.height > 6 * slash.height ||
+            20 * ring.height < 7 * slash.height || 10 * ring.width < 7 * ring.height || 5 * ring.width > 7 * ring.height)
+            return false;
         const int middle2 = 2 * slash.y + slash.height - 1, centre2 = 2 * ring.y + ring.height - 1;
         return upper ? centre2 < middle2 && 4 * (ring.y - slash.y) <= slash.height
                      : centre2 > middle2 && 4 * (Bottom(slash) - Bottom(ring)) <= slash.height;
