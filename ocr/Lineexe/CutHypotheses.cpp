@@ -225,9 +225,9 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
     auto ring_at_end = [&](int s, int r, bool upper) {
         if (!latin || r < 0 || r >= n || full[r]) return false;
         const CharBoxNode &slash = *boxes[s], &ring = *boxes[r];
-        if (ring.x > Right(slash) || Right(ring) < slash.x || 10 * ring.height > 6 * slash.height ||
-            20 * ring.height < 7 * slash.height || 10 * ring.width < 7 * ring.height || 5 * ring.width > 7 * ring.height)
-            return false;
+        if (ring.x > Right(slash) || Right(ring) < slash.x) return false;
+        if (10 * ring.height > 6 * slash.height || 20 * ring.height < 7 * slash.height) return false;
+        if (10 * ring.width < 7 * ring.height || 5 * ring.width > 7 * ring.height) return false;
         const int middle2 = 2 * slash.y + slash.height - 1, centre2 = 2 * ring.y + ring.height - 1;
         return upper ? centre2 < middle2 && 4 * (ring.y - slash.y) <= slash.height
                      : centre2 > middle2 && 4 * (Bottom(slash) - Bottom(ring)) <= slash.height;
