@@ -209,8 +209,48 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
                p.x - Right(s) - 1 <= a / 10 && Right(p) - s.x <= limit;
     };
 
+    // A percent sign whose slash is as wide as a letter: the slash is a
+    // full-size box with a ring apart at either end (Manrope at 12 pt: a
+    // slash 37 pixels square, rings of 18), or the slash and its upper ring
+    // are one full-size box with the lower ring apart (Manrope at 10 pt,
+    // Nimbus Sans at 12); no full-size box merged, so the pieces were read
+    // ("1.5O/O", "1.5>O", "1.5YO"). In Latin lines a round box that shares
+    // columns with the full-size box, 0.35 to 0.6 of its height (a stop or
+    // comma is less, an o beside a kerned capital more), its centre in the
+    // upper (lower) half and its far edge within a quarter of the height
+    // of that end, is a ring of it: the ring before the slash starts a run
+    // through the slash to the lower ring, and a slash with its upper ring
+    // merges with the lower ring alone.
+    const bool latin = !vertical && overhang_split_applies(work->global->category_word);
+    auto ring_at_end = [&](int s, int r, bool upper) {
+        if (!latin || r < 0 || r >= n || full[r]) return false;
+        const CharBoxNode &slash = *boxes[s], &ring = *boxes[r];
+        if (ring.x > Right(slash) || Right(ring) < slash.x) return false;
+        if (10 * ring.height > 6 * slash.height || 20 * ring.height < 7 * slash.height) return false;
+        if (10 * ring.width < 7 * ring.height || 5 * ring.width > 7 * ring.height) return false;
+        const int middle2 = 2 * slash.y + slash.height - 1, centre2 = 2 * ring.y + ring.height - 1;
+        return upper ? centre2 < middle2 && 4 * (ring.y - slash.y) <= slash.height
+                     : centre2 > middle2 && 4 * (Bottom(slash) - Bottom(ring)) <= slash.height;
+    };
+
     int written = 0;
     for (int i = 0; i < n; ++i) {
+        if (full[i] && !mark_piece_after(i) && ring_at_end(i, i + 1, false) && !ring_at_end(i, i - 1, true)) {
+            if (singles + written >= MAX_CUT_HYPOTHESES) {
+                OCR_FREE(block);
+                *status = REC_LIMIT;
+                return 0;
+            }
+            const CharBoxNode &s = *boxes[i], &r = *boxes[i + 1];
+            CutHypothesis& h = out[written++];
+            h.first = static_cast<int16_t>(i);
+            h.last = static_cast<int16_t>(i + 1);
+            h.x1 = static_cast<int16_t>(std::min(s.x, r.x));
+            h.y1 = static_cast<int16_t>(std::min(s.y, r.y));
+            h.x2 = static_cast<int16_t>(std::max(Right(s), Right(r)));
+            h.y2 = static_cast<int16_t>(std::max(Bottom(s), Bottom(r)));
+            continue;
+        }
         if (full[i]) {
             if (!mark_piece_after(i)) continue;
             if (singles + written >= MAX_CUT_HYPOTHESES) {
@@ -231,7 +271,10 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
         const CharBoxNode& start = *boxes[i];
         int c = start.x, d = start.y, bottom = Bottom(start), right = Right(start);
         bool abutting = true;
-        for (int j = i + 1; j < n && (!full[j] || radical_before(i, j) || cap_before(i, j)); ++j) {
+        // A slash after its upper ring, the ring starting the run.
+        const auto slash_after_ring = [&](int j) { return j == i + 1 && ring_at_end(j, i, true); };
+        for (int j = i + 1; j < n && (!full[j] || radical_before(i, j) || cap_before(i, j) || slash_after_ring(j));
+             ++j) {
             if (singles + written >= MAX_CUT_HYPOTHESES) {
                 OCR_FREE(block);
                 *status = REC_LIMIT;
@@ -243,6 +286,7 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
                 bottom = std::max(bottom, Bottom(box));
                 d = std::min<int>(d, box.y);
                 x1 = c, y1 = d, x2 = Right(box), y2 = bottom;
+                if (j > i + 1 && slash_after_ring(j - 1)) x2 = std::max(x2, Right(*boxes[j - 1]));
             } else {
                 right = std::max(right, Right(box));
                 c = std::min<int>(c, box.x);
@@ -257,7 +301,8 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
             h.y1 = static_cast<int16_t>(y1);
             h.x2 = static_cast<int16_t>(x2);
             h.y2 = static_cast<int16_t>(y2);
-            if (full[j]) break;
+            if (full[j] && !(slash_after_ring(j) && ring_at_end(j, j + 1, false))) break;
+            if (j > i + 1 && full[j - 1] && slash_after_ring(j - 1)) break;
         }
     }
     OCR_FREE(block);

@@ -120,6 +120,37 @@ TEST(CutHypotheses, SliversBeforeAFullSizeBoxJoinItWhereKanjiMayBeRead) {
     EXPECT_EQ(status, REC_OK);
 }
 
+TEST(CutHypotheses, RingsAtAFullSizeSlashsEndsJoinItInLatinLines) {
+    // A percent sign whose slash is a full-size box: both rings apart, the
+    // lower ring apart from a slash joined to the upper one, and boxes that
+    // are no ring of it (outside its columns, too tall or too small, or in a
+    // kanji line).
+    const std::array<int, 4> upper{0, 0, 16, 16}, slash{2, 0, 38, 40}, lower{22, 24, 16, 16};
+    const Line three({upper, slash, lower, {60, 0, 40, 40}});
+    const Line joined({{0, 0, 38, 40}, lower, {60, 0, 40, 40}});
+    const Line apart({{0, 0, 38, 40}, {40, 24, 16, 16}, {60, 0, 40, 40}});
+    const Line letter({{0, 0, 38, 40}, {22, 10, 16, 30}, {60, 0, 40, 40}});
+    const Line stop({{0, 0, 38, 40}, {30, 34, 6, 6}, {60, 0, 40, 40}});
+    std::vector<CutHypothesis> h(16);
+    int32_t status = REC_OK;
+    CutWork kanji, latin;
+    kanji.global.category_word = 0x0001FFFF;
+    latin.global.category_word = 0x00010380;
+    EXPECT_EQ(Runs(h, kdseg_merge_hypotheses(h.data(), three.boxes.data(), 0, 40, 40, 4, &status, &latin.work)),
+              (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}}));
+    EXPECT_EQ(h[1].x2, 39);  // the slash's right edge, past the lower ring's
+    EXPECT_EQ(h[1].y2, 39);
+    EXPECT_EQ(Runs(h, kdseg_merge_hypotheses(h.data(), joined.boxes.data(), 0, 40, 40, 3, &status, &latin.work)),
+              (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(h[0].x2, 37);
+    EXPECT_EQ(kdseg_merge_hypotheses(h.data(), apart.boxes.data(), 0, 40, 40, 3, &status, &latin.work), 0);
+    EXPECT_EQ(kdseg_merge_hypotheses(h.data(), letter.boxes.data(), 0, 40, 40, 3, &status, &latin.work), 0);
+    EXPECT_EQ(kdseg_merge_hypotheses(h.data(), stop.boxes.data(), 0, 40, 40, 3, &status, &latin.work), 0);
+    EXPECT_EQ(kdseg_merge_hypotheses(h.data(), joined.boxes.data(), 0, 40, 40, 3, &status, &kanji.work), 0);
+    EXPECT_EQ(kdseg_merge_hypotheses(h.data(), three.boxes.data(), 0, 40, 40, 4, &status, &kanji.work), 0);
+    EXPECT_EQ(status, REC_OK);
+}
+
 TEST(CutHypotheses, MergeStopsAtTheHypothesisLimit) {
     const Line pieces({{0, 0, 10, 40}, {12, 0, 10, 40}, {24, 0, 10, 40}});
     std::vector<CutHypothesis> h(8);

@@ -1876,6 +1876,19 @@ TEST_F(OcrTextPages, PercentSignsAreNotTwoRingsAndASlash) {
     for (const char* face : {"/usr/share/fonts/truetype/eurofurence/eurof55.ttf",
                              "/usr/share/fonts/truetype/eurofurence/eurof35.ttf"})
         ExpectLatinLines(x, face, 12, fee, kLatinSymbols);
+    // A slash as wide as a letter is a whole character's box, beside which
+    // the rings never merged: apart from both rings ("1.5O/O"), or joined to
+    // the upper one with the lower ring apart in its columns ("1.5>O",
+    // "1.5YO", "1.59o").
+    const struct {
+        const char* face;
+        double points;
+    } wide[] = {{"/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf", 10},
+                {"/usr/share/fonts/truetype/manrope/Manrope-Regular.ttf", 12},
+                {"/usr/share/fonts/truetype/manrope/Manrope-Bold.ttf", 12},
+                {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", 12},
+                {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", 11}};
+    for (const auto& c : wide) ExpectLatinLines(x, c.face, c.points, fee, kLatinSymbols);
 }
 
 // "rn" set close is two boxes a white column apart; the r's arm reads poorly
