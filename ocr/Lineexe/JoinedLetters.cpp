@@ -44,8 +44,9 @@ void Projection(const uint8_t* image, int stride, int x1, int y1, int x2, int y2
 // each run of thin columns (at most a quarter of the fullest column's ink,
 // one stroke across) that touches neither side of the box, the column of
 // least ink at least `margin` from either side. The inside of a bowl (two
-// strokes across) is no joint.
-int FindCuts(const uint16_t* counts, const uint8_t* runs, int w, int margin, int16_t* cuts) {
+// strokes across) is no joint. With `at_end` the cut is the run's last
+// column within the margin instead.
+int FindCuts(const uint16_t* counts, const uint8_t* runs, int w, int margin, int16_t* cuts, bool at_end = false) {
     int fullest = 0;
     for (int i = 0; i < w; ++i) fullest = std::max<int>(fullest, counts[i]);
     const int thin = std::max(1, fullest / 4);
@@ -60,8 +61,8 @@ int FindCuts(const uint16_t* counts, const uint8_t* runs, int w, int margin, int
         while (end + 1 < w && joint(end + 1)) ++end;
         const int lo = std::max(i, margin), hi = std::min(end, w - 1 - margin);
         if (i > 0 && end < w - 1 && lo <= hi) {
-            int best = lo;
-            for (int j = lo; j <= hi; ++j)
+            int best = at_end ? hi : lo;
+            for (int j = lo; j <= hi && !at_end; ++j)
                 if (counts[j] < counts[best]) best = j;
             cuts[n++] = static_cast<int16_t>(best);
         }
@@ -103,14 +104,14 @@ int FeetRows(const uint8_t* image, int stride, int x1, int y1, int x2, int y2) {
 // of the box's top fifth).
 template <typename Joint>
 int FindCutsOverFeet(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin, uint16_t* counts,
-                     uint8_t* runs, int16_t* cuts, Joint joint) {
+                     uint8_t* runs, int16_t* cuts, Joint joint, bool at_end = false) {
     const int bh = y2 - y1 + 1, foot = FeetRows(image, stride, x1, y1, x2, y2);
     if (bh <= 2 * foot) return 0;
     Projection(image, stride, x1, y1, x2, y2 - foot, counts, runs);
     const int w = x2 - x1 + 1, top = y1 + bh / 5;
     for (int i = 0; i < w; ++i)
         if (runs[i] == 1 && !joint(x1 + i, y2 - foot + 1, top)) runs[i] = 2;
-    return FindCuts(counts, runs, w, margin, cuts);
+    return FindCuts(counts, runs, w, margin, cuts, at_end);
 }
 
 // The cuts of a box whose letters meet twice, along the x-height and at
@@ -120,7 +121,7 @@ int FindCutsOverFeet(const uint8_t* image, int stride, int x1, int y1, int x2, i
 // run starting below the box's top fifth (the bar, not the top of a bowl)
 // and which hold ink in the feet's rows.
 int FindCutsAboveFeet(const uint8_t* image, int stride, int x1, int y1, int x2, int y2, int margin,
-                      uint16_t* counts, uint8_t* runs, int16_t* cuts) {
+                      uint16_t* counts, uint8_t* runs, int16_t* cuts, bool at_end = false) {
     auto bit = [&](int x, int y) { return Bit(image + static_cast<ptrdiff_t>(y) * stride, x); };
     return FindCutsOverFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts,
                             [&](int x, int feet_top, int top) {
@@ -131,7 +132,8 @@ int FindCutsAboveFeet(const uint8_t* image, int stride, int x1, int y1, int x2, 
                                 bool feet = false;
                                 for (int f = feet_top; f <= y2 && !feet; ++f) feet = bit(x, f);
                                 return y >= top && feet;
-                            });
+                            },
+                            at_end);
 }
 
 // The cuts of a box whose first columns hold the end of a bar at cap
@@ -1150,6 +1152,16 @@ int32_t joined_letters_cut_line(TextLineNode* line, const CutHypothesis* singles
             n = FindCutsAtBarEnd(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
         if (!letters_only && n == 0 && TwoStems(singles[k]))
             n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts);
+        // In a line of Latin text a box read as a kana or a kanji may hold
+        // two letters joined along the x-height and at their feet, so that
+        // no column holds one stroke: a wide sans t set tight runs its bar
+        // and its foot into the s after it (DejaVu Sans and Liberation Sans
+        // 2 pixels tight at 10 points, the "ts" of "Instruments" one box
+        // read as a kanji at 3,397), and the company name lost its end. It
+        // is cut above the feet where the joint's run ends, at the next
+        // letter's side: the bar and the foot go with the letter before.
+        if (letters_only && n == 0 && latin_line && ReadAsJapanese(singles[k]))
+            n = FindCutsAboveFeet(image, stride, x1, y1, x2, y2, margin, counts, runs, cuts, true);
         const bool below_hook =
             TwoStems(singles[k]) || (singles[k].cands && singles[k].cands[0].code == 'a');
         if (!letters_only && below_hook)

@@ -97,19 +97,22 @@ protected:
         double points;
         Layout layout;
         uint32_t seed;
+        int tighten = 0;  // pixels each Latin advance is drawn shorter
     };
     // Draws each form and asks every field right, every left-out and
     // undrawn one empty; `company` asks the seed to print the company name.
     void ExpectEveryFieldOfEach(const std::vector<DrawnForm>& forms, bool company = false) {
         for (const DrawnForm& c : forms) {
-            const ocrtest::PageDrawer en(c.face);
+            ocrtest::PageDrawer en(c.face);
             ASSERT_TRUE(en.ok()) << c.face;
+            en.set_latin_tightening(c.tighten);
             const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300);
             if (company) {
                 ASSERT_TRUE(form.fields[static_cast<size_t>(Key::Company)].present);
             }
             ExpectEveryField(form, std::string(c.face) + " " + std::to_string(c.points) + " pt " +
-                                       fieldtest::LayoutName(c.layout) + ", seed " + std::to_string(c.seed));
+                                       std::to_string(c.tighten) + " px tight " + fieldtest::LayoutName(c.layout) +
+                                       ", seed " + std::to_string(c.seed));
         }
     }
 
@@ -1460,6 +1463,22 @@ TEST_F(FieldForms, ANarrowSansFReadAsAStrokeStaysInTheCompanyName) {
     ExpectEveryFieldOfEach({{narrow, 12, Layout::DeliveryEn, 6},
                             {narrow, 12, Layout::DeliveryEn, 9},
                             {narrow, 12, Layout::CardEn, 1}},
+                           true);
+}
+
+// A wide sans set tight at 10 points: the t's bar and its foot both run
+// into the s after it (DejaVu Sans and Liberation Sans drawn 2 pixels
+// tight), the "ts" of "Instruments" is one box with no column of one stroke,
+// read as a kanji, and the name came back "EastfieldInstrumen", its region
+// short of the drawn one, on the delivery note and the card. Every drawn
+// field comes back, every left-out one empty.
+TEST_F(FieldForms, ATightSansTsJoinedAtBarAndFootStaysInTheCompanyName) {
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char* liberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    ExpectEveryFieldOfEach({{dejavu, 10, Layout::DeliveryEn, 6, 2},
+                            {dejavu, 10, Layout::CardEn, 1, 2},
+                            {liberation, 10, Layout::DeliveryEn, 16, 2},
+                            {liberation, 10, Layout::CardEn, 8, 2}},
                            true);
 }
 
