@@ -2011,33 +2011,68 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
     return EndsSentence(line, k - 1) ? 'I' : 0;
 }
 
-// A plain stroke an old-style 1 reads as: I, l, |, or a square bracket of
-// either width (EB Garamond's 1 reads "]" or "］", no 1 among its
-// candidates).
+// A plain stroke an old-style 1 reads as: I, l or | of either width, or a
+// square bracket of either width (EB Garamond's 1 reads "]" or "］", no 1
+// among its candidates; EB Garamond 08's "Ｉ").
 bool FigureStroke(uint16_t c) {
-    return c == 'I' || c == 'l' || c == '|' || c == ']' || c == '[' || c == 0x816D || c == 0x816E;
+    return c == 'I' || c == 'l' || c == '|' || c == 0x8268 || c == 0x828C || c == 0x8162 || c == ']' || c == '[' ||
+           c == 0x816D || c == 0x816E;
 }
 
 // A full-width digit (the forms' pages read figures in either width).
 bool FullDigit(uint16_t c) { return c >= 0x824F && c <= 0x8258; }
 
+// What a descending old-style 5 reads as: J, $ or a semicolon of either
+// width, or the integral sign (EB Garamond 08 at 10 pt: "2○23-○∫-26", J
+// close behind it); or a 1, l or a quote with the semicolon among its
+// first four candidates (at 12 pt: "2021-07-10" for "2025-07-10", the 5
+// read "1" at 2,429, "’", "," and ";" behind it). The box's place decides
+// it (a 1 stands on the baseline, a quote over it).
+bool FiveReading(const CandidatePair* list) {
+    const uint16_t c = list[0].code;
+    if (c == 'J' || c == 0x8269 || c == '$' || c == 0x8190 || c == ';' || c == 0x8147 || c == 0x81E7) return true;
+    if (c != '1' && c != 'l' && c != '\'' && c != 0x8166) return false;
+    for (int j = 1; j < 4 && j < kLineCandidates && list[j].code; ++j)
+        if (list[j].code == ';' || list[j].code == 0x8147) return true;
+    return false;
+}
+
+// A ring read as a letter o, O or full-width ｏ, a white circle or the
+// ideographic zero, with a zero of any width among its candidates (or the
+// ideographic zero read first): an old-style 0 as round and as wide as the
+// face's o reads "○" on the forms' pages, "ｏ", "〇" and "°" behind it and no
+// 0 among its ten candidates (EB Garamond 08 at 10 pt: "2○24-○9-27"). A
+// full-width Ｏ is a label's capital ("ＯRDER" stands beside its number).
+bool RingWithAZero(const CandidatePair* list) {
+    const uint16_t c = list[0].code;
+    if (c == 0x815A) return true;
+    if (c != 'o' && c != 'O' && c != 0x828F && c != 0x819B) return false;
+    for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+        if (list[j].code == '0' || list[j].code == 0x824F || list[j].code == 0x815A) return true;
+    return false;
+}
+
 // A value of old-style figures that all descend ("553", "57" in EB Garamond
 // at 10 pt) has no figure on the baseline to measure by: where its 5s read
 // J, $ or a semicolon, either width, beside a 3, 4, 5, 7 or 9 read so
 // whose top and bottom they share (within a tenth of its height) and no
-// further from it than 0.4 of that height, in a word of such boxes alone,
-// they are 5s ("JJ3" read "3"). A capital J stands taller than such a
-// figure's part over the baseline, and a lining 5 reads as a digit.
+// further from it than 0.4 of that height, in a word of such boxes alone
+// (and the commas or points between them), they are 5s ("JJ3" read "3").
+// A capital J stands taller than such a figure's part over the baseline,
+// and a lining 5 reads as a digit.
 void FivesBesideDescendingFigures(TextLineNode* line, Promote promote) {
     const int count = line->count;
     const auto code = [&](int k) { return line->cands[k].pairs[0].code; };
     const auto descender = [](uint16_t c) { return c == '3' || c == '4' || c == '5' || c == '7' || c == '9'; };
-    const auto five = [](uint16_t c) { return c == 'J' || c == '$' || c == 0x8190 || c == ';' || c == 0x8147; };
+    const auto five = [&](int k) { return FiveReading(line->cands[k].pairs); };
+    // A thousands' separator between them, either width ("4,99J" for
+    // "4,995" in EB Garamond 08 at 10 pt).
+    const auto separator = [](uint16_t c) { return c == ',' || c == '.' || c == 0x8143 || c == 0x8144; };
     for (int first = 0; first < count;) {
         const CharBoxNode& head = line->chars[first];
         const int h = head.height, slack = std::max(1, h / 10), spacing = std::max(2, 2 * h / 5);
         int last = first;
-        bool word = descender(code(first)) || five(code(first)), digit = descender(code(first));
+        bool word = descender(code(first)) || five(first), digit = descender(code(first));
         while (last + 1 < count) {
             const CharBoxNode& a = line->chars[last];
             const CharBoxNode& z = line->chars[last + 1];
@@ -2045,12 +2080,13 @@ void FivesBesideDescendingFigures(TextLineNode* line, Promote promote) {
             ++last;
             const uint16_t c = code(last);
             digit = digit || descender(c);
-            word = word && (descender(c) || five(c)) && std::abs(z.y - head.y) <= slack &&
+            if (separator(c) && last + 1 < count) continue;
+            word = word && (descender(c) || five(last)) && std::abs(z.y - head.y) <= slack &&
                    std::abs(z.y + z.height - head.y - h) <= slack && 2 * z.width >= h / 2;
         }
         if (word && digit && last > first)
             for (int k = first; k <= last; ++k)
-                if (five(code(k))) promote(line->cands[k].pairs, kLineCandidates, '5');
+                if (five(k)) promote(line->cands[k].pairs, kLineCandidates, '5');
         first = last + 1;
     }
 }
@@ -2098,20 +2134,30 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     int bottoms[kMost], shorts[kMost], nb = 0, ns = 0, tall = 0;
     const int count = line->count;
     int tallest = 0;
-    for (int k = 0; k < count; ++k) tallest = std::max(tallest, static_cast<int>(line->chars[k].height));
+    int tallest_digit = 0;
+    for (int k = 0; k < count; ++k) {
+        tallest = std::max(tallest, static_cast<int>(line->chars[k].height));
+        const uint16_t c = line->cands[k].pairs[0].code;
+        if (HalfDigit(c) || FullDigit(c))
+            tallest_digit = std::max(tallest_digit, static_cast<int>(line->chars[k].height));
+    }
     for (int k = 0; k < count; ++k) {
         const CandidatePair* list = line->cands[k].pairs;
         const uint16_t c = list[0].code;
         const CharBoxNode& box = line->chars[k];
-        bool ring_zero = false;
-        if (c == 'o' || c == 'O')
-            for (int j = 1; j < kLineCandidates && list[j].code && !ring_zero; ++j) ring_zero = list[j].code == '0';
+        // A 5 read as a 1 reaches under the baseline: no figure to measure by.
+        if (FiveReading(list)) continue;
+        const bool ring_zero = RingWithAZero(list);
         // A plain stroke no taller than three quarters of the line's tallest
         // box is an old-style 1 (a capital I or a small l stands as tall as
         // the figures that rise over the x-height): "57,175" in EB Garamond
         // at 10 pt read "J7,I7J", its 7s descending and no other figure on
         // the baseline.
         const bool short_stroke = FigureStroke(c) && 4 * box.height <= 3 * tallest;
+        // A digit under 0.6 of the line's tallest digit is a mark misread (a
+        // comma read "1" after the 3 of "3,578" set the baseline at its foot
+        // and the x-height at its height).
+        if (HalfDigit(c) && 5 * box.height < 3 * tallest_digit) continue;
         if ((c == '0' || c == '1' || c == '2' || c == '6' || c == '8' || ring_zero || short_stroke) && nb < kMost)
             bottoms[nb++] = box.y + box.height;
         if ((c == '0' || c == '1' || c == '2' || ring_zero || short_stroke) && ns < kMost) shorts[ns++] = box.height;
@@ -2148,6 +2194,16 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
         const CharBoxNode& box = line->chars[k];
         if ((c == '3' || c == '4' || c == '5' || c == '7' || c == '9') && descends(box)) shorts[ns++] = base - box.y;
     }
+    // A number of 5s, 6s and 8s alone ("558" read "JJ8") has no figure of
+    // the x-height read so: the 5s read as letters or marks give it, where
+    // a 6 or 8 on the baseline stands a quarter taller than their part over
+    // it (a capital J stands as tall as the 6 and 8).
+    if (ns == 0 && tall > 0)
+        for (int k = 0; k < count && ns < kMost; ++k) {
+            const CharBoxNode& box = line->chars[k];
+            const int up = base - box.y;
+            if (FiveReading(line->cands[k].pairs) && up > 0 && 5 * up <= 4 * tall && descends(box)) shorts[ns++] = up;
+        }
     if (ns < 1) return;
     std::nth_element(shorts, shorts + ns / 2, shorts + ns);
     const int xheight = shorts[ns / 2];
@@ -2161,7 +2217,7 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     // The digit a box stands for, or 0.
     const auto figure = [&](int k) -> uint16_t {
         const uint16_t c = line->cands[k].pairs[0].code;
-        const bool five = c == 'J' || c == '$' || c == 0x8190 || c == ';' || c == 0x8147;
+        const bool five = FiveReading(line->cands[k].pairs);
         bool four = c == '+' || c == 0x817B;  // + or ＋
         if (c >= 0x889F && c <= 0x9872)
             for (int j = 1; j < kLineCandidates && line->cands[k].pairs[j].code && !four; ++j)
@@ -2183,17 +2239,27 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     // box of the figures' x-height reaching a sixth of its height below
     // their baseline.
     for (int k = 0; k < count && !old_style; ++k) old_style = figure(k) != 0;
+    // A date of 0s, 1s and 2s alone ("2○2〇-I2-21") is told by its zeros: a
+    // round ring as wide as it is tall, of the figures' x-height and on
+    // their baseline (a lining 0 is an oval clearly taller than it is wide).
+    for (int k = 0; k < count && !old_style; ++k) {
+        const CharBoxNode& box = line->chars[k];
+        old_style = RingWithAZero(line->cands[k].pairs) && 10 * box.width >= 9 * box.height &&
+                    box.height <= xheight + overshoot && 5 * box.height >= 4 * xheight &&
+                    std::abs(box.y + box.height - base) <= overshoot;
+    }
     if (!old_style) return;
     // A date's or a number's mark misread inside a word of figures: a
-    // hyphen read as a tilde (a flat box in the x-height's middle, the
-    // hyphen among its candidates: "07~2264~6633" at 12 pt) and a comma
+    // hyphen read as a tilde or a low line (a flat box in the x-height's
+    // middle, the hyphen among its candidates: "07~2264~6633" at 12 pt,
+    // EB Garamond 08's "○I_4223-2897" at 10 pt) and a comma
     // read as a quote (its foot under the baseline, the comma among its
     // candidates: "357'304").
     const auto mark_figure = [&](int k) -> uint16_t {
         const CandidatePair* list = line->cands[k].pairs;
         const uint16_t c = list[0].code;
-        if (c != '~' && c != '\'') return 0;
-        const uint16_t want = c == '~' ? '-' : ',';
+        if (c != '~' && c != '_' && c != '\'') return 0;
+        const uint16_t want = c == '\'' ? ',' : '-';
         bool held = false;
         for (int j = 1; j < kLineCandidates && list[j].code && !held; ++j)
             held = list[j].code == want || (want == ',' && list[j].code == 0x8143);
@@ -2218,16 +2284,16 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     const auto short_figure = [&](int k) -> uint16_t {
         const CandidatePair* list = line->cands[k].pairs;
         const uint16_t c = list[0].code;
-        const bool ring = c == 'o' || c == 'O', comma = c == ',';
+        const bool ring = RingWithAZero(list), comma = c == ',';
         if (from_letters || (!ring && !comma && !FigureStroke(c))) return 0;
         const CharBoxNode& box = line->chars[k];
         if (box.height > xheight + overshoot || 5 * box.height < 4 * xheight) return 0;
         if (std::abs(box.y + box.height - base) > overshoot) return 0;
-        if (!ring && !comma) return '1';
+        if (ring) return '0';
+        if (!comma) return '1';
         for (int j = 1; j < kLineCandidates && list[j].code; ++j) {
             const uint16_t other = list[j].code;
-            if (ring && other == '0') return '0';
-            if (comma && (other == 'I' || other == 'l' || other == '|' || other == '1')) return '1';
+            if (other == 'I' || other == 'l' || other == '|' || other == '1') return '1';
         }
         return 0;
     };

@@ -1714,6 +1714,39 @@ TEST_F(FieldForms, OldStyleFiguresWithNoFigureOnTheBaselineStayInTheirNumbers) {
                 "order form, seed 16, 12 pt");
 }
 
+// EB Garamond 08's old-style figures at 10 points on the keyword page: its 0
+// is a ring as round and as wide as its o, read "○" with "ｏ" and "〇"
+// behind it and no 0 among the candidates, so that every figure field lost
+// its zeros ("2024-09-27" read "224-9-27"); a date of 0s, 1s and 2s alone
+// has no descending figure to tell the line old-style ("2020-12-21"); the
+// descending 5 reads "∫" ("2023-05-26"), the 1 "Ｉ" ("10754642"), a phone
+// number's hyphen "_" ("01-4223-2897"), and the 5 of "4,995", read J,
+// stands after a comma. At 12 points the 5 reads "1", the semicolon behind
+// it ("2025-07-10" read "2021-07-10", "715" read "711"). Each is its figure
+// or mark now.
+TEST_F(FieldForms, RoundOldStyleZerosAndTheirNeighboursStayInTheirNumbers) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    const struct {
+        Layout layout;
+        int seed;
+        double points;
+        Key key;
+        const char* what;
+    } cases[] = {
+        {Layout::InvoiceEn, 1, 10, Key::Dated, "invoice, seed 1"},
+        {Layout::InvoiceEn, 4, 10, Key::Dated, "invoice, seed 4"},
+        {Layout::InvoiceEn, 7, 10, Key::Dated, "invoice, seed 7"},
+        {Layout::InvoiceEn, 12, 10, Key::Order, "invoice, seed 12"},
+        {Layout::OrderCellsEn, 2, 10, Key::Tel, "order form, seed 2"},
+        {Layout::ListEn, 7, 10, Key::Total, "list, seed 7"},
+        {Layout::InvoiceEn, 11, 12, Key::Dated, "invoice, seed 11, 12 pt"},
+        {Layout::InvoiceEn, 9, 12, Key::Tax, "invoice, seed 9, 12 pt"},
+    };
+    for (const auto& c : cases)
+        ExpectField(fieldtest::MakeFieldForm(c.layout, c.seed, en, c.points, 300), c.key, c.what);
+}
+
 // A number in old-style figures on the line below its label stands at the
 // x-height, most of its figures descending: in EB Garamond at 12 points the
 // delivery note's total "949" lay 78 pixels under its label, past the

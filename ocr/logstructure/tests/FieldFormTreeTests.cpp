@@ -587,3 +587,28 @@ TEST_F(FieldFormTrees, OldStyleFoursReadAsPlusSignsStayInTheSum) {
     ASSERT_TRUE(bold.ok());
     ExpectEveryField(bold, fieldtest::Layout::InvoiceEn, 5, 12, fieldtest::Key::Total);  // "744"
 }
+
+// EB Garamond 08's old-style figures at 10 points in the first tree: a
+// label's capital Ｏ counted as a figure's ring set the x-height of
+// "TOTAL: 6,8○６" at the capitals, so its round 0 stayed "○" ("6806" read
+// "68"); a comma read "1" after the 3 of "3,578" set the baseline at its
+// foot ("378"); and "558", read "JJ8", had no figure of the x-height read
+// so to measure its 5s by ("8"). Each value is read whole.
+TEST_F(FieldFormTrees, RoundOldStyleZerosAndFivesAmongTallFiguresStayInTheValue) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    struct Case {
+        fieldtest::Layout layout;
+        uint32_t seed;
+        fieldtest::Key key;
+    };
+    const Case cases[] = {
+        {fieldtest::Layout::InvoiceEn, 53, fieldtest::Key::Total},  // "6806"
+        {fieldtest::Layout::ListEn, 16, fieldtest::Key::Total},     // "3578"
+        {fieldtest::Layout::ListEn, 23, fieldtest::Key::Tax},       // "558"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << fieldtest::LayoutName(c.layout) << " seed " << c.seed);
+        ExpectEveryField(en, c.layout, c.seed, 10, c.key);
+    }
+}
