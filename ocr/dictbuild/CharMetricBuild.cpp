@@ -54,7 +54,9 @@ public:
     // The first candidates (code, distance) of every drawing of the character.
     void Read(const CharEntry& ch, std::vector<OcrCandidate>& out) {
         for (size_t fi = 0; fi < faces_.size(); ++fi) {
-            if (!faces_.trains(fi, ch.category)) continue;
+            // A face of a region's forms of kanji trains the dictionary
+            // alone; the statistics are those of the faces of every character.
+            if (faces_.regional(fi) || !faces_.trains(fi, ch.category, ch.unicode)) continue;
             FT_Face face = faces_.face(fi);
             if (!FT_Get_Char_Index(face, ch.unicode)) continue;
             for (double pt : kPointsCmb)

@@ -12,10 +12,11 @@
 //   3all_reduceM.mqdf         MQDF parameters per character
 //   3all_reduceM.bys          the Bayes model of the candidate re-ranking,
 //                             from the same per-character statistics
-// Usage: kvr_dictbuild OUTDIR FACE...  (faces: path[@family][:kanji][:nolatin][:nolower],
-// the family picking a face of a collection, the suffixes marking a face
-// whose kanji are trained too, one whose half-width Latin is not and one
-// whose lowercase letters are not).
+// Usage: kvr_dictbuild OUTDIR FACE...  (faces: path[@family][:kanji][:nolatin][:nolower]
+// [:formsof=FAMILY], the family picking a face of a collection, the suffixes
+// marking a face whose kanji are trained too, one whose half-width Latin is
+// not, one whose lowercase letters are not, and one that trains only its
+// forms of the kanji that differ from those of the collection's face FAMILY).
 // The same inputs give the same files; the work is split over two threads
 // by character, each character with a seed of its own.
 #include "ocr/Lineexe/CharFeatures.h"
@@ -59,6 +60,9 @@ struct ClassSamples {
     CharEntry ch;
     std::vector<uint8_t> features;  // count x 288
     int count = 0;
+    // The leading samples, from the faces that draw every character of
+    // their categories; the regional forms of kanji follow them.
+    int shared = 0;
 };
 
 // A small deterministic generator (the seed is the character's code).
@@ -74,6 +78,55 @@ struct Lcg {
 
 int ReferenceSize(double points) { return static_cast<int>(points * kDpi / 72 * 0.75); }
 
+const uint8_t* Sample(const ClassSamples& c, int i) { return &c.features[static_cast<size_t>(i) * kFeatureDimension]; }
+
+// The mean of samples [from, to) of a class.
+std::vector<double> SampleMean(const ClassSamples& c, int from, int to) {
+    std::vector<double> m(kFeatureDimension, 0.0);
+    for (int i = from; i < to; ++i)
+        for (int d = 0; d < kFeatureDimension; ++d) m[d] += Sample(c, i)[d];
+    for (double& v : m) v /= to - from;
+    return m;
+}
+
+// A region's form of a kanji is kept where its samples' mean lies nearer
+// another kanji's shared mean than its own (the Taiwanese 置 nearer 畳, 直
+// nearer 宜): the forms that read as another kanji. The others, a stroke's
+// end or a proportion apart, would only widen the class, and with it the
+// reach of its MQDF distance over other faces' shapes, for nothing.
+void KeepMisreadForms(std::vector<ClassSamples>& classes) {
+    std::vector<size_t> kanji;
+    std::vector<std::vector<double>> means;
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (classes[i].ch.category == kCatKanji && classes[i].ch.templates && classes[i].shared >= 2) {
+            kanji.push_back(i);
+            means.push_back(SampleMean(classes[i], 0, classes[i].shared));
+        }
+    auto judge = [&](size_t first) {
+        for (size_t k = first; k < kanji.size(); k += 2) {
+            ClassSamples& c = classes[kanji[k]];
+            if (c.count == c.shared) continue;
+            const std::vector<double> regional = SampleMean(c, c.shared, c.count);
+            double own = 0;
+            for (int d = 0; d < kFeatureDimension; ++d) own += (regional[d] - means[k][d]) * (regional[d] - means[k][d]);
+            double nearest = 1e300;
+            for (size_t o = 0; o < kanji.size(); ++o) {
+                if (o == k) continue;
+                double s = 0;
+                for (int d = 0; d < kFeatureDimension && s < nearest; ++d)
+                    s += (regional[d] - means[o][d]) * (regional[d] - means[o][d]);
+                nearest = std::min(nearest, s);
+            }
+            if (nearest < own) continue;
+            c.count = c.shared;
+            c.features.resize(static_cast<size_t>(c.count) * kFeatureDimension);
+        }
+    };
+    std::thread second(judge, 1);
+    judge(0);
+    second.join();
+}
+
 // Renders, degrades and binarises the samples of one character in each face.
 class SampleMaker {
 public:
@@ -82,30 +135,36 @@ public:
 
     void Make(ClassSamples& c) {
         Lcg rng(c.ch.sjis);
-        for (size_t fi = 0; fi < faces_.size(); ++fi) {
-            if (!faces_.trains(fi, c.ch.category)) continue;
-            FT_Face face = faces_.face(fi);
-            if (!FT_Get_Char_Index(face, c.ch.unicode)) continue;
-            for (double pt : kPoints)
-                for (int bold : kEmbolden)
-                    for (int threshold : kThresholds) {
-                        const double angle = (rng.Uniform() - 0.5) * 4.0 * M_PI / 180.0;  // +-2 degrees
-                        const int noise = static_cast<int>(rng.Next() % 40);
-                        const bool blur = rng.Next() & 1;
-                        if (!Render(face, c.ch.unicode, pt, bold, angle)) continue;
-                        if (c.ch.turned) Turn();
-                        Degrade(blur, noise, rng);
-                        if (!Binarise(threshold)) continue;
-                        uint8_t out[kFeatureDimension];
-                        CharImageRef ref{bits_.data(), w_, &box_};
-                        if (char_box_features(ref, ReferenceSize(pt), out) != 0) continue;
-                        c.features.insert(c.features.end(), out, out + kFeatureDimension);
-                        ++c.count;
-                    }
-        }
+        for (size_t fi = 0; fi < faces_.size(); ++fi)
+            if (!faces_.regional(fi)) MakeIn(c, fi, rng);
+        c.shared = c.count;
+        for (size_t fi = 0; fi < faces_.size(); ++fi)
+            if (faces_.regional(fi)) MakeIn(c, fi, rng);
     }
 
 private:
+    void MakeIn(ClassSamples& c, size_t fi, Lcg& rng) {
+        if (!faces_.trains(fi, c.ch.category, c.ch.unicode)) return;
+        FT_Face face = faces_.face(fi);
+        if (!FT_Get_Char_Index(face, c.ch.unicode)) return;
+        for (double pt : kPoints)
+            for (int bold : kEmbolden)
+                for (int threshold : kThresholds) {
+                    const double angle = (rng.Uniform() - 0.5) * 4.0 * M_PI / 180.0;  // +-2 degrees
+                    const int noise = static_cast<int>(rng.Next() % 40);
+                    const bool blur = rng.Next() & 1;
+                    if (!Render(face, c.ch.unicode, pt, bold, angle)) continue;
+                    if (c.ch.turned) Turn();
+                    Degrade(blur, noise, rng);
+                    if (!Binarise(threshold)) continue;
+                    uint8_t out[kFeatureDimension];
+                    CharImageRef ref{bits_.data(), w_, &box_};
+                    if (char_box_features(ref, ReferenceSize(pt), out) != 0) continue;
+                    c.features.insert(c.features.end(), out, out + kFeatureDimension);
+                    ++c.count;
+                }
+    }
+
     bool Render(FT_Face face, char32_t ch, double pt, int bold, double angle) {
         FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pt * 64), kDpi, kDpi);
         FT_Matrix m{static_cast<FT_Fixed>(std::cos(angle) * 65536), static_cast<FT_Fixed>(-std::sin(angle) * 65536),
@@ -178,7 +237,6 @@ private:
     CharBox box_{};
 };
 
-const uint8_t* Sample(const ClassSamples& c, int i) { return &c.features[static_cast<size_t>(i) * kFeatureDimension]; }
 
 // k-means (squared Euclidean) with farthest-first seeds: deterministic.
 std::vector<std::vector<int>> Cluster(const ClassSamples& c, int k) {
@@ -331,7 +389,7 @@ void Reduce(const uint8_t* f, const std::vector<int16_t>& table, int8_t out[16])
 
 double& At(std::vector<double>& m, int D, int a, int b) { return m[static_cast<size_t>(a) * D + b]; }
 
-// The discriminant projection: whiten the within-class scatter, take the
+// The discriminant projection, from each class's shared samples: whiten the within-class scatter, take the
 // leading axes of the between-class scatter there, remove each axis's mean
 // through the direction that is nearly constant over the samples (the
 // engine's reduction has no offset), and scale each axis so that no
@@ -344,12 +402,12 @@ std::vector<int16_t> Projection(const std::vector<const ClassSamples*>& classes)
     const double count = static_cast<double>(classes.size());
     for (const ClassSamples* c : classes) {
         std::fill(mu.begin(), mu.end(), 0.0);
-        for (int i = 0; i < c->count; ++i)
+        for (int i = 0; i < c->shared; ++i)
             for (int d = 0; d < D; ++d) mu[d] += Sample(*c, i)[d];
-        for (double& v : mu) v /= c->count;
+        for (double& v : mu) v /= c->shared;
         // Within-class scatter from about 12 samples a class, spread over its faces.
-        const int step = std::max(1, c->count / 12);
-        for (int i = 0; i < c->count; i += step) {
+        const int step = std::max(1, c->shared / 12);
+        for (int i = 0; i < c->shared; i += step) {
             for (int d = 0; d < D; ++d) diff[d] = Sample(*c, i)[d] - mu[d];
             for (int a = 0; a < D; ++a) {
                 const double da = diff[a];
@@ -417,7 +475,7 @@ std::vector<int16_t> Projection(const std::vector<const ClassSamples*>& classes)
         for (int d = 0; d < D; ++d) p[d] -= mean * c[d];
         double extent = 1e-9;
         for (const ClassSamples* cs : classes)
-            for (int s = 0; s < cs->count; s += std::max(1, cs->count / 4)) {
+            for (int s = 0; s < cs->shared; s += std::max(1, cs->shared / 4)) {
                 double v = 0;
                 for (int d = 0; d < D; ++d) v += p[d] * Sample(*cs, s)[d];
                 extent = std::max(extent, std::fabs(v));
@@ -503,7 +561,7 @@ struct Template {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kvr_dictbuild OUTDIR FACE[@family][:kanji][:nolatin][:nolower]...\n");
+        std::fprintf(stderr, "usage: kvr_dictbuild OUTDIR FACE[@family][:kanji][:nolatin][:nolower][:formsof=FAMILY]...\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -518,16 +576,26 @@ int main(int argc, char** argv) {
     std::vector<ClassSamples> classes(chars.size());
     for (size_t i = 0; i < chars.size(); ++i) classes[i].ch = chars[i];
     std::vector<MqdfClass> mqdf(chars.size());
+    // The residual variance of each class over its shared samples: the base
+    // variance of every class's distance is theirs, as without regional forms.
+    std::vector<double> shared_residual(chars.size(), 0.0);
     std::vector<std::vector<std::vector<int>>> groups(chars.size());
     bool faces_ok[2] = {true, true};
-    auto work = [&](size_t first) {
+    auto make = [&](size_t first) {
         SampleMaker maker(faces);
         if (!maker.ok()) {
             faces_ok[first] = false;
             return;
         }
+        for (size_t i = first; i < classes.size(); i += 2) maker.Make(classes[i]);
+    };
+    std::thread maker(make, 1);
+    make(0);
+    maker.join();
+    if (!faces_ok[0] || !faces_ok[1]) return 1;
+    KeepMisreadForms(classes);
+    auto work = [&](size_t first) {
         for (size_t i = first; i < classes.size(); i += 2) {
-            maker.Make(classes[i]);
             if (classes[i].count < 2) {
                 classes[i].count = 0;
                 continue;
@@ -535,12 +603,17 @@ int main(int argc, char** argv) {
             if (!classes[i].ch.templates) continue;
             groups[i] = Cluster(classes[i], classes[i].ch.category == kCatKanji ? kKanjiTemplates : kMaxTemplates);
             mqdf[i] = ClassMqdf(classes[i]);
+            shared_residual[i] = mqdf[i].residual;
+            if (classes[i].shared > 1 && classes[i].shared < classes[i].count) {
+                ClassSamples shared = classes[i];
+                shared.count = shared.shared;
+                shared_residual[i] = ClassMqdf(shared).residual;
+            }
         }
     };
     std::thread second(work, 1);
     work(0);
     second.join();
-    if (!faces_ok[0] || !faces_ok[1]) return 1;
     std::vector<size_t> trained;
     std::vector<const ClassSamples*> used;
     for (size_t i = 0; i < classes.size(); ++i)
@@ -551,7 +624,10 @@ int main(int argc, char** argv) {
             // The column forms are left out of the reduction, so that the
             // projection, and with it every horizontal reading, stays the one
             // learnt over the characters of both writings.
-            if (classes[i].ch.category != kCatSymbolT) used.push_back(&classes[i]);
+            // The regional forms of kanji are left out of it as well: they
+            // add templates for those forms and leave the projection, and
+            // so the reading of every other face, as it was.
+            if (classes[i].ch.category != kCatSymbolT && classes[i].shared > 0) used.push_back(&classes[i]);
         } else {
             std::fprintf(stderr, "kvr_dictbuild: no training face draws U+%04X; left out\n",
                          static_cast<unsigned>(classes[i].ch.unicode));
@@ -676,7 +752,7 @@ int main(int argc, char** argv) {
     double sigma = 0;
     size_t sigma_classes = 0;
     for (size_t i : trained)
-        if (classes[i].ch.category != kCatSymbolT) sigma += mqdf[i].residual, ++sigma_classes;
+        if (classes[i].ch.category != kCatSymbolT) sigma += shared_residual[i], ++sigma_classes;
     sigma /= static_cast<double>(sigma_classes);
     std::string mq;
     const float base = static_cast<float>(sigma);
@@ -716,8 +792,10 @@ int main(int argc, char** argv) {
                                          "USER2.mag", "3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.mqdf",
                                          kBayesModelFile});
     if (!ok) return 1;
-    std::printf("kvr_dictbuild: %zu characters, %d templates, base variance %.2f, %d of %d MQDF variances above "
-                "the stored range (divided down, with filler axes)\n",
-                trained.size(), n, sigma, above_cap, axes);
+    const long regional = std::count_if(classes.begin(), classes.end(),
+                                        [](const ClassSamples& c) { return c.count > c.shared; });
+    std::printf("kvr_dictbuild: %zu characters (%ld with regional forms), %d templates, base variance %.2f, %d of %d "
+                "MQDF variances above the stored range (divided down, with filler axes)\n",
+                trained.size(), regional, n, sigma, above_cap, axes);
     return 0;
 }

@@ -14,7 +14,12 @@ TrainingFace training_face_from_arg(const std::string& arg) {
         return true;
     };
     for (;;) {
-        if (strip(":kanji"))
+        const size_t forms = a.rfind(":formsof=");
+        if (forms != std::string::npos && forms + 9 < a.size() && a.find(':', forms + 1) == std::string::npos &&
+            a.find('/', forms) == std::string::npos) {
+            f.forms_of = a.substr(forms + 9);
+            a.resize(forms);
+        } else if (strip(":kanji"))
             f.kanji = true;
         else if (strip(":nolatin"))
             f.latin = false;
@@ -43,16 +48,16 @@ std::vector<TrainingFace> training_faces_from_args(int argc, char** argv, int fi
 namespace {
 
 // The face of the file whose family name is the one asked for, or null.
-FT_Face OpenFamilyTf(FT_Library library, const TrainingFace& f) {
+FT_Face OpenFamilyTf(FT_Library library, const std::string& path, const std::string& family) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library, f.path.c_str(), 0, &face)) return nullptr;
-    if (f.family.empty()) return face;
+    if (FT_New_Face(library, path.c_str(), 0, &face)) return nullptr;
+    if (family.empty()) return face;
     const FT_Long count = face->num_faces;
     for (FT_Long next = 1;; ++next) {
-        if (face->family_name && f.family == face->family_name) return face;
+        if (face->family_name && family == face->family_name) return face;
         FT_Done_Face(face);
         face = nullptr;
-        if (next >= count || FT_New_Face(library, f.path.c_str(), next, &face)) return nullptr;
+        if (next >= count || FT_New_Face(library, path.c_str(), next, &face)) return nullptr;
     }
 }
 
@@ -64,20 +69,34 @@ OpenTrainingFaces::OpenTrainingFaces(const std::vector<TrainingFace>& faces, con
         library_ = nullptr;
     }
     for (const TrainingFace& f : faces) {
-        FT_Face face = library_ ? OpenFamilyTf(library_, f) : nullptr;
+        FT_Face face = library_ ? OpenFamilyTf(library_, f.path, f.family) : nullptr;
         if (!face) {
             if (f.family.empty())
                 std::fprintf(stderr, "%s: cannot open %s\n", program, f.path.c_str());
             else
                 std::fprintf(stderr, "%s: cannot open the face %s of %s\n", program, f.family.c_str(), f.path.c_str());
         }
+        // The glyphs of one collection are shared by its faces: a code that
+        // maps to another glyph in the two faces is drawn in another form.
+        FT_Face other = nullptr;
+        if (face && !f.forms_of.empty()) {
+            other = OpenFamilyTf(library_, f.path, f.forms_of);
+            if (!other) {
+                std::fprintf(stderr, "%s: cannot open the face %s of %s\n", program, f.forms_of.c_str(), f.path.c_str());
+                FT_Done_Face(face);
+                face = nullptr;
+            }
+        }
         faces_.push_back(face);
+        forms_of_.push_back(other);
         names_.push_back(f);
     }
 }
 
 OpenTrainingFaces::~OpenTrainingFaces() {
     for (FT_Face f : faces_)
+        if (f) FT_Done_Face(f);
+    for (FT_Face f : forms_of_)
         if (f) FT_Done_Face(f);
     if (library_) FT_Done_FreeType(library_);
 }
@@ -86,7 +105,9 @@ bool OpenTrainingFaces::ok() const {
     return library_ && std::all_of(faces_.begin(), faces_.end(), [](FT_Face f) { return f != nullptr; });
 }
 
-bool OpenTrainingFaces::trains(size_t i, int category) const {
+bool OpenTrainingFaces::trains(size_t i, int category, char32_t unicode) const {
+    if (forms_of_[i])
+        return category == kCatKanji && FT_Get_Char_Index(faces_[i], unicode) != FT_Get_Char_Index(forms_of_[i], unicode);
     switch (category) {
     case kCatKanji:
         return names_[i].kanji;

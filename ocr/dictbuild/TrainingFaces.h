@@ -1,6 +1,6 @@
 // The training faces of the builders (kvr_dictbuild, kvr_charmetricbuild):
-// read from the command line as path[@family][:kanji][:nolatin][:nolower]
-// and opened
+// read from the command line as
+// path[@family][:kanji][:nolatin][:nolower][:formsof=FAMILY] and opened
 // with FreeType. The family picks a face of a collection (.ttc) by its
 // family name (a collection holds the same design for several languages,
 // each its own face; "Noto Sans CJK JP" is the Japanese one); without it the
@@ -8,7 +8,11 @@
 // too, ":nolatin" one whose half-width letters, digits and symbols are not
 // (a Japanese face whose Latin design would pull the Latin templates away
 // from the Latin faces'), ":nolower" one whose lowercase letters are not (a
-// face that draws capitals in their place).
+// face that draws capitals in their place). ":formsof=FAMILY" marks a face
+// of a collection that trains only the kanji whose glyph differs from the
+// one the collection's face FAMILY draws for the code (a region's forms of
+// the kanji: the Taiwanese 直 and 置 beside the Japanese ones), and nothing
+// else.
 #pragma once
 
 #include <ft2build.h>
@@ -23,6 +27,7 @@ struct TrainingFace {
     bool kanji = false;
     bool latin = true;
     bool lower = true;
+    std::string forms_of;  // empty: every character of the trained categories
 };
 
 // The face named by one argument.
@@ -45,11 +50,14 @@ public:
     bool ok() const;
     size_t size() const { return faces_.size(); }
     FT_Face face(size_t i) const { return faces_[i]; }
-    // Whether face i trains the characters of a category (CharCategory).
-    bool trains(size_t i, int category) const;
+    // Whether face i trains the character of a category (CharCategory).
+    bool trains(size_t i, int category, char32_t unicode) const;
+    // Whether face i trains a region's forms of kanji alone (forms_of).
+    bool regional(size_t i) const { return forms_of_[i] != nullptr; }
 
 private:
     FT_Library library_ = nullptr;
     std::vector<FT_Face> faces_;
+    std::vector<FT_Face> forms_of_;  // per face, the face its kanji differ from, or null
     std::vector<TrainingFace> names_;
 };

@@ -3597,6 +3597,22 @@ TEST_F(OcrTextPages, CentredCommasOfTaiwaneseFaces) {
                      {"/usr/share/fonts/truetype/cwtex/cwyen.ttf", 10.0}});
 }
 
+// The faces of Taiwan and Hong Kong draw 直 and 置 in their regions' forms
+// (the strokes inside 目 drawn otherwise), which the Japanese faces'
+// templates took for 宜, 宣, 亘, 冒, 畳 or 貴; the dictionary holds those
+// forms from the Taiwanese face of the Noto serif collection. The gothic of
+// the same region reads them as well.
+TEST_F(OcrTextPages, KanjiInTheFormsOfTaiwan) {
+    ExpectLineMarks(x, {"装置の配置について担当者と直接確認しました", "植物の鉢は位置を見直して置き直します"},
+                    "置直宜冒畳貴亘宣",
+                    {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK TC", 10.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK HK", 12.0},
+                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc@Noto Sans CJK TC", 11.0}});
+    ExpectColumnMarks(x, {"装置の配置について担当者と直接確認しました", "植物の鉢は位置を見直して置き直します"},
+                      "置直宜冒畳貴亘宣",
+                      {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK TC", 12.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.

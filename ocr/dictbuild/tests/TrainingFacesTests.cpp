@@ -38,6 +38,40 @@ TEST(TrainingFaces, ArgumentsGivePathFamilyAndSuffixes) {
     }
 }
 
+// A face that trains a region's forms of the kanji names the face of its
+// collection it differs from; the family itself may hold spaces.
+TEST(TrainingFaces, FormsOfNameTheFaceCompared) {
+    const TrainingFace f = training_face_from_arg("/f/a.ttc@Noto Serif CJK TC:formsof=Noto Serif CJK JP");
+    EXPECT_EQ(f.path, "/f/a.ttc");
+    EXPECT_EQ(f.family, "Noto Serif CJK TC");
+    EXPECT_EQ(f.forms_of, "Noto Serif CJK JP");
+    EXPECT_FALSE(f.kanji);
+    EXPECT_EQ(training_face_from_arg("/f/a.ttc@Some Face:kanji").forms_of, "");
+}
+
+// The Taiwanese face of the Noto collection trains the kanji it draws in
+// other forms than the Japanese face (直, 置, 植), not those whose glyph the
+// two share (値), and no kana, Latin or symbols; a face to compare with
+// that the file lacks is an error.
+TEST(TrainingFaces, RegionalFaceTrainsTheKanjiOfOtherForms) {
+    const std::string serif = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
+    OpenTrainingFaces faces({training_face_from_arg(serif + "@Noto Serif CJK TC:formsof=Noto Serif CJK JP"),
+                             training_face_from_arg(serif + "@Noto Serif CJK JP:kanji")},
+                            "test");
+    ASSERT_TRUE(faces.ok());
+    EXPECT_TRUE(faces.regional(0));
+    EXPECT_FALSE(faces.regional(1));
+    for (char32_t kanji : {U'\u76F4', U'\u7F6E', U'\u690D'}) {
+        EXPECT_TRUE(faces.trains(0, kCatKanji, kanji)) << static_cast<unsigned>(kanji);
+        EXPECT_TRUE(faces.trains(1, kCatKanji, kanji)) << static_cast<unsigned>(kanji);
+    }
+    EXPECT_FALSE(faces.trains(0, kCatKanji, U'\u5024'));
+    for (int category : {kCatHiraganaF, kCatKatakanaF, kCatUpperH, kCatLowerH, kCatSymbolF})
+        EXPECT_FALSE(faces.trains(0, category, U'\u3042')) << category;
+    OpenTrainingFaces missing({training_face_from_arg(serif + "@Noto Serif CJK TC:formsof=No Such Face")}, "test");
+    EXPECT_FALSE(missing.ok());
+}
+
 // The Japanese face of the Noto collections is found by its family wherever
 // it stands in the file; a family the file lacks, or a missing file, is an
 // error.
@@ -73,7 +107,7 @@ TEST(TrainingFaces, SuffixesChooseTheTrainedCategories) {
         {kCatLowerH, {true, true, false, false}},
     };
     for (const Case& c : cases)
-        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(faces.trains(i, c.category), c.trained[i]) << c.category << " " << i;
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(faces.trains(i, c.category, U'\u6F22'), c.trained[i]) << c.category << " " << i;
 }
 
 }  // namespace
