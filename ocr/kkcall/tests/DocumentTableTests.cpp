@@ -1714,6 +1714,18 @@ TEST_F(DocumentTable, ARowRulesPieceJoinedToAWordsLettersKeepsTheRulesRow) {
     ExpectReadWhole(tabletest::FormKind::Merged, 18261);
 }
 
+// A row rule's piece of one cell beside a 2 x 2 merged cell at 300 dpi
+// (merged 56505, grey, skewed) in the flow's window, a word standing on it
+// from its first columns: the chain's first run took the foot of the word's
+// first letter, and the end trace from that foot, two rows above the rule
+// with white between, made no step. The line began eight labelling columns
+// inside the cell, the band found no rule spanning it, and the two cells
+// across it came back as one (55 of 56). `TableMain` on the table's box
+// reads it whole.
+TEST_F(DocumentTable, ARowRulesEndOnAWordsFootIsTracedOnFromTheRuleBelow) {
+    ExpectReadWhole(tabletest::FormKind::Merged, 56505);
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

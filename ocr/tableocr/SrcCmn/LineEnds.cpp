@@ -18,16 +18,30 @@ namespace {
 // between it and the frame line was lost (a word on a bottom rule beside
 // the corner at 200 dpi: the bottom-left cell not closed). A trace that
 // makes no step from such an end is taken again from the fork's lower
-// branch, as the trace goes back to a fork at a dead end.
+// branch, as the trace goes back to a fork at a dead end. The end may also
+// lie on the foot of a word's letter standing on the rule, one or two white
+// rows above the rule's top there, the foot joined to the rule only further
+// inward (a row rule's piece beside a merged cell at 300 dpi, the chain's
+// first run taking the letter's foot): the trace is taken again from the
+// rule's row below the end where the rule runs on inward at that row.
 void TraceYokoEnd(int x, int row, int limit, int dir, const YokoLine& l, int gap, const TraceImage& img, int* endX,
                   int* endRow) {
     trace_yoko(x, limit, row, l.top, l.bottom, endX, endRow, dir, gap, img);
     if (*endX != x || x == limit || row + 2 > l.bottom) return;
-    const bool fork = trace_image_black(img, x - dir, row + 1) && !trace_image_black(img, x, row + 1) &&
-                      trace_image_black(img, x, row + 2);
-    if (!fork) return;
-    int lowerX = x, lowerRow = row + 2;
-    trace_yoko(x, limit, row + 2, l.top, l.bottom, &lowerX, &lowerRow, dir, gap, img);
+    if (trace_image_black(img, x, row + 1)) return;
+    int lower = -1;
+    if (trace_image_black(img, x - dir, row + 1) && trace_image_black(img, x, row + 2)) {
+        lower = row + 2;
+    } else {
+        for (int r = row + 2; r <= std::min(row + 3, l.bottom); ++r) {
+            if (!trace_image_black(img, x, r)) continue;
+            if (trace_image_black(img, x - dir, r)) lower = r;
+            break;
+        }
+    }
+    if (lower < 0) return;
+    int lowerX = x, lowerRow = lower;
+    trace_yoko(x, limit, lower, l.top, l.bottom, &lowerX, &lowerRow, dir, gap, img);
     if (lowerX != x) *endX = lowerX, *endRow = lowerRow;
 }
 

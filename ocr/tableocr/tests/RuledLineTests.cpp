@@ -3,6 +3,7 @@
 // pages whose lines are known.
 #include "ocr/tableocr/SrcCmn/CmnWork.h"
 #include "ocr/tableocr/SrcCmn/LabelImage.h"
+#include "ocr/tableocr/SrcCmn/LineEnds.h"
 #include "ocr/tableocr/SrcCmn/SelSettings.h"
 #include "ocr/tableocr/colour/TuningSets.h"
 #include "ocr/tableocr/gen1/LineMerge.h"
@@ -279,6 +280,37 @@ TEST(YokoChaining, AWordsRunsAtAChainsEndLeaveItWithTheRunsGrownUnderThem) {
         EXPECT_EQ(lines[0].top, c.ruleTop);
         EXPECT_EQ(lines[0].yStart, c.ruleTop + 2);
         EXPECT_EQ(lines[0].yEnd, c.ruleTop + 2);
+    }
+}
+
+TEST(YokoEnds, AnEndOnAWordsFootIsTracedOnAlongTheRuleBelow) {
+    // A row rule (rows 20-21) with a word's first letter standing on it:
+    // the letter's foot curls down to row 17 at column 30, two white rows
+    // above the rule there, and joins the rule only at columns 33-35. A
+    // line whose left end was read on the foot traced no further from it
+    // (a row rule's piece beside a merged cell left short of the cell's
+    // side). Traced again from the rule below, it runs on to the rule's
+    // own end; where the rule begins under the foot, the end stays.
+    struct Case {
+        int ruleStart, xs, yStart;
+    };
+    for (const Case c : {Case{10, 10, 20}, Case{30, 30, 17}}) {
+        Bitmap page(160, 40);
+        page.Fill(c.ruleStart, 20, 150, 21);
+        page.Fill(30, 17, 31, 17);
+        page.Fill(31, 18, 33, 18);
+        page.Fill(33, 19, 35, 19);
+        g_tablePage.gapTol2 = 3;
+        YokoLine l{};
+        l.xs = l.leftReach = 30, l.xe = l.rightReach = 150;
+        l.top = 17, l.bottom = 21, l.yStart = 17, l.yEnd = 20;
+        int length = 0, rise = 0;
+        extend_yoko_line_ends(1, &l, TableBox{0, 0, 159, 39}, &length, &rise,
+                              TraceImage{page.px.data(), page.stride, page.h});
+        EXPECT_EQ(l.xs, c.xs) << c.ruleStart;
+        EXPECT_EQ(l.leftReach, c.xs) << c.ruleStart;
+        EXPECT_EQ(l.yStart, c.yStart) << c.ruleStart;
+        EXPECT_EQ(l.xe, 150) << c.ruleStart;
     }
 }
 
