@@ -296,6 +296,18 @@ namespace {
 constexpr float kLargeKanaWidth = 0.83f;
 constexpr float kLargeKanaWidthAtBound = 0.81f;
 
+// Against the line's large kana (those without a small twin, か, さ, た):
+// a kana of the あ and や shapes whose top stands under 0.88 of their median
+// top is small. Measured at 10-12 points in twelve faces: the large twins
+// stand from 0.92 (IPA Gothic's お, VL Gothic's イ), the small ones at most
+// 0.90 (IPA Mincho's ゃ) but for a ヵ drawn as tall as カ. A face that draws
+// its kana small in their squares and its kanji full (cwTeX Ming) sets its
+// small ャ and ょ at 0.80-0.86 of its large kana, yet their centres at
+// 0.88 of the line's median centre, above the bound of 0.86 the kanji set. The small kana of the い
+// and つ shapes are left to the centre: the large つ stands as low as 0.77.
+constexpr float kSmallKanaTop = 0.88f;
+constexpr int kLargeKanaForTop = 5;
+
 }  // namespace
 
 int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaseline* records, RecognitionWork* work,
@@ -307,16 +319,18 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
     for (const TextLineNode* line = lines; line; line = line->next)
         if (line->cands) longest = std::max<int>(longest, line->count);
     if (longest <= 0) return 0;
-    // The centre heights of one line's full-height characters and the
-    // widths of its kanji; one buffer for the longest line.
-    auto* tall_heights = static_cast<int*>(OCR_MALLOC(sizeof(int) * 2 * static_cast<size_t>(longest)));
+    // The centre heights of one line's full-height characters, the widths
+    // of its kanji and the tops of its large kana; one buffer for the
+    // longest line.
+    auto* tall_heights = static_cast<int*>(OCR_MALLOC(sizeof(int) * 3 * static_cast<size_t>(longest)));
     if (!tall_heights) return 1;
     int* const kanji_widths = tall_heights + longest;
+    int* const kana_tops = kanji_widths + longest;
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         if (!line->cands || line->count <= 0) continue;
         const int mode = records[i].mode;
-        int tall_count = 0, kanji_count = 0;
+        int tall_count = 0, kanji_count = 0, kana_count = 0;
         float m2 = 0;
         bool has_m2 = false;
         for (int k = 0; k < line->count; ++k) {
@@ -328,6 +342,7 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             const uint8_t digit = checkchar2_digit_kanji_class(head.code, c.width, c.height);
             const bool tall = mode == 1 ? (kana == 9 || kana == 25 || digit == 153 || digit == 9) : digit == 153;
             if (digit == 153) kanji_widths[kanji_count++] = c.width;
+            if (kana == 25) kana_tops[kana_count++] = c.fy2 - c.y;
             if (tall) {
                 tall_heights[tall_count++] = v;
             } else if (v > 0 && (kana != kNoShapeClass || digit != kNoShapeClass ||
@@ -353,6 +368,13 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             int* mid = kanji_widths + (kanji_count - 1) / 2;
             std::nth_element(kanji_widths, mid, kanji_widths + kanji_count);
             kanji_width = *mid;
+        }
+        // The median top of the line's large kana, 0 with too few of them.
+        float kana_top = 0;
+        if (kana_count >= kLargeKanaForTop) {
+            int* mid = kana_tops + (kana_count - 1) / 2;
+            std::nth_element(kana_tops, mid, kana_tops + kana_count);
+            kana_top = static_cast<float>(*mid);
         }
         for (int k = 0; k < line->count; ++k) {
             const CharBoxNode& c = line->chars[k];
@@ -388,6 +410,9 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             if (near_bound && wide && kana >= 17 && kana <= 20 &&
                 (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA)))
                 code = checkchar_kana_twin(code, true, false);
+            if ((kana == 17 || kana == 18) && static_cast<float>(c.fy2 - c.y) < kSmallKanaTop * kana_top &&
+                (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA)))
+                code = checkchar_kana_twin(code, false, false);
             // At a line's start the width decides near the bound as well
             // (IPA Mincho's ャ at 12 points: 17 of a bound of 18.06, 32 of 45).
             const bool start_large = near_bound && (wide || kanji_width == 0);

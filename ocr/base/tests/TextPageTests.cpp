@@ -3613,6 +3613,18 @@ TEST_F(OcrTextPages, KanjiInTheFormsOfTaiwan) {
                       {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK TC", 12.0}});
 }
 
+// cwTeX draws its kana small in their squares and its kanji full: against
+// the kanji a small ャ or ょ stood as high as a large kana, against the
+// line's large kana it stands low.
+TEST_F(OcrTextPages, SmallKanaOfAFaceWithSmallKanaSquares) {
+    ExpectLineMarks(x, {"ジャガイモとキャベツを注文したいというお電話", "社員旅行は、ちょうど紅葉のきれいな京都に決まりました",
+                        "東京の本社では、チャットで連絡を取り合っています", "ジョンさんがちゃんと話してくれました。きゅうりも"},
+                    "ゃやャヤょよゅゆ",
+                    {{"/usr/share/fonts/truetype/cwtex/cwming.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/cwtex/cwfs.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/cwtex/cwfs.ttf", 11.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
