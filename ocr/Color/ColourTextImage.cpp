@@ -496,10 +496,25 @@ int binarize_regions_to_text_colour(const uint8_t* y, const uint8_t* c1, const u
             assist.threshold[p] = otsu_threshold_image(assist.edge[p], width, height, nullptr, nullptr);
         }
     }
-    for (int i = 0; i < count; ++i)
-        if (int rc = binarize_one_colour(planes, width, height, k_shift, scale, regions[i], window_factor, niblack_k,
+    for (int i = 0; i < count; ++i) {
+        // A region one sample tall or wide has no cell between its samples
+        // and drew nothing: an i's dot or a short bar that the halving left
+        // a single sample thick, apart from the stem, was lost and "Mills"
+        // read "Mlls". Such a region is taken with the samples beside it, so
+        // its cells exist; the samples beside are paper and draw nothing.
+        LabelRect r = regions[i];
+        if (r.y1 == r.y2) {
+            if (r.y1 > 0) --r.y1;
+            if (r.y2 + 1 < height) ++r.y2;
+        }
+        if (r.x1 == r.x2) {
+            if (r.x1 > 0) --r.x1;
+            if (r.x2 + 1 < width) ++r.x2;
+        }
+        if (int rc = binarize_one_colour(planes, width, height, k_shift, scale, r, window_factor, niblack_k,
                                          force_normal != 0, out, assisted ? &assist : nullptr))
             return rc;
+    }
     if (!assisted) return 0;
     // Small components made only where cells were marked on an edge are
     // noise of the edge assistance.

@@ -1623,6 +1623,21 @@ TEST_F(FieldForms, AnIsStemWithoutItsDotStaysInTheCompanyName) {
     ExpectEveryFieldOfEach({{manrope, 10, Layout::DeliveryEn, 10}, {manrope, 10, Layout::DeliveryEn, 11}}, true);
 }
 
+// An i's dot three pixels square, which the keyword page's halving keeps as
+// a single sample apart from the stem: its region one sample tall drew
+// nothing on the text image, and Manrope Light and Dosis Light at 10 points
+// read "KingsbridgePaperMlls". Every drawn field comes back, every left-out
+// one empty.
+TEST_F(FieldForms, AnIsDotOneSampleBigStaysOnTheKeywordPage) {
+    const char* manrope = "/usr/share/fonts/truetype/manrope/Manrope-Light.ttf";
+    const char* dosis = "/usr/share/fonts/opentype/dosis/Dosis-Light.otf";
+    ExpectEveryFieldOfEach({{manrope, 10, Layout::DeliveryEn, 20},
+                            {manrope, 10, Layout::CardEn, 11},
+                            {dosis, 10, Layout::DeliveryEn, 4},
+                            {dosis, 10, Layout::CardEn, 32}},
+                           true);
+}
+
 // A company name's round small letters a pixel over the x-height threshold:
 // in League Spartan Bold at 12 points the letters read well that set it are
 // m and r of 21 pixels, and the c and s of 22 were made capitals, which the
