@@ -74,9 +74,30 @@ bool DateOccurrence(const KeywordDataSpec* data, int32_t n, const KeywordPattern
     return false;
 }
 
+// The bottom of a group's figures that stand on the baseline in either
+// figure style (0, 1, 2, 6 and 8), or the box's own bottom without one. In
+// old-style figures the 3, 4, 5, 7 and 9 descend under the baseline, so a
+// number of them below its label reaches lower than a lining number would.
+uint16_t GroupBaseline(const DocumentStructure* doc, const NumberTbl* t, int32_t g, const uint16_t* box) {
+    uint16_t baseline = box[3];
+    if (!doc) return baseline;
+    for (int32_t m = t->heads[g]; m >= 0; m = t->next[m]) {
+        const DocChar* c = doc->chars[t->chars[m]];
+        const int32_t rank = t->ranks[m] < 10 ? t->ranks[m] : 0;
+        const uint16_t w = to_fullwidth_char(c->result[2 * rank]);
+        const bool on_baseline = w == to_fullwidth_char('0') || w == to_fullwidth_char('1') ||
+                                 w == to_fullwidth_char('2') || w == to_fullwidth_char('6') ||
+                                 w == to_fullwidth_char('8');
+        // A figure of at least half the group's height: no point or comma
+        // read as a figure sets it.
+        if (on_baseline && 2 * (c->box.y2 - c->box.y1) >= box[3] - box[1]) baseline = std::min(baseline, c->box.y2);
+    }
+    return baseline;
+}
+
 }  // namespace
 
-void assign_nearest_values(int32_t resolution, KeywordSpec* keyword, const NumberTbl* t) {
+void assign_nearest_values(const DocumentStructure* doc, int32_t resolution, KeywordSpec* keyword, const NumberTbl* t) {
     for (int32_t k = 0; k < keyword->item_count; ++k) {
         KeywordPattern& p = keyword->items[k];
         if (!p.boxes) continue;
@@ -86,7 +107,12 @@ void assign_nearest_values(int32_t resolution, KeywordSpec* keyword, const Numbe
                 int32_t best = -1, best_gap = 0;
                 for (int32_t g = 0; t->group_boxes && g < t->group_count; ++g) {
                     if (!t->group_boxes[g] || t->group_box_counts[g] <= 0) continue;
-                    const int32_t gap = box_gap_in_direction(p.boxes[o], t->group_boxes[g][0], keyword, resolution, d);
+                    // Below, the limit is held from the group's baseline: the
+                    // gap test raises a shorter box's top from its bottom.
+                    uint16_t b[4];
+                    std::memcpy(b, t->group_boxes[g][0], sizeof b);
+                    if (d == kGapDown) b[3] = GroupBaseline(doc, t, g, b);
+                    const int32_t gap = box_gap_in_direction(p.boxes[o], b, keyword, resolution, d);
                     if (gap >= 0 && (best < 0 || gap < best_gap)) best = g, best_gap = gap;
                 }
                 p.values[d][o] = best;

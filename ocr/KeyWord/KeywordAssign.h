@@ -8,7 +8,7 @@
 
 struct DocumentStructure;
 
-void assign_nearest_values(int32_t resolution, KeywordSpec* keyword, const NumberTbl* table);
+void assign_nearest_values(const DocumentStructure* doc, int32_t resolution, KeywordSpec* keyword, const NumberTbl* table);
 void check_value_path(const DocumentStructure* doc, KeywordSpec* keyword, const NumberTbl* table);
 void keep_nearest_direction(KeywordSpec* keyword, const NumberTbl* table);
 void choose_best_pattern(KeywordSpec* keyword, NumberTbl* table);

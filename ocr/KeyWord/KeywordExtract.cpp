@@ -185,7 +185,7 @@ bool MatchBesideValuelessWholeLabels(const DocumentStructure* doc, KeywordSpec& 
 }
 
 void AssignValues(DocumentStructure* doc, KeywordSpec& k, int32_t resolution) {
-    assign_nearest_values(resolution, &k, &k.numbers);
+    assign_nearest_values(doc, resolution, &k, &k.numbers);
     check_value_path(doc, &k, &k.numbers);
     keep_nearest_direction(&k, &k.numbers);
     choose_best_pattern(&k, &k.numbers);

@@ -1774,6 +1774,27 @@ TEST_F(FieldForms, AValueInOldStyleFiguresBelowItsLabelIsFound) {
     ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, 10, en, 12, 300), Key::Total, "delivery note, seed 10");
 }
 
+// A number of descending old-style figures below its label reaches lower
+// than its top and height tell: in EB Garamond 08 at 12 points the delivery
+// note's ORDER "1354917" stood 78 pixels under its label and 32 tall, taller
+// than the label's capitals, its bottom the descenders of 3, 5, 4, 9 and 7.
+// The limit is held from the baseline its 0, 1, 2, 6 or 8 stand on.
+TEST_F(FieldForms, ADescendingValueBelowItsLabelIsHeldFromItsBaseline) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/opentype/ebgaramond/EBGaramond08-Regular.otf");
+    ASSERT_TRUE(en.ok());
+    const struct {
+        int seed;
+        Key key;
+        const char* what;
+    } cases[] = {
+        {49, Key::Order, "delivery note, seed 49"},
+        {50, Key::Total, "delivery note, seed 50"},
+        {51, Key::Order, "delivery note, seed 51"},
+        {51, Key::Total, "delivery note, seed 51"},
+    };
+    for (const auto& c : cases) ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, c.seed, en, 12, 300), c.key, c.what);
+}
+
 // The O of a label read as a zero in both widths, or as a zero and then the
 // small letter, on the half-resolution keyword page: in Open Sans Condensed
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",

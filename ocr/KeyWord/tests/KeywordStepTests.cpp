@@ -1245,7 +1245,7 @@ struct Keyword {
     int Run(const Doc& doc) {
         EXPECT_EQ(MatchAll(doc, word), 1);
         EXPECT_EQ(number_segmentation(400, doc.d, &k, nullptr, &k.numbers, nullptr), 0);
-        assign_nearest_values(400, &k, &k.numbers);
+        assign_nearest_values(doc.d, 400, &k, &k.numbers);
         check_value_path(doc.d, &k, &k.numbers);
         keep_nearest_direction(&k, &k.numbers);
         choose_best_pattern(&k, &k.numbers);
