@@ -1726,6 +1726,17 @@ TEST_F(DocumentTable, ARowRulesEndOnAWordsFootIsTracedOnFromTheRuleBelow) {
     ExpectReadWhole(tabletest::FormKind::Merged, 56505);
 }
 
+// A nested form's outer row rule ending at the host cell's side, the
+// sub-table's middle row beyond it a row off (nested 2066, grey at 200 dpi):
+// in the flow's 1-bit reading the merge after the rounded completion joined
+// the two across the host's rule, the joined line straight between their far
+// ends, and the piece cut back at the host kept that slope, its end a
+// labelling row above the rule: the two cells across it 2.1 pixels off (59
+// of 61).
+TEST_F(DocumentTable, AnOuterRulesPieceEndingAtTheHostIsNotJoinedToTheSubTablesMiddleRow) {
+    ExpectReadWhole(tabletest::FormKind::Nested, 2066, 2);
+}
+
 // The code a character reads as, full-width letters and digits folded to
 // ASCII; 0 for a space or line end.
 uint16_t FoldedCode(const DocChar* c) {

@@ -14,6 +14,8 @@ bool Compatible(int a, int b) { return a == b || (a != 1 && b != 1); }
 
 int RoundGap(int gap) { return static_cast<int>(0.07 * gap + 0.5); }
 
+bool NoCrossing(int, int, int) { return false; }
+
 // One line seen along its length (a, b) and across it (c, d), with the
 // words of its two ends, for the merge shared by both directions.
 struct AxisLine {
@@ -33,8 +35,9 @@ AxisLine Axis(TateLine& l) {
 
 // The merge of lines into groups ("tougou"): extent is the candidate's length along the
 // lines; keep(xs, xe) tells whether a group stands.
-template <class Line, class Run, class Keep>
-int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, bool writeSingles, Keep keep) {
+template <class Line, class Run, class Keep, class Crossed>
+int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, bool writeSingles, Keep keep,
+           Crossed crossed) {
     if (count <= 0) return 0;
     auto* members = static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * static_cast<size_t>(count)));
     if (!members) return 10;
@@ -74,6 +77,27 @@ int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, b
                 // host's column rule below it to the sub-table's middle column.
                 const int facing = after ? *lj.crossA - crossB : *lj.crossB - crossA;
                 if (std::abs(facing) > F + 1) continue;
+                // Added to the join across a crossing line: the joined line
+                // runs straight between the far ends, and where that passes
+                // more than a row from either facing end, the two are lines
+                // of different slopes that meet at the crossing. On a nested
+                // page the outer row rule's piece ending at the host cell's
+                // side and the sub-table's middle row beyond it, their facing
+                // ends a row apart, came back as one line; cut back at the
+                // host, the piece kept the joined slope and its end lay a
+                // row off its rule (the two cells across it 2 pixels off).
+                if (crossed(after ? e : *lj.b, after ? *lj.a : s, after ? crossB : crossA)) {
+                    const int farEnd = after ? endA : *lj.endA, farCross = after ? crossA : *lj.crossA;
+                    const int otherEnd = after ? *lj.endB : endB, otherCross = after ? *lj.crossB : crossB;
+                    const auto off = [&](int end, int cross) {
+                        const double t = static_cast<double>(end - farEnd) / (otherEnd - farEnd);
+                        return std::fabs(farCross + t * (otherCross - farCross) - cross);
+                    };
+                    if (otherEnd != farEnd && std::max(off(after ? endB : endA, after ? crossB : crossA),
+                                                       off(after ? *lj.endA : *lj.endB,
+                                                           after ? *lj.crossA : *lj.crossB)) > 1.0)
+                        continue;
+                }
                 *lj.state = -1;
                 members[n++] = j;
                 grew = true;
@@ -138,17 +162,30 @@ int Tougou(int count, Line* lines, int runCount, Run* runs, bool doubleDotted, b
 int S_yoko_tougou_hm(LblRect box, int count, YokoLine* lines, int runCount, YokoRun* runs) {
     const int W = box.x2 - box.x1;
     return Tougou(count, lines, runCount, runs, false, true,
-                  [W](int s, int e) { return !(e - s < static_cast<int>(0.5 * W)); });
+                  [W](int s, int e) { return !(e - s < static_cast<int>(0.5 * W)); }, NoCrossing);
 }
 
-int SEL_YOKO_TOUGOU_HM(LblRect box, int count, YokoLine* lines, int runCount, YokoRun* runs) {
+int SEL_YOKO_TOUGOU_HM(LblRect box, int count, YokoLine* lines, int runCount, YokoRun* runs, int tateCount,
+                       const TateLine* tate) {
     const int W = box.x2 - box.x1;
-    return Tougou(count, lines, runCount, runs, false, true, [W](int s, int e) { return !(0.5 * W > e - s); });
+    // A column line standing at the gap between columns lo and hi over the
+    // row.
+    const auto crossed = [tateCount, tate](int lo, int hi, int row) {
+        for (int k = 0; k < tateCount; ++k) {
+            const TateLine& t = tate[k];
+            if (t.deleted != -1 && t.kind != 3 && t.left <= hi && t.right >= lo && t.top <= row && t.bottom >= row)
+                return true;
+        }
+        return false;
+    };
+    return Tougou(count, lines, runCount, runs, false, true, [W](int s, int e) { return !(0.5 * W > e - s); },
+                  crossed);
 }
 
 int SEL_TATE_TOUGOU_HM(LblRect box, int count, TateLine* lines, int runCount, TateRun* runs) {
     const int H = box.y2 - box.y1;
-    return Tougou(count, lines, runCount, runs, true, false, [H](int s, int e) { return !(0.5 * H > e - s); });
+    return Tougou(count, lines, runCount, runs, true, false, [H](int s, int e) { return !(0.5 * H > e - s); },
+                  NoCrossing);
 }
 
 void absorb_duplicate_tate(int count, TateLine* lines, int runCount, TateRun* runs) {

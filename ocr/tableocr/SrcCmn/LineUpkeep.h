@@ -15,7 +15,11 @@
 // two forms differ in the rounding of the half width. 0, or 10 when the
 // member list cannot be allocated (lines unchanged).
 int S_yoko_tougou_hm(LblRect box, int count, YokoLine* lines, int runCount, YokoRun* runs);
-int SEL_YOKO_TOUGOU_HM(LblRect box, int count, YokoLine* lines, int runCount, YokoRun* runs);
+// tate, where given, are the column lines: two lines meeting across a gap at
+// one of them join only where the line straight between their far ends
+// passes within a row of both facing ends.
+int SEL_YOKO_TOUGOU_HM(LblRect box, int count, YokoLine* lines, int runCount, YokoRun* runs, int tateCount = 0,
+                       const TateLine* tate = nullptr);
 // The vertical twin against half the candidate's height; dotted lines merge
 // across twice the gap.
 int SEL_TATE_TOUGOU_HM(LblRect box, int count, TateLine* lines, int runCount, TateRun* runs);

@@ -531,7 +531,8 @@ int SEL_fr_hyou(const uint8_t* reference, uint8_t* working, int* labelCount, Lbl
         tbl_complete_rounded_h(&cmn, box, &yokoRunCount, w.yokoRuns, &tateRunCount, w.tateRuns, &yokoCount, w.yoko,
                                &tateCount, w.tate, img, 0, true);
         tbl_merge_yoko_lines(w.yoko, yokoCount, w.yokoRuns, yokoRunCount);
-        if (int rc = SEL_YOKO_TOUGOU_HM(cand, yokoCount, w.yoko, yokoRunCount, w.yokoRuns)) return fail(rc);
+        if (int rc = SEL_YOKO_TOUGOU_HM(cand, yokoCount, w.yoko, yokoRunCount, w.yokoRuns, tateCount, w.tate))
+            return fail(rc);
         tbl_complete_rounded_v(&cmn, box, &yokoRunCount, w.yokoRuns, &tateRunCount, w.tateRuns, &yokoCount, w.yoko,
                                &tateCount, w.tate, img, 0, true);
         sel_clean_tate_lines(tateCount, w.tate, tateRunCount, w.tateRuns);

@@ -296,6 +296,36 @@ TEST(LineUpkeep, LinesMeetingEndToEndJoinOnlyWhereTheirFacingEndsMeet) {
     }
 }
 
+TEST(LineUpkeep, LinesOfTwoSlopesMeetingAtAColumnLineStayApart) {
+    // Nested 2066's pair: the outer row rule's piece ending at the host's
+    // side (a column line), and the sub-table's middle row beyond it, their
+    // facing ends a row apart; straight between the far ends, the joined
+    // line passes 1.07 rows from the piece's end.
+    tabletest::SetPageGlobals(2000, 2000, 200);
+    ASSERT_EQ(select_tuning_set(0), 0);
+    TateLine side{};
+    side.left = 330, side.right = 332, side.top = 400, side.bottom = 560, side.xTop = 330, side.xBottom = 332;
+    struct Case {
+        const char* name;
+        int subRow;  // the sub-table row's end row at the far right
+        int tateCount;
+        bool joined;
+    };
+    const Case cases[] = {{"another slope at the column line", 467, 1, false},
+                          {"one slope at the column line", 469, 1, true},
+                          {"another slope, no column line", 467, 0, true}};
+    for (const Case& c : cases) {
+        YokoLine lines[2] = {};
+        lines[0].xs = lines[0].leftReach = 40, lines[0].xe = lines[0].rightReach = 331;
+        lines[0].top = 471, lines[0].bottom = 478, lines[0].yStart = 477, lines[0].yEnd = 472;
+        lines[1].xs = lines[1].leftReach = 340, lines[1].xe = lines[1].rightReach = 519;
+        lines[1].top = c.subRow - 1, lines[1].bottom = 472, lines[1].yStart = 471, lines[1].yEnd = c.subRow;
+        LblRect box{1, 30, 380, 540, 580, 0};
+        ASSERT_EQ(SEL_YOKO_TOUGOU_HM(box, 2, lines, 0, nullptr, c.tateCount, &side), 0);
+        EXPECT_EQ(lines[0].deleted == -1 || lines[1].deleted == -1, c.joined) << c.name;
+    }
+}
+
 TEST(LineUpkeep, AShortLineJoinedAtAnEndGivesItsReachButNotARowOffTheLine) {
     // A word's letters' feet in a merged cell, on the row of the rule that
     // is not drawn there, make a short line just past the rule's piece.
