@@ -27,6 +27,15 @@ int Bottom(const CharBoxNode& b) { return b.y + b.height - 1; }
 
 constexpr int kDoubleSlots = 2 * HYP_CANDIDATES;
 
+// The distance past which a small box's best mark is a poor match (a real
+// full stop, comma or quote of a handwriting face reads at 850-1750).
+constexpr int kPoorMarkReading = 1200;
+
+bool LetterOrDigit(uint16_t c) {
+    if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return (c >= 0x824F && c <= 0x8258) || (c >= 0x8260 && c <= 0x8279) || (c >= 0x8281 && c <= 0x829A);
+}
+
 // The size a Latin line's boxes are read at. The classifier reads a box no
 // larger than half of it as a mark, kept small in its frame, and a line's
 // greatest height is its tallest box: a bracket or a dollar sign stands
@@ -441,6 +450,24 @@ int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, cons
             OCR_FREE(temp);
         }
         if (reduced) g->category_word = saved;
+        // A face of small x-height under tall ascenders and long descenders
+        // (dkg Handwriting: o and n 15-18 pixels in frames of 60-70) has its
+        // small letters under the marks' share of the frame, and among the
+        // marks alone they read as full stops, rings and quotes ("t. the",
+        // ".n 18", "the \"ew"). A Latin line's small box whose best mark is a
+        // poor match is read among every class as well, and takes that
+        // reading where a letter or digit leads it, clearly nearer; a real
+        // mark, which no letter beats, keeps its reading.
+        if (status == 0 && small && reduced && latin_line && hyp.score > kPoorMarkReading) {
+            CandidatePair all[HYP_CANDIDATES] = {};
+            const uint16_t d = classify_char_box(read_box, all, line.dir, pixels, pixels_width, ncand, char_size,
+                                                 read_size, &status, filter, 0, &method, nullptr, work, latin_line);
+            if (status != 0) return status;
+            if (LetterOrDigit(all[0].code) && 10 * d < 9 * hyp.score) {
+                std::memcpy(hyp.cands, all, sizeof(all));
+                hyp.score = d;
+            }
+        }
         if (status != 0) return status;
     }
     return REC_OK;

@@ -748,6 +748,32 @@ TEST_F(OcrTextPages, QuotesStandingOnTheBaselineInAWordAreLetters) {
     }
 }
 
+// A face of small x-height under tall ascenders and long descenders: its
+// small letters fall under the share of the line's height that is read
+// among the marks alone (dkg Handwriting at 12 pt: o and n 15-17 by 18
+// pixels in frames of 60-70), and came back as a full stop, a quote or a
+// ring ("t. the", ".n 18", "the \"ew", "@ur"). Such a box whose best mark
+// is a poor match is read among every class as well.
+TEST_F(OcrTextPages, SmallLettersUnderTallAscendersAreNotMarks) {
+    const std::vector<std::string> text = {"to the Harbour Street office on 18 March, with a total of $3,847.50",
+                                           "Our new delivery van will call at your warehouse on Tuesday",
+                                           "please phone our depot on (0161) 496 0732 or write to the address"};
+    const std::vector<std::vector<std::string>> words = {
+        {"tothe", "on18", "totalof"}, {"new", "vanwill", "your", "onTuesday"}, {"our", "depoton", "orwrite", "tothe"}};
+    const PageDrawer drawer("/usr/share/fonts/truetype/fifthhorseman/dkg.ttf");
+    ASSERT_TRUE(drawer.ok());
+    for (const double points : {10.0, 12.0}) {
+        SCOPED_TRACE(points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(DrawLines(drawer, text, points), kLatinSymbols, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::string got;
+            for (const ReadChar& r : read[l]) got += r.code < 0x80 ? static_cast<char>(r.code) : '#';
+            for (const std::string& w : words[l]) EXPECT_NE(got.find(w), std::string::npos) << w << " in " << got;
+        }
+    }
+}
+
 // Times in prose: the figures beside a time's colon stay figures. Breip's 1
 // is a plain stroke, and two of them before the colon read as a Roman
 // numeral ("II:00", "II:30"); M+ 1 Thin's 0 reads 〇 first and its colon
