@@ -59,13 +59,20 @@ bool Cut(int a0, int a1, int c0, int c1, int bandWidth, int side, int P, const D
 }
 
 // The labels that may stand on a row of the box: not taller than the
-// limit, meeting the box. Returns their number, listed in work.
+// limit, meeting the box grown across by the most a row may leave it. The
+// box ends at the lines' pieces, and on a skewed page a row's last dashes
+// beyond its last piece (past a word standing on it, at a corner) lie
+// lower or higher than any piece: up to the rise of a page turned a degree
+// over the box's width, and the row's own offset. The walk holds each
+// label to the row's fit. Returns their number, listed in work.
 int RowLabels(const DottedAcross& x, const TableBox& box) {
+    const int slack = (box.x2 - box.x1) / 50 + g_tableTuning.hOffsetMax;
+    const int y1 = box.y1 - slack, y2 = box.y2 + slack;
     int n = 0;
     for (int k = 1; k <= x.labelCount; ++k) {
         const LblRect& l = x.labels[k];
         if (l.y2 - l.y1 + 1 > x.heightMax) continue;
-        if (l.x1 > box.x2 || l.x2 < box.x1 || l.y1 > box.y2 || l.y2 < box.y1) continue;
+        if (l.x1 > box.x2 || l.x2 < box.x1 || l.y1 > y2 || l.y2 < y1) continue;
         x.work[n++] = k;
     }
     return n;

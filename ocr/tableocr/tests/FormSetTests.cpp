@@ -1040,6 +1040,20 @@ TEST(FormSet, ADashedRowRuleReachesTheFrameAtACorner) {
                              {FormKind::Dashed, 181, 0}});
 }
 
+TEST(FormSet, ASkewedDashedBottomRuleReachesTheFramePastTheLastCellsWord) {
+    // The last cell's word stands on the bottom rule, and the rule's dashes
+    // past it, too few to chain, are walked over to the frame column. On a
+    // skewed page those last dashes lie a row or two beyond the candidate's
+    // box, which ends at the rule's pieces: they were not
+    // among the walk's labels, the rule ended at the last inner column and
+    // the corner cell was lost. Both resolutions, every depth's page.
+    ExpectCellsOnTheirRules({{FormKind::Dashed, 3089, 0},
+                             {FormKind::Dashed, 2083, 0},
+                             {FormKind::Dashed, 2164, 0},
+                             {FormKind::Dashed, 2037, 0},
+                             {FormKind::Dashed, 3096, 0}});
+}
+
 TEST(FormSet, ARowRuleBrokenByWordsKeepsTheSkewOfTheTable) {
     // Words standing on a dotted or dashed row rule break it into pieces,
     // and a short last piece's own fit took its rows' single step for the
