@@ -64,8 +64,13 @@ struct FormRun {
 
 // A face whose every kanji is drawn differs from the shared faces in style
 // throughout, so a near tie with another kanji tells its style, not its
-// form: its form is kept only where clearly nearer another kanji.
+// form: its form is kept only where clearly nearer another kanji, and not
+// where it lies within that kanji's own spread (its shared samples' mean
+// square distance from their mean), where it would take that kanji's
+// readings in other faces (the 干 of a brush face, near 千, took a bold
+// gothic's 千).
 constexpr double kWholeFaceFormNearer = 0.97;
+constexpr double kWholeFaceFormOutside = 1.5;
 
 struct ClassSamples {
     CharEntry ch;
@@ -110,7 +115,8 @@ std::vector<double> SampleMean(const ClassSamples& c, int from, int to) {
 // reach of its MQDF distance over other faces' shapes, for nothing. Each
 // regional face is judged apart, and where its form of a kanji is kept, so is
 // its form of that nearest kanji: a kept 丸 of a regular-script face, near the
-// shared 九, would otherwise draw the same face's 九 to it.
+// shared 九, would otherwise draw the same face's 九 to it (unless that form
+// lies within another kanji's spread).
 void KeepMisreadForms(std::vector<ClassSamples>& classes) {
     std::vector<size_t> kanji;
     std::vector<std::vector<double>> means;
@@ -121,8 +127,19 @@ void KeepMisreadForms(std::vector<ClassSamples>& classes) {
             kanji.push_back(i);
             means.push_back(SampleMean(classes[i], 0, classes[i].shared));
         }
-    // Per kanji and regional run, the kanji its form lies nearer, or SIZE_MAX.
+    // Each kanji's shared spread: its shared samples' mean square distance from their mean.
+    std::vector<double> spread(kanji.size(), 0.0);
+    for (size_t k = 0; k < kanji.size(); ++k) {
+        const ClassSamples& c = classes[kanji[k]];
+        for (int i = 0; i < c.shared; ++i)
+            for (int d = 0; d < kFeatureDimension; ++d)
+                spread[k] += (Sample(c, i)[d] - means[k][d]) * (Sample(c, i)[d] - means[k][d]);
+        spread[k] /= c.shared;
+    }
+    // Per kanji and regional run, the kanji its form lies nearer, or SIZE_MAX;
+    // and whether the form lies within another kanji's spread (never kept).
     std::vector<std::vector<size_t>> nearer(kanji.size());
+    std::vector<std::vector<char>> inside(kanji.size());
     auto judge = [&](size_t first) {
         for (size_t k = first; k < kanji.size(); k += 2) {
             const ClassSamples& c = classes[kanji[k]];
@@ -142,7 +159,9 @@ void KeepMisreadForms(std::vector<ClassSamples>& classes) {
                     if (s < nearest) nearest = s, which = o;
                 }
                 const double bound = c.form_runs[r].whole ? kWholeFaceFormNearer * own : own;
-                nearer[k].push_back(nearest < bound ? which : SIZE_MAX);
+                const bool within = c.form_runs[r].whole && nearest < kWholeFaceFormOutside * spread[which];
+                nearer[k].push_back(nearest < bound && !within ? which : SIZE_MAX);
+                inside[k].push_back(within);
             }
         }
     };
@@ -159,7 +178,7 @@ void KeepMisreadForms(std::vector<ClassSamples>& classes) {
             const std::vector<FormRun>& runs = classes[kanji[o]].form_runs;
             const size_t face = classes[kanji[k]].form_runs[r].face;
             for (size_t q = 0; q < runs.size(); ++q)
-                if (runs[q].face == face) keep[o][q] = 1;
+                if (runs[q].face == face && !inside[o][q]) keep[o][q] = 1;
         }
     for (size_t i = 0; i < classes.size(); ++i) {
         ClassSamples& c = classes[i];
