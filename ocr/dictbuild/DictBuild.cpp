@@ -56,6 +56,22 @@ constexpr int kVectorScale = 4096;
 // margin: faces it never saw spread further.
 int Margin(int lo, int hi) { return 2 + (hi - lo) / 2; }
 
+struct FormRun {
+    size_t face;
+    int start;
+    bool whole;  // a face of its own whose every kanji was drawn (":forms")
+};
+
+// A face whose every kanji is drawn differs from the shared faces in style
+// throughout, so a near tie with another kanji tells its style, not its
+// form: its form is kept only where clearly nearer another kanji, and not
+// where it lies within that kanji's own spread (its shared samples' mean
+// square distance from their mean), where it would take that kanji's
+// readings in other faces (the 干 of a brush face, near 千, took a bold
+// gothic's 千).
+constexpr double kWholeFaceFormNearer = 0.97;
+constexpr double kWholeFaceFormOutside = 1.5;
+
 struct ClassSamples {
     CharEntry ch;
     std::vector<uint8_t> features;  // count x 288
@@ -63,6 +79,9 @@ struct ClassSamples {
     // The leading samples, from the faces that draw every character of
     // their categories; the regional forms of kanji follow them.
     int shared = 0;
+    // Each regional face's forms, in order: the face and its first sample;
+    // a run ends where the next begins (the last at count).
+    std::vector<FormRun> form_runs;
 };
 
 // A small deterministic generator (the seed is the character's code).
@@ -93,38 +112,93 @@ std::vector<double> SampleMean(const ClassSamples& c, int from, int to) {
 // another kanji's shared mean than its own (the Taiwanese 置 nearer 畳, 直
 // nearer 宜): the forms that read as another kanji. The others, a stroke's
 // end or a proportion apart, would only widen the class, and with it the
-// reach of its MQDF distance over other faces' shapes, for nothing.
+// reach of its MQDF distance over other faces' shapes, for nothing. Each
+// regional face is judged apart, and where its form of a kanji is kept, so is
+// its form of that nearest kanji: a kept 丸 of a regular-script face, near the
+// shared 九, would otherwise draw the same face's 九 to it (unless that form
+// lies within another kanji's spread).
 void KeepMisreadForms(std::vector<ClassSamples>& classes) {
     std::vector<size_t> kanji;
     std::vector<std::vector<double>> means;
+    std::vector<size_t> slot(classes.size(), SIZE_MAX);
     for (size_t i = 0; i < classes.size(); ++i)
         if (classes[i].ch.category == kCatKanji && classes[i].ch.templates && classes[i].shared >= 2) {
+            slot[i] = kanji.size();
             kanji.push_back(i);
             means.push_back(SampleMean(classes[i], 0, classes[i].shared));
         }
+    // Each kanji's shared spread: its shared samples' mean square distance from their mean.
+    std::vector<double> spread(kanji.size(), 0.0);
+    for (size_t k = 0; k < kanji.size(); ++k) {
+        const ClassSamples& c = classes[kanji[k]];
+        for (int i = 0; i < c.shared; ++i)
+            for (int d = 0; d < kFeatureDimension; ++d)
+                spread[k] += (Sample(c, i)[d] - means[k][d]) * (Sample(c, i)[d] - means[k][d]);
+        spread[k] /= c.shared;
+    }
+    // Per kanji and regional run, the kanji its form lies nearer, or SIZE_MAX;
+    // and whether the form lies within another kanji's spread (never kept).
+    std::vector<std::vector<size_t>> nearer(kanji.size());
+    std::vector<std::vector<char>> inside(kanji.size());
     auto judge = [&](size_t first) {
         for (size_t k = first; k < kanji.size(); k += 2) {
-            ClassSamples& c = classes[kanji[k]];
-            if (c.count == c.shared) continue;
-            const std::vector<double> regional = SampleMean(c, c.shared, c.count);
-            double own = 0;
-            for (int d = 0; d < kFeatureDimension; ++d) own += (regional[d] - means[k][d]) * (regional[d] - means[k][d]);
-            double nearest = 1e300;
-            for (size_t o = 0; o < kanji.size(); ++o) {
-                if (o == k) continue;
-                double s = 0;
-                for (int d = 0; d < kFeatureDimension && s < nearest; ++d)
-                    s += (regional[d] - means[o][d]) * (regional[d] - means[o][d]);
-                nearest = std::min(nearest, s);
+            const ClassSamples& c = classes[kanji[k]];
+            for (size_t r = 0; r < c.form_runs.size(); ++r) {
+                const int from = c.form_runs[r].start;
+                const int to = r + 1 < c.form_runs.size() ? c.form_runs[r + 1].start : c.count;
+                const std::vector<double> regional = SampleMean(c, from, to);
+                double own = 0;
+                for (int d = 0; d < kFeatureDimension; ++d) own += (regional[d] - means[k][d]) * (regional[d] - means[k][d]);
+                double nearest = 1e300;
+                size_t which = SIZE_MAX;
+                for (size_t o = 0; o < kanji.size(); ++o) {
+                    if (o == k) continue;
+                    double s = 0;
+                    for (int d = 0; d < kFeatureDimension && s < nearest; ++d)
+                        s += (regional[d] - means[o][d]) * (regional[d] - means[o][d]);
+                    if (s < nearest) nearest = s, which = o;
+                }
+                const double bound = c.form_runs[r].whole ? kWholeFaceFormNearer * own : own;
+                const bool within = c.form_runs[r].whole && nearest < kWholeFaceFormOutside * spread[which];
+                nearer[k].push_back(nearest < bound && !within ? which : SIZE_MAX);
+                inside[k].push_back(within);
             }
-            if (nearest < own) continue;
-            c.count = c.shared;
-            c.features.resize(static_cast<size_t>(c.count) * kFeatureDimension);
         }
     };
     std::thread second(judge, 1);
     judge(0);
     second.join();
+    std::vector<std::vector<char>> keep(kanji.size());
+    for (size_t k = 0; k < kanji.size(); ++k) keep[k].assign(nearer[k].size(), 0);
+    for (size_t k = 0; k < kanji.size(); ++k)
+        for (size_t r = 0; r < nearer[k].size(); ++r) {
+            const size_t o = nearer[k][r];
+            if (o == SIZE_MAX) continue;
+            keep[k][r] = 1;
+            const std::vector<FormRun>& runs = classes[kanji[o]].form_runs;
+            const size_t face = classes[kanji[k]].form_runs[r].face;
+            for (size_t q = 0; q < runs.size(); ++q)
+                if (runs[q].face == face && !inside[o][q]) keep[o][q] = 1;
+        }
+    for (size_t i = 0; i < classes.size(); ++i) {
+        ClassSamples& c = classes[i];
+        if (c.form_runs.empty()) continue;
+        int kept = c.shared;
+        for (size_t r = 0; slot[i] != SIZE_MAX && r < c.form_runs.size(); ++r) {
+            const int from = c.form_runs[r].start;
+            const int to = r + 1 < c.form_runs.size() ? c.form_runs[r + 1].start : c.count;
+            if (!keep[slot[i]][r]) continue;
+            // Kept: moved down over the runs dropped before it.
+            if (kept != from)
+                std::memmove(&c.features[static_cast<size_t>(kept) * kFeatureDimension],
+                             &c.features[static_cast<size_t>(from) * kFeatureDimension],
+                             static_cast<size_t>(to - from) * kFeatureDimension);
+            kept += to - from;
+        }
+        c.count = kept;
+        c.features.resize(static_cast<size_t>(c.count) * kFeatureDimension);
+        c.form_runs.clear();
+    }
 }
 
 // Renders, degrades and binarises the samples of one character in each face.
@@ -138,8 +212,12 @@ public:
         for (size_t fi = 0; fi < faces_.size(); ++fi)
             if (!faces_.regional(fi)) MakeIn(c, fi, rng);
         c.shared = c.count;
-        for (size_t fi = 0; fi < faces_.size(); ++fi)
-            if (faces_.regional(fi)) MakeIn(c, fi, rng);
+        for (size_t fi = 0; fi < faces_.size(); ++fi) {
+            if (!faces_.regional(fi)) continue;
+            const int start = c.count;
+            MakeIn(c, fi, rng);
+            if (c.count > start) c.form_runs.push_back({fi, start, faces_.whole_face_forms(fi)});
+        }
     }
 
 private:

@@ -19,7 +19,9 @@ TrainingFace training_face_from_arg(const std::string& arg) {
             a.find('/', forms) == std::string::npos) {
             f.forms_of = a.substr(forms + 9);
             a.resize(forms);
-        } else if (strip(":kanji"))
+        } else if (strip(":forms"))
+            f.forms = true;
+        else if (strip(":kanji"))
             f.kanji = true;
         else if (strip(":nolatin"))
             f.latin = false;
@@ -108,6 +110,7 @@ bool OpenTrainingFaces::ok() const {
 bool OpenTrainingFaces::trains(size_t i, int category, char32_t unicode) const {
     if (forms_of_[i])
         return category == kCatKanji && FT_Get_Char_Index(faces_[i], unicode) != FT_Get_Char_Index(forms_of_[i], unicode);
+    if (names_[i].forms) return category == kCatKanji;
     switch (category) {
     case kCatKanji:
         return names_[i].kanji;

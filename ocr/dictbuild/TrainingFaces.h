@@ -1,7 +1,7 @@
 // The training faces of the builders (kvr_dictbuild, kvr_charmetricbuild):
 // read from the command line as
-// path[@family][:kanji][:nolatin][:nolower][:formsof=FAMILY] and opened
-// with FreeType. The family picks a face of a collection (.ttc) by its
+// path[@family][:kanji][:nolatin][:nolower][:formsof=FAMILY|:forms] and
+// opened with FreeType. The family picks a face of a collection (.ttc) by its
 // family name (a collection holds the same design for several languages,
 // each its own face; "Noto Sans CJK JP" is the Japanese one); without it the
 // file's first face is taken. ":kanji" marks a face whose kanji are trained
@@ -12,7 +12,8 @@
 // of a collection that trains only the kanji whose glyph differs from the
 // one the collection's face FAMILY draws for the code (a region's forms of
 // the kanji: the Taiwanese 直 and 置 beside the Japanese ones), and nothing
-// else.
+// else. ":forms" marks a face of its own file that trains its kanji alone as
+// such forms (a Taiwanese regular-script face: its 約 and 心).
 #pragma once
 
 #include <ft2build.h>
@@ -28,6 +29,7 @@ struct TrainingFace {
     bool latin = true;
     bool lower = true;
     std::string forms_of;  // empty: every character of the trained categories
+    bool forms = false;    // its kanji alone, as a region's forms
 };
 
 // The face named by one argument.
@@ -52,8 +54,10 @@ public:
     FT_Face face(size_t i) const { return faces_[i]; }
     // Whether face i trains the character of a category (CharCategory).
     bool trains(size_t i, int category, char32_t unicode) const;
-    // Whether face i trains a region's forms of kanji alone (forms_of).
-    bool regional(size_t i) const { return forms_of_[i] != nullptr; }
+    // Whether face i trains a region's forms of kanji alone (forms_of, forms).
+    bool regional(size_t i) const { return forms_of_[i] != nullptr || names_[i].forms; }
+    // Whether face i trains every kanji it draws as a region's forms (forms).
+    bool whole_face_forms(size_t i) const { return names_[i].forms; }
 
 private:
     FT_Library library_ = nullptr;

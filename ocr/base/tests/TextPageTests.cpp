@@ -3639,6 +3639,20 @@ TEST_F(OcrTextPages, KanjiInTheFormsOfTaiwan) {
                       {{"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc@Noto Serif CJK TC", 12.0}});
 }
 
+// A Taiwanese regular-script face draws 約, 心, 文, 円 and 費 in brush
+// forms the Japanese faces' templates took for 萄, 丈, 丹 and 膏, and 心 split
+// into its strokes ('。); the dictionary holds the forms of that face's kanji
+// that read as another kanji.
+TEST_F(OcrTextPages, KanjiOfATaiwaneseRegularScriptFace) {
+    const std::vector<std::string> lines = {"新しい機械は約二十台で、費用は約四十八万五千円です",
+                                            "係の者が熱心に準備を進めており、心から感謝いたします",
+                                            "先日ご注文いただきました書類の配置と約束の期日"};
+    ExpectLineMarks(x, lines, "約萄釣心文丈円丹費膏'。°◎",
+                    {{"/usr/share/fonts/truetype/cwtex/cwkai.ttf", 10.0},
+                     {"/usr/share/fonts/truetype/cwtex/cwkai.ttf", 12.0}});
+    ExpectColumnMarks(x, lines, "約萄釣心文丈円丹費膏'。°◎", {{"/usr/share/fonts/truetype/cwtex/cwkai.ttf", 10.0}});
+}
+
 // cwTeX draws its kana small in their squares and its kanji full: against
 // the kanji a small ャ or ょ stood as high as a large kana, against the
 // line's large kana it stands low.

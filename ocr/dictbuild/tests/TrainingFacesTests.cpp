@@ -72,6 +72,25 @@ TEST(TrainingFaces, RegionalFaceTrainsTheKanjiOfOtherForms) {
     EXPECT_FALSE(missing.ok());
 }
 
+// A face of its own file marked ":forms" trains every kanji it draws as a
+// region's forms, and nothing else.
+TEST(TrainingFaces, FaceOfItsOwnTrainsItsKanjiAsForms) {
+    const std::string kai = "/usr/share/fonts/truetype/cwtex/cwkai.ttf";
+    const TrainingFace f = training_face_from_arg(kai + ":forms");
+    EXPECT_EQ(f.path, kai);
+    EXPECT_TRUE(f.forms);
+    EXPECT_FALSE(f.kanji);
+    EXPECT_FALSE(training_face_from_arg(kai + ":kanji").forms);
+    OpenTrainingFaces faces({f, training_face_from_arg(kai + ":kanji")}, "test");
+    ASSERT_TRUE(faces.ok());
+    EXPECT_TRUE(faces.regional(0));
+    EXPECT_TRUE(faces.whole_face_forms(0));
+    EXPECT_FALSE(faces.regional(1));
+    EXPECT_TRUE(faces.trains(0, kCatKanji, U'\u7D04'));  // 約
+    for (int category : {kCatHiraganaF, kCatKatakanaF, kCatUpperH, kCatLowerH, kCatSymbolF})
+        EXPECT_FALSE(faces.trains(0, category, U'\u3042')) << category;
+}
+
 // The Japanese face of the Noto collections is found by its family wherever
 // it stands in the file; a family the file lacks, or a missing file, is an
 // error.
