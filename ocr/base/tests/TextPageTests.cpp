@@ -2228,17 +2228,21 @@ TEST_F(OcrTextPages, NarrowLettersOfCondensedFacesAreNoMarksOrDigits) {
     }
 }
 
-// A condensed heavy face whose o has straight sides and nearly square
-// corners: at 12 pt its o reads D ("nDte", "TDtal", "DDver"), which no
-// rule of the letter case changes. A D no taller than the x-height on the
-// baseline, with o among its candidates, is the o; the capitals' D stays.
-// The face is Noto Sans ExtraCondensed Bold with its o squared, cut to the
-// letters the tests draw (tests/fixtures).
+// Condensed heavy faces whose o has straight sides and nearly square
+// corners: the o reads D ("nDte", "TDtal", "DDver"), which no rule of the
+// letter case changes; at 12 pt in the ExtraCondensed face with O second
+// and close, at 10 pt in the Condensed face with n second and 0 third. A D
+// no taller than the x-height on the baseline, with o, O or 0 among its
+// candidates, is the o; the capitals' D stays. The faces are Noto Sans
+// with the o squared, cut to the letters the tests draw (tests/fixtures).
 TEST_F(OcrTextPages, SquaredSmallOsOfCondensedFacesAreNoDs) {
-    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/SquareBowlCondensed-Bold.ttf";
+    const std::string dir = KORVANE_OCR_TEST_FIXTURES;
     const std::vector<std::string> text = {"the note of the Total Amount and the box",
                                            "ORDER Order DATED Dover and Donna do not"};
-    for (double points : {11.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, (dir + "/SquareBowlExtraCondensed-Bold.ttf").c_str(), points, text, kLatinSymbols);
+    for (double points : {10.0, 12.0})
+        ExpectLatinLines(x, (dir + "/SquareBowlCondensed-Bold.ttf").c_str(), points, text, kLatinSymbols);
 }
 
 // A full stop between digits or after a word: a merge of the stop with the
