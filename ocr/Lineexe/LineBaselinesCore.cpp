@@ -2560,6 +2560,25 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                             break;
                         }
                 }
+                // A D no taller than the x-height threshold (a round
+                // letter's overshoot allowed) that stands on the baseline is
+                // the o where o, O or 0 is among its candidates within half
+                // the first distance again: a condensed heavy face's o, its
+                // sides straight and its corners nearly square, reads D (21
+                // by 29 pixels at 12 pt beside capitals of 36, D at 1,643, O
+                // at 1,680; squarer, D at 1,629, n at 1,817, 0 at 2,262:
+                // "nDte", "TDtal"); D has no small form of its shape, so
+                // none stands at the x-height.
+                const int round_over = std::max(1, t / 10);
+                if (letter == 'D' && b.has_bottom && (mask & CAT_HALF_LOWER) && c.height <= t + round_over &&
+                    std::abs(c.y + c.height - Truncate(b.slope * static_cast<float>(c.x + c.width / 2) +
+                                                       b.bottom_intercept)) <= round_over) {
+                    for (int q = 1; q < kLineCandidates && list[q].code; ++q)
+                        if (list[q].code == 'o' || list[q].code == 'O' || list[q].code == '0') {
+                            if (list[q].dist * 2 <= list[0].dist * 3) letter = 'o';
+                            break;
+                        }
+                }
                 // A q standing on the baseline, not reaching a fifth of its
                 // height below it as a q's tail does, is a where a is among
                 // its candidates: a geometric face's single-storey a is a

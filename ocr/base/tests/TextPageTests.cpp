@@ -2254,6 +2254,23 @@ TEST_F(OcrTextPages, NarrowLettersOfCondensedFacesAreNoMarksOrDigits) {
     }
 }
 
+// Condensed heavy faces whose o has straight sides and nearly square
+// corners: the o reads D ("nDte", "TDtal", "DDver"), which no rule of the
+// letter case changes; at 12 pt in the ExtraCondensed face with O second
+// and close, at 10 pt in the Condensed face with n second and 0 third. A D
+// no taller than the x-height on the baseline, with o, O or 0 among its
+// candidates, is the o; the capitals' D stays. The faces are Noto Sans
+// with the o squared, cut to the letters the tests draw (tests/fixtures).
+TEST_F(OcrTextPages, SquaredSmallOsOfCondensedFacesAreNoDs) {
+    const std::string dir = KORVANE_OCR_TEST_FIXTURES;
+    const std::vector<std::string> text = {"the note of the Total Amount and the box",
+                                           "ORDER Order DATED Dover and Donna do not"};
+    for (double points : {11.0, 12.0})
+        ExpectLatinLines(x, (dir + "/SquareBowlExtraCondensed-Bold.ttf").c_str(), points, text, kLatinSymbols);
+    for (double points : {10.0, 12.0})
+        ExpectLatinLines(x, (dir + "/SquareBowlCondensed-Bold.ttf").c_str(), points, text, kLatinSymbols);
+}
+
 // A full stop between digits or after a word: a merge of the stop with the
 // digit or letter beside it read as that digit nearly as close as the digit
 // alone, and the stop's own distance is high, so the merge won ("8450",
