@@ -894,9 +894,12 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // stands at the ascenders' height as well, a heavier weight
             // keeping the two further apart still (League Spartan ExtraBold
             // at 12 pt: 34 pixels, capitals 33, I at 755 and l at 1,241,
-            // 1.64: "deIay", "Iook").
+            // 1.64: "deIay", "Iook"). Not after an f: its hook over a serif
+            // I lifts the I's box to the ascenders (DejaVu Serif at 10 pt,
+            // "fIa" read "fla").
             const bool over_capitals = capital_height > 0 && c.height > capital_height;
-            const bool at_ascenders = over_capitals && ascender_height > 0 && c.height >= ascender_height;
+            const bool at_ascenders =
+                over_capitals && ascender_height > 0 && c.height >= ascender_height && before != 'f';
             // Within a word, after a small letter or between a capital and a
             // small letter, a capital I is l where the classifier finds the
             // two strokes alike (l within 1.6 times its distance, as for the
@@ -909,8 +912,8 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             if (before || !vowel_after) return code;
             // At a word's start before a small vowel, l within 1.2 times
             // (see above), 1.6 and twice over the capitals as within a word.
-            // Where the line's ascenders stand no higher than its capitals
-            // the height tells nothing either way and the word decides: a
+            // Where the line's ascenders stand at its capitals' height the
+            // height tells nothing either way and the word decides: a
             // heavy geometric sans draws I and l as one stroke of one height
             // (Manrope Bold and ExtraBold at 10 pt: l, capitals and
             // ascenders 30 pixels, I at 207 and l at 286, 1.38), and prose
@@ -918,7 +921,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // with I and one ("late", "look" against "Ian"). Then l within
             // 1.6 times as well.
             const bool heights_alike = capital_height > 0 && ascender_height > 0 &&
-                                       ascender_height <= capital_height && c.height >= capital_height;
+                                       ascender_height == capital_height && c.height >= capital_height;
             const int within = at_ascenders ? 200 : over_capitals || heights_alike ? 160 : 120;
             return near_candidate('l', within) ? allowed('l') : code;
         }
