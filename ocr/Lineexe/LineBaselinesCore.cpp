@@ -563,10 +563,11 @@ bool NumberWordEnds(const TextLineNode& line, int left, int word_gap, int digit_
 // letter's full-width twin among the candidates counts as the letter where
 // the classifier is asked how close it is: Liberation Sans Bold's l at 11 pt
 // reads I at 294, Ｉ, ｌ at 427 (1.45) and l only at 484.
-// `capital_height` is the line's height of flat capitals (StrokeHeights, 0 where
-// too few were read).
+// `capital_height` and `ascender_height` are the line's heights of flat
+// capitals and of ascenders (StrokeHeights, 0 where too few were read).
 uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap, uint32_t mask, int above,
-                            bool either_width, bool l_reads_capital, const uint16_t* read, int capital_height) {
+                            bool either_width, bool l_reads_capital, const uint16_t* read, int capital_height,
+                            int ascender_height) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
     if (code != '0' && code != '|' && code != 'I' && code != 'l' && code != 'L' && code != '9' && code != '1' &&
@@ -662,9 +663,15 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     // reads so until a later check takes it back by its letters (Breip at 10
     // and 12 pt: "roIlers", "coIour", whose l had no letter before it and
     // kept the I it was read as), and a full stop is a dot.
+    // A q no taller than the x-height threshold (a round letter's overshoot
+    // allowed) counts as the a the pass makes of it after this box: a
+    // geometric face's single-storey a reads q, and the l before it had no
+    // vowel after it (League Spartan Bold at 10 pt: "Iqte" for "late"); a
+    // q's tail takes its box well past the threshold.
     auto letter_at = [&](int n) -> uint16_t {
         const uint16_t nc = n < 0 ? 0 : line.cands[n].pairs[0].code;
         if (nc == kHalfWidthStop && 2 * line.chars[n].height >= t) return 'o';
+        if (nc == 'q' && (mask & CAT_HALF_LOWER) && line.chars[n].height <= t + std::max(1, t / 10)) return 'a';
         if ((o_before && n == nb) || (o_after && n == na)) return 'o';
         if (nc == '0' && zeros_are_letters) return line.chars[n].height > t ? 'O' : 'o';
         // A half-width katakana mark where the page reads no katakana is
@@ -875,16 +882,7 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
     }
     if (digit_beside) return code;
     switch (code) {
-        case 'I':
-            // Within a word, after a small letter or between a capital and a
-            // small letter, a capital I is l where the classifier finds the
-            // two strokes alike (l within 1.6 times its distance, as for the
-            // l of a word of capitals below): a geometric face's l is a plain
-            // stroke as tall as its capitals (League Spartan at 10 pt:
-            // "resuIts", "JuIy", "PIease"), and no word of prose has a capital
-            // there.
-            if ((before >= 'a' || (before && small_after)) && near_candidate('l', 160)) return allowed('l');
-            if (before || !vowel_after) return code;
+        case 'I': {
             // A stroke taller than the line's capitals is no capital I,
             // though a pixel is too little for the strokes' height rule: a
             // bold sans draws I and l as one stroke, and the classifier
@@ -892,11 +890,41 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // Sans Bold at 10 pt: the l of "late", "last", "letters" 32
             // pixels, capitals 31, ascenders 32, I at 313 and l at 442, 1.41;
             // Roboto Bold at 12 pt 37 against 36, 1.22). Then l within 1.6
-            // times, as among a word's letters above.
-            {
-                const bool over_capitals = capital_height > 0 && c.height > capital_height;
-                return near_candidate('l', over_capitals ? 160 : 120) ? allowed('l') : code;
-            }
+            // times, as among a word's letters below; within twice where it
+            // stands at the ascenders' height as well, a heavier weight
+            // keeping the two further apart still (League Spartan ExtraBold
+            // at 12 pt: 34 pixels, capitals 33, I at 755 and l at 1,241,
+            // 1.64: "deIay", "Iook"). Not after an f: its hook over a serif
+            // I lifts the I's box to the ascenders (DejaVu Serif at 10 pt,
+            // "fIa" read "fla").
+            const bool over_capitals = capital_height > 0 && c.height > capital_height;
+            const bool at_ascenders =
+                over_capitals && ascender_height > 0 && c.height >= ascender_height && before != 'f';
+            // Within a word, after a small letter or between a capital and a
+            // small letter, a capital I is l where the classifier finds the
+            // two strokes alike (l within 1.6 times its distance, as for the
+            // l of a word of capitals below): a geometric face's l is a plain
+            // stroke as tall as its capitals (League Spartan at 10 pt:
+            // "resuIts", "JuIy", "PIease"), and no word of prose has a capital
+            // there.
+            if ((before >= 'a' || (before && small_after)) && near_candidate('l', at_ascenders ? 200 : 160))
+                return allowed('l');
+            if (before || !vowel_after) return code;
+            // At a word's start before a small vowel, l within 1.2 times
+            // (see above), 1.6 and twice over the capitals as within a word.
+            // Where the line's ascenders stand at its capitals' height the
+            // height tells nothing either way and the word decides: a
+            // heavy geometric sans draws I and l as one stroke of one height
+            // (Manrope Bold and ExtraBold at 10 pt: l, capitals and
+            // ascenders 30 pixels, I at 207 and l at 286, 1.38), and prose
+            // begins a word with l and a small vowel far more often than
+            // with I and one ("late", "look" against "Ian"). Then l within
+            // 1.6 times as well.
+            const bool heights_alike = capital_height > 0 && ascender_height > 0 &&
+                                       ascender_height == capital_height && c.height >= capital_height;
+            const int within = at_ascenders ? 200 : over_capitals || heights_alike ? 160 : 120;
+            return near_candidate('l', within) ? allowed('l') : code;
+        }
         case 'L': {
             // An L after a small letter of its word is l where the
             // classifier puts l close behind it (within twice its distance):
@@ -2506,7 +2534,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     : StemUnderAnF(*line, k, t, b, mask) || StemOfTheXHeight(*line, k, t, word_gap, b, mask)
                         ? 'i'
                         : LetterAmongLetters(*line, k, t, word_gap, mask, above, mixed_latin, l_reads_capital,
-                                             read.data(), heights_here.capital);
+                                             read.data(), heights_here.capital, heights_here.ascender);
                 if (letter == list[0].code) letter = DigitAmongDigits(*line, k, t, word_gap, mask, above, digit_width);
                 // A stroke the rules of strokes made another stroke letter
                 // is still the 1 of a number where its word is one: a run

@@ -1407,6 +1407,22 @@ TEST_F(OcrTextPages, WordInitialLsOfABoldSansOverTheCapitalsAreL) {
                      {"The feeder rollers, the colour and the longest list"}, kLatinSymbols);
 }
 
+// Heavy geometric sans faces draw l and I as one stroke: Manrope ExtraBold
+// at one height with its capitals and ascenders, League Spartan Bold with a
+// single-storey a read q until the case pass makes it a, League Spartan
+// ExtraBold a pixel over its capitals with the classifier's l far behind
+// its I. Each read "Iate", "Iast", "Iook" (and "deIay", "JuIy" in the last).
+TEST_F(OcrTextPages, WordInitialLsOfHeavyGeometricSansAreL) {
+    const std::vector<std::string> text = {
+        "The last shipment left late on Friday, and we looked at the list;",
+        "the longest delay was in July, so look for the letters later."};
+    ExpectLatinLines(x, "/usr/share/fonts/truetype/manrope/Manrope-ExtraBold.ttf", 10, text, kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Bold.otf", 10, text,
+                     kLatinSymbols);
+    ExpectLatinLines(x, "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-ExtraBold.otf", 12, text,
+                     kLatinSymbols);
+}
+
 // The x-height threshold of a line whose round small letters read less
 // well than its flat ones: Otsu's split lay on the top of the flat letters
 // (DejaVu Serif Bold at 12 pt: n, r, u 27 pixels, capitals 36-39), and the
