@@ -3625,6 +3625,17 @@ TEST_F(OcrTextPages, SmallKanaOfAFaceWithSmallKanaSquares) {
                      {"/usr/share/fonts/truetype/cwtex/cwfs.ttf", 11.0}});
 }
 
+// A kai (brush) face draws 二 as ニ is drawn and joins 八's two strokes
+// under a shallow peak, or leaves them apart at 10 pt: among numerals and
+// counters they read 二 and 八, and the particle へ after a kanji keeps its
+// kana.
+TEST_F(OcrTextPages, KanjiNumeralsOfAKaiFace) {
+    const std::vector<std::string> text = {"出席者は二十八名で、三月十二日の午前八時半に", "見積もりは四十八万円で、書類は本社へ送ります"};
+    const char* kai = "/usr/share/fonts/truetype/cwtex/cwkai.ttf";
+    ExpectLineMarks(x, text, "二ニ八へヘﾍﾉ\\＼", {{kai, 10.0}, {kai, 11.0}, {kai, 12.0}});
+    ExpectColumnMarks(x, text, "二ニ八へヘﾍﾉ\\＼", {{kai, 11.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
