@@ -3636,6 +3636,14 @@ TEST_F(OcrTextPages, KanjiNumeralsOfAKaiFace) {
     ExpectColumnMarks(x, text, "二ニ八へヘﾍﾉ\\＼", {{kai, 11.0}});
 }
 
+// A paragraph's short last line in cwTeX Ming, whose kana read far from the
+// templates: the stop was the one character read close, and the line's
+// edges fitted to it alone read the stop as a circle in its own height.
+TEST_F(OcrTextPages, StopOfAShortLastLineFramedByTheLine) {
+    ExpectLineMarks(x, {"新しい機械の見積もりは四十八万円で、三年間の保守を含みます。紙が", "ださい。", "い。"},
+                    "。○◯゜°", {{"/usr/share/fonts/truetype/cwtex/cwming.ttf", 12.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
