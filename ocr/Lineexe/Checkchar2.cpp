@@ -814,12 +814,18 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                     (!YoonBefore(prev, Katakana(c)) ||
                      (c == 0x82E5 && prev == 0x82C9 && cx.has_next && Checkchar2OneOf(cx.next, {0x82E9, 0x82E8}))))
                     c = static_cast<uint16_t>(c + 1);
+                // A small ヵ stands between a number and its counter (三ヵ月)
+                // alone: elsewhere it is カ (カタログ, カギ, cwTeX Yen's came back
+                // ヵ by its extent). After a kanji no small ぃ stands (行います,
+                // お願い, 悪い), as in lines.
+                if (path && c == 0x8395 && !(KanjiNumeral(prev) || Digit(prev))) c = 0x834A;
+                if (path && c == 0x82A1 && Kanji(prev)) c = 0x82A2;
                 // A small ぁ ぅ ぇ ぉ stands after う or ふ alone (うぇ, ふぁ), a
                 // small ぃ after those, て or で, and ぃ after て or で before
                 // ま, る, た, な or く is the い of a verb's ending, as the
                 // line's baselines take them; after another hiragana or a
                 // stop the kana is large (確認のうえ, どうぞ came back with ぅ).
-                // After a kanji the extent decides, as in lines.
+                // After a kanji ぁ ぅ ぇ ぉ are left to the extent.
                 if (path && Checkchar2OneOf(c, {0x829F, 0x82A1, 0x82A3, 0x82A5, 0x82A7}) &&
                     (Hiragana(prev) || Checkchar2OneOf(prev, {0x8141, 0x8142, 0x2E21, 0x2E22}))) {
                     const bool u_or_fu = prev == 0x82A4 || prev == 0x82D3;

@@ -160,6 +160,10 @@ uint16_t KanaByNeighbours(uint16_t code, uint16_t prev, uint16_t next, bool near
         const bool ending = next == 0x82DC || next == 0x82E9 || next == 0x82BD || next == 0x82C8 || next == 0x82AD;
         if (!(prev == 0x82A4 || prev == 0x82D3 || te) || ending) return 0x82A2;
     }
+    // No small ぃ follows a kanji (行います, お願い, 悪い): Klee One's い
+    // at 10 pt stood at 0.77 of the median centre there, under the bound
+    // (the small ぇ and ぉ of other faces stand from 0.61 to 0.84).
+    if (code == 0x82A1 && LineBaselinesIn(prev, 0x889F, 0xEAA4)) return 0x82A2;
     const bool after_kana = LineBaselinesIn(prev, 0x829F, 0x82F1) || prev == 0x8141 || prev == 0x8142;
     if (near_bound && after_kana && (code == 0x829F || code == 0x82A3 || code == 0x82A5 || code == 0x82A7) &&
         !(prev == 0x82A4 || prev == 0x82D3))

@@ -3644,6 +3644,16 @@ TEST_F(OcrTextPages, StopOfAShortLastLineFramedByTheLine) {
                     "。○◯゜°", {{"/usr/share/fonts/truetype/cwtex/cwming.ttf", 12.0}});
 }
 
+// No small ぃ follows a kanji, and a small ヵ stands between a number and
+// its counter alone: Klee One's い after 行 stood as low as a small kana,
+// and cwTeX Yen's カ of a column's word came back ヵ by its extent.
+TEST_F(OcrTextPages, SmallKanaThatNoNeighbourTakes) {
+    ExpectLineMarks(x, {"二〇二六年三月十二日、本社の会議室で定例の打ち合わせを行いました。出席者は二十八名で、午前八時半に始ま"}, "いぃ",
+                    {{"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 10.0}});
+    ExpectColumnMarks(x, {"カタログは受付で配ります。", "カギは庶務の人が持っています。"}, "カヵ",
+                      {{"/usr/share/fonts/truetype/cwtex/cwyen.ttf", 10.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
