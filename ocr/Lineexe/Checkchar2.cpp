@@ -375,6 +375,21 @@ bool BarBeforeKatakana(const Context& cx) {
            Katakana(cx.after_next);
 }
 
+// The kanji of counts and dates that follow a number: 階 台 個 枚 回 件 名 本
+// 品 人 種 年 月 日 時 分 割 歳 週 億 兆.
+bool Counter(uint16_t c) {
+    return Checkchar2OneOf(c, {0x8A4B, 0x91E4, 0x8CC2, 0x9687, 0x89F1, 0x8C8F, 0x96BC, 0x967B, 0x9569, 0x906C, 0x8EED,
+                               0x944E, 0x8C8E, 0x93FA, 0x8E9E, 0x95AA, 0x8A84, 0x8DCE, 0x8F54, 0x89AD, 0x929B});
+}
+
+// Whether a character stands in a run of kanji numerals: beside a numeral of
+// two strokes or more (一 may be a bar or a long vowel mark), or before the
+// classifier's ＋ for 十 or a counter. The next code is the classifier's.
+bool NumeralRun(uint16_t prev, const Context& cx) {
+    const auto firm = [](uint16_t k) { return KanjiNumeral(k) && k != 0x88EA; };
+    return firm(prev) || (cx.has_next && (firm(cx.next) || cx.next == 0x817B || Counter(cx.next)));
+}
+
 uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const CandidatePair* list, int kind, int n,
                 int size, const uint8_t* image, int image_width, RecognitionWork* work, bool path, const Context& cx) {
     uint16_t c = list[0].code;
@@ -440,7 +455,11 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // A ニ with 二 close behind it and no katakana on either side is 二;
     // between two kanji that neither are numerals nor stand beside them in
     // dates and counts (a lone katakana there is as likely as 二) only a
-    // near tie.
+    // near tie. A kai (brush) face draws 二 with a short upper stroke over a
+    // long lower one, as ニ is drawn, and 二 came at 1.8 times ニ's distance
+    // (cwTeX Kai): in a run of numerals, beside a numeral of two strokes or
+    // more or before a counter, 億 or 兆, no lone ニ stands in prose, so 二
+    // may lie further behind there, within 2.5 times, as for 八 and 〇 below.
     // In a column (the path form) two more: a ニ after no katakana is no
     // katakana context for the one before it (三二二三 and 第二二三号 came
     // back ニニ, each ニ keeping the other), and after a katakana word a ニ
@@ -462,7 +481,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             return Kanji(k) && !KanjiNumeral(k) && !Checkchar2OneOf(k, {0x944E, 0x8C8E, 0x93FA, 0x91E6, 0x89F1, 0x8D86});
         };
         const bool among_kanji = plain_kanji(prev) && cx.has_next && plain_kanji(cx.next);
-        const double ratio = among_kanji ? 1.05 : 1.2;
+        const double ratio = NumeralRun(prev, cx) ? 2.5 : among_kanji ? 1.05 : 1.2;
         if (next_is_number && list[0].code == 0x93F1) {
             c = 0x93F1;
             final_step = true;
@@ -483,6 +502,18 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // distance, no katakana on either side, beside a kanji numeral, after 第
     // or before a counter or a date's kanji is 八: no katakana word stands
     // there as a lone ハ. The next code is the classifier's (＋ for 十).
+    // A kai (brush) face joins the two strokes of 八 under a shallow peak,
+    // and the classifier put ヘ first far from every template (2,888 in cwTeX
+    // Kai at 11 pt, its own へ at 509), with no 八 among its codes: 二十八名
+    // and 午前八時 came back with へ. A ヘ, へ or ﾍ read that poorly (from
+    // 1,500) in a run of numerals or before a counter is 八: the particle
+    // へ reads near its template and does not stand between a numeral and a
+    // counter.
+    if (Checkchar2OneOf(c, {0x8377, 0x82D6, 0xCD}) && (mask & CAT_KANJI) && list[0].dist >= 1500 &&
+        !KatakanaContext(prev) && !(cx.has_next && KatakanaContext(cx.next)) && NumeralRun(prev, cx)) {
+        c = 0x94AA;
+        final_step = true;
+    }
     if (c == 0x836E && (mask & CAT_KANJI) && !KatakanaContext(prev) && !(cx.has_next && KatakanaContext(cx.next))) {
         const bool numeral_next =
             cx.has_next && (KanjiNumeral(cx.next) || cx.next == 0x817B ||
@@ -783,12 +814,18 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
                     (!YoonBefore(prev, Katakana(c)) ||
                      (c == 0x82E5 && prev == 0x82C9 && cx.has_next && Checkchar2OneOf(cx.next, {0x82E9, 0x82E8}))))
                     c = static_cast<uint16_t>(c + 1);
+                // A small ヵ stands between a number and its counter (三ヵ月)
+                // alone: elsewhere it is カ (カタログ, カギ, cwTeX Yen's came back
+                // ヵ by its extent). After a kanji no small ぃ stands (行います,
+                // お願い, 悪い), as in lines.
+                if (path && c == 0x8395 && !(KanjiNumeral(prev) || Digit(prev))) c = 0x834A;
+                if (path && c == 0x82A1 && Kanji(prev)) c = 0x82A2;
                 // A small ぁ ぅ ぇ ぉ stands after う or ふ alone (うぇ, ふぁ), a
                 // small ぃ after those, て or で, and ぃ after て or で before
                 // ま, る, た, な or く is the い of a verb's ending, as the
                 // line's baselines take them; after another hiragana or a
                 // stop the kana is large (確認のうえ, どうぞ came back with ぅ).
-                // After a kanji the extent decides, as in lines.
+                // After a kanji ぁ ぅ ぇ ぉ are left to the extent.
                 if (path && Checkchar2OneOf(c, {0x829F, 0x82A1, 0x82A3, 0x82A5, 0x82A7}) &&
                     (Hiragana(prev) || Checkchar2OneOf(prev, {0x8141, 0x8142, 0x2E21, 0x2E22}))) {
                     const bool u_or_fu = prev == 0x82A4 || prev == 0x82D3;

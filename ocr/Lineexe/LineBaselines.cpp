@@ -295,6 +295,8 @@ namespace {
 // 0.846 (M+ 1's ゃ at 14 points, 22 of 26).
 constexpr float kLargeKanaWidth = 0.83f;
 constexpr float kLargeKanaWidthAtBound = 0.81f;
+// A ぃ after a kanji at least this wide against the line's kanji is い.
+constexpr float kLargeIAfterKanjiWidth = 0.78f;
 
 // Against the line's large kana (those without a small twin, か, さ, た):
 // a kana of the あ and や shapes whose top stands under 0.88 of their median
@@ -418,6 +420,14 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             const bool start_large = near_bound && (wide || kanji_width == 0);
             if (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA))
                 code = KanaByNeighbours(code, prev, next, near_bound, above_small, start_large);
+            // Prose puts no small ぃ after a kanji (行います, お願い, 悪い), and
+            // Klee One's い there stood at 0.77 of the median centre at 10 pt,
+            // under the bound; the small ぃ of the random pages stands as low
+            // (0.64-0.79) but is 0.71-0.72 of the kanji wide, that い 0.81.
+            if (code == 0x82A1 && LineBaselinesIn(prev, 0x889F, 0xEAA4) && kanji_width > 0 &&
+                static_cast<float>(c.width) >= kLargeIAfterKanjiWidth * static_cast<float>(kanji_width) &&
+                (LineBaselinesMask(work) & CAT_HIRAGANA))
+                code = 0x82A2;
             if (code != list[0].code) promote(list, kLineCandidates, code);
         }
     }

@@ -155,13 +155,21 @@ int fit_lines(const Rules& r, TextLineNode* lines, LineBaseline* records, int co
         const LineFit& f = fits[i];
         b.slope = slope;
         // Without two points a line passes through its extreme character.
-        int top_k = -1, bottom_k = -1;
+        // A mark under half the line's tallest box tells neither edge: a
+        // short last line of a face whose kana read far from the templates
+        // ("ださい。" in cwTeX Ming at 12 pt, the stop the one character read
+        // under 1,000) framed every box to the stop's height, and the stop
+        // read as a circle in its own frame. Such a line keeps its frames.
+        int top_k = -1, bottom_k = -1, tallest = 0;
         for (int k = 0; line->cands && k < line->count; ++k) {
+            tallest = std::max<int>(tallest, line->chars[k].height);
             if (!Usable(*line, k)) continue;
             const CharBoxNode& c = line->chars[k];
             if (top_k < 0 || c.y < line->chars[top_k].y) top_k = k;
             if (bottom_k < 0 || c.y + c.height > line->chars[bottom_k].y + line->chars[bottom_k].height) bottom_k = k;
         }
+        const auto small_mark = [&](int k) { return k >= 0 && 2 * line->chars[k].height < tallest; };
+        if ((f.top.n < 2 && small_mark(top_k)) || (f.bottom.n < 2 && small_mark(bottom_k))) continue;
         if (f.top.n >= 2) {
             b.top_intercept = (f.top.sy - slope * f.top.sx) / static_cast<float>(f.top.n);
         } else if (top_k >= 0) {

@@ -500,14 +500,22 @@ bool KanjiOfPartsApart(const CutHypothesis& h, const TextLineNode& line, const C
     // The merge of 八's two strokes may read as the katakana ハ first (the
     // post checks choose between them): Yusei Magic's 八 at 12 pt read /¥,
     // the merge ﾊ at 706 against / at 655 and ¥ at 329.
-    const bool ha = c == 0x00CA || c == 0x836E;
+    // A kai (brush) face sets them under a shallow peak, and the merge reads
+    // ヘ, へ or ﾍ: cwTeX Kai's 八 at 10 pt read ノ\ (ノ at 1,587 and \ at
+    // 3,457, the merge far from every template), the post check deciding
+    // 八 by the numerals beside it. A left-falling stroke before a
+    // right-falling one is no pair of characters in prose.
+    const bool peak = PathSearchIn(c, {0x8377, 0x82D6, 0x00CD}) &&
+                      PathSearchIn(AloneReading(sorted, count, h.first), {0x836D, 0x00C9, 0x815E, 0x2F, 0x814C}) &&
+                      PathSearchIn(AloneReading(sorted, count, h.last), {0x5C, 0x815F, 0x8152});
+    const bool ha = c == 0x00CA || c == 0x836E || peak;
     if (!Kanji(c) && !ha) return false;
     const int line_h = line.y2 - line.y1 + 1, w = h.x2 - h.x1 + 1;
     if (w > line_h || 10 * w < 7 * line_h) return !ha && RadicalPieceBeforeTheRest(h, line, sorted, count);
     const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
     if (5 * (b.x - (a.x + a.width)) >= line_h) return false;
     const uint16_t ra = AloneReading(sorted, count, h.first), rb = AloneReading(sorted, count, h.last);
-    if (ha) return HalfWidthPiece(ra) && HalfWidthPiece(rb);
+    if (ha) return peak || (HalfWidthPiece(ra) && HalfWidthPiece(rb));
     const auto latin = [&](int k) { return k >= 0 && k < line.count && AlphaNumeric(AloneReading(sorted, count, k)); };
     *stroke_first = InTable(ra, kStrokeReadings) && ra != '1' && ra != 0x8250 && 5 * a.width <= 2 * line_h && 2 * a.height >= line_h &&
                     !InTable(rb, kStrokeReadings) && !latin(h.first - 1) && !AlphaNumeric(rb);

@@ -3698,6 +3698,35 @@ TEST_F(OcrTextPages, SmallKanaOfAFaceWithSmallKanaSquares) {
                      {"/usr/share/fonts/truetype/cwtex/cwfs.ttf", 11.0}});
 }
 
+// A kai (brush) face draws 二 as ニ is drawn and joins 八's two strokes
+// under a shallow peak, or leaves them apart at 10 pt: among numerals and
+// counters they read 二 and 八, and the particle へ after a kanji keeps its
+// kana.
+TEST_F(OcrTextPages, KanjiNumeralsOfAKaiFace) {
+    const std::vector<std::string> text = {"出席者は二十八名で、三月十二日の午前八時半に", "見積もりは四十八万円で、書類は本社へ送ります"};
+    const char* kai = "/usr/share/fonts/truetype/cwtex/cwkai.ttf";
+    ExpectLineMarks(x, text, "二ニ八へヘﾍﾉ\\＼", {{kai, 10.0}, {kai, 11.0}, {kai, 12.0}});
+    ExpectColumnMarks(x, text, "二ニ八へヘﾍﾉ\\＼", {{kai, 11.0}});
+}
+
+// A paragraph's short last line in cwTeX Ming, whose kana read far from the
+// templates: the stop was the one character read close, and the line's
+// edges fitted to it alone read the stop as a circle in its own height.
+TEST_F(OcrTextPages, StopOfAShortLastLineFramedByTheLine) {
+    ExpectLineMarks(x, {"新しい機械の見積もりは四十八万円で、三年間の保守を含みます。紙が", "ださい。", "い。"},
+                    "。○◯゜°", {{"/usr/share/fonts/truetype/cwtex/cwming.ttf", 12.0}});
+}
+
+// No small ぃ follows a kanji, and a small ヵ stands between a number and
+// its counter alone: Klee One's い after 行 stood as low as a small kana,
+// and cwTeX Yen's カ of a column's word came back ヵ by its extent.
+TEST_F(OcrTextPages, SmallKanaThatNoNeighbourTakes) {
+    ExpectLineMarks(x, {"二〇二六年三月十二日、本社の会議室で定例の打ち合わせを行いました。出席者は二十八名で、午前八時半に始ま"}, "いぃ",
+                    {{"/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf", 10.0}});
+    ExpectColumnMarks(x, {"カタログは受付で配ります。", "カギは庶務の人が持っています。"}, "カヵ",
+                      {{"/usr/share/fonts/truetype/cwtex/cwyen.ttf", 10.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
