@@ -2384,6 +2384,41 @@ void DescendingFiguresAmongFigures(TextLineNode* line, uint32_t mask, Promote pr
     }
 }
 
+// A ring read between two Latin capitals of its word, on a page read with
+// Japanese scripts beside Latin letters, is the capital O: a geometric
+// sans's O is a circle and reads ○ or ◯ first in a word of capitals
+// (Quicksand at 11 pt in a form's cells: "C○DE", "N○TE", "T○TAL", O and Ｏ
+// behind it among the candidates), and no word of Latin letters holds such
+// a mark. Its neighbours stand apart from it by less than half its height
+// and are as tall as it within a fifth (a capital O stands at the capitals'
+// height); a ring mark beside capitals with a space between keeps its code.
+// The line need not read as Latin text: a word of four capitals with its O
+// read so has three letters. Returns the letter, 0 where the rule does not
+// apply.
+uint16_t RingBetweenCapitals(const TextLineNode& line, int k, uint32_t mask) {
+    const uint16_t code = line.cands[k].pairs[0].code;
+    if (code == kSubsetMark || !RoundMark(code) || k == 0 || k + 1 >= line.count) return 0;
+    const CharBoxNode& c = line.chars[k];
+    bool full = true;
+    for (const int n : {k - 1, k + 1}) {
+        const uint16_t v = line.cands[n].pairs[0].code;
+        const bool half_capital = v >= 'A' && v <= 'Z', full_capital = v >= 0x8260 && v <= 0x8279;
+        if (!half_capital && !full_capital) return 0;
+        full = full && full_capital;
+        const CharBoxNode& o = line.chars[n];
+        const int gap = n < k ? c.x - (o.x + o.width) : o.x - (c.x + c.width);
+        if (2 * gap >= c.height || 5 * std::abs(o.height - c.height) > c.height) return 0;
+    }
+    // The width of its neighbours where both are full-width and the
+    // category word takes it, else half-width.
+    const uint16_t letter = full && (mask & CAT_FULL_UPPER) ? 0x826E : (mask & CAT_HALF_UPPER) ? 'O' : 0;
+    if (!letter) return 0;
+    const CandidatePair* list = line.cands[k].pairs;
+    for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+        if (list[j].code == 'O' || list[j].code == 0x826E) return letter;
+    return 0;
+}
+
 }  // namespace
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
@@ -2428,6 +2463,10 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
         // Old-style figures misread, by the figures' own heights, before the
         // threshold (a line of figures alone has none).
         if (mixed_page) DescendingFiguresAmongFigures(line, mask, promote);
+        if (mixed_page && line->cands && line->chars)
+            for (int k = 0; k < line->count; ++k)
+                if (const uint16_t o = RingBetweenCapitals(*line, k, mask))
+                    promote(line->cands[k].pairs, kLineCandidates, o);
         const bool mixed_latin = mixed_page && line_reads_as_latin_text(*line);
         const bool latin = latin_page || mixed_latin;
         int t = 0;

@@ -1539,6 +1539,33 @@ TEST_F(OcrTextPages, RingBesideAnLReadOneIsAnO) {
     ExpectLatinLines(x, "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", 12, text, kLatinSymbols);
 }
 
+// A geometric sans's capital O is a circle: read with Japanese scripts beside
+// Latin letters, as a form's cells are, it read ○ or ◯ in a word of capitals
+// (Quicksand at 11 pt: "C○DE", "N○TE", "T○TAL", "F○RM"), and a line of one
+// such word is too short to read as Latin text.
+TEST_F(OcrTextPages, ARingBetweenCapitalsOfAWordIsAnO) {
+    const std::vector<std::string> text = {"CODE", "NOTE", "TOTAL", "FORM"};
+    for (const char* face : {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf",
+                             "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf"})
+        for (double points : {10.0, 11.0}) {
+            SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+            const PageDrawer drawer(face);
+            ASSERT_TRUE(drawer.ok());
+            const DrawnPage page = DrawLines(drawer, text, points);
+            std::vector<std::vector<ReadChar>> read;
+            ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+            // Either width: the category word allows both.
+            for (size_t l = 0; l < text.size(); ++l) {
+                std::string got;
+                for (const ReadChar& r : read[l]) {
+                    const uint16_t v = Fold(r.code);
+                    got += v < 0x80 ? static_cast<char>(v) : '#';
+                }
+                EXPECT_EQ(got, text[l]);
+            }
+        }
+}
+
 // A wide monospaced face's c whose ends come round close to each other reads
 // o (Anonymous Pro at 10 pt: "Invoioe", "offioe"), its bold ◎ before o: a
 // ring open on the right in its middle rows is c, and C in a capital's
