@@ -1299,8 +1299,9 @@ struct Recogniser {
 // Whether a short figure (kept by the short-figure rule of Recogniser::Line)
 // stands beside a label the page keeps: a letter, kana or kanji past the
 // size limit on its row to its left, or above it within `reach` (a quarter
-// inch), begun no further right than the figure and ended within four
-// reaches of it. A page drawn so small that its labels fall under the limit
+// inch), begun no more than a reach right of the figure (a label's first
+// letter may read as a mark: Eurofurence's O of "ORDER" reads as a ring) and
+// ended within four reaches of it. A page drawn so small that its labels fall under the limit
 // as well (a sans at 7 points, its capitals as high as its figures) keeps
 // no label for the figures, and a title's word then took them (the English
 // order form's "PURCHASE ORDER" filled its left-out ORDER with a date).
@@ -1314,7 +1315,7 @@ bool BesideAKeptLabel(const kwtext::TrackedList<DocChar*>& made, const kwtext::T
         const uint16_t w = to_fullwidth_char(made[k]->result[0]);
         if (!is_latin_code(w) && !is_hiragana_code(w) && !is_katakana_code(w) && !is_kanji_code(w)) continue;
         const bool row = c.y1 <= b.y2 && b.y1 <= c.y2 && c.x2 < b.x1;
-        const bool above = c.y2 < b.y1 && b.y1 - c.y2 <= reach && c.x1 <= b.x2 && b.x1 <= c.x2 + 4 * reach;
+        const bool above = c.y2 < b.y1 && b.y1 - c.y2 <= reach && c.x1 <= b.x2 + reach && b.x1 <= c.x2 + 4 * reach;
         if (row || above) return true;
     }
     return false;
