@@ -1113,13 +1113,15 @@ struct Recogniser {
     uint32_t word_count;
     int min_size;
     kwtext::TrackedList<DocChar*>& made;
+    // The characters of `made` kept only as short figures (see Line).
+    kwtext::TrackedList<uint32_t>& short_figures;
 
     bool Big(const OcrBox& b) const { return b.x2 - b.x1 + 1 > min_size || b.y2 - b.y1 + 1 > min_size; }
 
     // digit_height: the shortest digit of the line taller than the size
     // limit; latin_height: the tallest letter or digit of the line taller
     // than the size limit (both 0 when there is none, or out of a line).
-    bool Add(const OcrCharResult& r, bool in_line, int digit_height = 0, int latin_height = 0) {
+    bool Add(const OcrCharResult& r, bool in_line, int digit_height = 0, int latin_height = 0, bool short_line = false) {
         if (char_code_kind(r.candidates[0].code) != 1) return true;
         // A hyphen, comma or point of a line is kept whatever its size: the
         // number segmentation admits these without a size limit, and the
@@ -1159,6 +1161,9 @@ struct Recogniser {
             OCR_FREE(c);
             return false;
         }
+        if (short_line && !Big(r.box) && !small_latin && !NumberPunctuation(r.candidates[0].code) &&
+            !short_figures.Push(static_cast<uint32_t>(made.size() - 1)))
+            return false;
         return true;
     }
 
@@ -1198,6 +1203,29 @@ struct Recogniser {
             if (h > min_size && (is_latin_code(first) || is_digit_code(first)))
                 latin_height = std::max(latin_height, h);
         }
+        // A line whose figures all stand under the size limit, with no letter
+        // or digit past it: a face whose figures are short (a little over its
+        // x-height) at 10 points sets them 20-22 pixels high on the text image
+        // against a limit of 22, and a number or date of them alone on its
+        // line lost every figure, its commas and hyphens kept ("2,121" read
+        // ",", "2020-01-10" read "--"). Where the line holds two digits or
+        // more at least two thirds of the limit high, the tallest of them
+        // stands for the line's shortest digit past the limit, so that the
+        // digit rule of Add keeps them. A speck is shorter, and a lone digit
+        // (a small letter read as one) is not kept. Such figures stay only
+        // beside a label the page keeps (see KeepShortFigures).
+        bool short_line = false;
+        if (digit_height == 0 && latin_height == 0) {
+            int figures = 0, tallest = 0;
+            for (uint32_t i = 0; i < set.char_count; ++i) {
+                const OcrCharResult& q = set.chars[i];
+                const int h = q.box.y2 - q.box.y1 + 1;
+                if (3 * h < 2 * min_size || !is_digit_code(to_fullwidth_char(q.candidates[0].code))) continue;
+                ++figures;
+                tallest = std::max(tallest, h);
+            }
+            if (figures >= 2) digit_height = tallest, short_line = true;
+        }
         for (uint32_t i = 0; i < set.char_count; ++i) {
             bool ok = true;
             const int cut = double_zero_cut(image, set.chars, set.char_count, i);
@@ -1205,9 +1233,10 @@ struct Recogniser {
             OcrCharResult halves[2]{};
             const bool split = pair >= 0 && ReadHalves(b, set.chars[i], pair, halves);
             if (split) {
-                ok = Add(halves[0], true, digit_height, latin_height) && Add(halves[1], true, digit_height, latin_height);
+                ok = Add(halves[0], true, digit_height, latin_height, short_line) &&
+                     Add(halves[1], true, digit_height, latin_height, short_line);
             } else if (cut < 0) {
-                ok = Add(set.chars[i], true, digit_height, latin_height);
+                ok = Add(set.chars[i], true, digit_height, latin_height, short_line);
             } else {
                 // Each half reads "0" first, the recogniser's readings after it.
                 OcrCharResult zero = set.chars[i];
@@ -1267,6 +1296,56 @@ struct Recogniser {
     }
 };
 
+// Whether a short figure (kept by the short-figure rule of Recogniser::Line)
+// stands beside a label the page keeps: a letter, kana or kanji past the
+// size limit on its row to its left, or above it within `reach` (a quarter
+// inch), begun no more than a reach right of the figure (a label's first
+// letter may read as a mark: Eurofurence's O of "ORDER" reads as a ring) and
+// ended within four reaches of it. A page drawn so small that its labels fall under the limit
+// as well (a sans at 7 points, its capitals as high as its figures) keeps
+// no label for the figures, and a title's word then took them (the English
+// order form's "PURCHASE ORDER" filled its left-out ORDER with a date).
+bool BesideAKeptLabel(const kwtext::TrackedList<DocChar*>& made, const kwtext::TrackedList<uint8_t>& flags, size_t f,
+                      int min_size, int reach) {
+    const OcrBox& b = made[f]->box;
+    for (size_t k = 0; k < made.size(); ++k) {
+        if (flags[k]) continue;
+        const OcrBox& c = made[k]->box;
+        if (c.y2 - c.y1 + 1 <= min_size) continue;
+        const uint16_t w = to_fullwidth_char(made[k]->result[0]);
+        if (!is_latin_code(w) && !is_hiragana_code(w) && !is_katakana_code(w) && !is_kanji_code(w)) continue;
+        const bool row = c.y1 <= b.y2 && b.y1 <= c.y2 && c.x2 < b.x1;
+        const bool above = c.y2 < b.y1 && b.y1 - c.y2 <= reach && c.x1 <= b.x2 + reach && b.x1 <= c.x2 + 4 * reach;
+        if (row || above) return true;
+    }
+    return false;
+}
+
+// Drops the short figures that stand beside no kept label from `made`,
+// releasing them, with the boxes' ends in `line_ends` moved to match. False
+// without memory (nothing dropped).
+bool KeepShortFigures(kwtext::TrackedList<DocChar*>& made, const kwtext::TrackedList<uint32_t>& short_figures,
+                      kwtext::TrackedList<uint32_t>& line_ends, int min_size, int reach) {
+    // Per character: 1 a short figure, 3 a short figure to drop.
+    kwtext::TrackedList<uint8_t> flags;
+    if (!flags.Reserve(made.size())) return false;
+    for (size_t k = 0; k < made.size(); ++k) flags.Push(0);
+    for (size_t i = 0; i < short_figures.size(); ++i) flags[short_figures[i]] = 1;
+    for (size_t i = 0; i < short_figures.size(); ++i) {
+        const size_t f = short_figures[i];
+        if (!BesideAKeptLabel(made, flags, f, min_size, reach)) flags[f] = 3;
+    }
+    size_t n = 0, e = 0;
+    for (size_t k = 0; k <= made.size(); ++k) {
+        while (e < line_ends.size() && line_ends[e] == k) line_ends[e++] = static_cast<uint32_t>(n);
+        if (k == made.size()) break;
+        if (flags[k] == 3) OCR_FREE(made[k]);
+        else made[n++] = made[k];
+    }
+    made.Truncate(n);
+    return true;
+}
+
 }  // namespace
 
 int ocr_character(const OcrBitImage& pattern, const DocumentOptions& options, int text_scale, DocumentStructure* doc,
@@ -1295,7 +1374,9 @@ int ocr_character(const OcrBitImage& pattern, const DocumentOptions& options, in
     const uint32_t mode = options.direction <= 1 ? options.direction : 2;
     kwtext::TrackedList<DocChar*> made;
     kwtext::TrackedList<uint32_t> line_ends;  // per box, the characters made up to its end
-    Recogniser rec{pattern, mode, options.categories, words, word_count, (words ? 15 : 30) * r / 400, made};
+    kwtext::TrackedList<uint32_t> short_figures;
+    Recogniser rec{pattern, mode, options.categories, words, word_count, (words ? 15 : 30) * r / 400, made,
+                   short_figures};
     auto fail = [&](uint32_t code) {
         for (size_t i = 0; i < made.size(); ++i) OCR_FREE(made[i]);
         return static_cast<int>(code);
@@ -1311,6 +1392,8 @@ int ocr_character(const OcrBitImage& pattern, const DocumentOptions& options, in
         }
         if (!line_ends.Push(static_cast<uint32_t>(made.size()))) return fail(0x10001);
     }
+    if (short_figures.size() && !KeepShortFigures(made, short_figures, line_ends, rec.min_size, r * 100 / 400))
+        return fail(0x10001);
     // Page coordinates.
     const int t = text_scale > 0 ? text_scale : 1, s = page_scale > 0 ? page_scale : 1;
     auto down = [t, s](uint16_t v) { return static_cast<uint16_t>(v / t * s); };

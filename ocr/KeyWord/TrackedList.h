@@ -31,6 +31,10 @@ public:
         return true;
     }
     void Clear() { size_ = 0; }
+    // Keeps the first n values (all where there are fewer).
+    void Truncate(size_t n) {
+        if (n < size_) size_ = n;
+    }
     size_t size() const { return size_; }
     T* data() { return data_; }
     const T* data() const { return data_; }

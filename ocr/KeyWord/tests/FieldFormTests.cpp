@@ -1795,6 +1795,34 @@ TEST_F(FieldForms, ADescendingValueBelowItsLabelIsHeldFromItsBaseline) {
     for (const auto& c : cases) ExpectField(fieldtest::MakeFieldForm(Layout::DeliveryEn, c.seed, en, 12, 300), c.key, c.what);
 }
 
+// A value whose figures all stand under the keyword page's size limit: in
+// Eurofurence at 10 points the 0, 1 and 2 stand 22 pixels high on the text
+// image (the 3 to 9 reach above or below them), and a date or sum of those
+// three figures alone on its line lost every figure, its hyphens and commas
+// kept ("2020-01-10" read "--", "2,121" not found). Every drawn field comes
+// back, every left-out one empty.
+TEST_F(FieldForms, AValueOfShortFiguresAloneOnItsLineKeepsItsFigures) {
+    const char* eurofurence = "/usr/share/fonts/truetype/eurofurence/eurof55.ttf";
+    ExpectEveryFieldOfEach({{eurofurence, 10, Layout::OrderCellsEn, 36},
+                            {eurofurence, 10, Layout::InvoiceEn, 40},
+                            {eurofurence, 10, Layout::DeliveryEn, 21},
+                            {eurofurence, 10, Layout::DeliveryEn, 28}});
+}
+
+// Short figures stand beside a label the page keeps: in Open Sans at 7 points
+// the labels' capitals fall under the size limit as well, and the figures
+// of the English order form's cells, kept without a label, went to the
+// title's ORDER on forms that leave the order number out (seed 1: "8686").
+TEST_F(FieldForms, ShortFiguresBesideNoKeptLabelFillNoField) {
+    const ocrtest::PageDrawer en("/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf");
+    ASSERT_TRUE(en.ok());
+    for (const uint32_t seed : {1u, 7u}) {
+        const FieldForm form = fieldtest::MakeFieldForm(Layout::OrderCellsEn, seed, en, 7, 300);
+        ASSERT_FALSE(form.fields[static_cast<size_t>(Key::Order)].present);
+        ExpectField(form, Key::Order, "order form, seed " + std::to_string(seed));
+    }
+}
+
 // The O of a label read as a zero in both widths, or as a zero and then the
 // small letter, on the half-resolution keyword page: in Open Sans Condensed
 // Bold at 10 points the delivery note's O of "ORDER" reads "0", "０", "o",
