@@ -309,6 +309,20 @@ constexpr float kLargeIAfterKanjiWidth = 0.78f;
 // and つ shapes are left to the centre: the large つ stands as low as 0.77.
 constexpr float kSmallKanaTop = 0.88f;
 constexpr int kLargeKanaForTop = 5;
+// The kana of the つ and い shapes against the same median top, by their
+// box's height. A kai face that draws its small っ and ぃ nearly as high
+// as their large twins (cwTeX Kai made so: っ 0.06-0.54 em, つ -0.01-0.59)
+// sets their centres on the same side of the bound, yet its っ is 0.58-0.61
+// of the large kana's top high and its つ 0.76-0.78, its い 0.83. A っ under
+// kSmallTsuHeight and kSmallTsuTop that is narrower than a large kana is
+// small; a っ from kLargeTsuHeight that is as wide as one, or a ぃ from
+// kLargeIHeight at least kLargeIWidth of the kanji wide (that い 0.74-0.82),
+// is large.
+constexpr float kSmallTsuHeight = 0.66f;
+constexpr float kSmallTsuTop = 0.77f;
+constexpr float kLargeTsuHeight = 0.72f;
+constexpr float kLargeIHeight = 0.78f;
+constexpr float kLargeIWidth = 0.7f;
 
 }  // namespace
 
@@ -420,6 +434,19 @@ int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaselin
             const bool start_large = near_bound && (wide || kanji_width == 0);
             if (LineBaselinesMask(work) & (CAT_FULL_KATAKANA | CAT_HIRAGANA))
                 code = KanaByNeighbours(code, prev, next, near_bound, above_small, start_large);
+            if (kana_top > 0 && (LineBaselinesMask(work) & CAT_HIRAGANA)) {
+                const float height = static_cast<float>(c.height);
+                const float width = static_cast<float>(c.width);
+                const bool narrow = kanji_width > 0 && width < kLargeKanaWidth * static_cast<float>(kanji_width);
+                if (code == 0x82C2 && narrow && height < kSmallTsuHeight * kana_top &&
+                    static_cast<float>(c.fy2 - c.y) < kSmallTsuTop * kana_top)
+                    code = 0x82C1;
+                else if (code == 0x82C1 && (wide || kanji_width == 0) && height >= kLargeTsuHeight * kana_top)
+                    code = 0x82C2;
+                else if (code == 0x82A1 && kanji_width > 0 && height >= kLargeIHeight * kana_top &&
+                         width >= kLargeIWidth * static_cast<float>(kanji_width))
+                    code = 0x82A2;
+            }
             // Prose puts no small ぃ after a kanji (行います, お願い, 悪い), and
             // Klee One's い there stood at 0.77 of the median centre at 10 pt,
             // under the bound; the small ぃ of the random pages stands as low

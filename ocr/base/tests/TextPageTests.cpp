@@ -3754,6 +3754,21 @@ TEST_F(OcrTextPages, SmallKanaThatNoNeighbourTakes) {
                       {{"/usr/share/fonts/truetype/cwtex/cwyen.ttf", 10.0}});
 }
 
+// A kai face whose small っ and ぃ stand nearly as high as their large
+// twins: their centres fall on the large side of the bound (詰まった read
+// 詰まつた at 10 and 11 pt) and its い under it (いう read ぃう at 11 and
+// 12 pt), and at 12 pt its つ of 一つずつ read っ. The face is cwTeX Kai with
+// the small kana made larger and つ, い smaller (tests/fixtures).
+TEST_F(OcrTextPages, SmallKanaOfAKaiFaceAsHighAsTheirTwins) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/KaiTallSmallKana.ttf";
+    ExpectLineMarks(x,
+                    {"工場の機械が二度止まった件を確かめました。部品が詰まった原因は、",
+                     "紙の向きが違っていたことでした。係の人はゆっくりと手順を見直し、",
+                     "書類を一つずつ受け取った順に並べ直しました。高いという意見もあり、",
+                     "皆さまにはご協力をお願いいたします。いつでも係の人までお知らせください。"},
+                    "っついぃ", {{face.c_str(), 10.0}, {face.c_str(), 11.0}, {face.c_str(), 12.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
