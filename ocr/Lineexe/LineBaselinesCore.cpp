@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -523,6 +524,29 @@ bool SmallVowel(uint16_t c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o
 
 bool NumberWordEnds(const TextLineNode& line, int left, int word_gap, int digit_width);
 
+// Whether the small letters after box k (a stroke read I at a word's start),
+// as `letter_at` takes them, up to the word's end or its first box of
+// another kind, make one of the few words of prose that begin with a capital
+// I and a small vowel: the names Ian, Iain, Iago, Iona, Iowa, Iota and the
+// words Ion, Ions, Ionic, Iodine. Any other such word is an l's.
+template <class LetterAt>
+bool WordOfIAndAVowel(const TextLineNode& line, int k, int word_gap, const LetterAt& letter_at) {
+    static constexpr const char* kWords[] = {"an", "ain", "ago", "ona", "owa", "ota", "on", "ons", "onic", "odine"};
+    char rest[8] = {};
+    int size = 0;
+    for (int n = k + 1; n < line.count; ++n) {
+        const CharBoxNode& a = line.chars[n - 1];
+        if (line.chars[n].x - (a.x + a.width) >= word_gap) break;
+        const uint16_t l = letter_at(n);
+        if (l < 'a' || l > 'z') break;
+        if (size == 6) return false;
+        rest[size++] = static_cast<char>(l);
+    }
+    for (const char* w : kWords)
+        if (std::strcmp(rest, w) == 0) return true;
+    return false;
+}
+
 // A 0, a bar | or a capital I read among letters. The classifier cannot
 // tell 0 from o and O, nor a bar or I from l, in the faces whose o is narrow
 // and whose l is a plain stroke (condensed and light sans faces: "0f",
@@ -930,7 +954,17 @@ uint16_t LetterAmongLetters(const TextLineNode& line, int k, int t, int word_gap
             // 1.6 times as well.
             const bool heights_alike = capital_height > 0 && ascender_height > 0 &&
                                        ascender_height == capital_height && c.height >= capital_height;
-            const int within = at_ascenders ? 200 : over_capitals || heights_alike ? 160 : 120;
+            // And where the word with I is none of the few that begin with I
+            // and a small vowel (Ian, Iowa, Ion and the like), the word
+            // decides as well, whatever the heights: a heavy geometric sans
+            // whose l stands a hair under its capitals, the ascenders barely
+            // over them, reads its l as I at 1.4 to 1.6 times (League Spartan
+            // Bold cut so at 10 pt: l 27 pixels, capitals 28, ascenders 29, I
+            // and l 1.41: "Iate", "Iook"), and "Iate" is no word. Then l
+            // within twice.
+            const int within = at_ascenders || !WordOfIAndAVowel(line, k, word_gap, letter_at) ? 200
+                               : over_capitals || heights_alike                                 ? 160
+                                                                                                : 120;
             return near_candidate('l', within) ? allowed('l') : code;
         }
         case 'L': {

@@ -2314,6 +2314,19 @@ TEST_F(OcrTextPages, SquaredSmallOsOfCondensedFacesAreNoDs) {
         ExpectLatinLines(x, (dir + "/SquareBowlCondensed-Bold.ttf").c_str(), points, text, kLatinSymbols);
 }
 
+// A heavy geometric sans whose l stands a hair under its capitals, the
+// ascenders barely over them: no height tells l from I, and each word's
+// first l read I ("Iate", "Iook", "Ietters"). The word decides where I and
+// its small vowel begin no word of prose; "Ian", "In", "It" and "Is" keep
+// their I. The face is League Spartan Bold with its l cut to 0.98 of the
+// capitals' height (tests/fixtures).
+TEST_F(OcrTextPages, WordInitialLsUnderTheCapitalsOfAGeometricSansAreL) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/ShortLGeometric-Bold.otf";
+    const std::vector<std::string> text = {"The last shipment left late, so look at the list.",
+                                           "Ian wrote the letters later. In July it is less."};
+    for (double points : {10.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+}
+
 // A full stop between digits or after a word: a merge of the stop with the
 // digit or letter beside it read as that digit nearly as close as the digit
 // alone, and the stop's own distance is high, so the merge won ("8450",
