@@ -241,6 +241,32 @@ int sel_add_dotted_tate(const TableBox& box, const TateLine* dotted, int dottedC
 
 void sel_reach_dotted_tate_ends(TateLine* lines, const DotFit* fits, int count, const YokoLine* rows, int rowCount) {
     const int least = g_tableTuning.hOffsetMax, most = g_tableTuning.vGapMax;
+    // Two pieces of one column meeting across a dotted row: where a word's
+    // stroke and the row's dash join the column's dashes next to the row
+    // into pieces too tall for dots, the column's chain ends more than a gap
+    // above the row and starts again below it. Both ends reach the row when
+    // the pieces, lined up, lie no more than two gaps apart with the row
+    // between them.
+    for (int i = 0; i < count; ++i) {
+        TateLine& a = lines[i];
+        if (!fits[i].ok || a.kind != 1 || a.deleted == -1) continue;
+        for (int j = 0; j < count; ++j) {
+            TateLine& b = lines[j];
+            if (j == i || !fits[j].ok || b.kind != 1 || b.deleted == -1) continue;
+            if (b.top <= a.bottom || b.top - a.bottom > 2 * most) continue;
+            if (std::abs(fits[i].At(b.top) - fits[j].At(b.top)) > g_tableTuning.vOffsetMax) continue;
+            for (int k = 0; k < rowCount; ++k) {
+                const YokoLine& h = rows[k];
+                if (h.deleted == -1 || h.xe <= h.xs || h.kind != 1) continue;
+                if (a.xBottom < h.xs || a.xBottom > h.xe) continue;
+                const int y = h.yStart + (h.yEnd - h.yStart) * (a.xBottom - h.xs) / (h.xe - h.xs);
+                if (y <= a.bottom || y >= b.top) continue;
+                a.bottom = a.bottomReach = y, a.xBottom = fits[i].At(y);
+                b.top = b.topReach = y, b.xTop = fits[j].At(y);
+                break;
+            }
+        }
+    }
     for (int i = 0; i < count; ++i) {
         TateLine& l = lines[i];
         if (!fits[i].ok || l.kind != 1 || l.deleted == -1) continue;

@@ -69,6 +69,11 @@ void sel_walk_dotted_yoko(const TableBox& box, const YokoLine* dotted, int dotte
 // its end column from the fit. At the frame the column's last dash and the
 // frame rule's join into one piece that is neither line's dot, so the column
 // ended a dash short of the frame rule and the cells along it stayed open.
+// Before that, two pieces of one column no more than two of the columns'
+// largest gaps apart, lined up within the columns' largest offset, with a
+// dotted row crossing between them both reach that row: dashes joined by a
+// word's stroke and the row's dash beside the row are no dots, and the
+// column's chain broke there.
 void sel_reach_dotted_tate_ends(TateLine* lines, const DotFit* fits, int count, const YokoLine* rows, int rowCount);
 // The fit of each horizontal dotted line over its whole length.
 void sel_fit_dotted_yoko(const YokoLine* dotted, int dottedCount, const DotBox* boxes, const int32_t* ranges,

@@ -265,7 +265,10 @@ TEST(FormSet, TheLinesOfASubTableEndAtItsFrame) {
 // grey and colour pages, the one-bit cut-out alone for the others.
 // The cells of TableMain (TableMain2 when second) on the table's box with a
 // margin, or on the whole page as the document flow hands it over first.
-CellScore TableMainScore(const FormSetPage& p, bool second = false, bool wholePage = false) {
+// region (left, top, right, bottom in the page), when given, is the part of
+// the page handed over in place of the drawn table's box and a margin.
+CellScore TableMainScore(const FormSetPage& p, bool second = false, bool wholePage = false,
+                         const int* region = nullptr) {
     using TableMainFn = int32_t (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t, HyouResultSet*,
                                     int32_t, const void*, const void*, const void*, int32_t, int32_t, int32_t,
                                     int32_t);
@@ -284,7 +287,8 @@ CellScore TableMainScore(const FormSetPage& p, bool second = false, bool wholePa
     const auto freeAll = reinterpret_cast<FreeHyouAllFn>(plat::GetProcAddress(lib, "FreeHYOUALL"));
     const auto freeGrid = reinterpret_cast<FreeGridFn>(plat::GetProcAddress(lib, "FreeGrid"));
     const int dpi = p.page.style.dpi, m = dpi / 30;
-    const CutOut cut = wholePage ? CutRegion(PageBits(p.page), 0, 0, p.page.w - 1, p.page.h - 1)
+    const CutOut cut = region      ? CutRegion(PageBits(p.page), region[0], region[1], region[2], region[3])
+                       : wholePage ? CutRegion(PageBits(p.page), 0, 0, p.page.w - 1, p.page.h - 1)
                                  : CutRegion(PageBits(p.page), static_cast<int>(p.x0) - m, static_cast<int>(p.y0) - m,
                                              static_cast<int>(p.x1) + m, static_cast<int>(p.y1) + m);
     std::vector<uint8_t> working = cut.bits.px;
@@ -1052,6 +1056,23 @@ TEST(FormSet, ASkewedDashedBottomRuleReachesTheFramePastTheLastCellsWord) {
                              {FormKind::Dashed, 2164, 0},
                              {FormKind::Dashed, 2037, 0},
                              {FormKind::Dashed, 3096, 0}});
+}
+
+TEST(FormSet, ADashedColumnBrokenBesideACrossingRowReachesTheRowFromBothSides) {
+    // Dashed 2041 (300 dpi, 0.47 degree) in the region the document flow
+    // hands over for its table block: at the half resolution the library
+    // labels, a word's stroke touching the column and the crossing row's
+    // dash join the column's dashes on either side of the row into pieces
+    // too tall for dots. The column's chain ended more than a gap above the
+    // row and began again below it, both pieces were cut back to the rows
+    // they reach, and the cells on either side of the column ran together
+    // in two rows. The region of the drawn table and its margin labels the
+    // rows at the other parity, where the chain holds.
+    const FormSetPage p = MakeFormSetPage(FormKind::Dashed, 2041);
+    const int region[] = {200, 251, 1847, 1535};
+    const CellScore s = TableMainScore(p, false, false, region);
+    EXPECT_EQ(s.matched, s.truth);
+    EXPECT_EQ(s.found, s.truth);
 }
 
 TEST(FormSet, ARowRuleBrokenByWordsKeepsTheSkewOfTheTable) {
