@@ -1539,31 +1539,47 @@ TEST_F(OcrTextPages, RingBesideAnLReadOneIsAnO) {
     ExpectLatinLines(x, "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", 12, text, kLatinSymbols);
 }
 
+// Draws the texts as lines in each face and size and asks that every line
+// reads back as its text through `filter` (the characters a test checks).
+template <typename Filter>
+void ExpectLinesThrough(Engine& x, const std::vector<std::string>& text,
+                        std::initializer_list<std::pair<const char*, double>> faces, Filter filter) {
+    for (const auto& [face, points] : faces) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
+        const PageDrawer drawer(face);
+        ASSERT_TRUE(drawer.ok());
+        const DrawnPage page = DrawLines(drawer, text, points);
+        std::vector<std::vector<ReadChar>> read;
+        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(filter(got), filter(Codes(text[l]))) << "line " << l;
+        }
+    }
+}
+
 // A geometric sans's capital O is a circle: read with Japanese scripts beside
 // Latin letters, as a form's cells are, it read ○ or ◯ in a word of capitals
 // (Quicksand at 11 pt: "C○DE", "N○TE", "T○TAL", "F○RM"), and a line of one
 // such word is too short to read as Latin text.
 TEST_F(OcrTextPages, ARingBetweenCapitalsOfAWordIsAnO) {
     const std::vector<std::string> text = {"CODE", "NOTE", "TOTAL", "FORM"};
-    for (const char* face : {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf",
-                             "/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf"})
-        for (double points : {10.0, 11.0}) {
-            SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
-            const PageDrawer drawer(face);
-            ASSERT_TRUE(drawer.ok());
-            const DrawnPage page = DrawLines(drawer, text, points);
-            std::vector<std::vector<ReadChar>> read;
-            ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
-            // Either width: the category word allows both.
-            for (size_t l = 0; l < text.size(); ++l) {
-                std::string got;
-                for (const ReadChar& r : read[l]) {
-                    const uint16_t v = Fold(r.code);
-                    got += v < 0x80 ? static_cast<char>(v) : '#';
-                }
-                EXPECT_EQ(got, text[l]);
-            }
+    // Either width: the category word allows both.
+    const auto folded = [](const std::vector<uint16_t>& codes) {
+        std::string out;
+        for (const uint16_t c : codes) {
+            const uint16_t v = Fold(c);
+            out += v < 0x80 ? static_cast<char>(v) : '#';
         }
+        return out;
+    };
+    ExpectLinesThrough(x, text,
+                       {{"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 10},
+                        {"/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf", 11},
+                        {"/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf", 10},
+                        {"/usr/share/fonts/truetype/quicksand/Quicksand-Medium.ttf", 11}},
+                       folded);
 }
 
 // A wide monospaced face's c whose ends come round close to each other reads
@@ -2752,26 +2768,6 @@ TEST_F(OcrTextPages, LettersOfWordsInJapaneseLinesKeepTheirWidth) {
             for (const ReadChar& r : read[l]) got.push_back(r.code);
             EXPECT_EQ(count(got, wide), count(truth, wide)) << "line " << l;
             EXPECT_EQ(count(got, ascii), count(truth, ascii)) << "line " << l;
-        }
-    }
-}
-
-// Draws the texts as lines in each face and size and asks that every line
-// reads back as its text through `filter` (the characters a test checks).
-template <typename Filter>
-void ExpectLinesThrough(Engine& x, const std::vector<std::string>& text,
-                        std::initializer_list<std::pair<const char*, double>> faces, Filter filter) {
-    for (const auto& [face, points] : faces) {
-        SCOPED_TRACE(std::string(face) + " " + std::to_string(points));
-        const PageDrawer drawer(face);
-        ASSERT_TRUE(drawer.ok());
-        const DrawnPage page = DrawLines(drawer, text, points);
-        std::vector<std::vector<ReadChar>> read;
-        ASSERT_TRUE(x.ReadLines(page, kCategory, text.size(), &read));
-        for (size_t l = 0; l < text.size(); ++l) {
-            std::vector<uint16_t> got;
-            for (const ReadChar& r : read[l]) got.push_back(r.code);
-            EXPECT_EQ(filter(got), filter(Codes(text[l]))) << "line " << l;
         }
     }
 }
