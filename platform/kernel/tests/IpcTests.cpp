@@ -541,6 +541,19 @@ TEST(NamedObjects, ThoseOfEndedProcessesGoWhenTheNextProcessMakesOne) {
         for (auto& n : ipc::MappingObjectNames()) names.push_back(n);
         return names;
     };
+    // Every process of this user sweeps the shared mapping folder, of every
+    // state root: one that has just try-locked an object to remove it holds
+    // it for a moment, and a sweep that meets it then leaves it to that one.
+    // So the listing is taken again, for a while, until it holds what it
+    // should.
+    auto settled = [&](const auto& good) {
+        auto names = objects();
+        for (int tries = 0; tries < 100 && !good(names); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            names = objects();
+        }
+        return names;
+    };
     // Each child leaves objects under names of its own, as a marker named
     // after the process id would be; each removes what the one before left.
     // A mapping nobody holds may also go when another process of this user,
@@ -550,7 +563,13 @@ TEST(NamedObjects, ThoseOfEndedProcessesGoWhenTheNextProcessMakesOne) {
     for (int i = 0; i < 3; ++i) {
         std::string tag = std::to_string(i);
         ASSERT_EQ(WaitChild(StartChild("named_leftovers", {"KvLeftMap" + tag, "KvLeftEvent" + tag})), 0);
-        auto names = objects();
+        auto names = settled([&](const std::vector<std::string>& now) {
+            return now.size() >= 1 && now.size() <= 2 &&
+                   std::all_of(now.begin(), now.end(), [&](const std::string& n) {
+                       return n.find("KvLeftEvent" + tag) != std::string::npos ||
+                              n.find("KvLeftMap" + tag) != std::string::npos;
+                   });
+        });
         ASSERT_GE(names.size(), 1u) << "after child " << i;
         ASSERT_LE(names.size(), 2u) << "after child " << i;
         for (const auto& n : names)
@@ -564,7 +583,7 @@ TEST(NamedObjects, ThoseOfEndedProcessesGoWhenTheNextProcessMakesOne) {
     // This process makes its first named object: what ended processes left goes.
     UniqueHandle mine(CreateEvent(nullptr, TRUE, FALSE, "KvMine"));
     ASSERT_TRUE(mine);
-    auto left = objects();
+    auto left = settled([](const std::vector<std::string>& now) { return now.size() == 1; });
     ASSERT_EQ(left.size(), 1u);
     EXPECT_NE(left[0].find("KvMine"), std::string::npos);
     mine.reset();
