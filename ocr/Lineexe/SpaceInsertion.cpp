@@ -459,6 +459,29 @@ int MedianLetterGap(const Line& line, int word_gap) {
     return gaps.empty() ? INT_MIN : Median(gaps);
 }
 
+// The median of the line's word gaps (between two Latin letters, box to box
+// as the threshold counts them, past the word-gap threshold); INT_MIN when the
+// line has fewer than two.
+int MedianWordGap(const Line& line, int word_gap) {
+    std::vector<int> gaps;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const int gap = line[i].r.box.x1 - line[i - 1].r.box.x2 - 1;
+        if (gap > word_gap && is_latin_letter(line[i].r.candidates[0].code) &&
+            is_latin_letter(line[i - 1].r.candidates[0].code))
+            gaps.push_back(gap);
+    }
+    return gaps.size() < 2 ? INT_MIN : Median(gaps);
+}
+
+// True when record i of the line is the first digit of a group of three
+// after a comma that follows a digit: the thousands comma of "48,730" or
+// "$1,284.50".
+bool AfterThousandsComma(const Line& line, size_t i) {
+    auto digit = [&line](size_t n) { return n < line.size() && IsDigit(line[n].r.candidates[0].code); };
+    return i > 1 && line[i - 1].r.candidates[0].code == ',' && digit(i - 2) && digit(i) && digit(i + 1) &&
+           digit(i + 2) && !digit(i + 3);
+}
+
 // Step 4, column method, on one line: the line with its spaces into out.
 // word_gap is the line's word-gap threshold (line_word_gap_threshold, box to
 // box as next.x - (x + width); INT_MAX when its gaps form one class);
@@ -478,6 +501,7 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
     const DigitGaps digits(line, Horizontal(direction), half_unit);
     int prev_end = origin;
     int letter_gap = INT_MIN + 1;  // MedianLetterGap, worked out at the first hooked j
+    int words_gap = INT_MIN + 1;   // MedianWordGap, worked out at the first thousands comma
     for (size_t i = 0; i < line.size(); ++i) {
         const SpaceRecord& c = line[i];
         const int unit = letter ? half_unit : unit_size;
@@ -659,6 +683,19 @@ void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int
             word_gap != INT_MAX &&
             (gap + 1 <= word_gap || (!word_class && gap < unit)))
             out.resize(before);
+        // A thousands comma whose gap to the next figure is well under the
+        // line's word gaps keeps no space, even past the word-gap threshold:
+        // a face that sets its comma in an advance wider than its word space
+        // leaves about 0.25 em from the comma's ink to the next figure, where
+        // its word gaps are 0.37 em (a face made so from Noto Sans, at 11 and
+        // 12 pt: 12-14 pixels box to box, the threshold 11-13, the word gaps
+        // 14-24), and the half unit's remainder made "48, 730" and "$1,
+        // 284.50". A space set after a comma leaves more than a word gap
+        // ("Unit 4, 812": 26-34 pixels).
+        if (letter && out.size() > before && word_gap != INT_MAX && AfterThousandsComma(line, i)) {
+            if (words_gap == INT_MIN + 1) words_gap = MedianWordGap(line, word_gap);
+            if (words_gap != INT_MIN && 5 * (gap + 1) < 4 * words_gap) out.resize(before);
+        }
         // On a monospaced line two half-width characters spaced as letters
         // take a space for each empty cell between them, whatever their
         // margins leave box to box.

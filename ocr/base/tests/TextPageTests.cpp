@@ -661,6 +661,22 @@ TEST_F(OcrTextPages, MarksAfterAWordBeforeANumberEndTheWord) {
                                   "Jobs: 11 staff joined, 7 left, and the rent is due on Friday, 26 March."});
 }
 
+// A humanist sans whose comma has an advance wider than its word space: the
+// thousands comma of a number leaves a gap past the line's word-gap
+// threshold, though well under its word gaps ("48, 730", "$1, 284.50" at 12
+// pt). A space after a comma stays where one was set, before a group of
+// three too ("Unit 4, 812"). The face is Noto Sans with its comma widened
+// (tests/fixtures).
+TEST_F(OcrTextPages, ThousandsCommasOfAWideCommaKeepNoSpace) {
+    const PageDrawer drawer(std::string(KORVANE_OCR_TEST_FIXTURES) + "/WideCommaSans-Regular.ttf");
+    ASSERT_TRUE(drawer.ok());
+    ExpectWordsOfEachLine(x, drawer,
+                          {"We shipped 48,730 labels and 3,250 sheets for $1,284.50 in all.",
+                           "Leeds, Bradford and Unit 4, 812 Main Street; rooms 10, 12 and 14.",
+                           "Bands 1, 2, 3 cost $40, $55 or $72, and we sold 1,975,400 of them."},
+                          kLatinSymbols, {10.0, 11.0, 12.0});
+}
+
 // Numbers side by side keep the word space between them, and the digits of
 // one number, a narrow 1 among them or a hyphen between them, keep none
 // (faces whose 1 is narrow in the digits' advance: DejaVu Sans, FreeSans).
