@@ -211,11 +211,11 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
     // stands a pixel row below the body in light gothic faces (Noto Sans CJK
     // JP Light at 12 pt: the body of 費 44 by 39, full-size in a column 46
     // wide, the legs 44 by 6 a row under it), and with no merge of the two
-    // the body read 曹 before a bar. A flat piece (at most a fifth of the size
-    // along the column, at least three times as wide, inside the column and
-    // across at least 0.6 of the kanji's width) at most a sixteenth of the
-    // size under a full-size box joins it where the two together make a
-    // square of the size. A real 一 or the column's ー stands half a cell
+    // the body read 曹 before an arc. A flat piece (at most a fifth of the
+    // size along the column, at least three times as wide, at least 0.6 of
+    // the kanji's width and within its box across, a tenth of the size either
+    // side) at most a sixteenth of the size under a full-size box joins it
+    // where the two together make a square of the size. A real 一 or the column's ー stands half a cell
     // from the kanji before it, or is no flat piece.
     auto legs_after = [&](int i) {
         if (!caps || i + 1 >= n || full[i + 1]) return false;
