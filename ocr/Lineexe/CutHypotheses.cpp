@@ -207,6 +207,26 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
                boxes[j]->y - Bottom(*boxes[j - 1]) - 1 <= a / 10;
     };
 
+    // And for the legs under a kanji's box: the 八 under 貝 of 質, 費 or 買
+    // stands a pixel row below the body in light gothic faces (Noto Sans CJK
+    // JP Light at 12 pt: the body of 費 44 by 39, full-size in a column 46
+    // wide, the legs 44 by 6 a row under it), and with no merge of the two
+    // the body read 曹 before an arc. A flat piece (at most a fifth of the
+    // size along the column, at least three times as wide, at least 0.6 of
+    // the kanji's width and within its box across, a tenth of the size either
+    // side) at most a sixteenth of the size under a full-size box joins it
+    // where the two together make a square of the size. A real 一 or the column's ー stands half a cell
+    // from the kanji before it, or is no flat piece.
+    auto legs_after = [&](int i) {
+        if (!caps || i + 1 >= n || full[i + 1]) return false;
+        const CharBoxNode &s = *boxes[i], &p = *boxes[i + 1];
+        const int joined_w = std::max(Right(s), Right(p)) - std::min(s.x, p.x) + 1;
+        const int joined_h = Bottom(p) - s.y + 1;
+        return 5 * p.height <= a && p.width >= 3 * p.height && 10 * p.width >= 6 * s.width && p.x >= s.x - a / 10 &&
+               Right(p) <= Right(s) + a / 10 && p.y > Bottom(s) && 16 * (p.y - Bottom(s) - 1) <= a &&
+               CloseToSize(joined_h, a, joined_h, joined_w);
+    };
+
     // A piece of a sound mark that stands apart from its kana (one stroke of
     // ゛ in Konatu) is a small box high beside a full-size one; in
     // horizontal text the pair is one hypothesis too, which the path takes
@@ -261,7 +281,7 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
             continue;
         }
         if (full[i]) {
-            if (!mark_piece_after(i)) continue;
+            if (!mark_piece_after(i) && !legs_after(i)) continue;
             if (singles + written >= MAX_CUT_HYPOTHESES) {
                 OCR_FREE(block);
                 *status = REC_LIMIT;
@@ -271,9 +291,9 @@ int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int ver
             CutHypothesis& h = out[written++];
             h.first = static_cast<int16_t>(i);
             h.last = static_cast<int16_t>(i + 1);
-            h.x1 = s.x;
+            h.x1 = vertical ? std::min(s.x, p.x) : s.x;
             h.y1 = static_cast<int16_t>(std::min(s.y, p.y));
-            h.x2 = static_cast<int16_t>(Right(p));
+            h.x2 = static_cast<int16_t>(vertical ? std::max(Right(s), Right(p)) : Right(p));
             h.y2 = static_cast<int16_t>(std::max(Bottom(s), Bottom(p)));
             continue;
         }

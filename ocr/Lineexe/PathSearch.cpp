@@ -743,6 +743,27 @@ bool ColumnKanjiUnderItsTopBar(const CutHypothesis& h, const TextLineNode& line,
     return r == 0x88EA || r == 0x2E2C || r == 0x815B || r == 0x817C || r == 0x815D || r == 0x2D;
 }
 
+// The same for a kanji's flat foot a pixel row or two under the rest: the
+// legs of 貝 in 質 or 費, the bar of 旦 in 昼 (Yusei Magic at 10 pt: 尺 and 日
+// 38 by 31, the bar 36 by 3 a row under them, read 局 at 1,873 and the bar a
+// turned ｜ at 232, the merge 昼 at 1,342). The foot alone reads a bar, an
+// arc or a dash closely, so the rest and the foot came cheaper. A merge of two boxes
+// read as a kanji, the second flat (at most a fifth of the column wide
+// along it, three times as wide as high, at least 0.6 of the first's width)
+// at most a sixteenth of the column under the first, the two a square of
+// the column (0.8-1.125 of its width along it), costs as one box: a real 一
+// after a kanji stands half a cell from it.
+bool ColumnKanjiOverItsFlatFoot(const CutHypothesis& h, const TextLineNode& line) {
+    if (line.dir != kVerticalLine || h.first < 0 || h.last != h.first + 1 || !line.chars || h.last >= line.count ||
+        !Kanji(FirstCode(h)))
+        return false;
+    const int d = line.x2 - line.x1 + 1, t = h.y2 - h.y1 + 1;
+    if (10 * t < 8 * d || 8 * t > 9 * d) return false;
+    const CharBoxNode &a = line.chars[h.first], &b = line.chars[h.last];
+    const int gap = b.y - (a.y + a.height);
+    return 5 * b.height <= d && b.width >= 3 * b.height && 10 * b.width >= 6 * a.width && gap >= 0 && 16 * gap <= d;
+}
+
 // Two single boxes of a monospaced line (cell2, twice the cell width, as
 // MonospacedCell2 gives it) whose centres lie less than 0.6 of a cell apart
 // and that together span at most 1.2 cells: one character's pieces, since
@@ -852,7 +873,8 @@ int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const R
     // so does the column form of … (0x2E2D), three dots along the column:
     // without it the six dots of …… came cheaper as three colons.
     if (t <= d * 1.2 &&
-        (ColumnKanaWithItsSoundMark(h, line, sorted, count) || ColumnKanjiUnderItsTopBar(h, line, sorted, count)))
+        (ColumnKanaWithItsSoundMark(h, line, sorted, count) || ColumnKanjiUnderItsTopBar(h, line, sorted, count) ||
+         ColumnKanjiOverItsFlatFoot(h, line)))
         v = h.score;
     else if (InTable(c, kSplitStrokeCodesV))
         v = PathSearchScale(v, 0.8);

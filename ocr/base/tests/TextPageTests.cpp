@@ -2639,6 +2639,40 @@ TEST_F(OcrTextPages, ColumnKanjiWithItsTopBarApart) {
     }
 }
 
+// A column's kanji whose flat foot stands a pixel row under the rest: the
+// legs of 貝 in 費, 質 and 資 (light gothic and mincho faces), the bar of 旦
+// in 昼 (Yusei Magic at 10 pt), read as the rest (曹, 菅, 育, 局) and a bar.
+// Each column reads exactly; a real 一 after a kanji (十一, 一分間) and the
+// long vowel mark keep their cells.
+TEST_F(OcrTextPages, ColumnKanjiWithItsFlatFootApart) {
+    const std::vector<std::string> text = {"交通費と費用の精算", "品質の検査と資料の資金", "一月十一日に一分間ずつ",
+                                           "昼食のあとコーヒーを配る"};
+    const struct {
+        const char* face;
+        double points;
+    } cases[] = {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc@Noto Sans CJK JP", 12},
+                 {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc@Noto Serif CJK JP", 10},
+                 {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc@Noto Serif CJK JP", 12},
+                 {"/usr/share/fonts/truetype/yusei-magic/YuseiMagic-Regular.ttf", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const PageDrawer drawer(c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::u32string> columns;
+        for (const std::string& l : text) columns.push_back(Utf32(l));
+        const DrawnPage page = drawer.DrawColumns(columns, c.points, 300);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 1, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        for (size_t l = 0; l < text.size(); ++l) {
+            std::vector<uint16_t> got;
+            for (const ReadChar& r : read[l]) got.push_back(r.code);
+            EXPECT_EQ(got, Codes(text[l])) << text[l];
+        }
+    }
+}
+
 // A short last column of flat kana: its tallest box, い, falls well short of
 // the column's width, and the two boxes of Klee One's さ were not merged
 // there (read 菱○い, き旨い in SemiBold) as they are in a long column. (The
