@@ -775,6 +775,132 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
     }
 }
 
+namespace {
+
+// Whether the band of rows [from, to) of a box holds two runs of ink apart
+// in every row but one at most, with a blank gap common to all of its rows
+// at least a fifth of the box's width (2 pixels or more): a letter open there
+// between its stems. A row of one run must leave that gap blank too (a round
+// foot's overshoot reaches a row past a straight stem's).
+bool OpenBetweenStems(const uint8_t* image, int stride, int x1, int y1, int w, int from, int to) {
+    int gap_lo = 0, gap_hi = w - 1, two = 0, rows = 0;
+    struct Span {
+        int lo, hi;
+    };
+    Span runs[3];
+    for (int y = from; y < to; ++y, ++rows) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        int n = 0;
+        bool in = false;
+        for (int x = 0; x < w; ++x) {
+            const bool b = ZeroRowBit(r, x1 + x);
+            if (b && !in) {
+                if (n == 3) return false;
+                runs[n++] = {x, x};
+            }
+            if (b) runs[n - 1].hi = x;
+            in = b;
+        }
+        if (n == 2) {
+            ++two;
+            gap_lo = std::max(gap_lo, runs[0].hi + 1);
+            gap_hi = std::min(gap_hi, runs[1].lo - 1);
+        } else if (n != 1) {
+            return false;
+        }
+    }
+    if (two < 2 || two + 1 < rows) return false;
+    if (gap_hi - gap_lo + 1 < std::max(2, w / 5)) return false;
+    // The rows of one run leave the gap blank.
+    for (int y = from; y < to; ++y) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        for (int x = gap_lo; x <= gap_hi; ++x)
+            if (ZeroRowBit(r, x1 + x)) return false;
+    }
+    return true;
+}
+
+bool XHeightLetterCode(uint16_t c) {
+    return c == 'a' || c == 'c' || c == 'e' || c == 'm' || c == 'n' || c == 'o' || c == 'r' || c == 's' ||
+           c == 'u' || c == 'v' || c == 'w' || c == 'x' || c == 'z';
+}
+
+}  // namespace
+
+void line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int rows) {
+    if (!image || width <= 0) return;
+    const int stride = (width + 7) / 8;
+    auto put_first = [](CandidatePair* list, uint16_t to) {
+        int at = 0;
+        while (at < kLineCandidates && list[at].code && list[at].code != to) ++at;
+        if (at == kLineCandidates) at = kLineCandidates - 1;
+        const uint16_t dist = list[0].dist;
+        for (int j = at; j > 0; --j) list[j] = list[j - 1];
+        list[0].code = to;
+        list[0].dist = dist;
+    };
+    // The x-height of a line: the median height of its boxes read as letters
+    // of the x-height, where it holds three of them; else that of all the
+    // lines' such boxes (a paragraph's last line of a word or two: "on the",
+    // "each").
+    std::vector<int> heights, all;
+    auto median = [](std::vector<int>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    auto x_heights = [](const TextLineNode& line, std::vector<int>* out) {
+        for (int16_t k = 0; k < line.count; ++k)
+            if (XHeightLetterCode(line.cands[k].pairs[0].code)) out->push_back(line.chars[k].height);
+    };
+    auto horizontal = [](const TextLineNode& line) {
+        return line.dir == kHorizontalLine && line.cands && line.chars;
+    };
+    for (const TextLineNode* line = lines; line; line = line->next)
+        if (horizontal(*line)) x_heights(*line, &all);
+    if (all.size() < 3) return;
+    const int page_xh = median(all);
+    for (TextLineNode* line = lines; line; line = line->next) {
+        if (!horizontal(*line)) continue;
+        heights.clear();
+        x_heights(*line, &heights);
+        const int xh = heights.size() >= 3 ? median(heights) : page_xh;
+        for (int16_t k = 0; k < line->count; ++k) {
+            CandidatePair* list = line->cands[k].pairs;
+            const uint16_t code = list[0].code;
+            if (code != 'D' && code != 'b' && code != 'a' && code != 'o' && code != 'O' && code != 'q' &&
+                code != '0')
+                continue;
+            const CharBoxNode& c = line->chars[k];
+            if (c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > rows || c.width < 8) continue;
+            const bool of_the_x_height = 20 * c.height >= 17 * xh && 20 * c.height <= 23 * xh;
+            const int band = std::max(3, xh / 8);
+            uint16_t to = 0;
+            // A face whose n and h curve the foot of their right stem in to
+            // the left, without a serif, draws them as a D or b open at the
+            // foot between the stems ("seDt", "tbe"); a D or b is closed
+            // there. Its u is the mirror, open at the top, read q, o or 0
+            // (then a or o by the letter rules: "Harboar", "op"); an a, o, q
+            // or 0 is closed there. Not after the case pass: a line whose n
+            // read D counts them among its capitals, and its I before an n
+            // read D stays l ("lD").
+            if (code == 'D' && of_the_x_height &&
+                OpenBetweenStems(image, stride, c.x, c.y, c.width, c.height - band, c.height))
+                to = 'n';
+            else if (code == 'b' && 10 * c.height >= 12 * xh &&
+                     OpenBetweenStems(image, stride, c.x, c.y, c.width, c.height - band, c.height))
+                to = 'h';
+            else if ((code == 'a' || code == 'o' || code == 'O' || code == '0' || code == 'q') && of_the_x_height &&
+                     OpenBetweenStems(image, stride, c.x, c.y, c.width, 0, band))
+                to = 'u';
+            // Only where the letter is among the box's candidates: the
+            // classifier saw its shape too.
+            bool among = false;
+            for (int j = 1; to && j < kLineCandidates && list[j].code && !among; ++j) among = list[j].code == to;
+            if (among) put_first(list, to);
+        }
+    }
+}
+
 void line_rec_vertical_codes(TextLineNode* lines, int ncand) {
     line_rec_for_each_char(lines, [&](TextLineNode& line, int16_t c) {
         CandidatePair* pairs = line.cands[c].pairs;

@@ -144,6 +144,15 @@ void line_rec_marked_zeros(TextLineNode* lines, const uint8_t* image, int width,
 // "AB-1O7l").
 void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, int rows);
 
+// Horizontal lines, before the letter case: a box of the x-height read D
+// whose lowest rows hold two runs of ink apart is n, a box read b so open at
+// its foot is h, and a box of the x-height read a, o, O, 0 or q so open at its
+// top is u (a face whose n and h curve the foot of their right stem in to the
+// left, without a serif; its u is the mirror). So the case and letter rules
+// after it see the small letters the line holds. `image` is the packed 1-bit
+// page, `width` by `rows`.
+void line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int rows);
+
 // Codes of every character of the list made unique.
 void line_rec_mark_unique_codes(TextLineNode* lines, int ncand);
 

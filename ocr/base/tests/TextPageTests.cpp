@@ -2346,6 +2346,22 @@ TEST_F(OcrTextPages, SquaredSmallOsOfCondensedFacesAreNoDs) {
         ExpectLatinLines(x, (dir + "/SquareBowlCondensed-Bold.ttf").c_str(), points, text, kLatinSymbols);
 }
 
+// A face whose n and h curve the foot of their right stem in to the left,
+// without a serif, open at the foot between the stems, and whose u is the
+// mirror: the n reads D ("seDt", "cleaDiDg"), the h b ("tbe", "Marcb") and
+// the u q, o or 0, which the letter rules make a or o ("Harboar", "op"). A box
+// of the x-height read D whose lowest rows hold two runs of ink apart is n,
+// a b so open is h, and a box read a, o, O, 0 or q open so at its top is u;
+// the closed D, b, o and a of the capitals and small letters stay. The face
+// is Liberation Sans with its n, h and u redrawn so (tests/fixtures).
+TEST_F(OcrTextPages, CurvedFeetOfOpenArchesAreNoBowls) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/CurlFootSans-Regular.ttf";
+    const std::vector<std::string> text = {"In March the Harbour Street office sent its invoice",
+                                           "Do the cleaning crew and Bob bring up the budget.",
+                                           "Thursday, 30 June at 10:15: a pound of sugar"};
+    for (double points : {10.0, 11.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+}
+
 // A heavy geometric sans whose l stands a hair under its capitals, the
 // ascenders barely over them: no height tells l from I, and each word's
 // first l read I ("Iate", "Iook", "Ietters"). The word decides where I and
