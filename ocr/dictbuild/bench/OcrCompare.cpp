@@ -308,6 +308,27 @@ bool DrawPage(const char* face_path, const std::string& kind, double points, con
         std::vector<std::u32string> paragraphs;
         for (std::string line; std::getline(in, line);)
             if (!line.empty()) paragraphs.push_back(Utf32(line));
+        // A face may list a character in its map and draw nothing for it (an
+        // empty outline): its page would score the face, not the reading.
+        std::string blank;
+        std::u32string seen;
+        for (const std::u32string& para : paragraphs)
+            for (char32_t c : para) {
+                if (c == U' ' || c == U'\u3000' || seen.find(c) != std::u32string::npos) continue;
+                seen += c;
+                const FT_UInt index = FT_Get_Char_Index(face, c);
+                const bool drawn = index != 0 && !FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) &&
+                                   (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
+                                    face->glyph->outline.n_points > 0);
+                if (!drawn) blank += Utf8(c);
+            }
+        if (!blank.empty()) {
+            std::fprintf(stderr, "kvr_ocrcompare: %s draws nothing for these characters of the text: %s\n",
+                         face_path, blank.c_str());
+            FT_Done_Face(face);
+            FT_Done_FreeType(library);
+            return false;
+        }
         DrawProse(face, paragraphs, points, latin, vertical, sheet, truth_text);
     } else {
         std::mt19937 rng(static_cast<uint32_t>(std::atoi(seed_or_text)));
