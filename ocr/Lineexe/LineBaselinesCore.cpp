@@ -2081,6 +2081,48 @@ uint16_t CapitalStroke(const TextLineNode& line, int k, int word_gap, const Stro
     return EndsSentence(line, k - 1) ? 'I' : 0;
 }
 
+// A closing bracket standing on the baseline, taller than the x-height
+// threshold `t` and no taller than the line's capitals and ascenders (a
+// tenth over them, a pixel at least), at a word's start before a small
+// letter, is J where J is among its candidates: a heavy geometric face's J
+// is a stem with a short foot hooked to the left along the baseline, which
+// the classifier takes for the half-width corner bracket (League Spartan Bold
+// with such a J at 10 pt: 12 by 28 pixels beside capitals of 27, the bracket
+// at 862-1,066, "]" at 1,670, J at 2,149), and the bracket's removal on a
+// Latin page left "]une" or "1une". A square bracket reaches below the
+// baseline and over the capitals, and closes a word rather than opening one
+// ("[A]", "(see 3]"). The foot of the small letter after it stands for the
+// baseline: a line of few letters with brackets, j and y in it had its
+// baseline fitted 8 pixels under the letters' feet. Where the line has too
+// few capitals and ascenders to measure, 1.6 times the threshold stands for
+// their height (that J at 10 and 11 pt: 28 and 30 pixels against thresholds
+// of 20 and 21, the face's square bracket 38 and 42). Latin lines only, as
+// the rules of LetterAmongLetters.
+uint16_t JReadAsABracket(const TextLineNode& line, int k, int t, int word_gap, const StrokeHeights& s, uint32_t mask,
+                         const uint16_t* read) {
+    const CandidatePair* list = line.cands[k].pairs;
+    const uint16_t code = list[0].code;
+    if (code != ']' && code != 0x816E && code != 0xA3 && code != 0x8176) return code;  // ] ］ ｣ 」
+    if (!(mask & CAT_HALF_UPPER) || k + 1 >= line.count) return code;
+    // At a word's start (an opening quote or bracket before it counts as
+    // one), before a small letter of its word: one read small, or a letter
+    // of the x-height read as a capital that the case step below makes
+    // small ("]Une" before it).
+    const auto gap_before = [&](int n) { return line.chars[n].x - (line.chars[n - 1].x + line.chars[n - 1].width); };
+    const uint16_t prior = k > 0 ? read[k - 1] : 0;
+    const bool opening = prior == '"' || prior == '\'' || prior == '(';
+    if (k > 0 && gap_before(k) < word_gap && !(opening && (k == 1 || gap_before(k - 1) >= word_gap))) return code;
+    const CharBoxNode &c = line.chars[k], &d = line.chars[k + 1];
+    const uint16_t next = read[k + 1];
+    const bool small = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z' && d.height <= t);
+    if (!small || gap_before(k + 1) >= word_gap) return code;
+    const int top = std::max(s.capital, s.ascender);
+    const bool capital_height = top > 0 ? c.height <= top + std::max(1, top / 10) : c.height * 5 <= t * 8;
+    const int foot = c.y + c.height, base = d.y + d.height;
+    if (std::abs(foot - base) > std::max(1, t / 10) || c.height <= t || !capital_height) return code;
+    return AmongLaterCandidates(list, 'J', 0x8269) ? uint16_t{'J'} : code;
+}
+
 // A plain stroke an old-style 1 reads as: I, l or | of either width, or a
 // square bracket of either width (EB Garamond's 1 reads "]" or "］", no 1
 // among its candidates; EB Garamond 08's "Ｉ").
@@ -2629,6 +2671,8 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     letter = '1';
                 if (letter == 'i' && ArmlessRBetweenLetters(*line, k, t, word_gap, mask)) letter = 'r';
                 if (letter == list[0].code) letter = DollarBeforeDigits(*line, k, word_gap, mask);
+                if (letter == list[0].code)
+                    letter = JReadAsABracket(*line, k, t, word_gap, heights_here, mask, read.data());
                 // A Y reaching below the baseline with its upper part no
                 // taller than the x-height is a y (Breip's y reads Y:
                 // "bY", "Yolr"); the capital stands on the baseline. So is

@@ -2375,6 +2375,20 @@ TEST_F(OcrTextPages, WordInitialLsUnderTheCapitalsOfAGeometricSansAreL) {
     for (double points : {10.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
 }
 
+// A heavy geometric sans whose J is a stem with a short foot hooked to the
+// left along the baseline, standing from the baseline to the capitals'
+// height: the classifier took it for the half-width corner bracket, and the
+// Latin page then read the square bracket or the 1 behind it ("9 ]une",
+// "1uly"). At a word's start before small letters it is the J; the square
+// brackets of "[A]" and "(see 3]" stay. The face is League Spartan Bold with
+// such a J (tests/fixtures).
+TEST_F(OcrTextPages, HookedJsOfAGeometricSansAreNoBrackets) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/HookedJGeometric-Bold.otf";
+    const std::vector<std::string> text = {"on Tuesday, 9 June 2026 Julia Jones wrote",
+                                           "just as in July [A] and (see 3] in January"};
+    for (double points : {10.0, 11.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+}
+
 // A full stop between digits or after a word: a merge of the stop with the
 // digit or letter beside it read as that digit nearly as close as the digit
 // alone, and the stop's own distance is high, so the merge won ("8450",
