@@ -1527,6 +1527,20 @@ TEST_F(FieldForms, ACondensedRReadAsACornerBracketStaysInTheCompanyName) {
                            true);
 }
 
+// The same face at 10 points: its r ("｢" before "r") and its n ("∥" before
+// "n") stand under the keyword page's size limit and never reached its
+// characters, and its t reads "l" just before "t", a stroke lower than the
+// ascenders beside it ("BighwaeSupplies", "KigsbidgePapeMills",
+// "MalowOpicsLimied").
+TEST_F(FieldForms, ACondensedFacesSmallRNAndTAtTenPointsStayInTheCompanyName) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/NarrowCapsCondensed-Bold.ttf";
+    ExpectEveryFieldOfEach({{face.c_str(), 10, Layout::DeliveryEn, 1},
+                            {face.c_str(), 10, Layout::DeliveryEn, 3},
+                            {face.c_str(), 10, Layout::DeliveryEn, 8},
+                            {face.c_str(), 10, Layout::CardEn, 4}},
+                           true);
+}
+
 // Two figures of a value joined into one box: in Junicode Two Beta Bold at
 // 10 points the 0 runs into the diagonal of the 4 after it (the "04" of a
 // date between its hyphens, 36 by 29 pixels on the keyword page, read "“" at
