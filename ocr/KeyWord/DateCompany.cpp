@@ -390,6 +390,67 @@ uint16_t LetterUnderDotlessI(const KeywordDataSpec* data, const DocumentStructur
     return 0;
 }
 
+// The rank of the t among the later candidates of a box read first as a
+// plain stroke that stands lower than a letter beside it on the same foot: a
+// condensed grotesque's t at 10 points, its cross-bar a stub on the stem,
+// reads "l" at 1,405 and "ｔ" at 1,420 (the face narrowed from Roboto
+// Condensed Bold), and the company names lost every t ("BrighwaerSupplies",
+// "MarlowOpicsLimied"). An l stands as high as the ascenders beside it; a t
+// stands under them. The t is taken where it is the first later candidate
+// within half as far again as the first that is neither a stroke nor a mark,
+// and a pattern's letter. 0 where there is none.
+uint16_t TUnderStroke(const KeywordDataSpec* data, const DocumentStructure* doc, uint32_t i) {
+    const DocChar* c = doc->chars[i];
+    if (!IsStroke(c->result[0]) || c->result[1] == 0) return 0;
+    const int32_t h = c->box.y2 - c->box.y1;
+    if (h <= 0) return 0;
+    uint16_t w = 0;
+    const uint16_t q = FirstLaterLetter(c, &w);
+    if (!q || w != 0x8294 || !InPatterns(data, w)) return 0;
+    const uint32_t from = i > 6 ? i - 6 : 0, to = std::min(doc->char_count, i + 7);
+    for (uint32_t k = from; k < to; ++k) {
+        const DocChar* o = doc->chars[k];
+        if (!o || k == i) continue;
+        const uint16_t v = o->result[0];
+        if (!(v < 0x80 && (v | 0x20) >= 'a' && (v | 0x20) <= 'z')) continue;
+        const int32_t foot = std::abs(static_cast<int32_t>(o->box.y2) - static_cast<int32_t>(c->box.y2));
+        const int32_t apart = std::max(static_cast<int32_t>(o->box.x1) - static_cast<int32_t>(c->box.x2),
+                                       static_cast<int32_t>(c->box.x1) - static_cast<int32_t>(o->box.x2));
+        if (foot * 4 <= h && apart <= 4 * h && o->box.y1 < c->box.y1) return q;
+    }
+    return 0;
+}
+
+// The rank of the r among the later candidates of a box read first as a
+// corner bracket that stands only as high as the small letters beside it:
+// a condensed grotesque's r, its arm a short square stub off the stem, reads
+// as the brackets before the letter (a tuning face derived from Roboto
+// Condensed Bold, narrowed to a condensed display face's proportions, at 12
+// points: "｢" at 739, "『" at 1,013, "「" at 1,387 and "r" at 1,395), past
+// the half again of LetterUnderMark, and every company name lost its r
+// ("BightwateSupplies", "KingsbidgePapeMills"). The brackets' shapes are
+// the r's, so their distances say little of it: where every candidate
+// before the first that is no mark is a corner bracket and that one is an r
+// (either width) of a pattern within twice the first distance, it is taken.
+// A bracket proper reaches above the small letters' top. 0 where there is
+// none.
+bool IsCornerBracket(uint16_t code) { return code == 0xA2 || code == 0x8175 || code == 0x8177; }
+
+uint16_t RUnderCornerBracket(const KeywordDataSpec* data, const DocumentStructure* doc, uint32_t i) {
+    const DocChar* c = doc->chars[i];
+    if (!IsCornerBracket(c->result[0]) || c->result[1] == 0) return 0;
+    const uint32_t limit = 2u * c->result[1];
+    for (uint16_t q = 1; q < 10 && c->result[2 * q]; ++q) {
+        if (c->result[2 * q + 1] > limit) return 0;
+        const uint16_t v = c->result[2 * q];
+        if (IsCornerBracket(v)) continue;
+        const uint16_t w = to_fullwidth_char(v);
+        if (w != 0x8292 || !InPatterns(data, w)) return 0;
+        return LevelWithSmallLetter(doc, i) ? q : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int extract_date_chars(int32_t resolution, const DocumentStructure* doc, KeywordDataSpec* data) {
@@ -408,14 +469,20 @@ int extract_date_chars(int32_t resolution, const DocumentStructure* doc, Keyword
         uint16_t rank = 0;
         bool found = w != 0 && InPatterns(data, w);
         // A departure from the first candidate alone, for company names:
-        // see LetterUnderMark, OtherStroke, SmallLetterUnderStroke,
-        // IAfterHookedF and LetterUnderDotlessI.
+        // see LetterUnderMark, RUnderCornerBracket, OtherStroke,
+        // SmallLetterUnderStroke, TUnderStroke, IAfterHookedF and
+        // LetterUnderDotlessI.
         if (!found && data->company) found = (rank = LetterUnderMark(data, c)) != 0;
+        if (!found && data->company) found = (rank = RUnderCornerBracket(data, doc, i)) != 0;
         if (found && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(rank))) return 0x10001;
         const uint16_t other = data->company ? OtherStroke(data, c) : 0;
         if (other && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(other))) return 0x10001;
         const uint16_t small = data->company ? SmallLetterUnderStroke(data, doc, i) : 0;
         if (small && small != other && (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(small))) return 0x10001;
+        const uint16_t short_t = data->company ? TUnderStroke(data, doc, i) : 0;
+        if (short_t && short_t != other && short_t != small &&
+            (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(short_t)))
+            return 0x10001;
         const uint16_t after_f = data->company ? IAfterHookedF(data, doc, i) : 0;
         if (after_f && after_f != rank && after_f != other && after_f != small &&
             (!chars.Push(static_cast<uint16_t>(i)) || !ranks.Push(after_f)))

@@ -869,6 +869,27 @@ int merge_near_labels(LabelRect** boxes, uint16_t* count, int d) {
 
 namespace {
 
+// Whether a box read first as a mark of a small letter's shape has that
+// letter next among its later candidates, past marks of the same shape only
+// and within twice the first distance: a condensed grotesque's r, its arm a
+// short square stub, reads as the corner brackets ("｢", "『", "「" before
+// "r"), and its n, two stems under a flat shoulder, as the parallel lines
+// ("∥" before "n").
+bool SmallLetterReadAsMark(const OcrCharResult& r) {
+    const auto corner = [](uint16_t w) { return w == 0xA2 || w == 0x8175 || w == 0x8177; };
+    const uint16_t first = r.candidates[0].code;
+    const bool bracket = corner(first), parallel = first == 0x8161;
+    if ((!bracket && !parallel) || r.candidates[0].distance == 0) return false;
+    const uint32_t limit = 2u * r.candidates[0].distance;
+    for (int q = 1; q < 10 && r.candidates[q].code; ++q) {
+        if (r.candidates[q].distance > limit) return false;
+        const uint16_t v = r.candidates[q].code;
+        if (bracket ? corner(v) : v == first) continue;
+        return to_fullwidth_char(v) == (bracket ? 0x8292 : 0x828E);
+    }
+    return false;
+}
+
 bool NumberPunctuation(uint16_t code) {
     const uint16_t w = to_fullwidth_char(code);
     // A hyphen is often read first as a long bar or a dash (ー, ｰ, ―, ‐),
@@ -1147,8 +1168,12 @@ struct Recogniser {
         // and figures were read as their tall letters ("KigbidgPpMill"). A
         // departure from the size limit; Japanese characters stand far above
         // it, and a line without a tall letter or digit keeps none of them.
-        const bool small_latin =
-            in_line && latin_height > 0 && (is_latin_code(first) || is_digit_code(first)) && 2 * height >= latin_height;
+        // So is a small letter read first as a mark of its shape
+        // (SmallLetterReadAsMark): a condensed face's r and n at 10 points stood
+        // under the limit, and its company names lost them.
+        const bool small_latin = in_line && latin_height > 0 &&
+                                 (is_latin_code(first) || is_digit_code(first) || SmallLetterReadAsMark(r)) &&
+                                 2 * height >= latin_height;
         if (!Big(r.box) && !digit && !small_latin && !(in_line && NumberPunctuation(r.candidates[0].code)))
             return true;
         auto* c = static_cast<DocChar*>(OCR_CALLOC(1, sizeof(DocChar)));

@@ -1512,6 +1512,35 @@ TEST_F(FieldForms, ABoldSlabsRReadAsADotlessIStaysInTheCompanyName) {
                            true);
 }
 
+// A condensed grotesque's small r, its arm a short square stub, read first as
+// a corner bracket: in a face narrowed to a condensed display face's
+// proportions (the test fixture NarrowCapsCondensed-Bold) at 12 points the
+// r reads "｢", "『" and "「" before "r", each r of the company names was
+// lost ("BightwateSupplies", "EastfieldInstuments"). The box stands level
+// with the small letters beside it, where a bracket reaches above them.
+TEST_F(FieldForms, ACondensedRReadAsACornerBracketStaysInTheCompanyName) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/NarrowCapsCondensed-Bold.ttf";
+    ExpectEveryFieldOfEach({{face.c_str(), 12, Layout::DeliveryEn, 1},
+                            {face.c_str(), 12, Layout::DeliveryEn, 2},
+                            {face.c_str(), 12, Layout::DeliveryEn, 6},
+                            {face.c_str(), 12, Layout::CardEn, 16}},
+                           true);
+}
+
+// The same face at 10 points: its r ("｢" before "r") and its n ("∥" before
+// "n") stand under the keyword page's size limit and never reached its
+// characters, and its t reads "l" just before "t", a stroke lower than the
+// ascenders beside it ("BighwaeSupplies", "KigsbidgePapeMills",
+// "MalowOpicsLimied").
+TEST_F(FieldForms, ACondensedFacesSmallRNAndTAtTenPointsStayInTheCompanyName) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/NarrowCapsCondensed-Bold.ttf";
+    ExpectEveryFieldOfEach({{face.c_str(), 10, Layout::DeliveryEn, 1},
+                            {face.c_str(), 10, Layout::DeliveryEn, 3},
+                            {face.c_str(), 10, Layout::DeliveryEn, 8},
+                            {face.c_str(), 10, Layout::CardEn, 4}},
+                           true);
+}
+
 // Two figures of a value joined into one box: in Junicode Two Beta Bold at
 // 10 points the 0 runs into the diagonal of the 4 after it (the "04" of a
 // date between its hyphens, 36 by 29 pixels on the keyword page, read "“" at
