@@ -3745,6 +3745,17 @@ TEST_F(OcrTextPages, KanjiNumeralsOfAKaiFace) {
     ExpectColumnMarks(x, text, "二ニ八へヘﾍﾉ\\＼", {{kai, 11.0}});
 }
 
+// A kai face whose 〇 is a round ring like its letter O: the ring of a year
+// read ｏ or Ｏ with 〇 far behind, and the year's first 二, with no numeral
+// beside it, ニ (二〇二六年 read ニｏ二六年), at a line's start and after it.
+TEST_F(OcrTextPages, YearOfAKaiFaceWhoseZeroIsALetterRing) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/KaiRoundZero.ttf";
+    const std::vector<std::string> text = {"二〇二六年四月八日に開かれた定例の議事です。", "二〇二五年の決算では、利益が少し伸びました。",
+                                           "予定は二〇二六年五月から始まります。"};
+    ExpectLineMarks(x, text, "二ニ〇ＯｏOo◯○", {{face.c_str(), 10.0}, {face.c_str(), 11.0}, {face.c_str(), 12.0}});
+    ExpectColumnMarks(x, text, "二ニ〇ＯｏOo◯○", {{face.c_str(), 11.0}});
+}
+
 // A paragraph's short last line in cwTeX Ming, whose kana read far from the
 // templates: the stop was the one character read close, and the line's
 // edges fitted to it alone read the stop as a circle in its own height.
