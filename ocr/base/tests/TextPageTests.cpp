@@ -3789,6 +3789,22 @@ TEST_F(OcrTextPages, SmallKanaOfAKaiFaceAsHighAsTheirTwins) {
                     "っついぃ", {{face.c_str(), 10.0}, {face.c_str(), 11.0}, {face.c_str(), 12.0}});
 }
 
+// The same face where the rows round its kana to the bounds: a っ whose top
+// stands at 0.771 of the line's large kana (27 of 35 rows at 11 pt), and an
+// い after a kanji at 0.775 of the kanji wide in a short line with too few
+// large kana to measure against (12 pt).
+TEST_F(OcrTextPages, SmallKanaOfATallKanaKaiFaceAtTheRowsBounds) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/KaiTallSmallKana.ttf";
+    ExpectLineMarks(x,
+                    {"係の人は手順を見直しました。",
+                     "先週の確認では、機械が二度止まってしまいました。部品が詰まった原因を調べたところ、紙の向きが違っていた"},
+                    "っついぃ", {{face.c_str(), 11.0}});
+    ExpectLineMarks(x,
+                    {"係の人は手順を見直して、書類を一つずつ確かめました。もっとよく知っていれば、手を止めずにすん",
+                     "だと思います。"},
+                    "っついぃ", {{face.c_str(), 12.0}});
+}
+
 // A full-size つ whose centre sits below the small kana's bound: a small っ
 // stands before no kana of the な, ま, や, ら or わ rows, and after に it is
 // the particle's つき; the small っ of やっぱり and ちょっと stays.
