@@ -390,6 +390,16 @@ bool NumeralRun(uint16_t prev, const Context& cx) {
     return firm(prev) || (cx.has_next && (firm(cx.next) || cx.next == 0x817B || Counter(cx.next)));
 }
 
+// The codes the classifier gives a ring of a line: 〇 ○ ◯ and the letter O
+// of either width and case.
+bool LineRing(uint16_t c) { return Checkchar2OneOf(c, {0x815A, 0x819B, 0x81FC, 0x826E, 0x828F, 0x4F, 0x6F}); }
+// Whether the next character is a ring before a kanji numeral or the ニ the
+// classifier gives 二: the 〇 of a year after its first 二 (二〇二六年), which
+// the classifier may read as a letter O. The codes are the classifier's.
+bool RingBeforeNumeral(const Context& cx) {
+    return cx.has_next && LineRing(cx.next) && (KanjiNumeral(cx.after_next) || cx.after_next == 0x836A);
+}
+
 uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const CandidatePair* list, int kind, int n,
                 int size, const uint8_t* image, int image_width, RecognitionWork* work, bool path, const Context& cx) {
     uint16_t c = list[0].code;
@@ -481,7 +491,7 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
             return Kanji(k) && !KanjiNumeral(k) && !Checkchar2OneOf(k, {0x944E, 0x8C8E, 0x93FA, 0x91E6, 0x89F1, 0x8D86});
         };
         const bool among_kanji = plain_kanji(prev) && cx.has_next && plain_kanji(cx.next);
-        const double ratio = NumeralRun(prev, cx) ? 2.5 : among_kanji ? 1.05 : 1.2;
+        const double ratio = NumeralRun(prev, cx) || RingBeforeNumeral(cx) ? 2.5 : among_kanji ? 1.05 : 1.2;
         if (next_is_number && list[0].code == 0x93F1) {
             c = 0x93F1;
             final_step = true;
@@ -568,18 +578,30 @@ uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const Cand
     // a numeral of two or more strokes (一 may be a bar or a long vowel
     // mark) no circle or letter stands in prose, so 〇 may lie further
     // behind there, within 2.5 times, as for 八 above.
-    const bool letter_o = c == 0x826E && (kind == 2 || (mask & CAT_KANJI));
+    // A kai (brush) face draws 〇 as a round ring much like its letter O, and
+    // the classifier put the letter first (ｏ or Ｏ, 〇 at 2.4-2.6 times its
+    // distance) in 二〇二六年, whose first 二 it read ニ: the ring had no kanji
+    // numeral beside it, and 二 no numeral run. A ring, or a letter O of
+    // either width and case, between kanji numerals or the ニ the classifier
+    // gives 二 (not between two 一, which may be bars) stands for no letter
+    // in Japanese prose: 〇 may lie within 3 times there.
     const auto firm_numeral = [](uint16_t k) { return KanjiNumeral(k) && k != 0x88EA; };
+    const auto numeral_like = [](uint16_t k) { return KanjiNumeral(k) || k == 0x836A; };
+    const bool between_numerals = (mask & CAT_KANJI) && cx.has_next && numeral_like(prev) && numeral_like(cx.next) &&
+                                  !(prev == 0x88EA && cx.next == 0x88EA);
+    const bool letter_o = (c == 0x826E && (kind == 2 || (mask & CAT_KANJI))) ||
+                          (between_numerals && Checkchar2OneOf(c, {0x828F, 0x4F, 0x6F}));
     const bool firm_beside = firm_numeral(prev) || (cx.has_next && firm_numeral(cx.next));
     const bool column_zeros = kind == 2 && path && cx.has_next && Circle(cx.next) &&
                               Checkchar2OneOf(prev, {0x8141, 0x8143, 0x2E21, 0x2E23, 0x2E28, 0x817C});
     const bool bar_next = path && cx.has_next && (c != 0x826E || !Letter(prev)) &&
                           Checkchar2OneOf(cx.next, {0x2D, 0x815B, 0x815D, 0x817C, 0x2E27, 0x2E28, 0x2E2C});
     if ((c == 0x819B || c == 0x81FC || letter_o) && (mask & CAT_FULL_SYMBOL) &&
-        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros || bar_next)) {
+        (KanjiNumeral(prev) || (cx.has_next && KanjiNumeral(cx.next)) || column_zeros || bar_next ||
+         between_numerals)) {
         for (int i = 1; i < n && list[i].code; ++i)
             if (list[i].code == 0x815A) {
-                if (list[i].dist <= (firm_beside ? 2.5 : letter_o ? 1.5 : 1.3) * list[0].dist) {
+                if (list[i].dist <= (between_numerals ? 3.0 : firm_beside ? 2.5 : letter_o ? 1.5 : 1.3) * list[0].dist) {
                     c = 0x815A;
                     final_step = true;
                 }

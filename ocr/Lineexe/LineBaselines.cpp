@@ -295,8 +295,11 @@ namespace {
 // 0.846 (M+ 1's ゃ at 14 points, 22 of 26).
 constexpr float kLargeKanaWidth = 0.83f;
 constexpr float kLargeKanaWidthAtBound = 0.81f;
-// A ぃ after a kanji at least this wide against the line's kanji is い.
-constexpr float kLargeIAfterKanjiWidth = 0.78f;
+// A ぃ after a kanji at least this wide against the line's kanji is い: the
+// small ぃ after kanji of the random pages stand 0.71-0.72 wide, Klee One's
+// い 0.81, and the い of a kai face with tall small kana 0.775 (思います on a
+// short line at 12 pt, 31 of 40 columns).
+constexpr float kLargeIAfterKanjiWidth = 0.75f;
 
 // Against the line's large kana (those without a small twin, か, さ, た):
 // a kana of the あ and や shapes whose top stands under 0.88 of their median
@@ -313,13 +316,15 @@ constexpr int kLargeKanaForTop = 5;
 // box's height. A kai face that draws its small っ and ぃ nearly as high
 // as their large twins (cwTeX Kai made so: っ 0.06-0.54 em, つ -0.01-0.59)
 // sets their centres on the same side of the bound, yet its っ is 0.58-0.61
-// of the large kana's top high and its つ 0.76-0.78, its い 0.83. A っ under
-// kSmallTsuHeight and kSmallTsuTop that is narrower than a large kana is
-// small; a っ from kLargeTsuHeight that is as wide as one, or a ぃ from
+// of the large kana's top high and its つ 0.76-0.78, its い 0.83. Its っ's
+// top stands at 0.72-0.75 of theirs, and a row's rounding at 11 pt put one
+// at 0.771 (27 of 35 rows), its つ from 0.78 (their heights tell them). A
+// っ under kSmallTsuHeight and kSmallTsuTop that is narrower than a large
+// kana is small; a っ from kLargeTsuHeight that is as wide as one, or a ぃ from
 // kLargeIHeight at least kLargeIWidth of the kanji wide (that い 0.74-0.82),
 // is large.
 constexpr float kSmallTsuHeight = 0.66f;
-constexpr float kSmallTsuTop = 0.77f;
+constexpr float kSmallTsuTop = 0.78f;
 constexpr float kLargeTsuHeight = 0.72f;
 constexpr float kLargeIHeight = 0.78f;
 constexpr float kLargeIWidth = 0.7f;

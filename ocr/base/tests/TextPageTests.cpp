@@ -3825,6 +3825,17 @@ TEST_F(OcrTextPages, KanjiNumeralsOfAKaiFace) {
     ExpectColumnMarks(x, text, "二ニ八へヘﾍﾉ\\＼", {{kai, 11.0}});
 }
 
+// A kai face whose 〇 is a round ring like its letter O: the ring of a year
+// read ｏ or Ｏ with 〇 far behind, and the year's first 二, with no numeral
+// beside it, ニ (二〇二六年 read ニｏ二六年), at a line's start and after it.
+TEST_F(OcrTextPages, YearOfAKaiFaceWhoseZeroIsALetterRing) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/KaiRoundZero.ttf";
+    const std::vector<std::string> text = {"二〇二六年四月八日に開かれた定例の議事です。", "二〇二五年の決算では、利益が少し伸びました。",
+                                           "予定は二〇二六年五月から始まります。"};
+    ExpectLineMarks(x, text, "二ニ〇ＯｏOo◯○", {{face.c_str(), 10.0}, {face.c_str(), 11.0}, {face.c_str(), 12.0}});
+    ExpectColumnMarks(x, text, "二ニ〇ＯｏOo◯○", {{face.c_str(), 11.0}});
+}
+
 // A paragraph's short last line in cwTeX Ming, whose kana read far from the
 // templates: the stop was the one character read close, and the line's
 // edges fitted to it alone read the stop as a circle in its own height.
@@ -3856,6 +3867,22 @@ TEST_F(OcrTextPages, SmallKanaOfAKaiFaceAsHighAsTheirTwins) {
                      "書類を一つずつ受け取った順に並べ直しました。高いという意見もあり、",
                      "皆さまにはご協力をお願いいたします。いつでも係の人までお知らせください。"},
                     "っついぃ", {{face.c_str(), 10.0}, {face.c_str(), 11.0}, {face.c_str(), 12.0}});
+}
+
+// The same face where the rows round its kana to the bounds: a っ whose top
+// stands at 0.771 of the line's large kana (27 of 35 rows at 11 pt), and an
+// い after a kanji at 0.775 of the kanji wide in a short line with too few
+// large kana to measure against (12 pt).
+TEST_F(OcrTextPages, SmallKanaOfATallKanaKaiFaceAtTheRowsBounds) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/KaiTallSmallKana.ttf";
+    ExpectLineMarks(x,
+                    {"係の人は手順を見直しました。",
+                     "先週の確認では、機械が二度止まってしまいました。部品が詰まった原因を調べたところ、紙の向きが違っていた"},
+                    "っついぃ", {{face.c_str(), 11.0}});
+    ExpectLineMarks(x,
+                    {"係の人は手順を見直して、書類を一つずつ確かめました。もっとよく知っていれば、手を止めずにすん",
+                     "だと思います。"},
+                    "っついぃ", {{face.c_str(), 12.0}});
 }
 
 // A full-size つ whose centre sits below the small kana's bound: a small っ
