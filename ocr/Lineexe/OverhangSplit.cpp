@@ -16,6 +16,10 @@ constexpr uint32_t kLatinLetters = 0x4 | 0x8 | 0x100 | 0x200;
 constexpr int kMaxComponents = 24;
 constexpr int kMaxPiecesPerBox = 4;
 constexpr int kMaxPieces = 2 * kMaxPiecesPerBox;
+// The widest half stem whose dot the f's hook may hold (pixels).
+constexpr int kMaxColumnsOverStem = 64;
+// The most runs of an f's ink over that stem.
+constexpr int kMaxDotRuns = 48;
 
 // A run of black pixels in row y of a box, columns x1..x2 (box
 // coordinates); `comp` its union-find parent while labelling, then its
@@ -180,9 +184,9 @@ bool PercentSign(const Component* comps, int n, int bw, int bh) {
 // runs[i].comp becomes the run's component, comps[c].group its letter.
 int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, int h, Run* runs, int* run_count,
             Component* comps, int* comp_count) {
-    const int nr = LabelRuns(image, stride, bx, by, bw, bh, runs);
+    int nr = LabelRuns(image, stride, bx, by, bw, bh, runs);
     *run_count = nr;
-    const int n = NumberComponents(runs, nr, comps, bw, bh);
+    int n = NumberComponents(runs, nr, comps, bw, bh);
     if (n < 0) return 0;
     *comp_count = n;
     if (n == 0) return 0;
@@ -253,6 +257,159 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
             if (overlap > best_overlap) best_overlap = overlap, best = comps[order[i]].group;
         }
         k.group = best;
+    }
+    // An i's (or j's) dot joined to the hook of the f before it: the f's
+    // component reaches over the stem after it, whose letter has no dot of
+    // its own, so the stem was read dotless and the f with the dot (a book
+    // serif f reaching 0.06 em past its advance, its hook over the dot:
+    // the bare stem read i poorly, and with the n after it m, "fmal" for
+    // "final"). The dot, the f's ink over the stem with white under it,
+    // goes to the stem's letter: the part of that ink with its lowest run
+    // where it meets the hook only at a corner, else what lies from the
+    // thinnest column over the stem's left half on. The hook stays the f's.
+    const int room = bh * ((bw + 1) / 2 + 1);
+    for (int g = 1; g < letters && n < kMaxComponents; ++g) {
+        int stem = -1, fc = -1;
+        bool alone = true;
+        for (int c = 0; c < n; ++c) {
+            if (comps[c].group == g) alone = alone && stem < 0, stem = c;
+            if (comps[c].group == g - 1 && (fc < 0 || comps[c].y1 < comps[fc].y1)) fc = c;
+        }
+        if (!alone || stem < 0 || fc < 0) continue;
+        // The stem's columns are those of its top quarter: a j's tail
+        // reaches under the letter before.
+        Component s = comps[stem];
+        const Component f = comps[fc];
+        s.x1 = bw, s.x2 = -1;
+        for (int i = 0; i < nr; ++i)
+            if (runs[i].comp == stem && 4 * (runs[i].y - s.y1) <= s.y2 - s.y1)
+                s.x1 = std::min<int>(s.x1, runs[i].x1), s.x2 = std::max<int>(s.x2, runs[i].x2);
+        // A bare stem of the x-height or below it: narrow, its top a third
+        // of the f's height under the f's (a t's top lies higher).
+        if (3 * (s.x2 - s.x1 + 1) > h || 3 * (s.y1 - f.y1) < f.y2 - f.y1 + 1 || f.x2 <= s.x1) continue;
+        // One stroke: a single run in every row between its serifs (a u or
+        // an n has two).
+        bool bare = true;
+        for (int i = 0, prev = -1; i < nr && bare; ++i) {
+            const Run& r = runs[i];
+            if (r.comp != stem || 4 * (r.y - s.y1) < s.y2 - s.y1 || 4 * (s.y2 - r.y) < s.y2 - s.y1) continue;
+            bare = r.y != prev;
+            prev = r.y;
+        }
+        if (!bare) continue;
+        // A dot apart from the hook is a component of its own, which the
+        // f's letter took above: the stem is read with it as it stands.
+        bool own_dot = false;
+        for (int c = 0; c < n; ++c)
+            own_dot = own_dot || (c != fc && comps[c].group == g - 1 && comps[c].x2 >= s.x1 && comps[c].y2 < s.y1);
+        if (own_dot) continue;
+        // The f's runs over the stem's columns (from its left edge on), all
+        // above the stem with white between.
+        int over[kMaxDotRuns], parent[kMaxDotRuns], no = 0;
+        bool under = false;
+        for (int i = 0; i < nr && !under; ++i) {
+            const Run& r = runs[i];
+            if (r.comp != fc || r.x2 < s.x1) continue;
+            under = r.y >= s.y1 - 1 || no == kMaxDotRuns;
+            if (!under) parent[no] = no, over[no++] = i;
+        }
+        if (under || no == 0) continue;
+        // Those runs joined side to side (a corner does not join): the
+        // dot is the part with the lowest of them. Hook and dot meeting at
+        // a corner (EB Garamond's f over the dot at 11 pt) part so.
+        auto root = [&](int a) {
+            while (parent[a] != a) a = parent[a] = parent[parent[a]];
+            return a;
+        };
+        int lowest = 0;
+        for (int u = 0; u < no; ++u) {
+            const Run& ru = runs[over[u]];
+            if (ru.y > runs[over[lowest]].y) lowest = u;
+            for (int v = 0; v < u; ++v) {
+                const Run& rv = runs[over[v]];
+                if (rv.y + 1 == ru.y && std::min(rv.x2, ru.x2) >= std::max<int>({rv.x1, ru.x1, s.x1}))
+                    parent[root(u)] = root(v);
+            }
+        }
+        const int part = root(lowest);
+        bool crossing = false;
+        for (int u = 0; u < no; ++u) crossing = crossing || (root(u) == part && runs[over[u]].x1 < s.x1);
+        // A dot whose run goes on left of the stem, the hook's end beside
+        // it (Liberation Serif's f drawn so): cut at the thinnest column
+        // of the f's ink over the stem's left half, where each column
+        // from the cut on holds one stroke (no hook over the dot there).
+        const int mid = (s.x1 + s.x2) / 2;
+        int cut = s.x1;
+        if (crossing) {
+            int16_t lo[kMaxColumnsOverStem], hi[kMaxColumnsOverStem], ink[kMaxColumnsOverStem];
+            const int cols = f.x2 - s.x1 + 1;
+            if (cols > kMaxColumnsOverStem) continue;
+            for (int x = 0; x < cols; ++x) lo[x] = static_cast<int16_t>(bh), hi[x] = -1, ink[x] = 0;
+            for (int u = 0; u < no; ++u) {
+                const Run& r = runs[over[u]];
+                for (int x = std::max<int>(r.x1, s.x1); x <= r.x2; ++x) {
+                    const int c = x - s.x1;
+                    lo[c] = std::min(lo[c], r.y), hi[c] = std::max(hi[c], r.y), ++ink[c];
+                }
+            }
+            cut = -1;
+            for (int x = s.x1; x <= mid && x <= f.x2; ++x)
+                if (ink[x - s.x1] && (cut < 0 || ink[x - s.x1] < ink[cut - s.x1])) cut = x;
+            bool single = cut >= 0;
+            for (int x = std::max(cut, 0); single && x <= f.x2; ++x)
+                single = !ink[x - s.x1] || hi[x - s.x1] - lo[x - s.x1] + 1 == ink[x - s.x1];
+            if (!single) continue;
+        }
+        auto moved = [&](int u) { return crossing ? runs[over[u]].x2 >= cut : root(u) == part; };
+        int dx1 = bw, dy1 = bh, dx2 = -1, dy2 = -1, split = 0, area = 0;
+        for (int u = 0; u < no; ++u)
+            if (moved(u)) {
+                const Run& r = runs[over[u]];
+                const int from = crossing ? std::max<int>(r.x1, cut) : r.x1;
+                dx1 = std::min(dx1, from), dx2 = std::max<int>(dx2, r.x2);
+                dy1 = std::min<int>(dy1, r.y), dy2 = std::max<int>(dy2, r.y);
+                area += r.x2 - from + 1;
+                split += crossing && r.x1 < cut;
+            }
+        // A dot: under the top of the f's hook, over the stem's middle, at
+        // least two pixels high and a third of the stem's top wide, no
+        // wider than that top, at most half the stem's height, and solid
+        // (three fifths of its box inked). A hook's end run down into a
+        // raised dot (Cardo's f over one) is hollow and reaches the f's
+        // top, a hook's tip over the stem's serif is a pixel or two; the f
+        // keeps them.
+        const int dw = dx2 - dx1 + 1, dh = dy2 - dy1 + 1, sw = s.x2 - s.x1 + 1;
+        if (dy2 < 0 || dy1 <= f.y1 || dx2 < mid || dh < 2 || 3 * dw < sw || dw > sw || 2 * dh > s.y2 - s.y1 + 1 ||
+            5 * area < 3 * dw * dh || nr + split > room)
+            continue;
+        const int dot = n++;
+        comps[dot] = Component{bw, bh, -1, -1, g};
+        // Marked first (the indexes move as runs are split), then moved.
+        for (int u = 0; u < no; ++u)
+            if (moved(u)) runs[over[u]].comp = -1;
+        for (int i = 0; i < nr; ++i) {
+            Run& r = runs[i];
+            if (r.comp != -1) continue;
+            r.comp = dot;
+            if (r.x1 < cut) {
+                // The run crosses the cut: its part from the cut on follows
+                // it in the same row, so the rows stay in order.
+                std::memmove(runs + i + 2, runs + i + 1, static_cast<size_t>(nr - i - 1) * sizeof(Run));
+                runs[i + 1] = Run{r.y, static_cast<int16_t>(cut), r.x2, dot};
+                runs[i].x2 = static_cast<int16_t>(cut - 1), runs[i].comp = fc;
+                ++nr, ++i;
+            }
+        }
+        for (int c : {fc, dot}) comps[c].x1 = bw, comps[c].y1 = bh, comps[c].x2 = -1, comps[c].y2 = -1;
+        for (int i = 0; i < nr; ++i) {
+            const Run& r = runs[i];
+            if (r.comp != fc && r.comp != dot) continue;
+            Component& k = comps[r.comp];
+            k.x1 = std::min<int>(k.x1, r.x1), k.x2 = std::max<int>(k.x2, r.x2);
+            k.y1 = std::min<int>(k.y1, r.y), k.y2 = std::max<int>(k.y2, r.y);
+        }
+        *run_count = nr;
+        *comp_count = n;
     }
     return letters;
 }

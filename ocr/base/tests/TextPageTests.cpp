@@ -2387,6 +2387,21 @@ TEST_F(OcrTextPages, HookedJsOfAGeometricSansAreNoBrackets) {
     const std::vector<std::string> text = {"on Tuesday, 9 June 2026 Julia Jones wrote",
                                            "just as in July [A] and (see 3] in January"};
     for (double points : {10.0, 11.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+
+// A book serif whose f reaches past its advance with its hook over the i's
+// dot, touching it: f and dot one component, the i's stem apart under it.
+// The stem was read dotless and the f with the dot, and at 10 pt the stem
+// and the n after it read m ("fmal", "fmance", "defmed"). The dot goes to
+// the stem; fl, ff, ft, fj, brackets and l stay. The face is Liberation
+// Serif with its f's hook drawn 0.06 em further (ink to 0.39 em of an
+// advance of 0.33) and its i's dot raised to 0.68 em, under the hook's top
+// (tests/fixtures).
+TEST_F(OcrTextPages, AnFsHookJoinedToTheDotOfTheIAfterItLeavesTheDotToTheI) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/HookDotSerif-Regular.ttf";
+    const std::vector<std::string> text = {"the final figures of the finance office are defined",
+                                           "find the first fine print in the file [fifty fixes]",
+                                           "a flat raft left the fjord, and all staff lift it"};
+    for (double points : {10.0, 11.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
 }
 
 // A full stop between digits or after a word: a merge of the stop with the
