@@ -2387,6 +2387,7 @@ TEST_F(OcrTextPages, HookedJsOfAGeometricSansAreNoBrackets) {
     const std::vector<std::string> text = {"on Tuesday, 9 June 2026 Julia Jones wrote",
                                            "just as in July [A] and (see 3] in January"};
     for (double points : {10.0, 11.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+}
 
 // A book serif whose f reaches past its advance with its hook over the i's
 // dot, touching it: f and dot one component, the i's stem apart under it.
