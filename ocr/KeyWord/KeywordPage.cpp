@@ -902,6 +902,16 @@ bool NumberPunctuation(uint16_t code) {
            w == 0x00B0 || w == 0x815C || w == 0x815D || w == 0x8151 || w == '_';
 }
 
+// A zero read first as a round letter or ring (O, o, either width, or ○),
+// the zero among its later readings.
+bool ZeroReadRound(const OcrCharResult& r) {
+    const uint16_t w = to_fullwidth_char(r.candidates[0].code);
+    if (w != 0x826E && w != 0x828F && w != 0x819B) return false;
+    for (int k = 1; k < 10; ++k)
+        if (to_fullwidth_char(r.candidates[k].code) == 0x824F) return true;
+    return false;
+}
+
 // A character with ink: a character code with a box (spaces and line ends
 // have none).
 bool is_inked_char(const OcrCharResult& c) {
@@ -1158,7 +1168,14 @@ struct Recogniser {
         // (an o read "0") is shorter by far and is not kept by this rule.
         const uint16_t first = to_fullwidth_char(r.candidates[0].code);
         const int height = r.box.y2 - r.box.y1 + 1;
-        const bool digit = in_line && digit_height > 0 && is_digit_code(first) && height + 2 >= digit_height;
+        // On a line of short figures (see Line) a zero read first as a round
+        // letter counts as a digit here: in a humanist sans whose figures
+        // stand a fifth above its x-height, the zero after a hyphen or at a
+        // group's start reads "Ｏ", "O", "0", and alone under the limit it
+        // was dropped ("2020-01-08" read "2020-1-8"). The number
+        // segmentation then reads it as the zero beside its digits only.
+        const bool digit = in_line && digit_height > 0 && (is_digit_code(first) || (short_line && ZeroReadRound(r))) &&
+                           height + 2 >= digit_height;
         // A letter or digit of a line at least half as high as the line's
         // tallest letter or digit past the size limit is kept too: the limit
         // (30/400 inch, 22 pixels on the text image of a 300 dpi page) is

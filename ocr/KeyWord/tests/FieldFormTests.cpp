@@ -1838,6 +1838,33 @@ TEST_F(FieldForms, AValueOfShortFiguresAloneOnItsLineKeepsItsFigures) {
                             {eurofurence, 10, Layout::DeliveryEn, 28}});
 }
 
+// A zero of short figures read first as a round letter: in a humanist sans
+// whose figures stand a fifth above its x-height and touch the next figure's
+// side (the made face of the fixtures) at 10 points, the figures stand 22
+// pixels high on the text image, at the size limit, and the zero after a
+// hyphen or at a group's start reads "Ｏ", "O", then "0". Alone under the
+// limit it was dropped from the value ("2021-11-05" read "2021-11-5",
+// "07-2264-6633" read "7-2264-6633", "574052" read "57452").
+TEST_F(FieldForms, AZeroOfShortFiguresReadAsARoundLetterStaysInItsValue) {
+    const ocrtest::PageDrawer en(std::string(KORVANE_OCR_TEST_FIXTURES) + "/ShortFigureSans-Regular.ttf");
+    ASSERT_TRUE(en.ok());
+    const struct {
+        Layout layout;
+        uint32_t seed;
+        Key key;
+    } cases[] = {
+        {Layout::InvoiceEn, 10, Key::Order},    {Layout::InvoiceEn, 29, Key::Tax},
+        {Layout::OrderCellsEn, 1, Key::Dated},  {Layout::OrderCellsEn, 1, Key::Tel},
+        {Layout::DeliveryEn, 4, Key::Dated},    {Layout::CardEn, 1, Key::Tel},
+        {Layout::ListEn, 34, Key::Total},
+    };
+    for (const auto& c : cases) {
+        const FieldForm form = fieldtest::MakeFieldForm(c.layout, c.seed, en, 10, 300);
+        ASSERT_TRUE(form.fields[static_cast<size_t>(c.key)].present);
+        ExpectField(form, c.key, std::string(fieldtest::LayoutName(c.layout)) + ", seed " + std::to_string(c.seed));
+    }
+}
+
 // Short figures stand beside a label the page keeps: in Open Sans at 7 points
 // the labels' capitals fall under the size limit as well, and the figures
 // of the English order form's cells, kept without a label, went to the
