@@ -138,7 +138,7 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
     // 23-24. The counterpart categories go; letter case and small kana by the baselines.
     g->category_word &= ~g->twin_categories;
     if (horizontal) {
-        line_rec_open_feet(a.lines, a.image, a.width, a.rows);
+        total -= line_rec_open_feet(a.lines, a.image, a.width, a.rows);
         if ((r = line_rec_case_and_kana(a.lines, frame, work))) return status.fail(r);
         line_rec_marked_zeros(a.lines, a.image, a.width, a.rows);
         line_rec_stroke_tops(a.lines, a.image, a.width, a.rows);

@@ -820,6 +820,153 @@ bool OpenBetweenStems(const uint8_t* image, int stride, int x1, int y1, int w, i
     return true;
 }
 
+// Whether the band of rows [from, to) of a box holds its ink away from its
+// right side: no row inks a column of the last sixth of the width (2
+// pixels at least). A u's right stem comes down to its foot; a v whose arms
+// meet in a round bottom inks only the middle there.
+bool NoStemAtRight(const uint8_t* image, int stride, int x1, int y1, int w, int from, int to) {
+    const int margin = std::max(2, w / 6);
+    bool ink = false;
+    for (int y = from; y < to; ++y) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        for (int x = 0; x < w; ++x) {
+            if (!ZeroRowBit(r, x1 + x)) continue;
+            if (x >= w - margin) return false;
+            ink = true;
+        }
+    }
+    return ink;
+}
+
+// Whether each row of [from, to) of a box holds one run of ink, in the left
+// two fifths of its width: a stem alone there, as a k's above its arm, where
+// an R's bowl reaches across.
+bool StemAloneAtLeft(const uint8_t* image, int stride, int x1, int y1, int w, int from, int to) {
+    if (to - from < 2) return false;
+    for (int y = from; y < to; ++y) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        int runs = 0;
+        bool in = false;
+        for (int x = 0; x < w; ++x) {
+            const bool b = ZeroRowBit(r, x1 + x);
+            if (b && !in) ++runs;
+            if (b && 5 * x >= 2 * w) return false;
+            in = b;
+        }
+        if (runs != 1) return false;
+    }
+    return true;
+}
+
+// Whether each row of the band [from, to) of a box holds one run of ink that
+// leaves the last sixth of the width blank (2 pixels at least): a round
+// bottom, not a stem's foot nor two feet apart.
+bool OneRoundFoot(const uint8_t* image, int stride, int x1, int y1, int w, int from, int to) {
+    const int margin = std::max(2, w / 6);
+    for (int y = from; y < to; ++y) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        int runs = 0;
+        bool in = false;
+        for (int x = 0; x < w; ++x) {
+            const bool b = ZeroRowBit(r, x1 + x);
+            if (b && !in) ++runs;
+            if (b && x >= w - margin) return false;
+            in = b;
+        }
+        if (runs != 1) return false;
+    }
+    return true;
+}
+
+// Joins box k + 1 of a line into box k: the union of the two boxes and
+// frames, the candidates of box k; the boxes, candidates and attributes
+// after it move up one.
+void JoinWithNext(TextLineNode* line, int16_t k) {
+    CharBoxNode &a = line->chars[k], &b = line->chars[k + 1];
+    const int x2 = std::max(a.x + a.width, b.x + b.width), y2 = std::max(a.y + a.height, b.y + b.height);
+    a.x = std::min(a.x, b.x);
+    a.y = std::min(a.y, b.y);
+    a.width = static_cast<int16_t>(x2 - a.x);
+    a.height = static_cast<int16_t>(y2 - a.y);
+    if (a.fx2 > a.fx1 && b.fx2 > b.fx1) {
+        a.fx1 = std::min(a.fx1, b.fx1);
+        a.fy1 = std::min(a.fy1, b.fy1);
+        a.fx2 = std::max(a.fx2, b.fx2);
+        a.fy2 = std::max(a.fy2, b.fy2);
+    }
+    const int16_t n = line->count;
+    for (int16_t j = k + 1; j + 1 < n; ++j) {
+        line->chars[j] = line->chars[j + 1];
+        line->cands[j] = line->cands[j + 1];
+        if (line->char_attr1) line->char_attr1[j] = line->char_attr1[j + 1];
+        if (line->char_attr2) line->char_attr2[j] = line->char_attr2[j + 1];
+    }
+    line->count = static_cast<int16_t>(n - 1);
+    for (int16_t j = 0; j < line->count; ++j) {
+        line->chars[j].next = j + 1 < line->count ? &line->chars[j + 1] : nullptr;
+        line->chars[j].prev = j ? &line->chars[j - 1] : nullptr;
+    }
+}
+
+// Whether the rows [0, to) of a box hold ink across it: in their columns
+// taken together, three fifths of the width and both of its sixths (an m's
+// arches drawn at the capitals' height), where an i, t or h merged with the
+// letter after it inks only a stem there.
+bool InkAcrossTheTop(const uint8_t* image, int stride, int x1, int y1, int w, int to) {
+    if (to < 2 || w < 6 || w > 256) return false;
+    bool seen[256] = {};
+    for (int y = 0; y < to; ++y) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        for (int x = 0; x < w; ++x) seen[x] = seen[x] || ZeroRowBit(r, x1 + x);
+    }
+    const int side = std::max(1, w / 6);
+    int covered = 0;
+    bool left = false, right = false;
+    for (int x = 0; x < w; ++x) {
+        covered += seen[x];
+        left = left || (seen[x] && x < side);
+        right = right || (seen[x] && x >= w - side);
+    }
+    return left && right && 5 * covered >= 3 * w;
+}
+
+// Whether a box holds a counter closed all round: blank pixels (two at least)
+// that no path of blank pixels, stepping up, down, left or right, links to
+// the box's edge. `seen` and `stack` are reused from box to box.
+bool ClosedCounter(const uint8_t* image, int stride, int x1, int y1, int w, int ht, std::vector<uint8_t>* seen_work,
+                   std::vector<int>* stack_work) {
+    if (w < 3 || ht < 3) return false;
+    std::vector<uint8_t>& seen = *seen_work;
+    std::vector<int>& stack = *stack_work;
+    // 1 ink, 2 blank and reached from the edge.
+    seen.assign(static_cast<size_t>(w) * ht, 0);
+    stack.clear();
+    for (int y = 0; y < ht; ++y) {
+        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
+        for (int x = 0; x < w; ++x) seen[static_cast<size_t>(y) * w + x] = ZeroRowBit(r, x1 + x) ? 1 : 0;
+    }
+    auto push = [&](int x, int y) {
+        uint8_t& v = seen[static_cast<size_t>(y) * w + x];
+        if (v == 0) {
+            v = 2;
+            stack.push_back(y * w + x);
+        }
+    };
+    for (int x = 0; x < w; ++x) push(x, 0), push(x, ht - 1);
+    for (int y = 0; y < ht; ++y) push(0, y), push(w - 1, y);
+    while (!stack.empty()) {
+        const int at = stack.back(), x = at % w, y = at / w;
+        stack.pop_back();
+        if (x > 0) push(x - 1, y);
+        if (x + 1 < w) push(x + 1, y);
+        if (y > 0) push(x, y - 1);
+        if (y + 1 < ht) push(x, y + 1);
+    }
+    int closed = 0;
+    for (uint8_t v : seen) closed += v == 0;
+    return closed >= 2;
+}
+
 bool XHeightLetterCode(uint16_t c) {
     return c == 'a' || c == 'c' || c == 'e' || c == 'm' || c == 'n' || c == 'o' || c == 'r' || c == 's' ||
            c == 'u' || c == 'v' || c == 'w' || c == 'x' || c == 'z';
@@ -827,8 +974,8 @@ bool XHeightLetterCode(uint16_t c) {
 
 }  // namespace
 
-void line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int rows) {
-    if (!image || width <= 0) return;
+int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int rows) {
+    if (!image || width <= 0) return 0;
     const int stride = (width + 7) / 8;
     auto put_first = [](CandidatePair* list, uint16_t to) {
         int at = 0;
@@ -857,16 +1004,103 @@ void line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, in
     };
     for (const TextLineNode* line = lines; line; line = line->next)
         if (horizontal(*line)) x_heights(*line, &all);
-    if (all.size() < 3) return;
+    if (all.size() < 3) return 0;
     const int page_xh = median(all);
+    // A book face that draws its M as an m with arches and its P as a p
+    // standing on the baseline, both of the capitals' height; its k's arm
+    // and leg join the stem in a loop, like a small R; its v is a narrow u
+    // whose arms meet in a round bottom, with no right stem. A box read m or
+    // p whose foot is on the baseline and whose top stands a sixth of the
+    // x-height over it is the capital (a p descends from the x-height, an m
+    // stops there); a box read R whose rows over the x-height hold its stem
+    // alone is k (an R's bowl reaches across its top), and so is a box read
+    // h that reaches over the x-height and closes a counter; a u or U of the
+    // x-height whose lowest rows hold no ink at its right side is v. Each
+    // only where the letter, or for v and M a capital of the shape, is among
+    // the candidates.
+    std::vector<uint8_t> counter_work;
+    std::vector<int> counter_stack;
+    auto book_forms = [&](CandidatePair* list, const CharBoxNode& c, int xh, int base) {
+        if (c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > rows || c.width < 6) return;
+        const uint16_t code = list[0].code;
+        const int band = std::max(3, xh / 8), foot = c.y + c.height;
+        const bool on_base = std::abs(foot - base) <= std::max(1, xh / 10);
+        const bool over_x = 6 * (base - c.y) >= 7 * xh;
+        auto among = [&](uint16_t a, uint16_t b) {
+            for (int j = 1; j < kLineCandidates && list[j].code; ++j)
+                if (list[j].code == a || list[j].code == b) return true;
+            return false;
+        };
+        uint16_t to = 0;
+        if ((code == 'm' || code == 'p') && on_base && over_x) {
+            // An m so tall may read its capital's neighbours H and N with no
+            // M among them (12 pt).
+            to = code == 'm' ? 'M' : 'P';
+            if (code == 'm' ? (!among('M', 'N') && !among('H', 'H')) ||
+                                  !InkAcrossTheTop(image, stride, c.x, c.y, c.width, base - c.y - xh)
+                            : !among('P', 'P'))
+                to = 0;
+        } else if (code == 'R' && on_base && over_x && among('k', 'k') &&
+                   StemAloneAtLeft(image, stride, c.x, c.y, c.width, 0, base - c.y - xh - 1)) {
+            to = 'k';
+        } else if (code == 'h' && on_base && over_x && among('k', 'k') &&
+                   ClosedCounter(image, stride, c.x, c.y, c.width, c.height, &counter_work, &counter_stack)) {
+            // The loop read as an h's arch, more often in serif faces; an h
+            // closes no counter.
+            to = 'k';
+        } else if ((code == 'u' || code == 'U') && on_base && 20 * c.height >= 17 * xh && 20 * c.height <= 23 * xh &&
+                   among('v', 'V') && NoStemAtRight(image, stride, c.x, c.y, c.width, c.height - band, c.height)) {
+            to = 'v';
+        }
+        if (to) put_first(list, to);
+    };
+    std::vector<int> feet;
+    int joined = 0;
     for (TextLineNode* line = lines; line; line = line->next) {
         if (!horizontal(*line)) continue;
         heights.clear();
         x_heights(*line, &heights);
         const int xh = heights.size() >= 3 ? median(heights) : page_xh;
+        // The line's baseline: the median foot of its letters of the
+        // x-height, where it holds three of them.
+        feet.clear();
+        for (int16_t k = 0; k < line->count; ++k)
+            if (XHeightLetterCode(line->cands[k].pairs[0].code))
+                feet.push_back(line->chars[k].y + line->chars[k].height);
+        const int base = feet.size() >= 3 ? median(feet) : -1;
+        // Such a face's w is two round v's joined, cut into two boxes: the
+        // left read u, U or c, the right half of the second v read J, ) or D.
+        // Both of the x-height on the baseline and touching, the pair wider
+        // than high, the right box's lowest rows one round bottom clear of
+        // its right side (an n's two feet, a J's or a u's stem reach down
+        // there; the left box's foot is cut at the second v's bottom), they
+        // are the w.
+        for (int16_t k = 0; base >= 0 && k + 1 < line->count; ++k) {
+            const CharBoxNode &a = line->chars[k], &b = line->chars[k + 1];
+            const uint16_t ca = line->cands[k].pairs[0].code, cb = line->cands[k + 1].pairs[0].code;
+            if ((ca != 'u' && ca != 'U' && ca != 'c') || (cb != 'J' && cb != ')' && cb != 'D')) continue;
+            if (a.x < 0 || a.y < 0 || b.y < 0 || b.x + b.width > width || a.y + a.height > rows ||
+                b.y + b.height > rows || b.x > a.x + a.width + 1 || b.x < a.x + a.width / 2)
+                continue;
+            const int band = std::max(3, xh / 8), tol = std::max(1, xh / 10);
+            auto of_x = [&](const CharBoxNode& c) {
+                return 20 * c.height >= 17 * xh && 20 * c.height <= 23 * xh && std::abs(c.y + c.height - base) <= tol;
+            };
+            const int span = b.x + b.width - a.x;
+            if (!of_x(a) || !of_x(b) || 5 * span < 6 * std::max(a.height, b.height) || a.width < 6 || b.width < 4)
+                continue;
+            if (!OneRoundFoot(image, stride, b.x, b.y, b.width, b.height - band, b.height)) continue;
+            put_first(line->cands[k].pairs, 'w');
+            JoinWithNext(line, k);
+            ++joined;
+        }
         for (int16_t k = 0; k < line->count; ++k) {
             CandidatePair* list = line->cands[k].pairs;
             const uint16_t code = list[0].code;
+            if (base >= 0 && (code == 'u' || code == 'U' || code == 'm' || code == 'p' || code == 'R' || code == 'h')) {
+                book_forms(list, line->chars[k], xh, base);
+                continue;
+            }
             if (code != 'D' && code != 'b' && code != 'a' && code != 'o' && code != 'O' && code != 'q' &&
                 code != '0')
                 continue;
@@ -899,6 +1133,7 @@ void line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, in
             if (among) put_first(list, to);
         }
     }
+    return joined;
 }
 
 void line_rec_vertical_codes(TextLineNode* lines, int ncand) {

@@ -149,9 +149,15 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
 // its foot is h, and a box of the x-height read a, o, O, 0 or q so open at its
 // top is u (a face whose n and h curve the foot of their right stem in to the
 // left, without a serif; its u is the mirror). So the case and letter rules
-// after it see the small letters the line holds. `image` is the packed 1-bit
-// page, `width` by `rows`.
-void line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int rows);
+// after it see the small letters the line holds. A book face's capitals
+// drawn in their small forms and its round-bottomed v, w and looped k are read
+// by their place and feet too: an m or p on the baseline that reaches over the
+// x-height is M or P, an R whose stem stands alone over the x-height is k, a
+// u of the x-height with no ink at the right of its foot is v, and such a v
+// cut with the round right half of a w beside it is joined into the w.
+// `image` is the packed 1-bit page, `width` by `rows`. Returns how many boxes
+// the joins took off the lines.
+int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int rows);
 
 // Codes of every character of the list made unique.
 void line_rec_mark_unique_codes(TextLineNode* lines, int ncand);

@@ -2362,6 +2362,23 @@ TEST_F(OcrTextPages, CurvedFeetOfOpenArchesAreNoBowls) {
     for (double points : {10.0, 11.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
 }
 
+// A book face that draws its capitals M and P in their small forms at the
+// capitals' height (an m with arches, a p standing on the baseline), its k
+// with arm and leg joined to the stem in a loop, and its v as a narrow u
+// whose arms meet in a round bottom, w two of them: M read m, P p, k R, v u,
+// and w cut in two read "uJ" ("mr", "parR", "inuoice", "uJeek"). The height
+// and the foot decide the capitals, the stem alone over the x-height the k,
+// the foot clear of the right side the v and the w; the real m, p, R, u and
+// J stay. The face is the one of the curved feet with v, w, k, M and P
+// redrawn so (tests/fixtures).
+TEST_F(OcrTextPages, SmallFormedCapitalsAndRoundFeetOfABookFace) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/RoundVeeBook-Regular.ttf";
+    const std::vector<std::string> text = {"Mr Walker of Park View Works wrote on Monday, 14 March",
+                                           "we will take 38% of the new invoice by 9:30 and look at it.",
+                                           "Ruth jumped up, and Jim kept the map of Rome up."};
+    for (double points : {10.0, 11.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+}
+
 // A heavy geometric sans whose l stands a hair under its capitals, the
 // ascenders barely over them: no height tells l from I, and each word's
 // first l read I ("Iate", "Iook", "Ietters"). The word decides where I and
