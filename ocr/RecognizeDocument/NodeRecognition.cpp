@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cctype>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -511,8 +512,50 @@ bool block_reach(const OcrBitImage& image, const DocBlock& block, int s, const v
     return true;
 }
 
+// The rule's ink under the letters standing on a cell's bottom rule, which
+// the reading leaves out with the rule: a letter's foot bar drawn along the
+// rule (E, L, 2, a kanji's last stroke) lies in the rule's rows and goes
+// with it. `given` are the exclusions without those runs, `spans` the
+// letters' columns (the text image's), `bottom` the text image's row the
+// region reaches down to so that the rule's rows under them are read.
+struct TouchingFeet {
+    std::vector<OcrBox> given;
+    std::vector<std::pair<int, int>> spans;
+    int bottom = -1;
+};
+
+// The letters standing on a bottom rule: over the rows `top` to `bottom`
+// of a 1-bit image (the cell's text above the rule), the runs of columns
+// from `from` to `to` holding ink, each a letter or a group of touching
+// ones; a run in which a foot joins the rule (`foot`, indexed by column
+// from `from`) is added to *spans, its first and last column.
+void standing_spans(const uint8_t* bits, int width, int height, int row_bytes, int top, int bottom, int from, int to,
+                    const std::vector<char>& foot, std::vector<std::pair<int, int>>* spans) {
+    from = std::max(from, 0), to = std::min(to, width - 1), top = std::max(top, 0), bottom = std::min(bottom, height - 1);
+    if (from > to || top > bottom) return;
+    const int b1 = from >> 3, b2 = to >> 3;
+    std::vector<uint8_t> any(static_cast<size_t>(b2 - b1 + 1), 0);
+    for (int y = top; y <= bottom; ++y) {
+        const uint8_t* row = bits + static_cast<size_t>(y) * row_bytes + b1;
+        for (int b = 0; b <= b2 - b1; ++b) any[static_cast<size_t>(b)] |= row[b];
+    }
+    const auto inked = [&](int x) { return (any[static_cast<size_t>((x >> 3) - b1)] >> (7 - (x & 7))) & 1; };
+    for (int x = from; x <= to;) {
+        if (!inked(x)) {
+            ++x;
+            continue;
+        }
+        int e = x;
+        bool stands = false;
+        for (; e <= to && inked(e); ++e)
+            stands = stands || (e - from < static_cast<int>(foot.size()) && foot[static_cast<size_t>(e - from)]);
+        if (stands) spans->push_back({x, e - 1});
+        x = e;
+    }
+}
+
 void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, int s, const void* page, int m,
-                              std::vector<OcrBox>* out) {
+                              std::vector<OcrBox>* out, TouchingFeet* feet) {
     const DocNode* node = block.node;
     if (!node || !image.pixels) return;
     BlockReach r;
@@ -535,6 +578,7 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
         int outer;       // its farthest row (column) on the rule's outer side
     };
     std::vector<Joined> joined;
+    std::vector<size_t> replaced;  // boxes of *out whose runs feet->given holds split
     for (int side = 0; side < 4; ++side) {
         const DocRuledLine* b = borders[side];
         if (!b || !solid_rule(b->kind, side < 2)) continue;
@@ -545,6 +589,12 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
         // coordinates (the copy's origin ox, oy; the text's m times them).
         RuleRunsFound f;
         int ox = 0, oy = 0, pm = 1;
+        // The image the letters above a bottom rule are read on, its rows
+        // from `above_oy` (the copy of the page reaches up to the block's
+        // top there).
+        InkCopy above;
+        const uint8_t* above_bits = image.pixels;
+        int above_row = rb, above_w = width, above_h = height, above_oy = 0;
         const uint8_t* bits = image.pixels;
         int bits_row = rb, bits_w = width, bits_h = height, res = resolution;
         if (page) {
@@ -567,6 +617,12 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
             const int x2 = std::min(page_w - 1, across ? to : c_hi), y2 = std::min(page_h - 1, across ? c_hi : to);
             if (!ink_copy(page, x1, y1, x2, y2, m > 1, &copy)) continue;
             ox = x1, oy = y1;
+            above_bits = nullptr;
+            const int top = std::max(0, block.box.y1 * ps);
+            if (side == 1 && feet && top < y2 && ink_copy(page, x1, top, x2, y2, m > 1, &above)) {
+                above_bits = above.bits.data(), above_row = above.row_bytes, above_w = above.width, above_h = above.height;
+                above_oy = top;
+            }
             bits = copy.bits.data(), bits_row = copy.row_bytes, bits_w = copy.width, bits_h = copy.height;
             f = find_rule_runs(bits, bits_w, bits_h, bits_row, ax - ox, ay - oy, bx - ox, by - oy,
                                b->weight * static_cast<float>(ps), res, from - (across ? ox : oy), to - (across ? ox : oy));
@@ -612,6 +668,19 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
         const int edge_lo = across ? ry1 : rx1, edge_hi = across ? ry2 : rx2;
         const int beyond_lo = outer_free && !inner_before ? edge_lo : kNone;
         const int beyond_hi = outer_free && inner_before ? edge_hi : kNone;
+        // The letters standing on a bottom rule, their columns in the read
+        // image: where a foot joins the rule and its ink goes on up.
+        std::vector<std::pair<int, int>> spans;
+        if (side == 1 && feet && f.found && above_bits) {
+            const int from = rx1 / pm - ox, to = rx2 / pm - ox;
+            std::vector<char> foot(static_cast<size_t>(std::max(0, to - from + 1)), 0);
+            for (const Joined& g : joined)
+                if (g.inward > 0 && g.at >= from && g.at <= to) foot[static_cast<size_t>(g.at - from)] = 1;
+            standing_spans(above_bits, above_w, above_h, above_row, ry1 / pm - above_oy, f.least - 1 + oy - above_oy, from,
+                           to, foot, &spans);
+            for (const auto& [x1, x2] : spans) feet->spans.push_back({(x1 + ox) * pm, (x2 + ox) * pm + pm - 1});
+        }
+        const int gy2 = std::min(height - 1, std::max(ry2, (f.most + oy) * pm + pm - 1 + grow));
         for (const RuleRun& r : f.runs) {
             // A run covers positions first .. last at the same rows: one box.
             const int first = across ? r.x1 : r.y1, last = across ? r.x2 : r.y2;
@@ -619,8 +688,33 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
             const int a1 = (first + (across ? ox : oy)) * pm, a2 = (last + (across ? ox : oy)) * pm + pm - 1;
             const int c1 = beyond_lo != kNone ? beyond_lo : (lo + (across ? oy : ox)) * pm - grow;
             const int c2 = beyond_hi != kNone ? beyond_hi : (hi + (across ? oy : ox)) * pm + pm - 1 + grow;
+            const size_t before = out->size();
             if (across) add(a1, c1, a2, c2);
             else add(c1, a1, c2, a2);
+            if (spans.empty()) continue;
+            for (size_t k = before; k < out->size(); ++k) replaced.push_back(k);
+            // The second list: the run's positions outside the letters'
+            // spans only, down to the rule's outer edge.
+            const auto span_at = [&spans](int p) {
+                return std::find_if(spans.begin(), spans.end(),
+                                    [p](const auto& sp) { return p >= sp.first && p <= sp.second; });
+            };
+            for (int p = first; p <= last;) {
+                const auto in = span_at(p);
+                if (in != spans.end()) {
+                    p = in->second + 1;
+                    continue;
+                }
+                int q = p;
+                while (q + 1 <= last && span_at(q + 1) == spans.end()) ++q;
+                const int b1 = (p + ox) * pm, b2 = (q + ox) * pm + pm - 1;
+                const int x1 = std::max(b1, rx1), x2 = std::min(b2, rx2), y1 = std::max(c1, ry1), y2 = std::min(c2, gy2);
+                if (x1 <= x2 && y1 <= y2)
+                    feet->given.push_back(OcrBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1),
+                                                 static_cast<uint16_t>(x2), static_cast<uint16_t>(y2)});
+                p = q + 1;
+            }
+            feet->bottom = std::max(feet->bottom, gy2);
         }
         const int bump_width = std::max(2, res / 150);
         for (size_t i = 0; i < joined.size();) {
@@ -646,6 +740,13 @@ void touching_rule_exclusions(const OcrBitImage& image, const DocBlock& block, i
             i = j;
         }
     }
+    if (!feet) return;
+    if (feet->spans.empty()) {
+        feet->given.clear();
+        return;
+    }
+    for (size_t k = 0; k < out->size(); ++k)
+        if (std::find(replaced.begin(), replaced.end(), k) == replaced.end()) feet->given.push_back((*out)[k]);
 }
 
 // A diagonal of the cell's table crossing the block (neither its width nor
@@ -719,6 +820,65 @@ void diagonal_exclusions(const OcrBitImage& image, const DocBlock& block, int s,
     }
 }
 
+// A code that is no letter, digit, kana or kanji: a mark, a symbol, a
+// half-width katakana. A letter standing on a rule with its foot bar taken
+// away with the rule is often read as one (2 as ？ or ﾌ).
+bool mark_code(uint16_t c) {
+    if (c <= 0x20 || c == 0x8140 || c >= kOcrCodeReject) return false;
+    if (c < 0x80) return !std::isalnum(c);
+    return (c >= 0xA1 && c <= 0xDF) || (c >= 0x8141 && c <= 0x81FC);
+}
+bool letter_code(uint16_t c) {
+    if (c < 0x80) return std::isalnum(c) != 0;
+    return (c >= 0x824F && c <= 0x8258) || (c >= 0x8260 && c <= 0x8279) || (c >= 0x8281 && c <= 0x829A) ||
+           (c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396) || (c >= 0x889F && c < kOcrCodeReject);
+}
+
+// A block whose reading left a mark where a letter stands on the cell's
+// bottom rule is read again with the rule's ink under the standing letters
+// given back (feet.given, the region down to the rule's outer edge); a mark
+// standing on the rule takes the second reading's character there when
+// that is a letter, digit, kana or kanji nearer its class. The other
+// characters keep the first reading: a letter read without the rule's ink
+// is as likely right (T, F, A, O with a bar under them read I, E, △, Q).
+template <typename Read>
+void reread_standing_letters(DocBlock* block, int s, TouchingFeet& feet, const Read& read) {
+    const int scale = std::max(s, 1);
+    const auto standing = [&](const DocChar* c) {
+        const int x1 = c->box.x1 * scale, x2 = c->box.x2 * scale + scale - 1;
+        return std::any_of(feet.spans.begin(), feet.spans.end(),
+                           [&](const auto& sp) { return x1 <= sp.second && x2 >= sp.first; });
+    };
+    bool doubt = false;
+    for (uint32_t i = 0; i < block->char_count && !doubt; ++i)
+        doubt = block->chars[i] && mark_code(block->chars[i]->result[0]) && standing(block->chars[i]);
+    if (!doubt) return;
+    DocBlock first = *block;
+    block->lines = nullptr, block->line_count = 0, block->chars = nullptr, block->char_count = 0;
+    const uint16_t y2 = block->box.y2;
+    block->box.y2 = static_cast<uint16_t>(std::max<int>(y2, feet.bottom / scale));
+    const uint32_t rc = read(feet.given);
+    block->box.y2 = y2;
+    if (tolerated(rc) && block->char_count == first.char_count) {
+        bool same = true;
+        for (uint32_t i = 0; i < first.char_count && same; ++i) {
+            const DocChar *a = first.chars[i], *b = block->chars[i];
+            same = a && b && std::max(a->box.x1, b->box.x1) <= std::min(a->box.x2, b->box.x2);
+        }
+        for (uint32_t i = 0; i < first.char_count && same; ++i) {
+            DocChar* a = first.chars[i];
+            const DocChar* b = block->chars[i];
+            if (mark_code(a->result[0]) && standing(a) && letter_code(b->result[0]) && b->result[1] < a->result[1])
+                std::memcpy(a->result, b->result, sizeof a->result);
+        }
+    }
+    // The second reading's lines and characters go; the block is the first
+    // reading's again (its ruled lines, if any, are not the reading's).
+    block->ruled_lines = nullptr, block->ruled_line_count = 0;
+    free_block_content(block);
+    *block = first;
+}
+
 uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
     const DocumentOptions* o = in.options;
     const int s = in.para ? in.para->scale : 1;
@@ -759,23 +919,31 @@ uint32_t recognize_text_block(const NodeRecognitionInput& in, DocBlock* block) {
             // the rule is read on the page the block was drawn from, pixel
             // for pixel (a page reduced by the text scale) or magnified.
             std::vector<OcrBox> rule_boxes;
-            if (!in.text_flag) {
-                touching_rule_exclusions(*in.text_image, *block, s, nullptr, 1, &rule_boxes);
-                diagonal_exclusions(*in.text_image, *block, s, nullptr, 1, &rule_boxes);
-            } else if (drawn_from_page) {
-                touching_rule_exclusions(*in.text_image, *block, s, drawn_from_page, page_magnified, &rule_boxes);
-                diagonal_exclusions(*in.text_image, *block, s, drawn_from_page, page_magnified, &rule_boxes);
+            TouchingFeet feet;
+            if (!in.text_flag || drawn_from_page) {
+                const void* from_page = in.text_flag ? drawn_from_page : nullptr;
+                const int m = in.text_flag ? page_magnified : 1;
+                touching_rule_exclusions(*in.text_image, *block, s, from_page, m, &rule_boxes, &feet);
+                const size_t own = rule_boxes.size();
+                diagonal_exclusions(*in.text_image, *block, s, from_page, m, &rule_boxes);
+                if (!feet.spans.empty())
+                    feet.given.insert(feet.given.end(), rule_boxes.begin() + static_cast<long>(own), rule_boxes.end());
             }
-            rule_boxes.resize(std::min<size_t>(rule_boxes.size(), 0x7FFF));
-            rec.exclusions = rule_boxes.empty() ? nullptr : rule_boxes.data();
-            rec.exclusion_count = static_cast<uint32_t>(rule_boxes.size());
-            const uint32_t t0 = plat::GetTickCount();
-            profile_begin("文字認識");
-            const uint32_t rc = static_cast<uint32_t>(text_color_recognize(rec, o, block, s));
-            profile_end("文字認識");
-            g_times.recognition_time += plat::GetTickCount() - t0;
-            ++g_times.recognition_calls;
+            const auto read = [&](std::vector<OcrBox>& boxes) {
+                boxes.resize(std::min<size_t>(boxes.size(), 0x7FFF));
+                rec.exclusions = boxes.empty() ? nullptr : boxes.data();
+                rec.exclusion_count = static_cast<uint32_t>(boxes.size());
+                const uint32_t t0 = plat::GetTickCount();
+                profile_begin("文字認識");
+                const uint32_t rc = static_cast<uint32_t>(text_color_recognize(rec, o, block, s));
+                profile_end("文字認識");
+                g_times.recognition_time += plat::GetTickCount() - t0;
+                ++g_times.recognition_calls;
+                return rc;
+            };
+            const uint32_t rc = read(rule_boxes);
             if (!tolerated(rc)) return rc;
+            if (!feet.spans.empty() && !*in.stop) reread_standing_letters(block, s, feet, read);
             if (*in.stop) return 0x80000000u;
         }
         if (notify_char_results(o, block->chars, block->char_count)) {

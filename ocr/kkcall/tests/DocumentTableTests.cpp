@@ -2010,6 +2010,41 @@ TEST_F(DocumentTable, AWordStandingOnItsCellsBottomRuleIsReadWithoutTheRule) {
     EXPECT_GE(export_read, export_placed * 97 / 100);
 }
 
+// Touching forms in 1 bit in a geometric sans (Quicksand) and IPA Gothic,
+// 2004 and 2016 at 200 dpi and 2005 at 300: a word standing on each cell's
+// bottom rule. The foot bar of 2 lies in the rule's rows, so the rule's runs
+// left out of the block's reading took it: 2026 read 20？6, ？0？6 or ？026,
+// 99 of 128 words. A mark read where a letter stands on the rule is read
+// again with the rule's ink under the standing letters given back, 104 of
+// 128 (the E read F of ITEM, DATE and CODE is left: the rule's ink under an
+// F reads E just as well).
+TEST_F(DocumentTable, ATwoStandingOnItsCellsBottomRuleKeepsItsFootBar) {
+    const ocrtest::PageDrawer latin("/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf");
+    const ocrtest::PageDrawer japanese("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+    if (!latin.ok() || !japanese.ok()) GTEST_SKIP() << "Quicksand or IPA Gothic is not installed";
+    size_t placed = 0, read = 0;
+    for (const unsigned seed : {2004u, 2005u, 2016u}) {
+        const std::string what = "touching " + std::to_string(seed);
+        SCOPED_TRACE(what);
+        tabletest::FormSetPage form = tabletest::MakeFormSetPage(tabletest::FormKind::Touching, seed, 0, 0, false);
+        ASSERT_EQ(form.depth, 1);
+        const std::vector<std::u32string> put = tabletest::PutFormWords(form, latin, japanese);
+        form_.page = [&] {
+            tabletest::FormSetPage mono = form;
+            mono.depth = 1;
+            return FormBits(mono);
+        }();
+        DocumentStructure* doc = nullptr;
+        ASSERT_EQ(Run("yobl_ocr_recognize_layout_structure", Dib1(form_.page), 15, &doc), 0u);
+        ASSERT_NE(doc, nullptr);
+        const Release release{free_, doc};
+        read += FlowWordsRead(*doc, form, put, what, &placed);
+    }
+    std::printf("  %zu of %zu words read\n", read, placed);
+    EXPECT_EQ(placed, 128u);
+    EXPECT_GE(read, 104u);
+}
+
 // Touching forms at 300 dpi in grey and colour, a word in each cell standing
 // on its bottom rule, every word read in the document flow:
 // - 2014 and 2084: a block's area is widened by the text scale for its
