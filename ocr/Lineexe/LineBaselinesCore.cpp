@@ -1540,8 +1540,8 @@ bool AmongLaterCandidates(const CandidatePair* list, uint16_t half, uint16_t ful
     return false;
 }
 
-// A mark read as a grave accent, a single quote or the half-width
-// ideographic comma whose top is under the
+// A mark read as a grave or acute accent, a single or double quote or the
+// half-width ideographic comma whose top is under the
 // x-height threshold `t` and whose foot reaches the baseline (within an
 // eighth of `t` above it) or below it is a comma, whatever its candidates: a
 // quote stands clear of the baseline at the line's top, its foot near the
@@ -1554,12 +1554,17 @@ bool AmongLaterCandidates(const CandidatePair* list, uint16_t half, uint16_t ful
 // its quote's wedge drawn for the comma, its foot on the baseline: read '
 // with no comma among its candidates, "March' which"). monofur's comma at 12
 // pt reads the half-width ideographic comma first and ` next, which the
-// Latin page then took ("Hallworth`"). Latin lines only, as the rules of
-// LetterAmongLetters.
+// Latin page then took ("Hallworth`"). A coding face's long comma slanted
+// almost wholly under the baseline reads " (its box as wide as a double
+// quote's two strokes: "rollers\" the"), or at 11 and 12 pt the full-width
+// acute accent, which the Latin result drops for the code behind it (" or o,
+// "Hartley\"thank", "tray o and"); the full-width grave likewise. Latin
+// lines only, as the rules of LetterAmongLetters.
 bool CommaUnderTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
-    if ((code != '`' && code != '\'' && code != 0xA4) || !b.has_bottom) return false;
+    const bool mark = code == '`' || code == '\'' || code == '"' || code == 0xA4 || code == 0x814C || code == 0x814D;
+    if (!mark || !b.has_bottom) return false;
     const CharBoxNode& c = line.chars[k];
     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
     const int below = c.y + c.height - 1 - base;
