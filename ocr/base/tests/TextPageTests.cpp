@@ -4152,6 +4152,27 @@ TEST_F(OcrTextPages, CommasOnTheBaselineAreNoQuotes) {
     expect(monofur, 12);
 }
 
+// A coding face's zero holds a loose upright bar in its ring, and its comma
+// is a long stroke slanted almost wholly under the baseline. The bar was
+// cut off the ring and read as a quote after the 0 ("20'26-0'412", at every
+// size); the comma read " at 11 pt and the full-width acute accent at 12,
+// the word space after it lost there ("Hartley\"thank"). The face is DejaVu
+// Sans Mono scaled to a coding face's proportions, its zero and comma so
+// redrawn (tests/fixtures).
+TEST_F(OcrTextPages, LooseBarZerosAndSlantedCommasOfACodingFace) {
+    const std::vector<std::string> text = {"Dear Ms Hartley, thank you for your order of 12 March 2026,",
+                                           "reference 2026-0412, which we received at 10:05 on Friday.",
+                                           "We have checked the rollers, the belts and the feed tray, and",
+                                           "the total comes to 3,250.00 pounds, with VAT of 650.00, so the"};
+    const PageDrawer drawer(std::string(KORVANE_OCR_TEST_FIXTURES) + "/LooseBarMono-Regular.ttf");
+    ASSERT_TRUE(drawer.ok());
+    for (const double points : {10.0, 11.0, 12.0}) {
+        SCOPED_TRACE(points);
+        ExpectLatinLinesOf(x, drawer, points, text, kLatinSymbols);
+    }
+    ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols, {10.0, 11.0, 12.0});
+}
+
 // A typewriter face's bold A, its apex cut flat with a serif to the left,
 // reads H or R with no A among its candidates (Courier Prime Bold: "VHT",
 // "Rpril", "RRERS"); its legs spread apart downwards, as no H's or R's
