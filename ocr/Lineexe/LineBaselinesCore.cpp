@@ -1540,8 +1540,8 @@ bool AmongLaterCandidates(const CandidatePair* list, uint16_t half, uint16_t ful
     return false;
 }
 
-// A mark read as a grave accent, a single quote or the half-width
-// ideographic comma whose top is under the
+// A mark read as a grave or acute accent, a single or double quote or the
+// half-width ideographic comma whose top is under the
 // x-height threshold `t` and whose foot reaches the baseline (within an
 // eighth of `t` above it) or below it is a comma, whatever its candidates: a
 // quote stands clear of the baseline at the line's top, its foot near the
@@ -1554,16 +1554,40 @@ bool AmongLaterCandidates(const CandidatePair* list, uint16_t half, uint16_t ful
 // its quote's wedge drawn for the comma, its foot on the baseline: read '
 // with no comma among its candidates, "March' which"). monofur's comma at 12
 // pt reads the half-width ideographic comma first and ` next, which the
-// Latin page then took ("Hallworth`"). Latin lines only, as the rules of
-// LetterAmongLetters.
+// Latin page then took ("Hallworth`"). A coding face's long comma slanted
+// almost wholly under the baseline reads " (its box as wide as a double
+// quote's two strokes: "rollers\" the"), or at 11 and 12 pt the full-width
+// acute accent, which the Latin result drops for the code behind it (" or o,
+// "Hartley\"thank", "tray o and"); the full-width grave likewise. Such a
+// mark hangs at least half its height under the baseline: a small full
+// stop reads the accent too, and stays a stop ("7,50,"). Latin lines only,
+// as the rules of LetterAmongLetters.
 bool CommaUnderTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
     const CandidatePair* list = line.cands[k].pairs;
     const uint16_t code = list[0].code;
-    if ((code != '`' && code != '\'' && code != 0xA4) || !b.has_bottom) return false;
+    const bool mark = code == '`' || code == '\'' || code == 0xA4;
+    const bool hanging = code == '"' || code == 0x814C || code == 0x814D;
+    if ((!mark && !hanging) || !b.has_bottom) return false;
     const CharBoxNode& c = line.chars[k];
     const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
     const int below = c.y + c.height - 1 - base;
+    if (hanging) return base - c.y < t && below * 2 >= c.height;
     return base - c.y < t && below * 8 >= -t;
+}
+
+// A box read g or 9 that sits on the baseline and reaches under it, its top
+// no higher over the baseline than half the x-height threshold `t`, is a
+// comma: a typewriter face's comma is a big ball on the baseline with a
+// tail (at 10 pt 10 by 15 pixels, 8 over the baseline), read g after a
+// letter and 9 after a figure ("Hartleyg", "39250.00"). A g's bowl and a
+// 9's ring stand to the x-height or the figures' height. Latin lines only.
+bool BallCommaOnTheBaseline(const TextLineNode& line, int k, int t, const LineBaseline& b) {
+    const uint16_t code = line.cands[k].pairs[0].code;
+    if ((code != 'g' && code != '9') || !b.has_bottom) return false;
+    const CharBoxNode& c = line.chars[k];
+    const int base = Truncate(b.slope * static_cast<float>(c.x + c.width / 2) + b.bottom_intercept);
+    const int above = base - c.y, below = c.y + c.height - 1 - base;
+    return above > 0 && 2 * above <= t && below >= std::max(2, c.height / 4);
 }
 
 // A figure read as a comma: a box read ',' (or read 1 with the comma next
@@ -2626,7 +2650,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                     promote(list, kLineCandidates, letter);
                     read[static_cast<size_t>(k)] = letter;
                 }
-                if (CommaUnderTheBaseline(*line, k, t, b)) {
+                if (CommaUnderTheBaseline(*line, k, t, b) || BallCommaOnTheBaseline(*line, k, t, b)) {
                     promote(list, kLineCandidates, ',');
                     read[static_cast<size_t>(k)] = ',';
                 }

@@ -967,6 +967,38 @@ bool ClosedCounter(const uint8_t* image, int stride, int x1, int y1, int w, int 
     return closed >= 2;
 }
 
+// Whether the counter of a ring opens to its right: the blank pixels of the
+// box's right column (its first and last rows left out, so that nothing
+// goes round over the top or under the foot), filled 4-connected through
+// the box's blank pixels, reach the middle row in the left half of the
+// counter. `fill` is the caller's room, reused from box to box.
+bool OpensToTheRight(const uint8_t* image, int stride, int x1, int y1, int w, int h, std::vector<int>* fill) {
+    if (w < 6 || h < 6) return false;
+    const int n = w * h;
+    fill->assign(static_cast<size_t>(n) + static_cast<size_t>(n), 0);
+    int* seen = fill->data();
+    int* stack = seen + n;
+    int top = 0;
+    auto blank = [&](int x, int y) { return !ZeroRowBit(image + static_cast<ptrdiff_t>(y1 + y) * stride, x1 + x); };
+    auto push = [&](int x, int y) {
+        const int at = y * w + x;
+        if (seen[at] || !blank(x, y)) return;
+        seen[at] = 1;
+        stack[top++] = at;
+    };
+    for (int y = 1; y < h - 1; ++y) push(w - 1, y);
+    const int my = h / 2;
+    while (top > 0) {
+        const int at = stack[--top], x = at % w, y = at / w;
+        if (y == my && 4 * x >= w && 2 * x <= w) return true;
+        if (x > 0) push(x - 1, y);
+        if (x + 1 < w) push(x + 1, y);
+        if (y > 1) push(x, y - 1);
+        if (y + 2 < h) push(x, y + 1);
+    }
+    return false;
+}
+
 bool XHeightLetterCode(uint16_t c) {
     return c == 'a' || c == 'c' || c == 'e' || c == 'm' || c == 'n' || c == 'o' || c == 'r' || c == 's' ||
            c == 'u' || c == 'v' || c == 'w' || c == 'x' || c == 'z';
@@ -990,7 +1022,7 @@ int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int
     // of the x-height, where it holds three of them; else that of all the
     // lines' such boxes (a paragraph's last line of a word or two: "on the",
     // "each").
-    std::vector<int> heights, all;
+    std::vector<int> heights, all, fill;
     auto median = [](std::vector<int>& v) {
         std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
         return v[v.size() / 2];
@@ -1002,10 +1034,23 @@ int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int
     auto horizontal = [](const TextLineNode& line) {
         return line.dir == kHorizontalLine && line.cands && line.chars;
     };
+    // The x-height of the open c below, by the small letters whose shape no
+    // capital shares: before the case pass a capital C, O, S, V, W or X reads
+    // in the small case, and on lines of random words they raised the median
+    // so far that a capital G passed for a letter of the x-height ("FlXGK"
+    // read "FlXCK").
+    auto own_shapes = [](const TextLineNode& line, std::vector<int>* out) {
+        for (int16_t k = 0; k < line.count; ++k) {
+            const uint16_t c = line.cands[k].pairs[0].code;
+            if (c == 'a' || c == 'e' || c == 'm' || c == 'n' || c == 'r') out->push_back(line.chars[k].height);
+        }
+    };
+    std::vector<int> small_all;
     for (const TextLineNode* line = lines; line; line = line->next)
-        if (horizontal(*line)) x_heights(*line, &all);
+        if (horizontal(*line)) x_heights(*line, &all), own_shapes(*line, &small_all);
     if (all.size() < 3) return 0;
     const int page_xh = median(all);
+    const int page_small = small_all.size() >= 3 ? median(small_all) : 0;
     // A book face that draws its M as an m with arches and its P as a p
     // standing on the baseline, both of the capitals' height; its k's arm
     // and leg join the stem in a loop, like a small R; its v is a narrow u
@@ -1094,6 +1139,9 @@ int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int
             JoinWithNext(line, k);
             ++joined;
         }
+        heights.clear();
+        own_shapes(*line, &heights);
+        const int small_xh = heights.size() >= 3 ? median(heights) : page_small;
         for (int16_t k = 0; k < line->count; ++k) {
             CandidatePair* list = line->cands[k].pairs;
             const uint16_t code = list[0].code;
@@ -1102,7 +1150,7 @@ int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int
                 continue;
             }
             if (code != 'D' && code != 'b' && code != 'a' && code != 'o' && code != 'O' && code != 'q' &&
-                code != '0')
+                code != '0' && code != 'G' && code != 0x815A)
                 continue;
             const CharBoxNode& c = line->chars[k];
             if (c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > rows || c.width < 8) continue;
@@ -1126,6 +1174,18 @@ int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int
             else if ((code == 'a' || code == 'o' || code == 'O' || code == '0' || code == 'q') && of_the_x_height &&
                      OpenBetweenStems(image, stride, c.x, c.y, c.width, 0, band))
                 to = 'u';
+            // A typewriter face's c whose top terminal is a round ball that
+            // nearly closes its ring reads G, o or the ideographic zero with
+            // no c among its candidates ("offiGe", "Gover", "offioe"); a ring
+            // of the x-height whose counter opens to the right, between the
+            // ball and the lower terminal, is c. An o or 0 is closed, a G
+            // stands at the capitals' height.
+            if (!to && code != 'D' && code != 'b' && code != 'a' && code != 'q' && 20 * c.height >= 17 * small_xh &&
+                20 * c.height <= 23 * small_xh &&
+                OpensToTheRight(image, stride, c.x, c.y, c.width, c.height, &fill)) {
+                put_first(list, 'c');
+                continue;
+            }
             // Only where the letter is among the box's candidates: the
             // classifier saw its shape too.
             bool among = false;

@@ -179,6 +179,29 @@ bool PercentSign(const Component* comps, int n, int bw, int bh) {
     return false;
 }
 
+// Whether component c lies in the counter of another component of the box:
+// that one's ink left and right of it in its middle row and above and below
+// it in its middle column. A coding face's zero holds a loose upright bar in
+// its ring, as tall as a quarter of the line; taken for a letter of its own,
+// it was cut off the ring and read as a quote after the 0 ("20'26").
+bool InsideARing(const Run* runs, int nr, const Component* comps, int n, int c) {
+    const Component& k = comps[c];
+    const int my = (k.y1 + k.y2) / 2, mx = (k.x1 + k.x2) / 2;
+    for (int o = 0; o < n; ++o) {
+        const Component& r = comps[o];
+        if (o == c || r.x1 >= k.x1 || r.x2 <= k.x2 || r.y1 >= k.y1 || r.y2 <= k.y2) continue;
+        bool left = false, right = false, above = false, below = false;
+        for (int i = 0; i < nr; ++i) {
+            const Run& run = runs[i];
+            if (run.comp != o) continue;
+            if (run.y == my) left |= run.x2 < k.x1, right |= run.x1 > k.x2;
+            if (run.x1 <= mx && run.x2 >= mx) above |= run.y < k.y1, below |= run.y > k.y2;
+        }
+        if (left && right && above && below) return true;
+    }
+    return false;
+}
+
 // The letters of one box: its components (at most kMaxComponents) grouped
 // into letters. Returns the number of letters (0: nothing to split);
 // runs[i].comp becomes the run's component, comps[c].group its letter.
@@ -198,13 +221,15 @@ int Letters(const uint8_t* image, int stride, int bx, int by, int bw, int bh, in
         k.y1 = std::min<int>(k.y1, r.y), k.y2 = std::max<int>(k.y2, r.y);
     }
     if (PercentSign(comps, n, bw, bh)) return 0;
+    bool enclosed[kMaxComponents] = {};
+    for (int c = 0; c < n; ++c) enclosed[c] = InsideARing(runs, nr, comps, n, c);
     // Letters: the tall components in left-edge order; one that shares
     // less than half of its rows with the letter before it is stacked on
     // it (a part of the same letter), else it starts the next letter. The
     // small ones (dots) go to the letter whose columns they overlap most.
     int order[kMaxComponents], tall = 0;
     for (int c = 0; c < n; ++c)
-        if (4 * (comps[c].y2 - comps[c].y1 + 1) >= h) order[tall++] = c;
+        if (4 * (comps[c].y2 - comps[c].y1 + 1) >= h && !enclosed[c]) order[tall++] = c;
     if (tall == 0) return 0;
     // A small component at the box's foot with no ink over it within its
     // own height is a full stop or comma under an f's hook ("Ref.", "of."):

@@ -4212,6 +4212,45 @@ TEST_F(OcrTextPages, CommasOnTheBaselineAreNoQuotes) {
     expect(monofur, 12);
 }
 
+// A coding face's zero holds a loose upright bar in its ring, and its comma
+// is a long stroke slanted almost wholly under the baseline. The bar was
+// cut off the ring and read as a quote after the 0 ("20'26-0'412", at every
+// size); the comma read " at 11 pt and the full-width acute accent at 12,
+// the word space after it lost there ("Hartley\"thank"). The face is DejaVu
+// Sans Mono scaled to a coding face's proportions, its zero and comma so
+// redrawn (tests/fixtures).
+TEST_F(OcrTextPages, LooseBarZerosAndSlantedCommasOfACodingFace) {
+    const std::vector<std::string> text = {"Dear Ms Hartley, thank you for your order of 12 March 2026,",
+                                           "reference 2026-0412, which we received at 10:05 on Friday.",
+                                           "We have checked the rollers, the belts and the feed tray, and",
+                                           "the total comes to 3,250.00 pounds, with VAT of 650.00, so the"};
+    const PageDrawer drawer(std::string(KORVANE_OCR_TEST_FIXTURES) + "/LooseBarMono-Regular.ttf");
+    ASSERT_TRUE(drawer.ok());
+    for (const double points : {10.0, 11.0, 12.0}) {
+        SCOPED_TRACE(points);
+        ExpectLatinLinesOf(x, drawer, points, text, kLatinSymbols);
+    }
+    ExpectWordsOfEachLine(x, drawer, text, kLatinSymbols, {10.0, 11.0, 12.0});
+}
+
+// A typewriter face's c whose top terminal is a round ball nearly closing
+// its ring read G or o ("offiGe", "Gover"), and its comma, a big ball on the
+// baseline with a tail, read g after a letter and 9 after a figure
+// ("Hartleyg", "39250.00"). Its own o, G, g and 9 keep their reading. The
+// face is Courier Prime with its c and comma so redrawn (tests/fixtures).
+TEST_F(OcrTextPages, BallTerminalCsAndBallCommasOfATypewriterFace) {
+    const std::vector<std::string> text = {"Our office will cover the cost of the service call, and each",
+                                           "cleaning cycle costs 3,250.00 with a discount of 5% for schools.",
+                                           "Dear Ms Hartley, Claire Cole of Croydon logged 990 good pages,",
+                                           "the Glasgow group 1,090 on 19 May 2026, a gauge of 0.99 cm."};
+    const PageDrawer drawer(std::string(KORVANE_OCR_TEST_FIXTURES) + "/BallTerminalMono-Regular.otf");
+    ASSERT_TRUE(drawer.ok());
+    for (const double points : {10.0, 11.0, 12.0}) {
+        SCOPED_TRACE(points);
+        ExpectLatinLinesOf(x, drawer, points, text, kLatinSymbols);
+    }
+}
+
 // A typewriter face's bold A, its apex cut flat with a serif to the left,
 // reads H or R with no A among its candidates (Courier Prime Bold: "VHT",
 // "Rpril", "RRERS"); its legs spread apart downwards, as no H's or R's
