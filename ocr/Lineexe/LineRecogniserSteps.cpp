@@ -171,6 +171,19 @@ StrokeTop StrokeTopShape(const uint8_t* image, int stride, int x1, int y1, int w
     return kTopPlain;
 }
 
+// Puts `to` first in a box's candidates with the first one's distance,
+// moving those before its place (or before the first free slot, or the last
+// one) down by one.
+void PutFirst(CandidatePair* list, uint16_t to) {
+    int at = 0;
+    while (at < kLineCandidates && list[at].code && list[at].code != to) ++at;
+    if (at == kLineCandidates) at = kLineCandidates - 1;
+    const uint16_t dist = list[0].dist;
+    for (int j = at; j > 0; --j) list[j] = list[j - 1];
+    list[0].code = to;
+    list[0].dist = dist;
+}
+
 }  // namespace
 
 int32_t line_rec_prepare(const TextLineNode* lines, int vertical, int char_height, int char_width, int hyp_buffers,
@@ -670,15 +683,6 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
             ++strokes;
             upright += t != kTopUnknown;
         }
-    auto put_first = [](CandidatePair* list, uint16_t to) {
-        int at = 0;
-        while (at < kLineCandidates && list[at].code && list[at].code != to) ++at;
-        if (at == kLineCandidates) at = kLineCandidates - 1;
-        const uint16_t dist = list[0].dist;
-        for (int j = at; j > 0; --j) list[j] = list[j - 1];
-        list[0].code = to;
-        list[0].dist = dist;
-    };
     // Plain rings read O or 0 with both among their candidates: a face of
     // plain zeros draws its 0 narrower than its O (Nimbus Mono PS at 12 pt:
     // 17 by 27 pixels against 21 by 25). Where their widths for their
@@ -721,7 +725,7 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
             if (t == kTopBar) to = 'I';
             else if (t == kTopFlag && flats > 0) to = '1';
             else if (t == kTopFlatLeft && flags > 0) to = 'l';
-            if (to && to != list[0].code) put_first(list, to);
+            if (to && to != list[0].code) PutFirst(list, to);
         }
     // A typewriter face's bold A, its apex cut flat with a serif to the
     // left, reads H or R with no A among its candidates (Courier Prime Bold
@@ -734,7 +738,7 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
             const CharBoxNode& c = line->chars[k];
             if (list[0].code != 'H' && list[0].code != 'R') continue;
             if (c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > rows) continue;
-            if (LegsSpreadDown(image, stride, c.x, c.y, c.width, c.height)) put_first(list, 'A');
+            if (LegsSpreadDown(image, stride, c.x, c.y, c.width, c.height)) PutFirst(list, 'A');
         }
     // Not on a slanted face's lines (most of their strokes slanted): an
     // italic O's width for its height varies with the slant.
@@ -771,7 +775,7 @@ void line_rec_stroke_tops(TextLineNode* lines, const uint8_t* image, int width, 
     for (const Ring& r : rings) {
         if (!tall(r)) continue;
         const uint16_t to = r.aspect >= split ? 'O' : '0';
-        if (to != r.list[0].code) put_first(r.list, to);
+        if (to != r.list[0].code) PutFirst(r.list, to);
     }
 }
 
@@ -1009,15 +1013,6 @@ bool XHeightLetterCode(uint16_t c) {
 int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int rows) {
     if (!image || width <= 0) return 0;
     const int stride = (width + 7) / 8;
-    auto put_first = [](CandidatePair* list, uint16_t to) {
-        int at = 0;
-        while (at < kLineCandidates && list[at].code && list[at].code != to) ++at;
-        if (at == kLineCandidates) at = kLineCandidates - 1;
-        const uint16_t dist = list[0].dist;
-        for (int j = at; j > 0; --j) list[j] = list[j - 1];
-        list[0].code = to;
-        list[0].dist = dist;
-    };
     // The x-height of a line: the median height of its boxes read as letters
     // of the x-height, where it holds three of them; else that of all the
     // lines' such boxes (a paragraph's last line of a word or two: "on the",
@@ -1097,7 +1092,7 @@ int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int
                    among('v', 'V') && NoStemAtRight(image, stride, c.x, c.y, c.width, c.height - band, c.height)) {
             to = 'v';
         }
-        if (to) put_first(list, to);
+        if (to) PutFirst(list, to);
     };
     std::vector<int> feet;
     int joined = 0;
@@ -1135,7 +1130,7 @@ int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int
             if (!of_x(a) || !of_x(b) || 5 * span < 6 * std::max(a.height, b.height) || a.width < 6 || b.width < 4)
                 continue;
             if (!OneRoundFoot(image, stride, b.x, b.y, b.width, b.height - band, b.height)) continue;
-            put_first(line->cands[k].pairs, 'w');
+            PutFirst(line->cands[k].pairs, 'w');
             JoinWithNext(line, k);
             ++joined;
         }
@@ -1183,14 +1178,14 @@ int line_rec_open_feet(TextLineNode* lines, const uint8_t* image, int width, int
             if (!to && code != 'D' && code != 'b' && code != 'a' && code != 'q' && 20 * c.height >= 17 * small_xh &&
                 20 * c.height <= 23 * small_xh &&
                 OpensToTheRight(image, stride, c.x, c.y, c.width, c.height, &fill)) {
-                put_first(list, 'c');
+                PutFirst(list, 'c');
                 continue;
             }
             // Only where the letter is among the box's candidates: the
             // classifier saw its shape too.
             bool among = false;
             for (int j = 1; to && j < kLineCandidates && list[j].code && !among; ++j) among = list[j].code == to;
-            if (among) put_first(list, to);
+            if (among) PutFirst(list, to);
         }
     }
     return joined;
