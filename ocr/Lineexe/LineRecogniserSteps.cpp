@@ -842,11 +842,9 @@ bool NoStemAtRight(const uint8_t* image, int stride, int x1, int y1, int w, int 
     return ink;
 }
 
-// Whether each row of [from, to) of a box holds one run of ink, in the left
-// two fifths of its width: a stem alone there, as a k's above its arm, where
-// an R's bowl reaches across.
-bool StemAloneAtLeft(const uint8_t* image, int stride, int x1, int y1, int w, int from, int to) {
-    if (to - from < 2) return false;
+// Whether each row of [from, to) of a box holds one run of ink, all of it
+// left of column `limit`.
+bool OneRunLeftOf(const uint8_t* image, int stride, int x1, int y1, int w, int from, int to, int limit) {
     for (int y = from; y < to; ++y) {
         const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
         int runs = 0;
@@ -854,7 +852,7 @@ bool StemAloneAtLeft(const uint8_t* image, int stride, int x1, int y1, int w, in
         for (int x = 0; x < w; ++x) {
             const bool b = ZeroRowBit(r, x1 + x);
             if (b && !in) ++runs;
-            if (b && 5 * x >= 2 * w) return false;
+            if (b && x >= limit) return false;
             in = b;
         }
         if (runs != 1) return false;
@@ -862,24 +860,18 @@ bool StemAloneAtLeft(const uint8_t* image, int stride, int x1, int y1, int w, in
     return true;
 }
 
+// Whether each row of [from, to) of a box holds one run of ink, in the left
+// two fifths of its width: a stem alone there, as a k's above its arm, where
+// an R's bowl reaches across.
+bool StemAloneAtLeft(const uint8_t* image, int stride, int x1, int y1, int w, int from, int to) {
+    return to - from >= 2 && OneRunLeftOf(image, stride, x1, y1, w, from, to, (2 * w + 4) / 5);
+}
+
 // Whether each row of the band [from, to) of a box holds one run of ink that
 // leaves the last sixth of the width blank (2 pixels at least): a round
 // bottom, not a stem's foot nor two feet apart.
 bool OneRoundFoot(const uint8_t* image, int stride, int x1, int y1, int w, int from, int to) {
-    const int margin = std::max(2, w / 6);
-    for (int y = from; y < to; ++y) {
-        const uint8_t* r = image + static_cast<ptrdiff_t>(y1 + y) * stride;
-        int runs = 0;
-        bool in = false;
-        for (int x = 0; x < w; ++x) {
-            const bool b = ZeroRowBit(r, x1 + x);
-            if (b && !in) ++runs;
-            if (b && x >= w - margin) return false;
-            in = b;
-        }
-        if (runs != 1) return false;
-    }
-    return true;
+    return OneRunLeftOf(image, stride, x1, y1, w, from, to, w - std::max(2, w / 6));
 }
 
 // Joins box k + 1 of a line into box k: the union of the two boxes and

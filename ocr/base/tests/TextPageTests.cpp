@@ -891,6 +891,13 @@ void ExpectLatinLines(Engine& x, const char* face, double points, const std::vec
     ExpectLatinLinesOf(x, drawer, points, text, category);
 }
 
+// The same for a face of the tests' fixtures folder, at each size.
+void ExpectFixtureLatinLines(Engine& x, const char* file, std::initializer_list<double> sizes,
+                             const std::vector<std::string>& text) {
+    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/" + file;
+    for (double points : sizes) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+}
+
 // Letters whose strokes meet form one component narrower than the
 // touching split takes: FreeSerif's a reaches the next letter's foot at
 // 10 pt ("al" read as J, "ar" as a quote), and Breip joins its letters as
@@ -2355,11 +2362,10 @@ TEST_F(OcrTextPages, SquaredSmallOsOfCondensedFacesAreNoDs) {
 // the closed D, b, o and a of the capitals and small letters stay. The face
 // is Liberation Sans with its n, h and u redrawn so (tests/fixtures).
 TEST_F(OcrTextPages, CurvedFeetOfOpenArchesAreNoBowls) {
-    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/CurlFootSans-Regular.ttf";
     const std::vector<std::string> text = {"In March the Harbour Street office sent its invoice",
                                            "Do the cleaning crew and Bob bring up the budget.",
                                            "Thursday, 30 June at 10:15: a pound of sugar"};
-    for (double points : {10.0, 11.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+    ExpectFixtureLatinLines(x, "CurlFootSans-Regular.ttf", {10.0, 11.0, 12.0}, text);
 }
 
 // A book face that draws its capitals M and P in their small forms at the
@@ -2372,11 +2378,10 @@ TEST_F(OcrTextPages, CurvedFeetOfOpenArchesAreNoBowls) {
 // J stay. The face is the one of the curved feet with v, w, k, M and P
 // redrawn so (tests/fixtures).
 TEST_F(OcrTextPages, SmallFormedCapitalsAndRoundFeetOfABookFace) {
-    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/RoundVeeBook-Regular.ttf";
     const std::vector<std::string> text = {"Mr Walker of Park View Works wrote on Monday, 14 March",
                                            "we will take 38% of the new invoice by 9:30 and look at it.",
                                            "Ruth jumped up, and Jim kept the map of Rome up."};
-    for (double points : {10.0, 11.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+    ExpectFixtureLatinLines(x, "RoundVeeBook-Regular.ttf", {10.0, 11.0, 12.0}, text);
 }
 
 // A heavy geometric sans whose l stands a hair under its capitals, the
@@ -2386,10 +2391,9 @@ TEST_F(OcrTextPages, SmallFormedCapitalsAndRoundFeetOfABookFace) {
 // their I. The face is League Spartan Bold with its l cut to 0.98 of the
 // capitals' height (tests/fixtures).
 TEST_F(OcrTextPages, WordInitialLsUnderTheCapitalsOfAGeometricSansAreL) {
-    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/ShortLGeometric-Bold.otf";
     const std::vector<std::string> text = {"The last shipment left late, so look at the list.",
                                            "Ian wrote the letters later. In July it is less."};
-    for (double points : {10.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+    ExpectFixtureLatinLines(x, "ShortLGeometric-Bold.otf", {10.0, 12.0}, text);
 }
 
 // A heavy geometric sans whose J is a stem with a short foot hooked to the
@@ -2400,10 +2404,9 @@ TEST_F(OcrTextPages, WordInitialLsUnderTheCapitalsOfAGeometricSansAreL) {
 // brackets of "[A]" and "(see 3]" stay. The face is League Spartan Bold with
 // such a J (tests/fixtures).
 TEST_F(OcrTextPages, HookedJsOfAGeometricSansAreNoBrackets) {
-    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/HookedJGeometric-Bold.otf";
     const std::vector<std::string> text = {"on Tuesday, 9 June 2026 Julia Jones wrote",
                                            "just as in July [A] and (see 3] in January"};
-    for (double points : {10.0, 11.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+    ExpectFixtureLatinLines(x, "HookedJGeometric-Bold.otf", {10.0, 11.0}, text);
 }
 
 // A book serif whose f reaches past its advance with its hook over the i's
@@ -2415,11 +2418,10 @@ TEST_F(OcrTextPages, HookedJsOfAGeometricSansAreNoBrackets) {
 // advance of 0.33) and its i's dot raised to 0.68 em, under the hook's top
 // (tests/fixtures).
 TEST_F(OcrTextPages, AnFsHookJoinedToTheDotOfTheIAfterItLeavesTheDotToTheI) {
-    const std::string face = std::string(KORVANE_OCR_TEST_FIXTURES) + "/HookDotSerif-Regular.ttf";
     const std::vector<std::string> text = {"the final figures of the finance office are defined",
                                            "find the first fine print in the file [fifty fixes]",
                                            "a flat raft left the fjord, and all staff lift it"};
-    for (double points : {10.0, 11.0, 12.0}) ExpectLatinLines(x, face.c_str(), points, text, kLatinSymbols);
+    ExpectFixtureLatinLines(x, "HookDotSerif-Regular.ttf", {10.0, 11.0, 12.0}, text);
 }
 
 // A full stop between digits or after a word: a merge of the stop with the
